@@ -1,0 +1,115 @@
+#pragma once
+
+// The open SQLite connection. Every statement runs on the database's one
+// worker thread; the UI thread only awaits. Values are always bound with "?";
+// table and column names come from code, never from outside input.
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace velto {
+
+// One row: column name → value (NULL is an invalid QVariant).
+using Row = QVariantMap;
+using Rows = QList<Row>;
+
+class DatabaseError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class ConflictAlgorithm { None, Rollback, Abort, Fail, Ignore, Replace };
+
+struct QueryOptions
+{
+    QStringList columns;      // empty: all columns
+    QString where;            // e.g. "sync_status = ? AND name LIKE ?"
+    QVariantList whereArgs;
+    QString groupBy;
+    QString orderBy;          // e.g. "name ASC"
+    std::optional<int> limit;
+    std::optional<int> offset;
+};
+
+// One statement of a batch.
+struct Statement
+{
+    QString sql;
+    QVariantList args;
+};
+
+// Synchronous operations on the worker thread, for transaction bodies.
+// Each throws DatabaseError on failure, which rolls the transaction back.
+class Transaction
+{
+public:
+    virtual ~Transaction() = default;
+    virtual Rows query(const QString &table, const QueryOptions &options = {}) = 0;
+    virtual Rows rawQuery(const QString &sql, const QVariantList &args = {}) = 0;
+    virtual qint64 insert(const QString &table, const Row &values,
+                          ConflictAlgorithm conflict = ConflictAlgorithm::None) = 0;
+    virtual int update(const QString &table, const Row &values, const QString &where = {},
+                       const QVariantList &whereArgs = {},
+                       ConflictAlgorithm conflict = ConflictAlgorithm::None) = 0;
+    virtual int remove(const QString &table, const QString &where = {},
+                       const QVariantList &whereArgs = {}) = 0;
+    virtual void execute(const QString &sql, const QVariantList &args = {}) = 0;
+    virtual std::optional<qint64> firstIntValue(const QString &sql, const QVariantList &args = {}) = 0;
+};
+
+class Database
+{
+public:
+    virtual ~Database() = default;
+
+    virtual QCoro::Task<Rows> query(QString table, QueryOptions options = {}) = 0;
+    virtual QCoro::Task<Rows> rawQuery(QString sql, QVariantList args = {}) = 0;
+    // Returns the row id of the inserted row.
+    virtual QCoro::Task<qint64> insert(QString table, Row values,
+                                       ConflictAlgorithm conflict = ConflictAlgorithm::None) = 0;
+    // Return the number of changed rows.
+    virtual QCoro::Task<int> update(QString table, Row values, QString where = {},
+                                    QVariantList whereArgs = {},
+                                    ConflictAlgorithm conflict = ConflictAlgorithm::None) = 0;
+    virtual QCoro::Task<int> remove(QString table, QString where = {}, QVariantList whereArgs = {}) = 0;
+    virtual QCoro::Task<> execute(QString sql, QVariantList args = {}) = 0;
+    // The first column of the first row as an integer; nullopt when there is none.
+    virtual QCoro::Task<std::optional<qint64>> firstIntValue(QString sql, QVariantList args = {}) = 0;
+    // Runs the statements in one transaction; all or nothing.
+    virtual QCoro::Task<> batch(QList<Statement> statements) = 0;
+
+    // Runs `body` on the worker inside BEGIN IMMEDIATE … COMMIT; any exception
+    // rolls back and reaches the awaiting caller.
+    template<typename T>
+    QCoro::Task<T> transaction(std::function<T(Transaction &)> body);
+
+protected:
+    // Runs the erased body on the worker in one transaction.
+    virtual QCoro::Task<> runTransaction(std::function<void(Transaction &)> body) = 0;
+};
+
+template<typename T>
+QCoro::Task<T> Database::transaction(std::function<T(Transaction &)> body)
+{
+    if constexpr (std::is_void_v<T>) {
+        co_await runTransaction(std::move(body));
+    } else {
+        auto result = std::make_shared<std::optional<T>>();
+        co_await runTransaction([body = std::move(body), result](Transaction &txn) {
+            result->emplace(body(txn));
+        });
+        co_return std::move(**result);
+    }
+}
+
+} // namespace velto

@@ -1,0 +1,72 @@
+#pragma once
+
+// The process-wide store of the sensitive settings (server address, session,
+// offline sign-in hashes, assistant settings), kept scrambled in app_settings.
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace velto {
+
+class CredentialVault
+{
+public:
+    static CredentialVault &instance();
+
+    struct UserSession
+    {
+        QString email;
+        QString name;
+        QString password;
+        QString role;
+        QString serverUrl;
+        QString token;
+        std::optional<QString> username;
+    };
+
+    struct AiConfig
+    {
+        QString apiKey;
+        QString customPrompt;
+        QString model;
+        QString provider;
+    };
+
+    QCoro::Task<QString> getServerBaseUrl();
+    QCoro::Task<> setServerBaseUrl(QString address);
+    QCoro::Task<std::optional<QString>> getAuthToken();
+    QCoro::Task<> updateAuthToken(QString token, QString serverUrl);
+    QCoro::Task<> saveUserSession(UserSession session);
+    QCoro::Task<> clearUserSession();
+    QCoro::Task<bool> verifyOfflinePassword(QString identifier, QString password);
+
+    QCoro::Task<std::optional<QString>> getUserEmail();
+    QCoro::Task<std::optional<QString>> getUserUsername();
+    QCoro::Task<std::optional<QString>> getUserName();
+    QCoro::Task<std::optional<QString>> getUserRole();
+    QCoro::Task<std::optional<QString>> getUserPassword();
+    QCoro::Task<std::optional<QString>> getApiToken();
+    QCoro::Task<std::optional<QString>> getSchoolId();
+
+    QCoro::Task<> saveAiConfig(AiConfig config);
+    QCoro::Task<QString> getAiProvider();
+    QCoro::Task<QString> getAiModel();
+    QCoro::Task<std::optional<QString>> getAiApiKey();
+    QCoro::Task<QString> getAiCustomPrompt();
+
+    // The built-in default server address.
+    static QString defaultServerBaseUrl();
+
+    // Scrambling and hashing (synchronous).
+    QString _encrypt(const QString &text) const;
+    QString _decrypt(const QString &text) const;
+    static QString _hashCredentials(const QString &identifier, const QString &password);
+
+    QCoro::Task<std::optional<QString>> _read(QString key);
+    QCoro::Task<> _write(QString key, QString value);
+    QCoro::Task<> _delete(QString key);
+};
+
+} // namespace velto
