@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "model_test_util.h"
+#include <QJsonDocument>
+
+#include "core/support/json_read.h"
 
 using namespace velto;
 using namespace velto::read;
-using velto::test::row;
+
+namespace {
+QVariantMap row(const char *text)
+{
+    return toVariantMap(QJsonDocument::fromJson(QByteArray(text)).object());
+}
+} // namespace
 
 TEST(JsonRead, StrictIntegerAcceptsOnlyIntegers)
 {
