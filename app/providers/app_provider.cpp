@@ -1,11 +1,10 @@
 #include "providers/app_provider.h"
 
 #include "core/database/local_database.h"
-#include "core/network/api_client.h"
-#include "core/network/api_error.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "core/sync/sync_engine.h"
+#include "providers/provider_http.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
@@ -59,10 +58,10 @@ std::optional<QString> textOf(const QJsonValue &value)
 }
 
 // The message a refused or failed sign-in shows, when the failure gives one.
-std::optional<QString> serverMessageOf(const ApiError &error)
+std::optional<QString> serverMessageOf(const provider_http::Failure &failure)
 {
-    if (error.hasResponse() && error.responseBody().isObject()) {
-        const QJsonObject body = error.responseBody().toObject();
+    if (failure.hasAnswer && failure.body.isObject()) {
+        const QJsonObject body = failure.body.toObject();
         const QJsonValue message = body.value(QStringLiteral("message"));
         if (!message.isNull() && !message.isUndefined())
             return textOf(message);
@@ -74,18 +73,19 @@ std::optional<QString> serverMessageOf(const ApiError &error)
         }
         return std::nullopt;
     }
-    if (error.kind() == ApiError::Kind::ConnectionError
-        || error.kind() == ApiError::Kind::ConnectionTimeout) {
-        return QStringLiteral("Tidak dapat terhubung ke server API (") + error.baseUrl()
+    if (failure.unreachable) {
+        return QStringLiteral("Tidak dapat terhubung ke server API (") + failure.baseUrl
                + QStringLiteral("). Pastikan web server velto aktif.");
     }
+    if (!failure.fromClient)
+        return failure.text;
     return std::nullopt;
 }
 
 // A 4xx answer: the server was reached and said no.
-bool isRefusal(const ApiError &error)
+bool isRefusal(const provider_http::Failure &failure)
 {
-    return error.hasResponse() && error.statusCode() >= 400 && error.statusCode() < 500;
+    return failure.hasAnswer && failure.status >= 400 && failure.status < 500;
 }
 
 QJsonValue orNull(const std::optional<QString> &value)
@@ -158,7 +158,7 @@ int AppProvider::offlineNumbersFrom(const QVariantMap &row)
 {
     const qint64 free = intOf(row.value(QStringLiteral("offline_max_number")))
                         - intOf(row.value(QStringLiteral("last_number")));
-    return int(qBound<qint64>(0, free, 9999));
+    return int(qBound(qint64(0), free, qint64(9999)));
 }
 
 // --- start-up ------------------------------------------------------------
@@ -294,23 +294,25 @@ QCoro::Task<QVariantMap> AppProvider::login(QString identifier, QString password
         body.insert(QStringLiteral("password"), password);
         body.insert(QStringLiteral("device_name"), kDeviceName);
 
+        std::exception_ptr failed;
+        bool otherError = false;
         try {
-            HttpClient *client = co_await ApiClient::instance().httpClient();
-            const QString baseUrl = client->baseUrl();
-            ApiResponse answer;
+            const QString baseUrl = co_await provider_http::baseUrl();
+            provider_http::Answer answer;
             bool tryOtherPath = false;
             try {
-                answer = co_await client->post(QStringLiteral("/auth/login"), body);
-            } catch (const ApiError &e) {
-                if (!e.hasResponse() || (e.statusCode() != 404 && e.statusCode() != 405))
+                answer = co_await provider_http::post(QStringLiteral("/auth/login"), body);
+            } catch (...) {
+                const auto failure = provider_http::describe(std::current_exception());
+                if (!failure.hasAnswer || (failure.status != 404 && failure.status != 405))
                     throw;
                 tryOtherPath = true;
             }
             if (tryOtherPath)
-                answer = co_await client->post(QStringLiteral("/login"), body);
-            const QJsonObject data = answer.data.toObject();
+                answer = co_await provider_http::post(QStringLiteral("/login"), body);
+            const QJsonObject data = answer.body.toObject();
             const QJsonValue token = data.value(QStringLiteral("token"));
-            if (answer.statusCode == 200 && !token.isNull() && !token.isUndefined()) {
+            if (answer.status == 200 && !token.isNull() && !token.isUndefined()) {
                 const QJsonObject user = data.value(QStringLiteral("user")).toObject();
                 const QString name =
                     textOf(user.value(QStringLiteral("name"))).value_or(QStringLiteral("Petugas TU"));
@@ -329,6 +331,7 @@ QCoro::Task<QVariantMap> AppProvider::login(QString identifier, QString password
                 session.serverUrl = baseUrl;
                 session.token = textOf(token).value_or(QString());
                 session.username = textOf(user.value(QStringLiteral("username")));
+                otherError = true; // from here on a failure is ours, not the server's
                 co_await CredentialVault::instance().saveUserSession(session);
                 if (!self)
                     co_return loginSuccess("online");
@@ -341,15 +344,21 @@ QCoro::Task<QVariantMap> AppProvider::login(QString identifier, QString password
                 co_return loginSuccess("online");
             }
             // Another success status, or no token: try the offline check.
-        } catch (const ApiError &e) {
-            serverMessage = serverMessageOf(e);
-            if (isRefusal(e)) {
-                // The server said no: no offline fallback.
-                co_return loginFailure(
-                    serverMessage.value_or(QStringLiteral("Email/Username atau kata sandi salah.")));
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        if (failed) {
+            const auto failure = provider_http::describe(failed);
+            if (otherError) {
+                serverMessage = failure.text;
+            } else {
+                serverMessage = serverMessageOf(failure);
+                if (isRefusal(failure)) {
+                    // The server said no: no offline fallback.
+                    co_return loginFailure(serverMessage.value_or(
+                        QStringLiteral("Email/Username atau kata sandi salah.")));
+                }
             }
-        } catch (const std::exception &e) {
-            serverMessage = QString::fromUtf8(e.what());
         }
         if (!self)
             co_return loginFailure(serverMessage.value_or(QStringLiteral("Email/Username atau kata sandi salah.")));
@@ -509,7 +518,7 @@ QCoro::Task<QVariantMap> AppProvider::switchServerAndAuthenticate(QString addres
         qWarning() << "[AppProvider] Storing the server address failed:" << e.what();
         co_return loginFailure(QStringLiteral("Gagal menyimpan alamat server."));
     }
-    ApiClient::instance().resetClient();
+    provider_http::resetClient();
 
     std::optional<QString> pass = password;
     if (!pass)
@@ -554,8 +563,7 @@ QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
     Q_EMIT changed();
 
     try {
-        HttpClient *client = co_await ApiClient::instance().httpClient();
-        co_await client->post(QStringLiteral("/settings"), schoolSettingsBody(school));
+        co_await provider_http::post(QStringLiteral("/settings"), schoolSettingsBody(school));
     } catch (const std::exception &e) {
         // The next synchronisation pulls the server's profile.
         qWarning() << "[AppProvider] Sending the school profile failed:" << e.what();

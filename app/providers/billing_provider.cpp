@@ -1,9 +1,8 @@
 #include "providers/billing_provider.h"
 
 #include "core/database/local_database.h"
-#include "core/network/api_client.h"
-#include "core/network/api_error.h"
 #include "core/support/async.h"
+#include "providers/provider_http.h"
 #include "services/notification_sound_service.h"
 
 #include <QDebug>
@@ -153,15 +152,14 @@ QCoro::Task<QVariantMap> BillingProvider::loadBilling()
     QVariantMap outcome;
     bool stale = false;
     try {
-        HttpClient *client = co_await ApiClient::instance().httpClient();
-        const ApiResponse answer = co_await client->get(QStringLiteral("/api/billing"));
+        const provider_http::Answer answer = co_await provider_http::get(QStringLiteral("/api/billing"));
         if (!self)
             co_return result(false, QStringLiteral("Gagal memuat data tagihan."));
         stale = generation != m_loadGeneration;
         if (stale) {
             outcome = result(false, QStringLiteral("Gagal memuat data tagihan: permintaan digantikan."));
-        } else if (answer.statusCode == 200 && answer.data.isObject()) {
-            const QJsonObject document = answer.data.toObject();
+        } else if (answer.status == 200 && answer.body.isObject()) {
+            const QJsonObject document = answer.body.toObject();
             _parseBillingData(document);
             Database *db = co_await LocalDatabase::database();
             co_await db->insert(
@@ -171,7 +169,7 @@ QCoro::Task<QVariantMap> BillingProvider::loadBilling()
             outcome = result(true, QStringLiteral("Data tagihan berhasil diperbarui."));
         } else {
             outcome = result(false, QStringLiteral("Gagal memuat data tagihan: respon server tidak valid (HTTP ")
-                                        + QString::number(answer.statusCode) + QStringLiteral(")."));
+                                        + QString::number(answer.status) + QStringLiteral(")."));
         }
     } catch (const std::exception &e) {
         qDebug() << "[BillingProvider] API error fetching billing: " << e.what();
@@ -179,8 +177,8 @@ QCoro::Task<QVariantMap> BillingProvider::loadBilling()
             co_return result(false, QStringLiteral("Gagal memuat data tagihan."));
         stale = generation != m_loadGeneration;
         QString reason = QString::fromUtf8(e.what());
-        if (const auto *apiError = dynamic_cast<const ApiError *>(&e); apiError && apiError->hasResponse())
-            reason = QStringLiteral("HTTP ") + QString::number(apiError->statusCode());
+        if (const auto failure = provider_http::describe(std::current_exception()); failure.hasAnswer)
+            reason = QStringLiteral("HTTP ") + QString::number(failure.status);
         outcome = result(false, QStringLiteral("Gagal memuat data tagihan: ") + reason);
         if (!stale && !m_subscription) {
             m_subscription = sampleSubscription();
@@ -306,9 +304,9 @@ QCoro::Task<QVariantMap> BillingProvider::updateAlertSettings(int daysBefore, bo
         QJsonObject body;
         body.insert(QStringLiteral("push_alert_enabled"), enabled ? 1 : 0);
         body.insert(QStringLiteral("alert_days_before"), daysBefore);
-        HttpClient *client = co_await ApiClient::instance().httpClient();
-        const ApiResponse answer = co_await client->post(QStringLiteral("/api/billing/alert-settings"), body);
-        if (answer.statusCode == 200)
+        const provider_http::Answer answer =
+            co_await provider_http::post(QStringLiteral("/api/billing/alert-settings"), body);
+        if (answer.status == 200)
             outcome = result(true, QStringLiteral("Pengaturan notifikasi berhasil disimpan ke server."));
     } catch (const std::exception &e) {
         qDebug() << "[BillingProvider] Sync error alert-settings: " << e.what();

@@ -92,11 +92,11 @@ QCoro::Task<> LetterProvider::fetchLetters()
     QList<LetterModel> page_letters;
     try {
         Database *db = co_await LocalDatabase::database();
-        incoming = int(co_await db->firstIntValue(QStringLiteral(
-                           "SELECT COUNT(*) FROM correspondence WHERE correspondence_type = 'incoming'"))
+        incoming = int((co_await db->firstIntValue(QStringLiteral(
+                            "SELECT COUNT(*) FROM correspondence WHERE correspondence_type = 'incoming'")))
                            .value_or(0));
-        outgoing = int(co_await db->firstIntValue(QStringLiteral(
-                           "SELECT COUNT(*) FROM correspondence WHERE correspondence_type = 'outgoing'"))
+        outgoing = int((co_await db->firstIntValue(QStringLiteral(
+                            "SELECT COUNT(*) FROM correspondence WHERE correspondence_type = 'outgoing'")))
                            .value_or(0));
 
         QVariantList args;
@@ -183,7 +183,9 @@ QCoro::Task<bool> LetterProvider::deleteLetter(qint64 id)
     QPointer<LetterProvider> self(this);
     try {
         Database *db = co_await LocalDatabase::database();
-        co_await db->remove(QStringLiteral("correspondence"), QStringLiteral("id = ?"), {id});
+        QVariantList args;
+        args << id;
+        co_await db->remove(QStringLiteral("correspondence"), QStringLiteral("id = ?"), args);
     } catch (const std::exception &e) {
         qWarning() << "[LetterProvider] Failed to delete letter:" << e.what();
         co_return false;
@@ -346,24 +348,25 @@ QCoro::Task<QString> LetterProvider::generateNextReferenceNumber(QString categor
 
 QString LetterProvider::classificationCode(const QString &category, const QString &subject)
 {
+    // First hit wins; a needle may sit inside a word ("diskusi" holds "sk").
     struct Rule
     {
-        QStringList needles;
+        const char *needles[2];
         const char *code;
     };
-    static const Rule rules[] = {
-        {{QStringLiteral("sk"), QStringLiteral("keputusan")}, "421.1"},
-        {{QStringLiteral("tugas"), QStringLiteral("perintah")}, "421.2"},
-        {{QStringLiteral("keterangan")}, "421.3"},
-        {{QStringLiteral("undangan")}, "005"},
-        {{QStringLiteral("edaran"), QStringLiteral("pemberitahuan")}, "420"},
-        {{QStringLiteral("pengantar")}, "421.5"},
-        {{QStringLiteral("perjanjian"), QStringLiteral("mou")}, "421.6"},
+    static constexpr Rule rules[] = {
+        {{"sk", "keputusan"}, "421.1"},
+        {{"tugas", "perintah"}, "421.2"},
+        {{"keterangan", nullptr}, "421.3"},
+        {{"undangan", nullptr}, "005"},
+        {{"edaran", "pemberitahuan"}, "420"},
+        {{"pengantar", nullptr}, "421.5"},
+        {{"perjanjian", "mou"}, "421.6"},
     };
     const QString text = (category + QLatin1Char(' ') + subject).toLower();
     for (const Rule &rule : rules) {
-        for (const QString &needle : rule.needles) {
-            if (text.contains(needle))
+        for (const char *needle : rule.needles) {
+            if (needle && text.contains(QLatin1String(needle)))
                 return QString::fromLatin1(rule.code);
         }
     }

@@ -1,8 +1,8 @@
 #include "providers/settings_provider.h"
 
-#include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
+#include "providers/provider_http.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -80,7 +80,7 @@ QCoro::Task<bool> SettingsProvider::saveServerUrl(QString url)
         qWarning() << "[SettingsProvider] Failed to store the server address:" << e.what();
         co_return false;
     }
-    ApiClient::instance().resetClient();
+    provider_http::resetClient();
     if (self) {
         m_serverBaseUrl = url;
         Q_EMIT changed();
