@@ -7,6 +7,8 @@
 #include "support/await.h"
 #include "support/fake_school_server.h"
 #include "providers/fake_connectivity.h"
+#include "support/fake_binding.h"
+#include "velto_channels.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -408,4 +410,31 @@ TEST_F(AppProviderTest, LeaseKeepsItsBlockForTheNextLetters)
     server.failNext("POST", "/correspondence/lease-numbers", 1, 403);
     EXPECT_FALSE(await(provider->leaseOfflineNumbers()));
     EXPECT_EQ(provider->offlineNumbersAvailable(), 50);
+}
+
+TEST(AppProviderChannels, ConnectivityComesThroughTheAddonChannel)
+{
+    velto::test::FakeBinding binding;
+    velto::EventSinkPtr changes;
+    binding.setMethodHandler(velto::channels::kConnectivity,
+                             [](const QString &, const QVariant &, velto::ReplyCallback reply) {
+                                 reply(velto::ChannelReply::success(QStringList{"none"}));
+                             });
+    binding.setStreamHandler(velto::channels::kConnectivityChanges,
+                             {[&changes](const QVariant &, velto::EventSinkPtr sink) { changes = sink; }, {}});
+
+    AppProvider provider;
+    await(provider.initApp());
+    EXPECT_FALSE(provider.isOnline());
+    ASSERT_TRUE(waitFor([&] { return changes != nullptr; }));
+
+    QSignalSpy spy(&provider, &AppProvider::changed);
+    changes->success(QStringList{"wifi", "vpn"});
+    EXPECT_TRUE(waitFor([&] { return provider.isOnline(); }));
+    EXPECT_EQ(spy.count(), 1);
+
+    // Without an add-on to answer, the program assumes a network.
+    binding.setMethodHandler(velto::channels::kConnectivity, {});
+    await(provider.initApp());
+    EXPECT_TRUE(provider.isOnline());
 }
