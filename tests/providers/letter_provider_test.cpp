@@ -151,9 +151,9 @@ TEST(LetterNumbering, ConcurrentLettersNeverShareANumber)
 {
     LetterProvider provider;
     constexpr int count = 12;
-    QList<QCoro::Task<bool>> tasks;
+    std::vector<QCoro::Task<bool>> tasks;
     for (int i = 0; i < count; ++i)
-        tasks.append(provider.createLetter(newLetter(QStringLiteral("Rapat %1").arg(i), "2025-01-05")));
+        tasks.push_back(provider.createLetter(newLetter(QStringLiteral("Rapat %1").arg(i), "2025-01-05")));
     for (auto &task : tasks)
         EXPECT_TRUE(await(std::move(task)));
 
