@@ -66,8 +66,10 @@ void Chip::setFilled(bool filled)
 
 QSize Chip::sizeHint() const
 {
-    const QFontMetrics fm(font());
-    int w = 2 * kPadX + fm.horizontalAdvance(text());
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    const QFontMetrics fm(f);
+    int w = 2 * kPadX + fm.horizontalAdvance(text()) + 2;
     if (!icon().isNull() || isChecked())
         w += kIconSize + 6;
     return {w, kHeight};
