@@ -27,31 +27,31 @@ TEST_F(SnackbarTest, DisappearsAfterItsDurationAndDefaultsToFourSeconds)
     velto::showSnackbar(window.get(), QStringLiteral("Data tersimpan."));
     EXPECT_EQ(host()->currentDurationMs(), 4000);
 
-    velto::showSnackbar(window.get(), QStringLiteral("Sebentar"), SnackbarKind::Neutral, 80);
+    velto::showSnackbar(window.get(), QStringLiteral("Sebentar"), SnackbarKind::Neutral, 300);
     EXPECT_TRUE(host()->isVisible());
     EXPECT_EQ(host()->currentText(), "Sebentar");
-    spin(30);
+    spin(50);
     EXPECT_TRUE(host()->isShowing());
-    spin(150);
+    spin(600);
     EXPECT_FALSE(host()->isShowing());
     EXPECT_FALSE(host()->isVisible());
 }
 
 TEST_F(SnackbarTest, NewMessageReplacesTheOldAndKeepsItsOwnDuration)
 {
-    velto::showSnackbar(window.get(), QStringLiteral("lama"), SnackbarKind::Success, 100);
+    velto::showSnackbar(window.get(), QStringLiteral("lama"), SnackbarKind::Success, 200);
     QStringList dismissed;
     QObject::connect(host(), &SnackbarHost::dismissed, [&](const QString &t) { dismissed << t; });
-    spin(40);
-    velto::showSnackbar(window.get(), QStringLiteral("Gagal menyimpan."), SnackbarKind::Failure, 300);
+    spin(50);
+    velto::showSnackbar(window.get(), QStringLiteral("Gagal menyimpan."), SnackbarKind::Failure, 800);
     EXPECT_EQ(dismissed, QStringList{"lama"});
     EXPECT_EQ(host()->currentText(), "Gagal menyimpan.");
     EXPECT_EQ(host()->currentKind(), SnackbarKind::Failure);
     // Past the first message's end: the old timer must not close the new one.
-    spin(150);
+    spin(300);
     EXPECT_TRUE(host()->isShowing());
     EXPECT_EQ(host()->currentText(), "Gagal menyimpan.");
-    spin(250);
+    spin(900);
     EXPECT_FALSE(host()->isShowing());
     EXPECT_EQ(dismissed, (QStringList{"lama", "Gagal menyimpan."}));
 }
