@@ -118,12 +118,14 @@ TEST_F(WidgetTest, GalleryLaysOutEveryWidgetInsideTheWindow)
         const QRect inWindow(w->mapTo(window.get(), QPoint(0, 0)), w->size());
         EXPECT_TRUE(window->rect().contains(inWindow)) << w->metaObject()->className();
     }
-    for (auto *button : window->findChildren<RibbonButton *>())
+    for (auto *button : window->findChildren<RibbonButton *>()) {
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+    }
 
     const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
+    if (!dir.isEmpty()) {
         EXPECT_TRUE(window->grab().save(QDir(QString::fromUtf8(dir)).filePath("widget_gallery.png")));
+    }
 }
 
 } // namespace
