@@ -60,6 +60,9 @@ protected:
     }
     void TearDown() override
     {
+        // End what is still running, so the next test starts with no script names taken.
+        for (int i = 0; i < launcher.calls.size(); ++i)
+            launcher.finish(i);
         NotificationSoundService::setTestHooks({});
         QDir::setCurrent(oldCwd);
     }
