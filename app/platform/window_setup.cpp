@@ -34,9 +34,49 @@ std::optional<QPointF> pointOf(const QVariant &value)
     return QPointF(m.value(QStringLiteral("x")).toDouble(), m.value(QStringLiteral("y")).toDouble());
 }
 
+// Argument maps are made outside the coroutines: GCC 12 rejects a braced
+// list of QStringLiteral keys inside a coroutine body.
 QVariantMap sizeArgs(double w, double h)
 {
     return {{QStringLiteral("width"), w}, {QStringLiteral("height"), h}};
+}
+
+QVariantMap minimumArgs(double ratio)
+{
+    QVariantMap m = sizeArgs(kMinWidth, kMinHeight);
+    m.insert(QStringLiteral("devicePixelRatio"), ratio);
+    return m;
+}
+
+QVariantMap pointArgs(QPointF p)
+{
+    return {{QStringLiteral("x"), p.x()}, {QStringLiteral("y"), p.y()}};
+}
+
+QVariantMap titleBarArgs()
+{
+    return {{QStringLiteral("style"), QStringLiteral("normal")}, {QStringLiteral("windowButtonVisibility"), true}};
+}
+
+QVariantMap leaveFullScreenArgs()
+{
+    return {{QStringLiteral("isFullScreen"), false}};
+}
+
+QVariantMap transparentArgs()
+{
+    return {{QStringLiteral("alpha"), 0}, {QStringLiteral("red"), 0}, {QStringLiteral("green"), 0},
+            {QStringLiteral("blue"), 0}};
+}
+
+QVariantMap taskbarArgs()
+{
+    return {{QStringLiteral("skip"), false}};
+}
+
+QVariantMap titleArgs()
+{
+    return {{QStringLiteral("title"), kTitle}};
 }
 
 } // namespace
@@ -101,8 +141,7 @@ QCoro::Task<DisplayInfo> centreOn()
     const DisplayInfo display = co_await chooseDisplay();
     const QVariant size = co_await callWindow(QStringLiteral("getSize"));
     const QPointF pos = centredPosition(display, sizeOf(size).value_or(QSizeF(kWidth, kHeight)));
-    co_await callWindow(QStringLiteral("setPosition"), QVariantMap{{QStringLiteral("x"), pos.x()},
-                                                                   {QStringLiteral("y"), pos.y()}});
+    co_await callWindow(QStringLiteral("setPosition"), pointArgs(pos));
     co_return display;
 }
 } // namespace
@@ -121,11 +160,9 @@ QCoro::Task<> showAndFocus()
 namespace {
 QCoro::Task<> applyOptions()
 {
-    co_await callWindow(QStringLiteral("setTitleBarStyle"),
-                        QVariantMap{{QStringLiteral("style"), QStringLiteral("normal")},
-                                    {QStringLiteral("windowButtonVisibility"), true}});
+    co_await callWindow(QStringLiteral("setTitleBarStyle"), titleBarArgs());
     if ((co_await callWindow(QStringLiteral("isFullScreen"))).toBool())
-        co_await callWindow(QStringLiteral("setFullScreen"), QVariantMap{{QStringLiteral("isFullScreen"), false}});
+        co_await callWindow(QStringLiteral("setFullScreen"), leaveFullScreenArgs());
     if ((co_await callWindow(QStringLiteral("isMaximized"))).toBool())
         co_await callWindow(QStringLiteral("unmaximize"));
     if ((co_await callWindow(QStringLiteral("isMinimized"))).toBool())
@@ -141,16 +178,10 @@ QCoro::Task<> applyOptions()
         qWarning().noquote() << "[WindowSetup] centring skipped:" << e.what();
     }
 
-    QVariantMap minimum = sizeArgs(kMinWidth, kMinHeight);
-    minimum.insert(QStringLiteral("devicePixelRatio"), ratio);
-    co_await callWindow(QStringLiteral("setMinimumSize"), minimum);
-    co_await callWindow(QStringLiteral("setBackgroundColor"),
-                        QVariantMap{{QStringLiteral("alpha"), 0},
-                                    {QStringLiteral("red"), 0},
-                                    {QStringLiteral("green"), 0},
-                                    {QStringLiteral("blue"), 0}});
-    co_await callWindow(QStringLiteral("setSkipTaskbar"), QVariantMap{{QStringLiteral("skip"), false}});
-    co_await callWindow(QStringLiteral("setTitle"), QVariantMap{{QStringLiteral("title"), kTitle}});
+    co_await callWindow(QStringLiteral("setMinimumSize"), minimumArgs(ratio));
+    co_await callWindow(QStringLiteral("setBackgroundColor"), transparentArgs());
+    co_await callWindow(QStringLiteral("setSkipTaskbar"), taskbarArgs());
+    co_await callWindow(QStringLiteral("setTitle"), titleArgs());
 }
 } // namespace
 

@@ -85,6 +85,12 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// Made outside the coroutines (GCC 12 rejects braced QStringLiteral lists there).
+QVariantMap failedResult(const QString &message)
+{
+    return {{QStringLiteral("success"), false}, {QStringLiteral("message"), message}};
+}
+
 } // namespace
 
 LoginView::LoginView(AppProvider &app, QWidget *parent) : QWidget(parent), m_app(app)
@@ -460,8 +466,7 @@ QCoro::Task<> LoginView::_checkConnection(bool silent)
     const QString address = m_serverUrl->text().trimmed();
     if (address.isEmpty()) {
         if (!silent) {
-            m_connectionResult = QVariantMap{{QStringLiteral("success"), false},
-                                             {QStringLiteral("message"), kAddressRequired}};
+            m_connectionResult = failedResult(kAddressRequired);
             refresh();
         }
         co_return;
@@ -469,7 +474,7 @@ QCoro::Task<> LoginView::_checkConnection(bool silent)
     // A malformed address never goes out and is never stored.
     const QString problem = server_presets::addressProblem(address);
     if (!problem.isEmpty()) {
-        m_connectionResult = QVariantMap{{QStringLiteral("success"), false}, {QStringLiteral("message"), problem}};
+        m_connectionResult = failedResult(problem);
         refresh();
         co_return;
     }
@@ -486,8 +491,7 @@ QCoro::Task<> LoginView::_checkConnection(bool silent)
             ApiClient::instance().resetClient();
         }
     } catch (const std::exception &e) {
-        result = QVariantMap{{QStringLiteral("success"), false},
-                             {QStringLiteral("message"), QStringLiteral("Gagal menguji koneksi: ") + errorText(e)}};
+        result = failedResult(QStringLiteral("Gagal menguji koneksi: ") + errorText(e));
     }
     if (!self)
         co_return;
@@ -539,7 +543,7 @@ QCoro::Task<> LoginView::_handleLogin()
     try {
         result = co_await m_app.login(m_identifier->text().trimmed(), m_password->text());
     } catch (const std::exception &e) {
-        result = QVariantMap{{QStringLiteral("success"), false}, {QStringLiteral("message"), errorText(e)}};
+        result = failedResult(errorText(e));
     }
     if (!self)
         co_return;

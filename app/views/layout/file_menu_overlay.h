@@ -4,6 +4,7 @@
 // barrier that covers the main window. A click on the barrier or Escape
 // closes it without action; each entry closes it first, then reports.
 
+#include <QStyle>
 #include <QWidget>
 
 class QPushButton;

@@ -491,6 +491,11 @@ void OfficeRibbonScaffold::refresh()
     refreshStatusBar();
 }
 
+FileMenuOverlay *OfficeRibbonScaffold::fileMenu() const
+{
+    return m_fileMenu.data();
+}
+
 void OfficeRibbonScaffold::_showFileMenuModal()
 {
     if (m_fileMenu)

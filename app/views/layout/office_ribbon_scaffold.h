@@ -59,7 +59,7 @@ public:
     Pill *pendingBadge() const { return m_pendingBadge; }
     QLabel *offlineNumbersLabel() const { return m_offlineNumbers; }
     QLabel *lastSyncLabel() const { return m_lastSync; }
-    FileMenuOverlay *fileMenu() const { return m_fileMenu; }
+    FileMenuOverlay *fileMenu() const;
 
     void _showFileMenuModal();
 
