@@ -269,19 +269,31 @@ TEST_F(LocalDatabaseTest, ConcurrentFirstCallersShareOneOpen)
 
 TEST_F(LocalDatabaseTest, BrokenFileFailsTheOpenAndKeepsTheFile)
 {
-    struct Case { const char *name; bool directory; };
-    for (const Case c : {Case{"corrupt", false}, Case{"unreadable", true}}) {
+    enum Kind { Corrupt, FolderInTheWay, NoFolder };
+    struct Case { const char *name; Kind kind; const char *message; };
+    const Case cases[] = {
+        {"corrupt file", Corrupt, "Gagal membuka database"},
+        {"folder where the file should be", FolderInTheWay, "Gagal membuka database"},
+        {"folder cannot be made", NoFolder, "Gagal membuat folder database"},
+    };
+    const QByteArray garbage(4096, 'x');
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LocalDatabase::resetForTests();
-        QDir(LocalDatabase::databaseFolder()).removeRecursively();
-        QDir().mkpath(LocalDatabase::databaseFolder());
-        const QByteArray garbage(4096, 'x');
-        if (c.directory) {
-            QDir().mkpath(dbPath()); // a folder where the file should be
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        if (c.kind == NoFolder) {
+            QFile blocker(QDir(m_dir.path()).filePath("Velto")); // a file where a folder must go
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         } else {
-            QFile file(dbPath());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(garbage);
+            QDir().mkpath(LocalDatabase::databaseFolder());
+            if (c.kind == FolderInTheWay) {
+                QDir().mkpath(dbPath());
+            } else {
+                QFile file(dbPath());
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(garbage);
+            }
         }
 
         static QStringList warnings;
@@ -296,13 +308,13 @@ TEST_F(LocalDatabaseTest, BrokenFileFailsTheOpenAndKeepsTheFile)
             open();
             ADD_FAILURE() << "second open succeeded";
         } catch (const DatabaseError &e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Gagal membuka database")) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(c.message)) << e.what();
         }
         qInstallMessageHandler(previous);
-        ASSERT_FALSE(warnings.isEmpty());
-        EXPECT_TRUE(warnings.first().startsWith("[LocalDatabase] Gagal membuka database"));
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("[LocalDatabase] ") + c.message));
 
-        if (!c.directory) {
+        if (c.kind == Corrupt) {
             QFile file(dbPath());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), garbage);
