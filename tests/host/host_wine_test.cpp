@@ -15,7 +15,7 @@ constexpr char kPersonalize[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVers
 struct WindowState
 {
     bool found = false;
-    std::string visible, iconic, zoomed, window, client, view, viewParentIsWindow, focusOnView, title;
+    std::string visible, iconic, zoomed, window, client, view, viewParentIsWindow, title;
     unsigned long style = 0;
 };
 
@@ -30,7 +30,6 @@ WindowState parseState(const std::string &line)
     state.client = field(line, "client");
     state.view = field(line, "view");
     state.viewParentIsWindow = field(line, "view-parent-is-window");
-    state.focusOnView = field(line, "focus-on-view");
     state.title = field(line, "title");
     state.style = std::stoul(field(line, "style"), nullptr, 16);
     return state;
@@ -195,7 +194,8 @@ TEST_F(HostUnderWine, StartsTheEngineRegistersAddonsAndShowsAtTheFirstFrame)
     EXPECT_EQ(field(lines[create], "width") + "," + field(lines[create], "height"), state[0].client);
     EXPECT_EQ(state[0].view, "0,0," + state[0].client);
     EXPECT_EQ(state[0].viewParentIsWindow, "1");
-    EXPECT_EQ(state[0].focusOnView, "1");
+    // Other tests' windows on the shared wine desktop may take the focus later; the view got it.
+    EXPECT_NE(findLine(lines, "view-focus"), -1);
 }
 
 TEST_F(HostUnderWine, ClosingShutsTheEngineDownBeforeTheLoopEndsAndExitsWithZero)

@@ -379,6 +379,9 @@ LRESULT CALLBACK viewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
             return 0;
         }
         break;
+    case WM_SETFOCUS:
+        logLine("view-focus");
+        break;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         ::BeginPaint(window, &paint);
