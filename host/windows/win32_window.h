@@ -42,7 +42,6 @@ public:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
     // Exposed for tests of the window class's lifetime.
-    static int ActiveWindowCount() { return activeWindowCount; }
     static bool WindowClassRegistered() { return windowClassRegistered; }
     static const wchar_t *WindowClassName();
 
