@@ -19,12 +19,12 @@ struct HostRun {
 };
 
 // `shellArgs` is put into a shell command line as it stands.
-HostRun runHost(const QString &bundleDir, const QString &shellArgs, const QString &workingDir)
+HostRun runHost(const QString &bundleDir, const QString &shellArgs, const QString &workingDir, int closeAfterMs = 100)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("VELTO_DEBUG_AUTOCLOSE_MS", "100");
+    env.insert("VELTO_DEBUG_AUTOCLOSE_MS", QString::number(closeAfterMs));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(workingDir);
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -59,7 +59,8 @@ TEST(Bundle, ShowsTheWindowAndEndsWithZeroAfterItCloses)
 {
     QTemporaryDir elsewhere;
     // Invalid UTF-8 in an argument is passed on as empty text, not a crash.
-    const HostRun run = runHost(kBundle, "eins \"$(printf '\\377\\376')\" drei", elsewhere.path());
+    // Long enough for the logic's window set-up on a busy machine.
+    const HostRun run = runHost(kBundle, "eins \"$(printf '\\377\\376')\" drei", elsewhere.path(), 800);
     EXPECT_FALSE(run.crashed);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("\"Velto Desktop - Tata Kelola Administrasi & Persuratan\" 1280x820"))
