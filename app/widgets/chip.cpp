@@ -66,8 +66,10 @@ void Chip::setFilled(bool filled)
 
 QSize Chip::sizeHint() const
 {
-    const QFontMetrics fm(font());
-    int w = 2 * kPadX + fm.horizontalAdvance(text());
+    QFont f = font();
+    f.setWeight(QFont::DemiBold);
+    const QFontMetrics fm(f);
+    int w = 2 * kPadX + fm.horizontalAdvance(text()) + 2;
     if (!icon().isNull() || isChecked())
         w += kIconSize + 6;
     return {w, kHeight};
@@ -122,6 +124,8 @@ Pill::Pill(const QString &text, const QColor &color, QWidget *parent)
     setTextFormat(Qt::PlainText);
     setText(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Qt draws square corners when the radius exceeds half the height.
+    setMinimumHeight(18);
     setColors(color.isValid() ? color : theme::palette().primary);
 }
 
@@ -136,7 +140,7 @@ void Pill::restyle()
 {
     const QString bg = QStringLiteral("rgba(%1,%2,%3,%4)")
                            .arg(m_bg.red()).arg(m_bg.green()).arg(m_bg.blue()).arg(m_bg.alpha());
-    setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px;"
+    setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px;"
                                  " padding: 2px 9px; font-weight: 700; font-size: 8pt; }")
                       .arg(theme::css(m_fg), bg));
 }

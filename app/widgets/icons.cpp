@@ -13,15 +13,25 @@ QIcon standard(QStyle::StandardPixmap which)
 }
 
 namespace {
+// Dark parts take the colour, light parts stay light, so inner strokes
+// (an arrow inside a disc) remain visible.
 QPixmap silhouette(const QPixmap &source, const QColor &color)
 {
-    QPixmap out(source.size());
+    QImage img = source.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb px = line[x];
+            const int a = qAlpha(px);
+            if (a == 0)
+                continue;
+            const qreal light = std::clamp((qGray(px) / 255.0 - 0.55) / 0.4, 0.0, 1.0);
+            auto mix = [light](int c) { return int(c + (255 - c) * light); };
+            line[x] = qRgba(mix(color.red()), mix(color.green()), mix(color.blue()), a);
+        }
+    }
+    QPixmap out = QPixmap::fromImage(img);
     out.setDevicePixelRatio(source.devicePixelRatio());
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.drawPixmap(0, 0, source);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), color);
     return out;
 }
 } // namespace

@@ -52,7 +52,6 @@ SnackbarHost::SnackbarHost(QWidget *window)
     , m_window(window)
 {
     setObjectName(QStringLiteral("SnackbarHost"));
-    setAttribute(Qt::WA_StyledBackground, false);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 8, 10);
     row->setSpacing(10);
@@ -116,7 +115,7 @@ SnackbarHost *SnackbarHost::of(QWidget *widget)
     return new SnackbarHost(window);
 }
 
-void SnackbarHost::show(const Snackbar &snackbar)
+void SnackbarHost::showMessage(const Snackbar &snackbar)
 {
     // Replaces whatever is on screen; the old one's timer must not close the new one.
     const bool wasShowing = m_showing;
@@ -221,7 +220,7 @@ void SnackbarHost::paintEvent(QPaintEvent *)
 void showSnackbar(QWidget *context, const Snackbar &snackbar)
 {
     if (SnackbarHost *host = SnackbarHost::of(context))
-        host->show(snackbar);
+        host->showMessage(snackbar);
 }
 
 void showSnackbar(QWidget *context, const QString &text, SnackbarKind kind, int durationMs)

@@ -52,7 +52,7 @@ public:
     // closing. Creates the host on first use; nullptr only for a nullptr widget.
     static SnackbarHost *of(QWidget *widget);
 
-    void show(const Snackbar &snackbar);
+    void showMessage(const Snackbar &snackbar);
     void dismiss();
 
     bool isShowing() const;
