@@ -90,6 +90,10 @@ public:
 
     // Runs `body` on the worker inside BEGIN IMMEDIATE … COMMIT; any exception
     // rolls back and reaches the awaiting caller.
+    // In a coroutine, name a capturing body before awaiting: GCC 12 destroys a
+    // capturing lambda written inside a co_await expression twice.
+    //     auto body = [rows](Transaction &txn) { ... };
+    //     co_await db->transaction<void>(body);
     template<typename T>
     QCoro::Task<T> transaction(std::function<T(Transaction &)> body);
 
@@ -105,9 +109,12 @@ QCoro::Task<T> Database::transaction(std::function<T(Transaction &)> body)
         co_await runTransaction(std::move(body));
     } else {
         auto result = std::make_shared<std::optional<T>>();
-        co_await runTransaction([body = std::move(body), result](Transaction &txn) {
+        // Named first: GCC 12 destroys a closure temporary inside a co_await
+        // expression twice.
+        std::function<void(Transaction &)> erased = [body = std::move(body), result](Transaction &txn) {
             result->emplace(body(txn));
-        });
+        };
+        co_await runTransaction(std::move(erased));
         co_return std::move(**result);
     }
 }
