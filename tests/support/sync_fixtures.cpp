@@ -1,7 +1,7 @@
 #include "support/sync_fixtures.h"
 
 #include "core/database/local_database.h"
-#include "core/network/api_client.h"
+//TMP #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "support/await.h"
 
@@ -13,13 +13,13 @@ void SyncServerTest::SetUp()
     ASSERT_TRUE(server->start());
     server->setRequireAuth(false);
     await(CredentialVault::instance().setServerBaseUrl(server->baseUrl()));
-    ApiClient::instance().resetClient();
+    //TMP ApiClient::instance().resetClient();
 }
 
 void SyncServerTest::TearDown()
 {
     server->stop();
-    ApiClient::instance().resetClient();
+    //TMP ApiClient::instance().resetClient();
 }
 
 Database *SyncServerTest::db()

@@ -165,11 +165,13 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec spec)
         co_return outcome;
 
     try {
-        const Conversion conversion = co_await QtConcurrent::run(
+        // Named before awaiting: GCC 12 may destroy temporaries of a co_await expression twice.
+        QFuture<Conversion> converting = QtConcurrent::run(
             [](QList<QJsonArray> p, std::function<sync_conversions::Converted(const QJsonObject &)> c, QString l) {
                 return convertAll(p, c, l);
             },
             pages, spec.convert, spec.label);
+        const Conversion conversion = co_await converting;
         if (conversion.skipped > 0)
             qWarning().noquote() << "[SyncEngine]" << conversion.skipped << "item(s) of" << spec.label << "skipped";
         if (conversion.items.isEmpty())
@@ -177,8 +179,10 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec spec)
 
         Database *db = co_await LocalDatabase::database();
         const QList<sync_conversions::Converted> items = conversion.items;
-        outcome.count = co_await db->transaction<int>(
-            [spec, items](Transaction &txn) { return writeItems(txn, spec, items); });
+        std::function<int(Transaction &)> write = [spec, items](Transaction &txn) {
+            return writeItems(txn, spec, items);
+        };
+        outcome.count = co_await db->transaction<int>(std::move(write));
     } catch (const std::exception &e) {
         qWarning().noquote() << "[SyncEngine] writing" << spec.label << "failed:" << e.what();
         co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(spec.label, QString::fromUtf8(e.what())));
@@ -222,8 +226,9 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullClassesOutcome()
 {
-    co_return co_await runPull(spec(QStringLiteral("academic_classes"), QStringLiteral("kelas"),
-                                    QStringLiteral("/classes"), &sync_conversions::schoolClass));
+    PullSpec s = spec(QStringLiteral("academic_classes"), QStringLiteral("kelas"),
+                                    QStringLiteral("/classes"), &sync_conversions::schoolClass);
+    co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
@@ -236,20 +241,23 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSubjectsOutcome()
 {
-    co_return co_await runPull(spec(QStringLiteral("subjects"), QStringLiteral("mata pelajaran"),
-                                    QStringLiteral("/subjects"), &sync_conversions::subject, Wipe::ServerRows));
+    PullSpec s = spec(QStringLiteral("subjects"), QStringLiteral("mata pelajaran"),
+                                    QStringLiteral("/subjects"), &sync_conversions::subject, Wipe::ServerRows);
+    co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullScheduleCategoriesOutcome()
 {
-    co_return co_await runPull(spec(QStringLiteral("schedule_categories"), QStringLiteral("kategori jadwal"),
-                                    QStringLiteral("/schedule-categories"), &sync_conversions::scheduleCategory));
+    PullSpec s = spec(QStringLiteral("schedule_categories"), QStringLiteral("kategori jadwal"),
+                                    QStringLiteral("/schedule-categories"), &sync_conversions::scheduleCategory);
+    co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulePeriodsOutcome()
 {
-    co_return co_await runPull(spec(QStringLiteral("schedule_periods"), QStringLiteral("jam pelajaran"),
-                                    QStringLiteral("/schedule-periods"), &sync_conversions::schedulePeriod));
+    PullSpec s = spec(QStringLiteral("schedule_periods"), QStringLiteral("jam pelajaran"),
+                                    QStringLiteral("/schedule-periods"), &sync_conversions::schedulePeriod);
+    co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulesOutcome()
@@ -264,7 +272,9 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
 {
     std::exception_ptr error;
     try {
-        const sync_http::Answer answer = co_await sync_http::get(QStringLiteral("/settings"));
+        const QString path = QStringLiteral("/settings");
+        const QVariantMap noQuery;
+        const sync_http::Answer answer = co_await sync_http::get(path, noQuery);
         if (answer.status != 200)
             co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah (HTTP %1).").arg(answer.status));
         // Only an object describes a school; anything else changes nothing.
@@ -273,7 +283,10 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
         const QVariantMap merged = sync_json::mergeSchoolSettings(answer.body.toObject(), placeholderSchoolName());
         const Row profile = sync_conversions::schoolRow(merged);
         Database *db = co_await LocalDatabase::database();
-        co_await db->transaction<void>([profile](Transaction &txn) { sync_store::replaceSchoolProfile(txn, profile); });
+        std::function<void(Transaction &)> write = [profile](Transaction &txn) {
+            sync_store::replaceSchoolProfile(txn, profile);
+        };
+        co_await db->transaction<void>(std::move(write));
         PullOutcome outcome;
         outcome.count = 1;
         co_return outcome;
