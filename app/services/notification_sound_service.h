@@ -1,0 +1,45 @@
+#pragma once
+
+// Desktop alert with the bell sound. On Windows a short PowerShell script
+// plays the sound and shows a toast; on Linux notify-send shows the
+// notification and an installed audio player rings the bell. Every process
+// goes through ProcessLauncher and is never waited for.
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace velto {
+
+class NotificationSoundService
+{
+public:
+    enum class Platform { Windows, Linux };
+
+    // Returns once the processes have been asked to start. Never throws.
+    static QCoro::Task<> notifyAndRing(QString message, QString title);
+
+    // The PowerShell script; the same text for every call. Title, message and
+    // sound path reach it only as parameters.
+    static const QString &windowsScript();
+
+    // The sound file that is passed on: beside the working folder, else in the
+    // program's data folder; the first path when neither exists.
+    static QString soundPath(const QString &workingDir, const QString &programDir);
+
+    static inline const QString kSoundResource = QStringLiteral("assets/sounds/typical-bell.mp3");
+    static inline const QString kToastAppId = QStringLiteral("Velto Desktop");
+
+    // Test seam: force the platform branch, the clock (ms since the epoch)
+    // and the program folder. Empty members keep the real ones.
+    struct TestHooks {
+        std::optional<Platform> platform;
+        std::function<qint64()> clock;
+        QString programDir;
+    };
+    static void setTestHooks(TestHooks hooks);
+};
+
+} // namespace velto

@@ -1,0 +1,80 @@
+#include "widgets/card.h"
+
+#include "widgets/theme.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velto {
+
+Card::Card(const QString &title, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("VeltoCard"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 14, 16, 16);
+    outer->setSpacing(10);
+
+    m_header = new QHBoxLayout;
+    m_header->setSpacing(8);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 11pt; background: transparent;"));
+    m_header->addWidget(m_title, 1);
+    outer->addLayout(m_header);
+
+    m_content = new QVBoxLayout;
+    m_content->setSpacing(8);
+    outer->addLayout(m_content, 1);
+
+    // Elevation 1: a faint shadow under the panel.
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(6);
+    shadow->setOffset(0, 1);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    setGraphicsEffect(shadow);
+
+    setTitle(title);
+    restyle();
+}
+
+void Card::setTitle(const QString &title)
+{
+    m_title->setText(title);
+    m_title->setVisible(!title.isEmpty() || m_header->count() > 1);
+}
+
+QString Card::title() const
+{
+    return m_title->text();
+}
+
+void Card::addHeaderWidget(QWidget *widget)
+{
+    m_header->addWidget(widget, 0, Qt::AlignVCenter);
+    m_title->setVisible(true);
+}
+
+void Card::setAccent(const QColor &accent)
+{
+    m_accent = accent;
+    restyle();
+}
+
+void Card::restyle()
+{
+    const theme::Palette &p = theme::palette();
+    const QColor border = m_accent.isValid() ? m_accent : p.outlineVariant;
+    QColor fill = p.surface;
+    if (m_accent.isValid()) {
+        // A light wash of the accent over white.
+        fill = QColor((m_accent.red() + 255 * 11) / 12, (m_accent.green() + 255 * 11) / 12,
+                      (m_accent.blue() + 255 * 11) / 12);
+    }
+    setStyleSheet(QStringLiteral("QFrame#VeltoCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                      .arg(theme::css(fill), theme::css(border)));
+}
+
+} // namespace velto

@@ -1,0 +1,37 @@
+#pragma once
+
+// A white panel with rounded corners, a soft shadow and an optional title
+// row. Content goes into contentLayout(); the header's right side takes
+// badges or buttons through addHeaderWidget().
+
+#include <QFrame>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace velto {
+
+class Card : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit Card(const QString &title = {}, QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    QString title() const;
+    QLabel *titleLabel() const { return m_title; }
+    void addHeaderWidget(QWidget *widget);
+    QVBoxLayout *contentLayout() const { return m_content; }
+    // Border and tint in an accent colour (e.g. violet while alerts are on).
+    void setAccent(const QColor &accent);
+
+private:
+    void restyle();
+    QLabel *m_title = nullptr;
+    QHBoxLayout *m_header = nullptr;
+    QVBoxLayout *m_content = nullptr;
+    QColor m_accent;
+};
+
+} // namespace velto

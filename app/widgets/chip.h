@@ -1,0 +1,55 @@
+#pragma once
+
+// Small rounded widgets: Chip (tappable, optionally selectable, with icon
+// and glow) and Pill (a coloured label that only shows).
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QLabel>
+
+namespace velto {
+
+class Chip : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit Chip(const QString &text = {}, QWidget *parent = nullptr);
+
+    // The accent: text, border and, when selected, the fill.
+    void setColor(const QColor &color);
+    QColor color() const { return m_color; }
+    // A soft halo of the accent colour (alerts).
+    void setGlow(bool on);
+    bool hasGlow() const { return m_glow; }
+    // Filled style with white text, e.g. on the blue title bar.
+    void setFilled(bool filled);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+    bool m_glow = false;
+    bool m_filled = false;
+};
+
+class Pill : public QLabel
+{
+    Q_OBJECT
+public:
+    // A background derived from `color` when `background` is invalid.
+    explicit Pill(const QString &text = {}, const QColor &color = QColor(), QWidget *parent = nullptr);
+    void setColors(const QColor &foreground, const QColor &background = QColor());
+    QColor foreground() const { return m_fg; }
+    QColor background() const { return m_bg; }
+
+private:
+    void restyle();
+    QColor m_fg;
+    QColor m_bg;
+};
+
+} // namespace velto

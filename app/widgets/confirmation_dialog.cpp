@@ -1,0 +1,96 @@
+#include "widgets/confirmation_dialog.h"
+
+#include "widgets/theme.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace velto {
+
+namespace {
+// Outlives the dialog, so the waiting coroutine hears about its end even
+// when the dialog is destroyed with its parent.
+class AnswerSignal : public QObject
+{
+    Q_OBJECT
+public:
+    bool answered = false;
+    bool yes = false;
+    void answer(bool value)
+    {
+        if (answered)
+            return;
+        answered = true;
+        yes = value;
+        Q_EMIT done();
+    }
+Q_SIGNALS:
+    void done();
+};
+} // namespace
+
+ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(options.title);
+    setMinimumWidth(380);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 18);
+    column->setSpacing(14);
+
+    auto *title = new QLabel(options.title, this);
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 700;"));
+    column->addWidget(title);
+
+    m_message = new QLabel(options.message, this);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::palette().onSurfaceVariant)));
+    column->addWidget(m_message);
+
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    m_cancel = new QPushButton(options.cancelLabel, this);
+    m_cancel->setProperty("variant", QStringLiteral("text"));
+    m_confirm = new QPushButton(options.confirmLabel, this);
+    if (options.destructive)
+        m_confirm->setProperty("variant", QStringLiteral("destructive"));
+    row->addWidget(m_cancel);
+    row->addWidget(m_confirm);
+    column->addLayout(row);
+
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+
+    QPushButton *safe = options.destructive ? m_cancel : m_confirm;
+    m_confirm->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    safe->setDefault(true);
+    safe->setFocus();
+}
+
+QCoro::Task<bool> ConfirmationDialog::ask(QWidget *parent, Options options)
+{
+    auto signal = std::make_shared<AnswerSignal>();
+    QPointer<ConfirmationDialog> dialog = new ConfirmationDialog(options, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    QObject::connect(dialog, &QDialog::finished, signal.get(),
+                     [signal = signal.get()](int result) { signal->answer(result == QDialog::Accepted); });
+    QObject::connect(dialog, &QObject::destroyed, signal.get(), [signal = signal.get()] { signal->answer(false); });
+    dialog->open();
+    if (!signal->answered)
+        co_await qCoro(signal.get(), &AnswerSignal::done);
+    co_return signal->yes;
+}
+
+} // namespace velto
+
+#include "confirmation_dialog.moc"

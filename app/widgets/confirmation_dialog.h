@@ -1,0 +1,43 @@
+#pragma once
+
+// Asks before something that cannot be undone (deleting a record). The
+// destructive variant paints the confirm button red and gives the keyboard
+// focus to "cancel", so a stray Enter deletes nothing.
+
+#include <QCoroTask>
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace velto {
+
+class ConfirmationDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        QString message;
+        QString confirmLabel = QStringLiteral("Ya");
+        QString cancelLabel = QStringLiteral("Batal");
+        bool destructive = false;
+    };
+
+    explicit ConfirmationDialog(const Options &options, QWidget *parent = nullptr);
+
+    QPushButton *confirmButton() const { return m_confirm; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QLabel *messageLabel() const { return m_message; }
+
+    // Opens the dialog (window-modal) and completes with yes when confirmed,
+    // no when cancelled, closed, or when `parent` goes away meanwhile.
+    static QCoro::Task<bool> ask(QWidget *parent, Options options);
+
+private:
+    QLabel *m_message = nullptr;
+    QPushButton *m_confirm = nullptr;
+    QPushButton *m_cancel = nullptr;
+};
+
+} // namespace velto

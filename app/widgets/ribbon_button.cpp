@@ -1,0 +1,100 @@
+#include "widgets/ribbon_button.h"
+
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velto {
+
+RibbonButton::RibbonButton(const QIcon &icon, const QString &label, std::function<void()> action, QWidget *parent)
+    : QToolButton(parent)
+    , m_sourceIcon(icon)
+{
+    setText(label);
+    setToolTip(label);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setIconSize(QSize(24, 24));
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumWidth(64);
+    const theme::Palette &p = theme::palette();
+    setStyleSheet(QStringLiteral(
+                      "QToolButton { color: %1; border: none; border-radius: 4px; padding: 4px 6px; }"
+                      "QToolButton:hover { background: %2; }"
+                      "QToolButton:pressed { background: %3; }"
+                      "QToolButton:disabled { color: %4; }")
+                      .arg(theme::css(p.onSurface), theme::css(p.primaryContainer),
+                           theme::css(theme::tone(p.primary, 85)), theme::css(p.grey)));
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+    setAction(std::move(action));
+}
+
+void RibbonButton::setAction(std::function<void()> action)
+{
+    m_action = std::move(action);
+    setEnabled(static_cast<bool>(m_action));
+    applyIcon();
+}
+
+void RibbonButton::applyIcon()
+{
+    setIcon(icons::tinted(m_sourceIcon, theme::palette().primary, theme::palette().grey));
+}
+
+RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 2, 6, 2);
+    column->setSpacing(2);
+    m_row = new QHBoxLayout;
+    m_row->setSpacing(2);
+    column->addLayout(m_row, 1);
+    m_caption = new QLabel(caption, this);
+    m_caption->setTextFormat(Qt::PlainText);
+    m_caption->setAlignment(Qt::AlignHCenter);
+    m_caption->setStyleSheet(QStringLiteral("color: %1; font-size: 7.5pt; font-weight: 700; background: transparent;")
+                                 .arg(theme::css(theme::palette().grey)));
+    column->addWidget(m_caption);
+}
+
+RibbonButton *RibbonGroup::addButton(const QIcon &icon, const QString &label, std::function<void()> action)
+{
+    auto *button = new RibbonButton(icon, label, std::move(action), this);
+    addButton(button);
+    return button;
+}
+
+void RibbonGroup::addButton(RibbonButton *button)
+{
+    button->setParent(this);
+    m_row->addWidget(button);
+}
+
+QString RibbonGroup::caption() const
+{
+    return m_caption->text();
+}
+
+QList<RibbonButton *> RibbonGroup::buttons() const
+{
+    return findChildren<RibbonButton *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QWidget *RibbonGroup::divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme::css(theme::palette().outlineVariant)));
+    return line;
+}
+
+} // namespace velto

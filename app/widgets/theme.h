@@ -1,0 +1,56 @@
+#pragma once
+
+// The one look of the program: colours derived from the brand blue, the
+// "Segoe UI" font with Linux fallbacks, and a style sheet for the stock
+// widgets. Screens read colours from here instead of spelling hex codes.
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+namespace velto::theme {
+
+inline constexpr QRgb kSeed = 0xFF0078D4;
+
+struct Palette {
+    QColor primary;            // brand blue: title bar, FILE tab, enabled ribbon icons
+    QColor onPrimary;
+    QColor primaryContainer;
+    QColor onPrimaryContainer;
+    QColor surface;            // cards and dialogs
+    QColor onSurface;
+    QColor onSurfaceVariant;   // secondary text
+    QColor background;         // behind the cards
+    QColor outline;
+    QColor outlineVariant;     // thin separators and card borders
+    QColor error;
+    QColor onError;
+    QColor errorContainer;
+    QColor success;
+    QColor successContainer;
+    QColor violet;
+    QColor violetContainer;
+    QColor amber;
+    QColor amberContainer;
+    QColor orange;             // deep orange: offline, staff account failures
+    QColor grey;               // disabled icons and captions
+    QColor neutralSnackbar;
+};
+
+// A tone (0 black … 100 white) of the given colour's hue, Material style.
+QColor tone(const QColor &seed, int tone);
+
+const Palette &palette();
+QFont appFont(qreal pointSize = 9.5);
+QString styleSheet();
+
+// Palette, font, style and style sheet for the whole process.
+void applyTheme(QApplication &app);
+
+// "#rrggbb" for style sheets.
+QString css(const QColor &c);
+
+} // namespace velto::theme
