@@ -43,7 +43,8 @@ QCoro::Task<> SettingsProvider::loadSettings()
     try {
         const QString serverBaseUrl = co_await vault.getServerBaseUrl();
         const QString provider = co_await vault.getAiProvider();
-        const QString apiKey = (co_await vault.getAiApiKey()).value_or(QString());
+        const std::optional<QString> storedKey = co_await vault.getAiApiKey();
+        const QString apiKey = storedKey.value_or(QString());
         const QString model = co_await vault.getAiModel();
         const QString prompt = co_await vault.getAiCustomPrompt();
         const auto token = co_await vault._read(apiTokenKey);
@@ -102,8 +103,9 @@ QCoro::Task<bool> SettingsProvider::saveAiConfig(QString apiKey, QString customP
 {
     QPointer<SettingsProvider> self(this);
     try {
-        co_await CredentialVault::instance().saveAiConfig(
-            CredentialVault::AiConfig{apiKey, customPrompt, model, provider});
+        // Built before the await: GCC 12 destroys a braced temporary inside co_await twice.
+        const CredentialVault::AiConfig config{apiKey, customPrompt, model, provider};
+        co_await CredentialVault::instance().saveAiConfig(config);
     } catch (const std::exception &e) {
         qWarning() << "[SettingsProvider] Failed to store the assistant settings:" << e.what();
         co_return false;
