@@ -1,6 +1,6 @@
 #include "platform/window_setup.h"
 
-#include "platform/engine_channels.h"
+#include "platform/channel_call.h"
 #include "velto_channels.h"
 
 #include <QDebug>
@@ -15,7 +15,7 @@ QString screenChannel() { return QString::fromLatin1(channels::kScreenInfo); }
 
 QCoro::Task<QVariant> callWindow(QString method, QVariant args = {})
 {
-    co_return co_await EngineChannels::instance().invoke(windowChannel(), std::move(method), std::move(args));
+    co_return co_await callChannel(windowChannel(), std::move(method), std::move(args));
 }
 
 std::optional<QSizeF> sizeOf(const QVariant &value)
@@ -125,10 +125,9 @@ namespace {
 // The display under the cursor, as the screen-information add-on sees it.
 QCoro::Task<DisplayInfo> chooseDisplay()
 {
-    auto &ch = EngineChannels::instance();
-    const QVariant primary = co_await ch.invoke(screenChannel(), QString::fromLatin1(channels::kGetPrimaryDisplay));
-    const QVariant all = co_await ch.invoke(screenChannel(), QString::fromLatin1(channels::kGetAllDisplays));
-    const QVariant cursor = co_await ch.invoke(screenChannel(), QString::fromLatin1(channels::kGetCursorScreenPoint));
+    const QVariant primary = co_await callChannel(screenChannel(), QString::fromLatin1(channels::kGetPrimaryDisplay));
+    const QVariant all = co_await callChannel(screenChannel(), QString::fromLatin1(channels::kGetAllDisplays));
+    const QVariant cursor = co_await callChannel(screenChannel(), QString::fromLatin1(channels::kGetCursorScreenPoint));
     QList<DisplayInfo> displays;
     for (const QVariant &d : all.toList())
         displays.append(DisplayInfo::fromVariant(d));

@@ -46,7 +46,7 @@ protected:
         Database *db = await(LocalDatabase::database());
         for (int i = 0; i < count; ++i) {
             LetterModel letter;
-            letter.uuid = QStringLiteral("%1-%2").arg(type).arg(i);
+            letter.uuid = QStringLiteral("letter-%1").arg(++m_inserted);
             letter.subject = QStringLiteral("Surat %1").arg(i);
             letter.correspondenceType = type;
             letter.date = QStringLiteral("2026-03-05");
@@ -62,6 +62,7 @@ protected:
     }
 
     std::unique_ptr<OfficeRibbonScaffold> window;
+    int m_inserted = 0;
 };
 
 TEST_F(MainWindowTest, StartsOnHomeTabWithItsGroups)

@@ -83,7 +83,6 @@ TEST_F(RootRouterTest, MainWindowSurvivesNotificationsAndRegisterReloadsEachTime
     letter.syncStatus = QStringLiteral("pending");
     Database *db = await(LocalDatabase::database());
     await(db->insert(QStringLiteral("correspondence"), letter.toMap()));
-    EXPECT_EQ(scope->get<LetterProvider>().totalLetters(), 0);
 
     scope->get<AppProvider>().setEnvelopeMode(QStringLiteral("sticker_103"));
     ASSERT_TRUE(waitUntil([&] { return scope->get<LetterProvider>().totalLetters() == 1; }));

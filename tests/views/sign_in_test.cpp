@@ -59,12 +59,13 @@ TEST_F(SignInTest, OnlineSignInOpensMainWindowAndStartsSilentSync)
     EXPECT_EQ(logins.first().body.toObject().value(QStringLiteral("email")).toString(),
               QStringLiteral("tu@sekolah.sch.id"));
     // The silent synchronisation talks to the server without any click.
-    EXPECT_TRUE(waitUntil([&] {
+    const bool synced = waitUntil([&] {
         for (const auto &r : server->requests())
-            if (r.method == QLatin1String("GET") && r.path.startsWith(QLatin1String("/students")))
+            if (r.method == QLatin1String("GET") && r.path == QLatin1String("/correspondence/sync-pull"))
                 return true;
         return false;
-    }));
+    });
+    EXPECT_TRUE(synced);
     EXPECT_EQ(mainWindow()->selectedTabIndex(), 1);
 }
 
