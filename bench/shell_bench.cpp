@@ -4,6 +4,7 @@
 
 #include "app_main.h"
 #include "core/database/local_database.h"
+#include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "support/await.h"
 #include "support/fake_addons.h"

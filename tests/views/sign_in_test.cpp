@@ -50,9 +50,17 @@ TEST_F(SignInTest, OnlineSignInOpensMainWindowAndStartsSilentSync)
     EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terhubung"));
     EXPECT_EQ(view->headingLabel()->text(), QStringLiteral("Velto Administrator"));
 
+    // The silent synchronisation is already running when the main window is built.
+    std::optional<bool> quickSyncEnabledAtFirstBuild;
+    QObject::connect(router.get(), &RootAuthRouter::screenChanged, router.get(), [&](RootAuthRouter::Screen s) {
+        if (s == RootAuthRouter::Screen::main)
+            quickSyncEnabledAtFirstBuild = mainWindow()->quickSyncButton()->isEnabled();
+    });
     typeCredentials(view, QStringLiteral("  tu@sekolah.sch.id "), QStringLiteral("rahasia123"));
     QTest::mouseClick(view->loginButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
+    ASSERT_TRUE(quickSyncEnabledAtFirstBuild.has_value());
+    EXPECT_FALSE(*quickSyncEnabledAtFirstBuild);
 
     const auto logins = server->requests(QStringLiteral("POST"), QStringLiteral("/auth/login"));
     ASSERT_EQ(logins.size(), 1);

@@ -6,6 +6,7 @@
 #include "providers/app_provider.h"
 #include "views/auth/server_presets.h"
 #include "views/layout/busy_spinner.h"
+#include "views/layout/shell_icons.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -150,7 +151,7 @@ void LoginView::build()
     emblem->setAlignment(Qt::AlignCenter);
     emblem->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0B3D91, stop:1 "
                                          "#42A5F5); border-radius: 16px; border: none;"));
-    emblem->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirHomeIcon), Qt::white).pixmap(34, 34));
+    emblem->setPixmap(shell_icons::icon(shell_icons::Glyph::school, Qt::white, 34).pixmap(34, 34));
     col->addWidget(emblem, 0, Qt::AlignHCenter);
     col->addSpacing(10);
     m_heading = new QLabel(card);
@@ -179,7 +180,7 @@ void LoginView::build()
     sc->setSpacing(8);
     auto *titleRow = new QHBoxLayout;
     auto *serverIcon = new QLabel(server);
-    serverIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), pal.primary).pixmap(18, 18));
+    serverIcon->setPixmap(shell_icons::icon(shell_icons::Glyph::laptop, pal.primary, 18).pixmap(18, 18));
     auto *serverTitle = new QLabel(QStringLiteral("Konfigurasi Server API"), server);
     serverTitle->setTextFormat(Qt::PlainText);
     serverTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -195,10 +196,10 @@ void LoginView::build()
     presets->setSpacing(8);
     m_cloudPreset = new QPushButton(QStringLiteral("Online (velto)"), server);
     m_cloudPreset->setObjectName(QStringLiteral("cloudPreset"));
-    m_cloudPreset->setIcon(icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), pal.primary));
+    m_cloudPreset->setIcon(shell_icons::icon(shell_icons::Glyph::cloud, pal.primary, 18));
     m_localPreset = new QPushButton(QStringLiteral("Offline / Lokal"), server);
     m_localPreset->setObjectName(QStringLiteral("localPreset"));
-    m_localPreset->setIcon(icons::tinted(icons::standard(QStyle::SP_ComputerIcon), pal.success));
+    m_localPreset->setIcon(shell_icons::icon(shell_icons::Glyph::laptop, pal.success, 18));
     for (QPushButton *b : {m_cloudPreset, m_localPreset}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(34);
@@ -226,7 +227,7 @@ void LoginView::build()
     });
     m_checkButton = new QPushButton(QStringLiteral("Cek Koneksi"), server);
     m_checkButton->setObjectName(QStringLiteral("checkConnectionButton"));
-    m_checkButton->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogContentsView), Qt::white));
+    m_checkButton->setIcon(shell_icons::icon(shell_icons::Glyph::search, Qt::white, 16));
     m_checkButton->setCursor(Qt::PointingHandCursor);
     m_checkButton->setMinimumHeight(34);
     m_checkButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
@@ -265,7 +266,7 @@ void LoginView::build()
     m_identifier = new QLineEdit(card);
     m_identifier->setObjectName(QStringLiteral("identifierField"));
     m_identifier->setPlaceholderText(QStringLiteral("admin@sekolah.sch.id atau username / NIP"));
-    m_identifier->addAction(icons::tinted(icons::standard(QStyle::SP_DirHomeIcon), pal.onSurfaceVariant),
+    m_identifier->addAction(shell_icons::icon(shell_icons::Glyph::person, pal.onSurfaceVariant, 18),
                             QLineEdit::LeadingPosition);
     m_identifier->setStyleSheet(fieldCss());
     col->addWidget(m_identifier);
@@ -281,7 +282,7 @@ void LoginView::build()
     m_password = new QLineEdit(card);
     m_password->setObjectName(QStringLiteral("passwordField"));
     m_password->setPlaceholderText(QStringLiteral("••••••••"));
-    m_password->addAction(icons::tinted(icons::standard(QStyle::SP_VistaShield), pal.onSurfaceVariant),
+    m_password->addAction(shell_icons::icon(shell_icons::Glyph::lock, pal.onSurfaceVariant, 18),
                           QLineEdit::LeadingPosition);
     m_password->setStyleSheet(fieldCss());
     m_reveal = new QToolButton(card);
@@ -368,18 +369,18 @@ void LoginView::refreshPresets()
 {
     const auto &pal = theme::palette();
     const QString highlighted = highlightedPreset();
-    auto style = [&](QPushButton *b, bool on, const QColor &accent) {
+    auto style = [&](QPushButton *b, bool on, const QColor &accent, const QColor &container) {
         b->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %2; border-radius: 6px;"
                                              " font-weight: bold; }")
-                                  .arg(theme::css(accent.lighter(185)), theme::css(accent))
+                                  .arg(theme::css(container), theme::css(accent))
                             : QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
                                              " border-radius: 6px; }"
                                              "QPushButton:hover { background: %3; }")
                                   .arg(theme::css(pal.onSurface), theme::css(pal.outline), theme::css(pal.background)));
         b->setProperty("highlighted", on);
     };
-    style(m_cloudPreset, highlighted == QLatin1String("cloud"), pal.primary);
-    style(m_localPreset, highlighted == QLatin1String("local"), pal.success);
+    style(m_cloudPreset, highlighted == QLatin1String("cloud"), pal.primary, pal.primaryContainer);
+    style(m_localPreset, highlighted == QLatin1String("local"), pal.success, pal.successContainer);
 }
 
 void LoginView::refresh()

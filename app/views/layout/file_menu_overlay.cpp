@@ -94,6 +94,8 @@ QPushButton *FileMenuOverlay::entry(const QString &title, const QString &subtitl
     row->setContentsMargins(10, 6, 10, 6);
     auto *iconLabel = new QLabel(button);
     iconLabel->setPixmap(icons::tinted(icons::standard(icon), accent).pixmap(24, 24));
+    iconLabel->setFixedWidth(28);
+    iconLabel->setAlignment(Qt::AlignCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto *titleLabel = new QLabel(title, button);

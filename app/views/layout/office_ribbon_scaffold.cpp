@@ -8,6 +8,7 @@
 #include "views/layout/elided_label.h"
 #include "views/layout/file_menu_overlay.h"
 #include "views/layout/ribbon_tabs.h"
+#include "views/layout/shell_icons.h"
 #include "views/layout/status_bar_texts.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
@@ -34,10 +35,13 @@ QFrame *verticalLine(QWidget *parent, const QColor &color, int height)
     return line;
 }
 
-QToolButton *titleBarButton(QWidget *parent, QStyle::StandardPixmap icon, const QString &tip)
+QToolButton *titleBarButton(QWidget *parent, shell_icons::Glyph icon, const QString &tip)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(icons::tinted(icons::standard(icon), Qt::white, QColor(255, 255, 255, 110)));
+    QIcon i = shell_icons::icon(icon, Qt::white, 18);
+    i.addPixmap(shell_icons::icon(icon, QColor(255, 255, 255, 100), 18).pixmap(18, 18), QIcon::Disabled);
+    button->setIcon(i);
+    button->setFocusPolicy(Qt::NoFocus);
     button->setIconSize(QSize(18, 18));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -139,9 +143,9 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     row->setContentsMargins(8, 0, 12, 0);
     row->setSpacing(4);
 
-    m_quickSync = titleBarButton(bar, QStyle::SP_BrowserReload, QStringLiteral("Sinkronisasi Cepat"));
-    m_quickPrint = titleBarButton(bar, QStyle::SP_DialogSaveButton, QStringLiteral("Cetak Cepat"));
-    m_quickNewLetter = titleBarButton(bar, QStyle::SP_FileDialogNewFolder, QStringLiteral("Buat Surat Baru"));
+    m_quickSync = titleBarButton(bar, shell_icons::Glyph::sync, QStringLiteral("Sinkronisasi Cepat"));
+    m_quickPrint = titleBarButton(bar, shell_icons::Glyph::print, QStringLiteral("Cetak Cepat"));
+    m_quickNewLetter = titleBarButton(bar, shell_icons::Glyph::newDocument, QStringLiteral("Buat Surat Baru"));
     connect(m_quickSync, &QToolButton::clicked, this, [this] {
         detach(quickSync(QPointer<QWidget>(this), &m_app, &m_letters), "[OfficeRibbonScaffold] quick sync");
     });
@@ -169,7 +173,7 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     user->setAttribute(Qt::WA_StyledBackground);
     user->setStyleSheet(QStringLiteral("#ribbonUserChip { background: rgba(255,255,255,38); border-radius: 12px; }"));
     auto *personIcon = new QLabel(user);
-    personIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirHomeIcon), Qt::white).pixmap(16, 16));
+    personIcon->setPixmap(shell_icons::icon(shell_icons::Glyph::person, Qt::white, 16).pixmap(16, 16));
     m_user = new QLabel(user);
     m_user->setTextFormat(Qt::PlainText);
     m_user->setStyleSheet(QStringLiteral("color: white; font-weight: 600;"));
@@ -205,26 +209,26 @@ void OfficeRibbonScaffold::refreshBillingChip()
     const int days = sub ? sub->daysRemaining : 0;
     const QString status = m_billing.alertStatus();
     QString text;
-    QStyle::StandardPixmap icon;
+    shell_icons::Glyph icon;
     QColor color;
     bool glow = false;
     if (status == QLatin1String("danger")) {
         text = QStringLiteral("🚨 Kedaluwarsa!");
-        icon = QStyle::SP_MessageBoxCritical;
+        icon = shell_icons::Glyph::alarm;
         color = pal.error;
         glow = true;
     } else if (status == QLatin1String("warning")) {
         text = QStringLiteral("⚠️ Sisa %1 Hari!").arg(days);
-        icon = QStyle::SP_MessageBoxWarning;
+        icon = shell_icons::Glyph::warning;
         color = pal.amber;
         glow = true;
     } else {
         text = QStringLiteral("Tagihan: %1 Hari").arg(days);
-        icon = QStyle::SP_FileDialogDetailedView;
+        icon = shell_icons::Glyph::receipt;
         color = pal.violet;
     }
     m_billingChip->setText(text);
-    m_billingChip->setIcon(icons::tinted(icons::standard(icon), Qt::white));
+    m_billingChip->setIcon(shell_icons::icon(icon, Qt::white, 16));
     m_billingChip->setColor(color);
     m_billingChip->setGlow(glow);
     const QString package = sub ? sub->packageName : QStringLiteral("Paket Premium");
@@ -258,7 +262,9 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
     row->setSpacing(0);
     for (int i = 0; i < m_tabLabels.size(); ++i) {
         auto *tab = new QToolButton(bar);
-        tab->setText(m_tabLabels.at(i));
+        // "&" would turn into a shortcut mark.
+        tab->setText(QString(m_tabLabels.at(i)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        tab->setFocusPolicy(Qt::NoFocus);
         tab->setObjectName(QStringLiteral("ribbonTab%1").arg(i));
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFixedHeight(34);
@@ -467,8 +473,7 @@ void OfficeRibbonScaffold::refreshStatusBar()
     const bool online = m_app.isOnline();
     const QColor color = online ? pal.success : pal.orange;
     m_onlineIcon->setPixmap(
-        icons::tinted(icons::standard(online ? QStyle::SP_DriveNetIcon : QStyle::SP_MessageBoxWarning), color)
-            .pixmap(14, 14));
+        shell_icons::icon(online ? shell_icons::Glyph::wifi : shell_icons::Glyph::wifiOff, color, 14).pixmap(14, 14));
     m_onlineText->setText(status_bar::onlineText(online));
     m_onlineText->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(theme::css(color)));
     m_totalLetters->setText(status_bar::totalLettersText(m_letters.totalLetters()));
