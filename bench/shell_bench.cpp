@@ -45,10 +45,10 @@ void BM_ColdStartToSignIn(benchmark::State &state)
         qputenv("HOME", profile.path().toUtf8());
         LocalDatabase::resetForTests();
         auto binding = std::make_unique<test::FakeBinding>();
-        test::FakeConnectivity connectivity(*binding);
-        test::FakeWindowControl window(*binding);
-        test::FakeScreenInfo screens(*binding);
-        screens.setDisplays({{QStringLiteral("1"), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0}});
+        auto connectivity = std::make_unique<test::FakeConnectivity>(*binding);
+        auto window = std::make_unique<test::FakeWindowControl>(*binding);
+        auto screens = std::make_unique<test::FakeScreenInfo>(*binding);
+        screens->setDisplays({{QStringLiteral("1"), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0}});
         state.ResumeTiming();
 
         test::await(velto::main());
@@ -62,6 +62,10 @@ void BM_ColdStartToSignIn(benchmark::State &state)
 
         state.PauseTiming();
         shutdownApplication();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screens.reset();
+        window.reset();
+        connectivity.reset();
         binding.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
