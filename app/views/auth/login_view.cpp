@@ -221,6 +221,7 @@ void LoginView::build()
     m_serverUrl->setFont(mono);
     m_serverUrl->setPlaceholderText(server_presets::cloud() + QStringLiteral(" atau ") + server_presets::local());
     m_serverUrl->setStyleSheet(fieldCss());
+
     connect(m_serverUrl, &QLineEdit::textChanged, this, [this] {
         m_serverError->hide();
         refreshPresets();
@@ -229,7 +230,8 @@ void LoginView::build()
     m_checkButton->setObjectName(QStringLiteral("checkConnectionButton"));
     m_checkButton->setIcon(shell_icons::icon(shell_icons::Glyph::search, Qt::white, 16));
     m_checkButton->setCursor(Qt::PointingHandCursor);
-    m_checkButton->setMinimumHeight(34);
+    m_checkButton->setFixedHeight(34);
+    m_serverUrl->setFixedHeight(34);
     m_checkButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
                                                 " padding: 0 12px; font-weight: 600; }"
                                                 "QPushButton:disabled { background: %2; }")
@@ -269,6 +271,7 @@ void LoginView::build()
     m_identifier->addAction(shell_icons::icon(shell_icons::Glyph::person, pal.onSurfaceVariant, 18),
                             QLineEdit::LeadingPosition);
     m_identifier->setStyleSheet(fieldCss());
+    m_identifier->setMinimumHeight(36);
     col->addWidget(m_identifier);
     m_identifierError = errorLabel(card);
     m_identifierError->setObjectName(QStringLiteral("identifierError"));
@@ -285,6 +288,7 @@ void LoginView::build()
     m_password->addAction(shell_icons::icon(shell_icons::Glyph::lock, pal.onSurfaceVariant, 18),
                           QLineEdit::LeadingPosition);
     m_password->setStyleSheet(fieldCss());
+    m_password->setMinimumHeight(36);
     m_reveal = new QToolButton(card);
     m_reveal->setObjectName(QStringLiteral("revealPasswordButton"));
     m_reveal->setAutoRaise(true);
