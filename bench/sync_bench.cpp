@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/database/local_database.h"
-//TMP #include "core/network/api_client.h"
+#include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/sync/sync_engine.h"
 #include "support/await.h"
@@ -82,7 +82,7 @@ void BM_FullSync(benchmark::State &state)
     server.setRequireAuth(false);
     seed(server);
     test::await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
-    //TMP ApiClient::instance().resetClient();
+    ApiClient::instance().resetClient();
 
     double worstStall = 0;
     for (auto _ : state) {

@@ -155,7 +155,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec spec)
         error = std::current_exception();
     }
     if (error) {
-        const sync_http::Reason reason = co_await sync_http::describeFailure(error);
+        const sync_http::Reason reason = sync_http::describeFailure(error);
         qWarning().noquote() << "[SyncEngine] pull of" << spec.label << "failed:" << reason.text;
         co_return failed(QStringLiteral("Gagal menarik data %1: %2").arg(spec.label, reason.text), reason.needsRelogin);
     }
@@ -293,7 +293,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
     } catch (...) {
         error = std::current_exception();
     }
-    const sync_http::Reason reason = co_await sync_http::describeFailure(error);
+    const sync_http::Reason reason = sync_http::describeFailure(error);
     qWarning().noquote() << "[SyncEngine] settings pull failed:" << reason.text;
     co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: ") + reason.text, reason.needsRelogin);
 }
