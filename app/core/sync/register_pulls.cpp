@@ -166,21 +166,23 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec spec)
 
     try {
         // Named before awaiting: GCC 12 may destroy temporaries of a co_await expression twice.
-        QFuture<Conversion> converting = QtConcurrent::run(
+        QFuture<std::shared_ptr<Conversion>> converting = QtConcurrent::run(
             [](QList<QJsonArray> p, std::function<sync_conversions::Converted(const QJsonObject &)> c, QString l) {
-                return convertAll(p, c, l);
+                return std::make_shared<Conversion>(convertAll(p, c, l));
             },
             pages, spec.convert, spec.label);
-        const Conversion conversion = co_await converting;
-        if (conversion.skipped > 0)
-            qWarning().noquote() << "[SyncEngine]" << conversion.skipped << "item(s) of" << spec.label << "skipped";
-        if (conversion.items.isEmpty())
+        const std::shared_ptr<Conversion> conversion = co_await converting;
+        if (conversion->skipped > 0)
+            qWarning().noquote() << "[SyncEngine]" << conversion->skipped << "item(s) of" << spec.label << "skipped";
+        if (conversion->items.isEmpty())
             co_return outcome;
 
         Database *db = co_await LocalDatabase::database();
-        const QList<sync_conversions::Converted> items = conversion.items;
-        std::function<int(Transaction &)> write = [spec, items](Transaction &txn) {
-            return writeItems(txn, spec, items);
+        std::function<int(Transaction &)> write = [spec, conversion](Transaction &txn) {
+            const int written = writeItems(txn, spec, conversion->items);
+            // Thousands of rows are freed here on the worker, not on the UI thread.
+            conversion->items.clear();
+            return written;
         };
         outcome.count = co_await db->transaction<int>(std::move(write));
     } catch (const std::exception &e) {
