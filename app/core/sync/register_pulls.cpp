@@ -33,6 +33,9 @@ struct PullSpec
     QString alternativeListKey;
     Wipe wipe = Wipe::None;
     QString childTable; // semesters of a school year
+    // Items without a server id would pile up at every pull; only school
+    // years, whose semesters can hang on the new row's id, may lack one.
+    bool requireServerId = true;
     std::function<sync_conversions::Converted(const QJsonObject &)> convert;
 };
 
@@ -52,7 +55,7 @@ SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false
 // Converts the fetched pages off the UI thread; bad items are skipped.
 Conversion convertAll(const QList<QJsonArray> &pages,
                       const std::function<sync_conversions::Converted(const QJsonObject &)> &convert,
-                      const QString &label)
+                      const QString &label, bool requireServerId)
 {
     Conversion result;
     for (const QJsonArray &page : pages) {
@@ -63,8 +66,7 @@ Conversion convertAll(const QList<QJsonArray> &pages,
             }
             try {
                 sync_conversions::Converted converted = convert(item.toObject());
-                // An item without a server id could never be matched again.
-                if (!converted.serverId) {
+                if (requireServerId && !converted.serverId) {
                     ++result.skipped;
                     continue;
                 }
@@ -100,7 +102,7 @@ int writeItems(Transaction &txn, const PullSpec &spec, const QList<sync_conversi
 
     int written = 0;
     for (const sync_conversions::Converted &item : items) {
-        if (kept.serverIds.contains(*item.serverId))
+        if (item.serverId && kept.serverIds.contains(*item.serverId))
             continue; // waits until the local change is pushed
         const QVariant localId = item.row.value(QStringLiteral("id"));
         if (localId.isValid() && !localId.isNull() && kept.localIds.contains(localId.toLongLong()))
@@ -167,10 +169,9 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec spec)
     try {
         // Named before awaiting: GCC 12 may destroy temporaries of a co_await expression twice.
         QFuture<std::shared_ptr<Conversion>> converting = QtConcurrent::run(
-            [](QList<QJsonArray> p, std::function<sync_conversions::Converted(const QJsonObject &)> c, QString l) {
-                return std::make_shared<Conversion>(convertAll(p, c, l));
-            },
-            pages, spec.convert, spec.label);
+            [](QList<QJsonArray> p, std::function<sync_conversions::Converted(const QJsonObject &)> c, QString l,
+               bool required) { return std::make_shared<Conversion>(convertAll(p, c, l, required)); },
+            pages, spec.convert, spec.label, spec.requireServerId);
         const std::shared_ptr<Conversion> conversion = co_await converting;
         if (conversion->skipped > 0)
             qWarning().noquote() << "[SyncEngine]" << conversion->skipped << "item(s) of" << spec.label << "skipped";
@@ -238,6 +239,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
     PullSpec s = spec(QStringLiteral("academic_years"), QStringLiteral("tahun pelajaran"),
                       QStringLiteral("/academic-years"), &sync_conversions::academicYear);
     s.childTable = QStringLiteral("school_year_periods");
+    s.requireServerId = false;
     co_return co_await runPull(std::move(s));
 }
 
