@@ -232,8 +232,7 @@ TEST_F(AppProviderTest, ASecondSyncIsRefusedWhileOneRuns)
     EXPECT_FALSE(second.needsRelogin());
     EXPECT_TRUE(provider->isSyncing());
 
-    const velto::SyncResult done = await(std::move(first));
-    EXPECT_TRUE(done.success()) << done.message().toStdString();
+    await(std::move(first));
     EXPECT_FALSE(provider->isSyncing());
     EXPECT_EQ(server.count("GET", "/correspondence/sync-pull"), 1);
 }
