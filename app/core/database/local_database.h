@@ -10,6 +10,8 @@
 
 namespace velto {
 
+class SqliteConnection;
+
 class LocalDatabase
 {
 public:
@@ -28,6 +30,30 @@ public:
 
     // Test seam: closes the connection so the next database() opens afresh.
     static void resetForTests();
+
+    // The schema version stamped in "PRAGMA user_version".
+    static constexpr int kSchemaVersion = 3;
+
+private:
+    // Runs on the database worker: folder, open, version check, repair.
+    static void _initDB(SqliteConnection &connection, const QString &folder);
+
+    // Create and upgrade hooks, run inside one exclusive transaction.
+    static void _createDB(Transaction &db, int version);
+    static void _onUpgradeDB(Transaction &db, int oldVersion, int newVersion);
+    static void _createCoreTables(Transaction &db);
+    static void _createSchoolManagementTables(Transaction &db);
+    static void _createSchedulesAndIdentityTables(Transaction &db);
+
+    // The column repair of every open, outside any transaction; each step is
+    // guarded as a whole.
+    static void _onOpenDB(Transaction &db);
+    static void _ensureStudentColumns(Transaction &db);
+    static void _ensureEmployeeColumns(Transaction &db);
+    static void _ensureAttendanceColumns(Transaction &db);
+    static void _ensureAchievementTable(Transaction &db);
+    static void _ensureAcademicColumns(Transaction &db);
+    static void _ensureNumberingColumns(Transaction &db);
 };
 
 } // namespace velto

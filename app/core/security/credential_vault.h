@@ -4,6 +4,7 @@
 // offline sign-in hashes, assistant settings), kept scrambled in app_settings.
 
 #include <QCoroTask>
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -59,6 +60,11 @@ public:
     // The built-in default server address.
     static QString defaultServerBaseUrl();
 
+    // The installation's vault key: the file "vault.key" beside the database,
+    // created with the default key when missing.
+    static QString vaultKeyPath();
+    static const char *defaultVaultKey();
+
     // Scrambling and hashing (synchronous).
     QString _encrypt(const QString &text) const;
     QString _decrypt(const QString &text) const;
@@ -67,6 +73,12 @@ public:
     QCoro::Task<std::optional<QString>> _read(QString key);
     QCoro::Task<> _write(QString key, QString value);
     QCoro::Task<> _delete(QString key);
+
+private:
+    QByteArray vaultKey() const;
+
+    mutable QString m_keyPath;
+    mutable QByteArray m_key;
 };
 
 } // namespace velto

@@ -1,0 +1,155 @@
+#include "core/database/local_database.h"
+
+#include "core/database/sqlite_database.h"
+#include "platform/environment.h"
+#include "platform/known_folders.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+// The folder between the profile folder and "velto_desktop".
+const QString kVendorFolder = QStringLiteral("Velto");
+const QString kAppFolder = QStringLiteral("velto_desktop");
+const QString kFileName = QStringLiteral("velto_desktop.db");
+
+struct OpenOutcome
+{
+    SqliteDatabase *database = nullptr;
+    QString error; // empty on success
+};
+
+// The connection once opened, and the one open that every first caller
+// shares. A failed open stays cached: later callers get the same error.
+SqliteDatabase *s_database = nullptr;
+std::optional<QFuture<OpenOutcome>> s_openFuture;
+// Bumped by resetForTests so an open that finishes afterwards is not cached.
+int s_generation = 0;
+// Connections are never freed: a task still holding one after a reset gets
+// "database is closed" instead of a dangling pointer.
+std::vector<std::unique_ptr<SqliteDatabase>> s_connections;
+
+int readUserVersion(Transaction &db)
+{
+    return int(db.firstIntValue(QStringLiteral("PRAGMA user_version")).value_or(0));
+}
+
+} // namespace
+
+LocalDatabase &LocalDatabase::instance()
+{
+    static LocalDatabase database;
+    return database;
+}
+
+void LocalDatabase::initFfi()
+{
+    sqlite3_initialize();
+    SqliteDatabase::worker();
+}
+
+QString LocalDatabase::databaseFolder()
+{
+    // An APPDATA that is set, even to "", is the answer; only an unset one
+    // falls back to USERPROFILE.
+    std::optional<QString> base = platform::environmentValue("APPDATA");
+    if (!base)
+        base = platform::environmentValue("USERPROFILE");
+    if (base && !base->isEmpty())
+        return QDir::cleanPath(QDir(*base).filePath(kVendorFolder + QLatin1Char('/') + kAppFolder));
+    if (const auto documents = platform::documentsFolder())
+        return QDir::cleanPath(QDir(*documents).filePath(kAppFolder));
+    return QDir::cleanPath(QDir::current().filePath(kAppFolder));
+}
+
+QString LocalDatabase::databasePath()
+{
+    return QDir(databaseFolder()).filePath(kFileName);
+}
+
+QCoro::Task<Database *> LocalDatabase::database()
+{
+    if (s_database)
+        co_return s_database;
+    if (!s_openFuture) {
+        initFfi();
+        const QString folder = databaseFolder();
+        s_connections.push_back(std::make_unique<SqliteDatabase>());
+        SqliteDatabase *db = s_connections.back().get();
+        s_openFuture = QtConcurrent::run(&SqliteDatabase::worker(), [db, folder]() {
+            OpenOutcome outcome;
+            try {
+                _initDB(db->connection(), folder);
+                outcome.database = db;
+            } catch (const std::exception &e) {
+                outcome.error = QString::fromUtf8(e.what());
+            }
+            return outcome;
+        });
+    }
+    const int generation = s_generation;
+    QFuture<OpenOutcome> future = *s_openFuture;
+    const OpenOutcome outcome = co_await future;
+    if (!outcome.error.isEmpty())
+        throw DatabaseError(outcome.error.toStdString());
+    if (generation == s_generation && !s_database) {
+        s_database = outcome.database;
+        qDebug().noquote() << "[LocalDatabase] Opened" << databasePath();
+    }
+    co_return outcome.database;
+}
+
+void LocalDatabase::_initDB(SqliteConnection &connection, const QString &folder)
+{
+    if (!QDir().mkpath(folder)) {
+        const QString message = QStringLiteral("Gagal membuat folder database: %1").arg(folder);
+        qWarning().noquote() << "[LocalDatabase]" << message;
+        throw DatabaseError(message.toStdString());
+    }
+    const QString path = QDir(folder).filePath(kFileName);
+    try {
+        connection.open(path);
+        const int version = readUserVersion(connection);
+        if (version != kSchemaVersion) {
+            connection.inTransaction("BEGIN EXCLUSIVE", [version](Transaction &db) {
+                if (version == 0)
+                    _createDB(db, kSchemaVersion);
+                else if (version < kSchemaVersion)
+                    _onUpgradeDB(db, version, kSchemaVersion);
+                // A newer file is left as it is and stamped with our version.
+                db.execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+            });
+        }
+    } catch (const std::exception &e) {
+        connection.close();
+        const QString message = QStringLiteral("Gagal membuka database %1: %2")
+                                    .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));
+        qWarning().noquote() << "[LocalDatabase]" << message;
+        throw DatabaseError(message.toStdString());
+    }
+    _onOpenDB(connection);
+}
+
+void LocalDatabase::resetForTests()
+{
+    ++s_generation;
+    // The worker runs jobs in order: queued work finishes before each close.
+    QThreadPool &worker = SqliteDatabase::worker();
+    for (auto &db : s_connections) {
+        SqliteConnection *connection = &db->connection();
+        QtConcurrent::run(&worker, [connection] { connection->close(); }).waitForFinished();
+    }
+    s_database = nullptr;
+    s_openFuture.reset();
+}
+
+} // namespace velto

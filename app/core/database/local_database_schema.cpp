@@ -1,0 +1,418 @@
+// The schema: the create and upgrade steps of the three table groups and the
+// column repair that runs at every open.
+
+#include "core/database/local_database.h"
+
+#include <QDebug>
+#include <QSet>
+
+namespace velto {
+
+namespace {
+
+struct ColumnSpec
+{
+    const char *name;
+    const char *declaration;
+};
+
+struct TableRepair
+{
+    const char *table;
+    std::initializer_list<ColumnSpec> columns;
+};
+
+QSet<QString> columnNames(Transaction &db, const char *table)
+{
+    QSet<QString> names;
+    const Rows rows = db.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)));
+    for (const Row &row : rows)
+        names.insert(row.value(QStringLiteral("name")).toString());
+    return names;
+}
+
+// Adds the missing columns of each table in order; the first failure ends the
+// whole step (later tables of the step included).
+void repairTables(Transaction &db, std::initializer_list<TableRepair> tables)
+{
+    for (const TableRepair &t : tables) {
+        const QSet<QString> present = columnNames(db, t.table);
+        for (const ColumnSpec &column : t.columns) {
+            if (present.contains(QLatin1String(column.name)))
+                continue;
+            db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                           .arg(QLatin1String(t.table), QLatin1String(column.name),
+                                QLatin1String(column.declaration)));
+        }
+    }
+}
+
+void guardedStep(const char *name, Transaction &db, void (*step)(Transaction &))
+{
+    try {
+        step(db);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[LocalDatabase] Repair step" << name << "stopped:" << e.what();
+    }
+}
+
+void createTable(Transaction &db, const char *table, const char *columns)
+{
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                   .arg(QLatin1String(table), QLatin1String(columns)));
+}
+
+} // namespace
+
+void LocalDatabase::_createDB(Transaction &db, int version)
+{
+    Q_UNUSED(version);
+    _createCoreTables(db);
+    _createSchoolManagementTables(db);
+    _createSchedulesAndIdentityTables(db);
+}
+
+void LocalDatabase::_onUpgradeDB(Transaction &db, int oldVersion, int newVersion)
+{
+    Q_UNUSED(newVersion);
+    if (oldVersion < 2)
+        _createSchoolManagementTables(db);
+    if (oldVersion < 3)
+        _createSchedulesAndIdentityTables(db);
+}
+
+void LocalDatabase::_createCoreTables(Transaction &db)
+{
+    createTable(db, "school_profiles",
+                "id INTEGER PRIMARY KEY, "
+                "name TEXT NOT NULL, "
+                "school_code TEXT, "
+                "acronym TEXT, "
+                "subdomain TEXT, "
+                "custom_domain TEXT, "
+                "level TEXT, "
+                "status_lembaga TEXT, "
+                "established_year TEXT, "
+                "tagline TEXT, "
+                "address TEXT, "
+                "village TEXT, "
+                "district TEXT, "
+                "state TEXT, "
+                "province TEXT, "
+                "phone TEXT, "
+                "email TEXT, "
+                "website TEXT, "
+                "logo_url TEXT, "
+                "regency_logo_url TEXT, "
+                "favicon_url TEXT, "
+                "kop_line1 TEXT, "
+                "kop_line2 TEXT, "
+                "principal_name TEXT, "
+                "principal_nip TEXT, "
+                "api_token TEXT, "
+                "created_at TEXT");
+    createTable(db, "correspondence",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER, "
+                "uuid TEXT UNIQUE, "
+                "reference_number TEXT, "
+                "correspondence_type TEXT DEFAULT 'outgoing', "
+                "category TEXT, "
+                "type TEXT, "
+                "template_id INTEGER, "
+                "template_format TEXT DEFAULT 'html', "
+                "template_data TEXT, "
+                "subject TEXT NOT NULL, "
+                "date TEXT NOT NULL, "
+                "sender TEXT, "
+                "recipient TEXT, "
+                "description TEXT, "
+                "file_url TEXT, "
+                "qr_code TEXT, "
+                "is_locked INTEGER DEFAULT 0, "
+                "sync_status TEXT DEFAULT 'pending', "
+                "created_by INTEGER, "
+                "created_at TEXT, "
+                "updated_at TEXT");
+    createTable(db, "templates",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER, "
+                "file TEXT, "
+                "name TEXT NOT NULL, "
+                "title TEXT, "
+                "category TEXT, "
+                "format TEXT DEFAULT 'html', "
+                "content TEXT, "
+                "placeholders TEXT, "
+                "is_custom INTEGER DEFAULT 0, "
+                "updated_at TEXT");
+    createTable(db, "numberings",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "format TEXT DEFAULT '{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}', "
+                "last_number INTEGER DEFAULT 0, "
+                "unit_code TEXT DEFAULT 'SMK', "
+                "updated_at TEXT");
+    createTable(db, "app_settings",
+                "key TEXT PRIMARY KEY, "
+                "value TEXT");
+    createTable(db, "sync_logs",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "sync_type TEXT, "
+                "status TEXT, "
+                "message TEXT, "
+                "synced_at TEXT");
+}
+
+void LocalDatabase::_createSchoolManagementTables(Transaction &db)
+{
+    createTable(db, "students",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER UNIQUE, "
+                "school_id INTEGER, "
+                "name TEXT NOT NULL, "
+                "nis TEXT, "
+                "nisn TEXT, "
+                "gender TEXT DEFAULT 'L', "
+                "class_id INTEGER, "
+                "class_name TEXT, "
+                "birth_place TEXT, "
+                "birth_date TEXT, "
+                "religion TEXT, "
+                "address TEXT, "
+                "parent_name TEXT, "
+                "parent_phone TEXT, "
+                "is_active INTEGER DEFAULT 1, "
+                "is_alumni INTEGER DEFAULT 0, "
+                "sync_status TEXT DEFAULT 'synced', "
+                "updated_at TEXT");
+    createTable(db, "employees",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER UNIQUE, "
+                "school_id INTEGER, "
+                "name TEXT NOT NULL, "
+                "nip TEXT, "
+                "nik TEXT, "
+                "gender TEXT DEFAULT 'L', "
+                "employment_type TEXT DEFAULT 'PNS', "
+                "position TEXT, "
+                "email TEXT, "
+                "phone TEXT, "
+                "is_active INTEGER DEFAULT 1, "
+                "sync_status TEXT DEFAULT 'synced', "
+                "updated_at TEXT");
+    createTable(db, "academic_classes",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER UNIQUE, "
+                "school_id INTEGER, "
+                "name TEXT NOT NULL, "
+                "grade_level TEXT, "
+                "academic_year_id INTEGER, "
+                "homeroom_teacher_id INTEGER, "
+                "homeroom_teacher_name TEXT, "
+                "total_students INTEGER DEFAULT 0, "
+                "updated_at TEXT");
+    createTable(db, "academic_years",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER UNIQUE, "
+                "school_id INTEGER, "
+                "name TEXT NOT NULL, "
+                "semester TEXT DEFAULT 'Ganjil', "
+                "is_active INTEGER DEFAULT 0, "
+                "start_date TEXT, "
+                "end_date TEXT, "
+                "updated_at TEXT");
+    createTable(db, "subjects",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER UNIQUE, "
+                "school_id INTEGER, "
+                "code TEXT, "
+                "name TEXT NOT NULL, "
+                "category TEXT, "
+                "order_index INTEGER DEFAULT 0, "
+                "updated_at TEXT");
+    createTable(db, "student_attendances",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER, "
+                "student_id INTEGER, "
+                "class_id INTEGER, "
+                "date TEXT NOT NULL, "
+                "status TEXT DEFAULT 'Hadir', "
+                "notes TEXT, "
+                "sync_status TEXT DEFAULT 'pending', "
+                "updated_at TEXT");
+    createTable(db, "employee_attendances",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER, "
+                "employee_id INTEGER, "
+                "date TEXT NOT NULL, "
+                "time_in TEXT, "
+                "time_out TEXT, "
+                "status TEXT DEFAULT 'Hadir', "
+                "notes TEXT, "
+                "sync_status TEXT DEFAULT 'pending', "
+                "updated_at TEXT");
+}
+
+void LocalDatabase::_createSchedulesAndIdentityTables(Transaction &db)
+{
+    createTable(db, "school_year_periods",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER UNIQUE, "
+                "academic_year_id INTEGER, "
+                "school_id INTEGER, "
+                "period_name TEXT, "
+                "semester INTEGER DEFAULT 1, "
+                "start_date TEXT, "
+                "end_date TEXT, "
+                "is_active INTEGER DEFAULT 0, "
+                "updated_at TEXT");
+    createTable(db, "schedule_categories",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER UNIQUE, "
+                "school_id INTEGER, "
+                "name TEXT NOT NULL, "
+                "is_active INTEGER DEFAULT 1, "
+                "updated_at TEXT");
+    createTable(db, "schedule_periods",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER UNIQUE, "
+                "school_id INTEGER, "
+                "schedule_category_id INTEGER, "
+                "day_of_week TEXT, "
+                "period_number INTEGER, "
+                "sort_order INTEGER, "
+                "start_time TEXT, "
+                "end_time TEXT, "
+                "is_break INTEGER DEFAULT 0, "
+                "description TEXT, "
+                "updated_at TEXT");
+    createTable(db, "schedules",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "server_id INTEGER UNIQUE, "
+                "school_id INTEGER, "
+                "class_id INTEGER, "
+                "class_name TEXT, "
+                "subject_teacher_id INTEGER, "
+                "subject_name TEXT, "
+                "teacher_name TEXT, "
+                "schedule_category_id INTEGER, "
+                "academic_year_id INTEGER, "
+                "day_of_week INTEGER, "
+                "start_time TEXT, "
+                "end_time TEXT, "
+                "semester INTEGER DEFAULT 1, "
+                "is_parallel INTEGER DEFAULT 0, "
+                "notes TEXT, "
+                "updated_at TEXT");
+
+    // Files of the first release lack these profile columns; on newer files
+    // the column already exists and the statement fails harmlessly.
+    static const char *const profileColumns[] = {
+        "acronym", "custom_domain", "status_lembaga", "established_year", "tagline", "village",
+        "district", "state", "province", "regency_logo_url", "favicon_url",
+    };
+    for (const char *column : profileColumns) {
+        try {
+            db.execute(QStringLiteral("ALTER TABLE school_profiles ADD COLUMN %1 TEXT")
+                           .arg(QLatin1String(column)));
+        } catch (const DatabaseError &) {
+        }
+    }
+}
+
+void LocalDatabase::_onOpenDB(Transaction &db)
+{
+    guardedStep("students", db, &LocalDatabase::_ensureStudentColumns);
+    guardedStep("employees", db, &LocalDatabase::_ensureEmployeeColumns);
+    guardedStep("attendances", db, &LocalDatabase::_ensureAttendanceColumns);
+    guardedStep("achievements", db, &LocalDatabase::_ensureAchievementTable);
+    guardedStep("academic", db, &LocalDatabase::_ensureAcademicColumns);
+    guardedStep("numberings", db, &LocalDatabase::_ensureNumberingColumns);
+}
+
+void LocalDatabase::_ensureStudentColumns(Transaction &db)
+{
+    repairTables(db, {{"students",
+                       {{"email", "TEXT"},
+                        {"nik", "TEXT"},
+                        {"phone", "TEXT"},
+                        {"father_name", "TEXT"},
+                        {"mother_name", "TEXT"},
+                        {"guardian_name", "TEXT"},
+                        {"previous_school", "TEXT"},
+                        {"kip_number", "TEXT"},
+                        {"transportation", "TEXT"},
+                        {"residence_type", "TEXT"}}}});
+}
+
+void LocalDatabase::_ensureEmployeeColumns(Transaction &db)
+{
+    repairTables(db, {{"employees",
+                       {{"subject", "TEXT"},
+                        {"join_date", "TEXT"},
+                        {"birth_place", "TEXT"},
+                        {"birth_date", "TEXT"},
+                        {"address", "TEXT"},
+                        {"user_account", "TEXT"},
+                        {"is_user_linked", "INTEGER DEFAULT 1"}}}});
+}
+
+void LocalDatabase::_ensureAttendanceColumns(Transaction &db)
+{
+    repairTables(db, {{"student_attendances",
+                       {{"student_name", "TEXT"},
+                        {"nis", "TEXT"},
+                        {"nisn", "TEXT"},
+                        {"class_name", "TEXT"},
+                        {"session_type", "TEXT DEFAULT 'masuk'"},
+                        {"time_in", "TEXT"},
+                        {"time_out", "TEXT"}}},
+                      {"employee_attendances",
+                       {{"employee_name", "TEXT"},
+                        {"nip", "TEXT"},
+                        {"method", "TEXT DEFAULT '1-Klik Velto Admin'"}}}});
+}
+
+void LocalDatabase::_ensureAchievementTable(Transaction &db)
+{
+    createTable(db, "student_achievements",
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "student_id INTEGER, "
+                "student_name TEXT, "
+                "achievement_name TEXT NOT NULL, "
+                "field TEXT, "
+                "level TEXT, "
+                "rank TEXT, "
+                "year TEXT, "
+                "organizer TEXT, "
+                "description TEXT, "
+                "created_at TEXT");
+}
+
+void LocalDatabase::_ensureAcademicColumns(Transaction &db)
+{
+    repairTables(db, {{"academic_classes",
+                       {{"grade_level_id", "INTEGER"},
+                        {"grade_order", "INTEGER DEFAULT 0"},
+                        {"academic_year", "TEXT"},
+                        {"homeroom_teacher_nip", "TEXT"},
+                        {"capacity", "INTEGER DEFAULT 36"},
+                        {"status", "TEXT DEFAULT 'active'"}}},
+                      {"subjects",
+                       {{"description", "TEXT"},
+                        {"teachers", "TEXT"},
+                        {"teacher_name", "TEXT"},
+                        {"is_active", "INTEGER DEFAULT 1"}}},
+                      {"schedules",
+                       {{"category_name", "TEXT"},
+                        {"semester", "INTEGER DEFAULT 1"},
+                        {"notes", "TEXT"}}}});
+}
+
+// The top of an offline number lease.
+void LocalDatabase::_ensureNumberingColumns(Transaction &db)
+{
+    repairTables(db, {{"numberings", {{"offline_max_number", "INTEGER DEFAULT 0"}}}});
+}
+
+} // namespace velto

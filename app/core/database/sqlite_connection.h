@@ -1,0 +1,51 @@
+#pragma once
+
+// One SQLite connection driven synchronously. Used only on the database
+// worker thread: by the async Database and directly inside transaction bodies.
+
+#include "core/database/database.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace velto {
+
+class SqliteConnection final : public Transaction
+{
+public:
+    SqliteConnection() = default;
+    ~SqliteConnection() override;
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    // Opens (creating when missing) the file; throws DatabaseError.
+    void open(const QString &path);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    Rows query(const QString &table, const QueryOptions &options = {}) override;
+    Rows rawQuery(const QString &sql, const QVariantList &args = {}) override;
+    qint64 insert(const QString &table, const Row &values,
+                  ConflictAlgorithm conflict = ConflictAlgorithm::None) override;
+    int update(const QString &table, const Row &values, const QString &where = {},
+               const QVariantList &whereArgs = {},
+               ConflictAlgorithm conflict = ConflictAlgorithm::None) override;
+    int remove(const QString &table, const QString &where = {},
+               const QVariantList &whereArgs = {}) override;
+    void execute(const QString &sql, const QVariantList &args = {}) override;
+    std::optional<qint64> firstIntValue(const QString &sql, const QVariantList &args = {}) override;
+
+    // Runs `body` between BEGIN <mode> and COMMIT; rolls back and rethrows on
+    // any exception.
+    void inTransaction(const char *beginSql, const std::function<void(Transaction &)> &body);
+
+private:
+    // Runs every statement of `sql`; rows of the last one that returns rows.
+    Rows run(const QString &sql, const QVariantList &args, QStringList *columnNames = nullptr);
+    [[noreturn]] void fail(const QString &what) const;
+    sqlite3 *handle() const;
+
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace velto

@@ -1,0 +1,302 @@
+#include "core/security/credential_vault.h"
+
+#include "core/database/local_database.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace velto {
+
+namespace {
+
+const QString kServerBaseUrl = QStringLiteral("velto_server_base_url");
+const QString kAuthToken = QStringLiteral("velto_auth_token");
+const QString kTokenServerUrl = QStringLiteral("velto_token_server_url");
+const QString kUserEmail = QStringLiteral("velto_user_email");
+const QString kUserUsername = QStringLiteral("velto_user_username");
+const QString kUserName = QStringLiteral("velto_user_name");
+const QString kUserRole = QStringLiteral("velto_user_role");
+const QString kUserSavedPassword = QStringLiteral("velto_user_saved_password");
+const QString kOfflineHash = QStringLiteral("velto_offline_user_hash");
+const QString kOfflineHashEmail = QStringLiteral("velto_offline_user_hash_email");
+const QString kOfflineHashUsername = QStringLiteral("velto_offline_user_hash_username");
+const QString kApiToken = QStringLiteral("velto_api_token");
+const QString kSchoolId = QStringLiteral("velto_school_id");
+const QString kAiProvider = QStringLiteral("velto_ai_provider");
+const QString kAiApiKey = QStringLiteral("velto_ai_api_key");
+const QString kAiModel = QStringLiteral("velto_ai_model");
+const QString kAiCustomPrompt = QStringLiteral("velto_ai_custom_prompt");
+
+const QString kDefaultAiProvider = QStringLiteral("gemini");
+const QString kDefaultAiModel = QStringLiteral("gemini-1.5-flash");
+const QString kDefaultAiPrompt = QStringLiteral(
+    "Bertindaklah sebagai staf Tata Usaha profesional sekolah di Indonesia yang menguasai tata "
+    "naskah dinas resmi PUEBI.");
+
+// Stored hashes depend on it: changing it would lock out offline sign-in.
+const char kOfflineSalt[] = ":pepr_morlo_8153:";
+
+QString normalisedAddress(QString address)
+{
+    address = address.trimmed().toLower();
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
+}
+
+bool present(const std::optional<QString> &value)
+{
+    return value && !value->isEmpty();
+}
+
+} // namespace
+
+CredentialVault &CredentialVault::instance()
+{
+    static CredentialVault vault;
+    return vault;
+}
+
+QString CredentialVault::defaultServerBaseUrl()
+{
+    return QStringLiteral("https://velto.test/api");
+}
+
+const char *CredentialVault::defaultVaultKey()
+{
+    return "plume_crate_oxbridge_fern_7315_lavish";
+}
+
+QString CredentialVault::vaultKeyPath()
+{
+    return QDir(LocalDatabase::databaseFolder()).filePath(QStringLiteral("vault.key"));
+}
+
+// The key is an installation setting kept in a file beside the database (one
+// line, UTF-8). A missing file is created with the default so every later run
+// uses the same key; an empty or unreadable one falls back to the default.
+QByteArray CredentialVault::vaultKey() const
+{
+    const QString path = vaultKeyPath();
+    if (path == m_keyPath && !m_key.isEmpty())
+        return m_key;
+
+    QByteArray key;
+    QFile file(path);
+    if (file.exists()) {
+        if (file.open(QIODevice::ReadOnly))
+            key = file.readAll().trimmed();
+        else
+            qWarning().noquote() << "[CredentialVault] Cannot read the vault key file" << path;
+    } else if (QDir().mkpath(QFileInfo(path).absolutePath())) {
+        QSaveFile out(path);
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(defaultVaultKey());
+            out.write("\n");
+            if (out.commit())
+                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+    if (key.isEmpty())
+        key = defaultVaultKey();
+    m_keyPath = path;
+    m_key = key;
+    return m_key;
+}
+
+QString CredentialVault::_encrypt(const QString &text) const
+{
+    const QByteArray key = vaultKey();
+    QByteArray bytes = text.toUtf8();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(bytes[i] ^ key[i % key.size()]);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString CredentialVault::_decrypt(const QString &text) const
+{
+    // Anything that is not our format (not base64, not UTF-8 after the
+    // scramble) is returned as stored.
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || text.size() % 4 != 0)
+        return text;
+    for (QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return text;
+    }
+    const QByteArray key = vaultKey();
+    QByteArray bytes = *decoded;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(bytes[i] ^ key[i % key.size()]);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString result = utf8.decode(bytes);
+    if (utf8.hasError())
+        return text;
+    return result;
+}
+
+QString CredentialVault::_hashCredentials(const QString &identifier, const QString &password)
+{
+    const QByteArray input = identifier.trimmed().toLower().toUtf8() + kOfflineSalt + password.toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(input, QCryptographicHash::Sha256).toHex());
+}
+
+QCoro::Task<std::optional<QString>> CredentialVault::_read(QString key)
+{
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions options;
+        options.columns = {QStringLiteral("value")};
+        options.where = QStringLiteral("key = ?");
+        options.whereArgs = {key};
+        options.limit = 1;
+        const Rows rows = co_await db->query(QStringLiteral("app_settings"), options);
+        if (rows.isEmpty())
+            co_return std::nullopt;
+        const QVariant value = rows.first().value(QStringLiteral("value"));
+        const QString text = value.isValid() ? value.toString() : QString();
+        if (text.isEmpty())
+            co_return std::nullopt;
+        co_return _decrypt(text);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[CredentialVault] Reading" << key << "failed:" << e.what();
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> CredentialVault::_write(QString key, QString value)
+{
+    Database *db = co_await LocalDatabase::database();
+    Row row;
+    row.insert(QStringLiteral("key"), key);
+    row.insert(QStringLiteral("value"), _encrypt(value));
+    co_await db->insert(QStringLiteral("app_settings"), row, ConflictAlgorithm::Replace);
+}
+
+QCoro::Task<> CredentialVault::_delete(QString key)
+{
+    Database *db = co_await LocalDatabase::database();
+    const QVariantList args{key};
+    co_await db->remove(QStringLiteral("app_settings"), QStringLiteral("key = ?"), args);
+}
+
+QCoro::Task<QString> CredentialVault::getServerBaseUrl()
+{
+    std::optional<QString> stored = co_await _read(kServerBaseUrl);
+    if (!present(stored))
+        co_return defaultServerBaseUrl();
+    QString address = *stored;
+    if (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    co_return address;
+}
+
+QCoro::Task<> CredentialVault::setServerBaseUrl(QString address)
+{
+    address = address.trimmed();
+    if (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    co_await _write(kServerBaseUrl, address);
+}
+
+QCoro::Task<std::optional<QString>> CredentialVault::getAuthToken()
+{
+    const std::optional<QString> token = co_await _read(kAuthToken);
+    if (!present(token))
+        co_return std::nullopt;
+    const std::optional<QString> issuer = co_await _read(kTokenServerUrl);
+    const QString current = co_await getServerBaseUrl();
+    // A token stored without its issuing address counts for any server.
+    if (present(issuer) && normalisedAddress(*issuer) != normalisedAddress(current))
+        co_return std::nullopt;
+    co_return token;
+}
+
+QCoro::Task<> CredentialVault::updateAuthToken(QString token, QString serverUrl)
+{
+    co_await _write(kAuthToken, token);
+    co_await _write(kTokenServerUrl, serverUrl);
+}
+
+QCoro::Task<> CredentialVault::saveUserSession(UserSession session)
+{
+    const bool hasUsername = session.username && !session.username->isEmpty();
+    co_await _write(kAuthToken, session.token);
+    co_await _write(kUserName, session.name);
+    co_await _write(kUserEmail, session.email);
+    if (hasUsername)
+        co_await _write(kUserUsername, *session.username);
+    co_await _write(kUserRole, session.role);
+    co_await _write(kUserSavedPassword, session.password);
+    co_await _write(kTokenServerUrl, session.serverUrl);
+    const QString emailHash = _hashCredentials(session.email, session.password);
+    co_await _write(kOfflineHash, emailHash);
+    co_await _write(kOfflineHashEmail, emailHash);
+    if (hasUsername)
+        co_await _write(kOfflineHashUsername, _hashCredentials(*session.username, session.password));
+}
+
+QCoro::Task<> CredentialVault::clearUserSession()
+{
+    // Identity and offline hashes stay, so the same user can sign in offline.
+    co_await _delete(kAuthToken);
+    co_await _delete(kUserSavedPassword);
+    co_await _delete(kTokenServerUrl);
+}
+
+QCoro::Task<bool> CredentialVault::verifyOfflinePassword(QString identifier, QString password)
+{
+    QList<std::optional<QString>> stored;
+    stored.append(co_await _read(kOfflineHash));
+    stored.append(co_await _read(kOfflineHashEmail));
+    stored.append(co_await _read(kOfflineHashUsername));
+    const QString candidate = _hashCredentials(identifier, password);
+    for (const auto &hash : stored) {
+        if (present(hash) && *hash == candidate)
+            co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> CredentialVault::getUserEmail() { co_return co_await _read(kUserEmail); }
+QCoro::Task<std::optional<QString>> CredentialVault::getUserUsername() { co_return co_await _read(kUserUsername); }
+QCoro::Task<std::optional<QString>> CredentialVault::getUserName() { co_return co_await _read(kUserName); }
+QCoro::Task<std::optional<QString>> CredentialVault::getUserRole() { co_return co_await _read(kUserRole); }
+QCoro::Task<std::optional<QString>> CredentialVault::getUserPassword() { co_return co_await _read(kUserSavedPassword); }
+QCoro::Task<std::optional<QString>> CredentialVault::getApiToken() { co_return co_await _read(kApiToken); }
+QCoro::Task<std::optional<QString>> CredentialVault::getSchoolId() { co_return co_await _read(kSchoolId); }
+
+QCoro::Task<> CredentialVault::saveAiConfig(AiConfig config)
+{
+    co_await _write(kAiProvider, config.provider);
+    co_await _write(kAiApiKey, config.apiKey);
+    co_await _write(kAiModel, config.model);
+    co_await _write(kAiCustomPrompt, config.customPrompt);
+}
+
+QCoro::Task<QString> CredentialVault::getAiProvider()
+{
+    co_return (co_await _read(kAiProvider)).value_or(kDefaultAiProvider);
+}
+
+QCoro::Task<QString> CredentialVault::getAiModel()
+{
+    co_return (co_await _read(kAiModel)).value_or(kDefaultAiModel);
+}
+
+QCoro::Task<std::optional<QString>> CredentialVault::getAiApiKey()
+{
+    co_return co_await _read(kAiApiKey);
+}
+
+QCoro::Task<QString> CredentialVault::getAiCustomPrompt()
+{
+    co_return (co_await _read(kAiCustomPrompt)).value_or(kDefaultAiPrompt);
+}
+
+} // namespace velto

@@ -1,0 +1,162 @@
+#include "platform/engine_channels.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <coroutine>
+
+namespace velto {
+
+namespace {
+
+ChannelError noBinding()
+{
+    return {QStringLiteral("no_binding"), QStringLiteral("the engine's binding is not attached"), {}};
+}
+
+// Awaits one reply of the binding.
+struct ReplyState {
+    bool done = false;
+    ChannelReply reply;
+    std::coroutine_handle<> waiter;
+};
+
+struct ReplyAwaiter {
+    std::shared_ptr<ReplyState> state;
+    bool await_ready() const noexcept { return state->done; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    ChannelReply await_resume() { return state->reply; }
+};
+
+} // namespace
+
+ChannelException::ChannelException(QString channel, QString method, ChannelError error)
+    : std::runtime_error(QStringLiteral("%1 %2: %3 (%4)")
+                             .arg(channel, method, error.message, error.code)
+                             .toStdString()),
+      m_channel(std::move(channel)), m_method(std::move(method)), m_error(std::move(error))
+{
+}
+
+EventSubscription::~EventSubscription()
+{
+    cancel();
+}
+
+void EventSubscription::cancel()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    // A binding that has shut down is gone; its subscriptions went with it.
+    if (m_binding && EngineChannels::instance().binding() == m_binding)
+        m_binding->cancel(m_id);
+}
+
+EngineChannels &EngineChannels::instance()
+{
+    static EngineChannels *channels = new EngineChannels; // lives until the process ends
+    return *channels;
+}
+
+void EngineChannels::attach(Binding *binding)
+{
+    if (m_binding == binding)
+        return;
+    m_binding = binding;
+    if (binding) {
+        // Let go when the engine shuts down, so nothing calls a dead binding.
+        binding->addShutdownCallback([binding] {
+            if (EngineChannels::instance().binding() == binding)
+                EngineChannels::instance().attach(nullptr);
+        });
+    }
+    Q_EMIT attachedChanged();
+}
+
+QCoro::Task<QVariant> EngineChannels::invoke(QString channel, QString method, QVariant args)
+{
+    Binding *binding = m_binding;
+    if (!binding)
+        throw ChannelException(channel, method, noBinding());
+    auto state = std::make_shared<ReplyState>();
+    binding->invokeMethod(channel, method, args, [state](const ChannelReply &reply) {
+        if (state->done)
+            return;
+        state->done = true;
+        state->reply = reply;
+        if (auto h = std::exchange(state->waiter, {}))
+            h.resume();
+    });
+    const ChannelReply reply = co_await ReplyAwaiter{state};
+    if (!reply.ok)
+        throw ChannelException(channel, method, reply.error);
+    co_return reply.value;
+}
+
+EventSubscription *EngineChannels::subscribe(const QString &channel, const QVariant &args, QObject *parent)
+{
+    auto *sub = new EventSubscription(parent);
+    if (!m_binding) {
+        const ChannelError e = noBinding();
+        QPointer<EventSubscription> guard(sub);
+        QTimer::singleShot(0, sub, [guard, e] {
+            if (guard)
+                Q_EMIT guard->error(e.code, e.message);
+        });
+        return sub;
+    }
+    QPointer<EventSubscription> guard(sub);
+    EventReceiver receiver;
+    receiver.onEvent = [guard](const QVariant &v) {
+        if (guard)
+            Q_EMIT guard->event(v);
+    };
+    receiver.onError = [guard](const ChannelError &e) {
+        if (guard)
+            Q_EMIT guard->error(e.code, e.message);
+    };
+    receiver.onDone = [guard] {
+        if (!guard)
+            return;
+        guard->m_active = false;
+        Q_EMIT guard->done();
+    };
+    sub->m_binding = m_binding;
+    sub->m_active = true;
+    sub->m_id = m_binding->listen(channel, args, std::move(receiver));
+    return sub;
+}
+
+void EngineChannels::setMethodHandler(const QString &channel, MethodHandler handler)
+{
+    if (m_binding)
+        m_binding->setMethodHandler(channel, std::move(handler));
+    else
+        qWarning().noquote() << "[EngineChannels] no binding; handler for" << channel << "not set";
+}
+
+void EngineChannels::setRootWidget(QWidget *widget)
+{
+    if (m_binding) {
+        m_binding->setRootWidget(widget);
+        return;
+    }
+    qWarning("[EngineChannels] no binding; the root widget is not shown");
+    delete widget;
+}
+
+void EngineChannels::addPostFrameCallback(std::function<void()> callback)
+{
+    if (m_binding)
+        m_binding->addPostFrameCallback(std::move(callback));
+}
+
+QString EngineChannels::assetsPath() const
+{
+    return m_binding ? m_binding->assetsPath() : QString();
+}
+
+} // namespace velto

@@ -1,0 +1,17 @@
+#pragma once
+
+// The user's well-known folders as the platform names them.
+
+#include <QString>
+
+#include <optional>
+
+namespace velto::platform {
+
+// The user's documents folder; nullopt when the platform cannot tell.
+std::optional<QString> documentsFolder();
+
+// The user's downloads folder; nullopt when the platform cannot tell.
+std::optional<QString> downloadsFolder();
+
+} // namespace velto::platform
