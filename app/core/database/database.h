@@ -105,9 +105,12 @@ QCoro::Task<T> Database::transaction(std::function<T(Transaction &)> body)
         co_await runTransaction(std::move(body));
     } else {
         auto result = std::make_shared<std::optional<T>>();
-        co_await runTransaction([body = std::move(body), result](Transaction &txn) {
+        // Named first: GCC 12 destroys a closure temporary inside a co_await
+        // expression twice.
+        std::function<void(Transaction &)> erased = [body = std::move(body), result](Transaction &txn) {
             result->emplace(body(txn));
-        });
+        };
+        co_await runTransaction(std::move(erased));
         co_return std::move(**result);
     }
 }

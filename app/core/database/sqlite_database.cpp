@@ -16,57 +16,75 @@ QThreadPool &SqliteDatabase::worker()
 
 QCoro::Task<Rows> SqliteDatabase::query(QString table, QueryOptions options)
 {
-    co_return co_await onWorker([table, options](SqliteConnection &c) { return c.query(table, options); });
+    auto future = submit([table, options](SqliteConnection &c) { return c.query(table, options); });
+    auto outcome = co_await future;
+    co_return unwrap(std::move(outcome));
 }
 
 QCoro::Task<Rows> SqliteDatabase::rawQuery(QString sql, QVariantList args)
 {
-    co_return co_await onWorker([sql, args](SqliteConnection &c) { return c.rawQuery(sql, args); });
+    auto future = submit([sql, args](SqliteConnection &c) { return c.rawQuery(sql, args); });
+    auto outcome = co_await future;
+    co_return unwrap(std::move(outcome));
 }
 
 QCoro::Task<qint64> SqliteDatabase::insert(QString table, Row values, ConflictAlgorithm conflict)
 {
-    co_return co_await onWorker(
+    auto future = submit(
         [table, values, conflict](SqliteConnection &c) { return c.insert(table, values, conflict); });
+    auto outcome = co_await future;
+    co_return unwrap(std::move(outcome));
 }
 
 QCoro::Task<int> SqliteDatabase::update(QString table, Row values, QString where, QVariantList whereArgs,
                                         ConflictAlgorithm conflict)
 {
-    co_return co_await onWorker([table, values, where, whereArgs, conflict](SqliteConnection &c) {
+    auto future = submit([table, values, where, whereArgs, conflict](SqliteConnection &c) {
         return c.update(table, values, where, whereArgs, conflict);
     });
+    auto outcome = co_await future;
+    co_return unwrap(std::move(outcome));
 }
 
 QCoro::Task<int> SqliteDatabase::remove(QString table, QString where, QVariantList whereArgs)
 {
-    co_return co_await onWorker(
+    auto future = submit(
         [table, where, whereArgs](SqliteConnection &c) { return c.remove(table, where, whereArgs); });
+    auto outcome = co_await future;
+    co_return unwrap(std::move(outcome));
 }
 
 QCoro::Task<> SqliteDatabase::execute(QString sql, QVariantList args)
 {
-    co_await onWorker([sql, args](SqliteConnection &c) { c.execute(sql, args); });
+    auto future = submit([sql, args](SqliteConnection &c) { c.execute(sql, args); });
+    auto outcome = co_await future;
+    unwrap(std::move(outcome));
 }
 
 QCoro::Task<std::optional<qint64>> SqliteDatabase::firstIntValue(QString sql, QVariantList args)
 {
-    co_return co_await onWorker([sql, args](SqliteConnection &c) { return c.firstIntValue(sql, args); });
+    auto future = submit([sql, args](SqliteConnection &c) { return c.firstIntValue(sql, args); });
+    auto outcome = co_await future;
+    co_return unwrap(std::move(outcome));
 }
 
 QCoro::Task<> SqliteDatabase::batch(QList<Statement> statements)
 {
-    co_await onWorker([statements](SqliteConnection &c) {
+    auto future = submit([statements](SqliteConnection &c) {
         c.inTransaction("BEGIN IMMEDIATE", [&statements](Transaction &txn) {
             for (const Statement &s : statements)
                 txn.execute(s.sql, s.args);
         });
     });
+    auto outcome = co_await future;
+    unwrap(std::move(outcome));
 }
 
 QCoro::Task<> SqliteDatabase::runTransaction(std::function<void(Transaction &)> body)
 {
-    co_await onWorker([body](SqliteConnection &c) { c.inTransaction("BEGIN IMMEDIATE", body); });
+    auto future = submit([body](SqliteConnection &c) { c.inTransaction("BEGIN IMMEDIATE", body); });
+    auto outcome = co_await future;
+    unwrap(std::move(outcome));
 }
 
 } // namespace velto

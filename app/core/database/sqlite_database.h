@@ -19,6 +19,15 @@
 
 namespace velto {
 
+namespace detail {
+template<typename R>
+struct WorkerOutcome
+{
+    std::conditional_t<std::is_void_v<R>, std::monostate, std::optional<R>> value{};
+    std::exception_ptr error;
+};
+} // namespace detail
+
 class SqliteDatabase final : public Database
 {
 public:
@@ -41,9 +50,14 @@ public:
     QCoro::Task<std::optional<qint64>> firstIntValue(QString sql, QVariantList args = {}) override;
     QCoro::Task<> batch(QList<Statement> statements) override;
 
-    // Queues `job` on the worker and awaits it; its exception is rethrown here.
+    // Queues `job` on the worker. Await the future, then unwrap() it: that
+    // gives the job's value or rethrows its exception on the caller's thread.
+    // (A plain function on purpose: GCC 12 mishandles closures passed by value
+    // into coroutines.)
     template<typename F>
-    auto onWorker(F job) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection &>>;
+    auto submit(F job) -> QFuture<detail::WorkerOutcome<std::invoke_result_t<F, SqliteConnection &>>>;
+    template<typename R>
+    static R unwrap(detail::WorkerOutcome<R> outcome);
 
 protected:
     QCoro::Task<> runTransaction(std::function<void(Transaction &)> body) override;
@@ -52,21 +66,13 @@ private:
     SqliteConnection m_connection;
 };
 
-namespace detail {
-template<typename R>
-struct WorkerOutcome
-{
-    std::conditional_t<std::is_void_v<R>, std::monostate, std::optional<R>> value{};
-    std::exception_ptr error;
-};
-} // namespace detail
 
 template<typename F>
-auto SqliteDatabase::onWorker(F job) -> QCoro::Task<std::invoke_result_t<F, SqliteConnection &>>
+auto SqliteDatabase::submit(F job) -> QFuture<detail::WorkerOutcome<std::invoke_result_t<F, SqliteConnection &>>>
 {
     using R = std::invoke_result_t<F, SqliteConnection &>;
     SqliteConnection *connection = &m_connection;
-    QFuture<detail::WorkerOutcome<R>> future = QtConcurrent::run(&worker(), [connection, job]() {
+    return QtConcurrent::run(&worker(), [connection, job]() {
         detail::WorkerOutcome<R> outcome;
         try {
             if constexpr (std::is_void_v<R>)
@@ -78,11 +84,15 @@ auto SqliteDatabase::onWorker(F job) -> QCoro::Task<std::invoke_result_t<F, Sqli
         }
         return outcome;
     });
-    detail::WorkerOutcome<R> outcome = co_await future;
+}
+
+template<typename R>
+R SqliteDatabase::unwrap(detail::WorkerOutcome<R> outcome)
+{
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<R>)
-        co_return std::move(*outcome.value);
+        return std::move(*outcome.value);
 }
 
 } // namespace velto

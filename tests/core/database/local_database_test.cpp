@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include "core/database/local_database.h"
+#include "support/await.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+// Readable failure output for Qt strings.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using velto::Database;
+using velto::DatabaseError;
+using velto::LocalDatabase;
+using velto::Rows;
+using velto::test::await;
+using velto::test::ScopedEnv;
+
+namespace {
+
+// Builds fixture files with the C library directly, outside our layer.
+void writeFixture(const QString &path, int userVersion, const QStringList &statements)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QStringList all = statements;
+    all << QStringLiteral("PRAGMA user_version = %1").arg(userVersion);
+    for (const QString &sql : all) {
+        char *error = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+            << sql.toStdString() << ": " << (error ? error : "");
+    }
+    sqlite3_close(db);
+}
+
+const QStringList kVersion1 = {
+    // The first release's profile lacks the eleven columns added later.
+    "CREATE TABLE school_profiles (id INTEGER PRIMARY KEY, name TEXT NOT NULL, school_code TEXT, "
+    "subdomain TEXT, level TEXT, address TEXT, phone TEXT, email TEXT, website TEXT, logo_url TEXT, "
+    "kop_line1 TEXT, kop_line2 TEXT, principal_name TEXT, principal_nip TEXT, api_token TEXT, created_at TEXT)",
+    "CREATE TABLE correspondence (id INTEGER PRIMARY KEY AUTOINCREMENT, uuid TEXT UNIQUE, "
+    "subject TEXT NOT NULL, date TEXT NOT NULL)",
+    "CREATE TABLE app_settings (key TEXT PRIMARY KEY, value TEXT)",
+    "CREATE TABLE templates (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL)",
+    "CREATE TABLE numberings (id INTEGER PRIMARY KEY AUTOINCREMENT, last_number INTEGER DEFAULT 0)",
+    "CREATE TABLE sync_logs (id INTEGER PRIMARY KEY AUTOINCREMENT, message TEXT)",
+    "INSERT INTO school_profiles (id, name) VALUES (7, 'SMK Negeri 1')",
+    "INSERT INTO correspondence (uuid, subject, date) VALUES ('u-1', 'Undangan', '2024-01-02')",
+    "INSERT INTO app_settings VALUES ('last_synced_at', '2024-01-02T08:00:00')",
+};
+
+const QStringList kVersion2Extra = {
+    "CREATE TABLE students (id INTEGER PRIMARY KEY AUTOINCREMENT, server_id INTEGER UNIQUE, "
+    "name TEXT NOT NULL, nis TEXT, gender TEXT DEFAULT 'L', sync_status TEXT DEFAULT 'synced')",
+    "INSERT INTO students (name, nis) VALUES ('Budi', '1001')",
+    "CREATE TABLE employees (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL)",
+    "CREATE TABLE academic_classes (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL)",
+    "CREATE TABLE academic_years (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL)",
+    "CREATE TABLE subjects (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL)",
+    "CREATE TABLE student_attendances (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL)",
+    "CREATE TABLE employee_attendances (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL)",
+};
+
+const QStringList kVersion4 = {
+    "CREATE TABLE future_table (id INTEGER PRIMARY KEY, note TEXT)",
+    "INSERT INTO future_table VALUES (1, 'dari versi baru')",
+    "CREATE TABLE students (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL)",
+    "INSERT INTO students (name) VALUES ('Siti')",
+};
+
+const QStringList kAllTables = {
+    "school_profiles", "correspondence", "templates", "numberings", "app_settings", "sync_logs",
+    "students", "employees", "academic_classes", "academic_years", "subjects", "student_attendances",
+    "employee_attendances", "school_year_periods", "schedule_categories", "schedule_periods",
+    "schedules", "student_achievements",
+};
+
+class LocalDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        LocalDatabase::resetForTests();
+    }
+    void TearDown() override { LocalDatabase::resetForTests(); }
+
+    QString dbPath() const { return LocalDatabase::databasePath(); }
+
+    Database *open() { return await(LocalDatabase::database()); }
+
+    QStringList tables(Database *db)
+    {
+        QStringList names;
+        for (const auto &row : await(db->rawQuery(
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))
+            names << row.value("name").toString();
+        names.sort();
+        return names;
+    }
+
+    // column → declared default, in table order
+    QList<QPair<QString, QString>> columns(Database *db, const QString &table)
+    {
+        QList<QPair<QString, QString>> result;
+        for (const auto &row : await(db->rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table))))
+            result.append({row.value("name").toString(), row.value("dflt_value").toString()});
+        return result;
+    }
+
+    QStringList columnNames(Database *db, const QString &table)
+    {
+        QStringList names;
+        for (const auto &c : columns(db, table))
+            names << c.first;
+        return names;
+    }
+
+    qint64 userVersion(Database *db) { return await(db->firstIntValue("PRAGMA user_version")).value_or(-1); }
+
+    QTemporaryDir m_dir;
+    ScopedEnv m_appData{"APPDATA", m_dir.path().toUtf8()};
+};
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+TEST_F(LocalDatabaseTest, NewFileHasTheWholeSchemaAtVersion3)
+{
+    Database *db = open();
+    EXPECT_TRUE(QFile::exists(dbPath()));
+    EXPECT_EQ(tables(db), sorted(kAllTables));
+    EXPECT_EQ(userVersion(db), 3);
+    EXPECT_EQ(columns(db, "school_profiles").size(), 27);
+
+    // Repair columns land at the end of their tables, with single-quoted defaults.
+    struct Case { const char *table; const char *column; const char *defaultValue; };
+    const Case cases[] = {
+        {"students", "residence_type", ""},
+        {"employees", "is_user_linked", "1"},
+        {"student_attendances", "session_type", "'masuk'"},
+        {"student_attendances", "time_out", ""},
+        {"employee_attendances", "method", "'1-Klik Velto Admin'"},
+        {"academic_classes", "capacity", "36"},
+        {"academic_classes", "status", "'active'"},
+        {"subjects", "is_active", "1"},
+        {"schedules", "category_name", ""},
+        {"numberings", "offline_max_number", "0"},
+    };
+    for (const Case &c : cases) {
+        bool found = false;
+        for (const auto &[name, dflt] : columns(db, c.table)) {
+            if (name == QLatin1String(c.column)) {
+                found = true;
+                EXPECT_EQ(dflt, QLatin1String(c.defaultValue)) << c.table << "." << c.column;
+            }
+        }
+        EXPECT_TRUE(found) << c.table << "." << c.column;
+    }
+    EXPECT_EQ(columnNames(db, "students").size(), 19 + 10);
+    EXPECT_EQ(columnNames(db, "schedules").size(), 17 + 1);
+    EXPECT_TRUE(await(db->query("students")).isEmpty()); // no seed rows
+
+    // Reopening an up-to-date file changes nothing.
+    LocalDatabase::resetForTests();
+    db = open();
+    EXPECT_EQ(tables(db), sorted(kAllTables));
+    EXPECT_EQ(columnNames(db, "students").size(), 29);
+}
+
+TEST_F(LocalDatabaseTest, OlderAndNewerFilesEndAtVersion3WithTheirRows)
+{
+    struct Case
+    {
+        int version;
+        QStringList statements;
+        bool upgraded; // true: the later table groups are created
+    };
+    const Case cases[] = {
+        {1, kVersion1, true},
+        {2, kVersion1 + kVersion2Extra, true},
+        {4, kVersion4, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        LocalDatabase::resetForTests();
+        QFile::remove(dbPath());
+        writeFixture(dbPath(), c.version, c.statements);
+
+        Database *db = open();
+        EXPECT_EQ(userVersion(db), 3);
+        const QStringList names = tables(db);
+        EXPECT_TRUE(names.contains("student_achievements"));
+        if (c.upgraded) {
+            EXPECT_EQ(names, sorted(kAllTables));
+            EXPECT_EQ(columns(db, "school_profiles").size(), 27);
+            const Rows profile = await(db->query("school_profiles"));
+            ASSERT_EQ(profile.size(), 1);
+            EXPECT_EQ(profile.first().value("name").toString(), "SMK Negeri 1");
+            EXPECT_EQ(profile.first().value("id").toLongLong(), 7);
+            EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM correspondence")), 1);
+            EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM app_settings")), 1);
+        } else {
+            // A newer file keeps its own tables; only the repair touches it.
+            EXPECT_FALSE(names.contains("schedules"));
+            EXPECT_TRUE(names.contains("future_table"));
+            EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM future_table")), 1);
+        }
+        if (c.version >= 2) {
+            const Rows students = await(db->query("students"));
+            ASSERT_EQ(students.size(), 1);
+            EXPECT_TRUE(columnNames(db, "students").contains("residence_type"));
+        }
+    }
+}
+
+TEST_F(LocalDatabaseTest, RepairAddsMissingColumnsAndEachStepFailsAlone)
+{
+    writeFixture(dbPath(), 3, {
+        // email is present already and must be skipped without an error
+        "CREATE TABLE students (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, email TEXT)",
+        "INSERT INTO students (name, email) VALUES ('Ani', 'ani@contoh.id')",
+        // a view cannot take columns: this step fails, the others still run
+        "CREATE TABLE people (id INTEGER, name TEXT)",
+        "CREATE VIEW employees AS SELECT id, name FROM people",
+        // student_attendances is missing: the step ends before employee_attendances
+        "CREATE TABLE employee_attendances (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL)",
+        "CREATE TABLE academic_classes (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL)",
+        "CREATE TABLE subjects (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL)",
+        "CREATE TABLE schedules (id INTEGER PRIMARY KEY AUTOINCREMENT, semester INTEGER DEFAULT 1, notes TEXT)",
+        "CREATE TABLE numberings (id INTEGER PRIMARY KEY AUTOINCREMENT, last_number INTEGER DEFAULT 0)",
+    });
+
+    Database *db = open();
+    EXPECT_EQ(columnNames(db, "students"),
+              QStringList({"id", "name", "email", "nik", "phone", "father_name", "mother_name",
+                           "guardian_name", "previous_school", "kip_number", "transportation",
+                           "residence_type"}));
+    EXPECT_EQ(await(db->query("students")).first().value("email").toString(), "ani@contoh.id");
+    EXPECT_EQ(columnNames(db, "employees"), QStringList({"id", "name"}));
+    EXPECT_EQ(columnNames(db, "employee_attendances"), QStringList({"id", "date"}));
+    EXPECT_EQ(columnNames(db, "academic_classes").size(), 2 + 6);
+    EXPECT_EQ(columnNames(db, "subjects").size(), 2 + 4);
+    EXPECT_EQ(columnNames(db, "schedules"), QStringList({"id", "semester", "notes", "category_name"}));
+    EXPECT_TRUE(columnNames(db, "numberings").contains("offline_max_number"));
+    EXPECT_TRUE(tables(db).contains("student_achievements"));
+}
+
+TEST_F(LocalDatabaseTest, ConcurrentFirstCallersShareOneOpen)
+{
+    auto first = LocalDatabase::database();
+    auto second = LocalDatabase::database();
+    Database *a = await(std::move(first));
+    Database *b = await(std::move(second));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(await(LocalDatabase::database()), a);
+}
+
+TEST_F(LocalDatabaseTest, BrokenFileFailsTheOpenAndKeepsTheFile)
+{
+    enum Kind { Corrupt, FolderInTheWay, NoFolder };
+    struct Case { const char *name; Kind kind; const char *message; };
+    const Case cases[] = {
+        {"corrupt file", Corrupt, "Gagal membuka database"},
+        {"folder where the file should be", FolderInTheWay, "Gagal membuka database"},
+        {"folder cannot be made", NoFolder, "Gagal membuat folder database"},
+    };
+    const QByteArray garbage(4096, 'x');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalDatabase::resetForTests();
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        if (c.kind == NoFolder) {
+            QFile blocker(QDir(m_dir.path()).filePath("Velto")); // a file where a folder must go
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QDir().mkpath(LocalDatabase::databaseFolder());
+            if (c.kind == FolderInTheWay) {
+                QDir().mkpath(dbPath());
+            } else {
+                QFile file(dbPath());
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(garbage);
+            }
+        }
+
+        static QStringList warnings;
+        warnings.clear();
+        auto previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+            if (type == QtWarningMsg)
+                warnings << msg;
+        });
+        EXPECT_THROW(open(), DatabaseError);
+        // The failed open is kept: a later caller gets the error too, no retry.
+        try {
+            open();
+            ADD_FAILURE() << "second open succeeded";
+        } catch (const DatabaseError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(c.message)) << e.what();
+        }
+        qInstallMessageHandler(previous);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("[LocalDatabase] ") + c.message));
+
+        if (c.kind == Corrupt) {
+            QFile file(dbPath());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), garbage);
+        }
+    }
+}
+
+TEST(LocalDatabasePath, FollowsTheEnvironmentRules)
+{
+    const QString docs = "/home/guru/Documents/velto_desktop";
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> appData, userProfile, home;
+        QString expected; // empty: the current folder
+    };
+    const Case cases[] = {
+        {"appdata", "/p/AppData/Roaming", "/p", "/home/guru", "/p/AppData/Roaming/Velto/velto_desktop"},
+        {"appdata unset", std::nullopt, "/p", "/home/guru", "/p/Velto/velto_desktop"},
+        {"appdata empty skips userprofile", "", "/p", "/home/guru", docs},
+        {"userprofile empty", std::nullopt, "", "/home/guru", docs},
+        {"nothing usable", "", std::nullopt, std::nullopt, {}},
+    };
+    ScopedEnv noXdg("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnv noXdgDocs("XDG_DOCUMENTS_DIR", std::nullopt);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv appData("APPDATA", c.appData);
+        ScopedEnv userProfile("USERPROFILE", c.userProfile);
+        ScopedEnv home("HOME", c.home);
+        const QString expected = c.expected.isEmpty() ? QDir::current().filePath("velto_desktop") : c.expected;
+        EXPECT_EQ(LocalDatabase::databaseFolder(), expected);
+        EXPECT_EQ(LocalDatabase::databasePath(), expected + "/velto_desktop.db");
+    }
+}

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "core/database/local_database.h"
+#include "support/await.h"
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+using velto::ConflictAlgorithm;
+using velto::Database;
+using velto::DatabaseError;
+using velto::LocalDatabase;
+using velto::QueryOptions;
+using velto::Row;
+using velto::Rows;
+using velto::Transaction;
+using velto::test::await;
+using velto::test::ScopedEnv;
+
+namespace {
+
+class SqliteDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LocalDatabase::resetForTests();
+        db = await(LocalDatabase::database());
+    }
+    void TearDown() override { LocalDatabase::resetForTests(); }
+
+    qint64 count(const QString &table)
+    {
+        return await(db->firstIntValue("SELECT COUNT(*) FROM " + table)).value_or(-1);
+    }
+
+    QTemporaryDir dir;
+    ScopedEnv appData{"APPDATA", dir.path().toUtf8()};
+    Database *db = nullptr;
+};
+
+Row student(const QString &name, const QVariant &nis = {})
+{
+    return Row{{"name", name}, {"nis", nis}};
+}
+
+} // namespace
+
+TEST_F(SqliteDatabaseTest, WritesAndReadsRowsWithBoundValues)
+{
+    // A value is data, never SQL.
+    const QString hostile = "O'Brien'); DROP TABLE students; --";
+    const qint64 id = await(db->insert("students", student(hostile, "7")));
+    EXPECT_GT(id, 0);
+    await(db->insert("students", student("Budi")));
+    await(db->insert("students", student("Ani", "3")));
+
+    QueryOptions options;
+    options.columns = {"id", "name", "nis"};
+    options.where = "name LIKE ?";
+    options.whereArgs = {"%i%"};
+    options.orderBy = "name ASC";
+    options.limit = 1;
+    options.offset = 1;
+    const Rows page = await(db->query("students", options));
+    ASSERT_EQ(page.size(), 1);
+    EXPECT_EQ(page.first().value("name").toString(), "Budi");
+    EXPECT_FALSE(page.first().value("nis").isValid()); // NULL stays NULL
+
+    const Rows found = await(db->rawQuery("SELECT * FROM students WHERE id = ?", {id}));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().value("name").toString(), hostile);
+    EXPECT_EQ(found.first().value("gender").toString(), "L");
+
+    EXPECT_EQ(await(db->update("students", Row{{"class_name", "9A"}}, "nis IS NOT NULL")), 2);
+    EXPECT_EQ(await(db->remove("students", "name = ?", {"Budi"})), 1);
+    EXPECT_EQ(count("students"), 2);
+    EXPECT_EQ(await(db->firstIntValue("SELECT id FROM students WHERE name = ?", {"nobody"})), std::nullopt);
+    EXPECT_THROW(await(db->rawQuery("SELECT * FROM students WHERE id = ?")), DatabaseError);
+    EXPECT_THROW(await(db->execute("SELECT * FROM no_such_table")), DatabaseError);
+}
+
+TEST_F(SqliteDatabaseTest, ConflictRulesReplaceOrIgnore)
+{
+    Row row{{"key", "k"}, {"value", "satu"}};
+    await(db->insert("app_settings", row));
+    EXPECT_THROW(await(db->insert("app_settings", row)), DatabaseError);
+    row["value"] = "dua";
+    await(db->insert("app_settings", row, ConflictAlgorithm::Replace));
+    EXPECT_EQ(await(db->insert("app_settings", Row{{"key", "k"}, {"value", "tiga"}}, ConflictAlgorithm::Ignore)), 0);
+    const Rows rows = await(db->query("app_settings"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value("value").toString(), "dua");
+}
+
+TEST_F(SqliteDatabaseTest, TransactionsAndBatchesAreAllOrNothing)
+{
+    const auto uiThread = QThread::currentThread();
+    const int written = await(db->transaction<int>([uiThread](Transaction &txn) {
+        EXPECT_NE(QThread::currentThread(), uiThread); // the body runs on the worker
+        for (int i = 0; i < 3; ++i)
+            txn.insert("students", student(QString("Siswa %1").arg(i)));
+        return int(txn.firstIntValue("SELECT COUNT(*) FROM students").value_or(0));
+    }));
+    EXPECT_EQ(written, 3);
+
+    EXPECT_THROW(await(db->transaction<void>([](Transaction &txn) {
+                     txn.insert("students", student("Hilang"));
+                     throw std::runtime_error("gagal di tengah");
+                 })),
+                 std::runtime_error);
+    EXPECT_THROW(await(db->batch({{"INSERT INTO students (name) VALUES (?)", {"Juga hilang"}},
+                                  {"INSERT INTO students (name) VALUES (NULL)", {}}})),
+                 DatabaseError);
+    EXPECT_EQ(count("students"), 3);
+
+    // The connection is usable after a rollback.
+    await(db->batch({{"INSERT INTO students (name) VALUES (?)", {"Baru"}}}));
+    EXPECT_EQ(count("students"), 4);
+}
