@@ -36,18 +36,40 @@ QWidget *placeholderPage()
     return page;
 }
 
+// A plain function, so no string literal ends up inside a coroutine frame.
+QCoro::Task<QVariant> windowControl(const char *method, QVariantMap args = {})
+{
+    return EngineChannels::instance().invoke(QString::fromLatin1(channels::kWindowControl),
+                                             QString::fromLatin1(method), args);
+}
+
+QVariantMap sizeArgs(double width, double height)
+{
+    return {{QStringLiteral("width"), width}, {QStringLiteral("height"), height}};
+}
+
+QList<QPair<const char *, QVariantMap>> windowSteps()
+{
+    QVariantMap minimum = sizeArgs(1050, 700);
+    minimum.insert(QStringLiteral("devicePixelRatio"), 1.0);
+    return {
+        {"ensureInitialized", {}},
+        {"waitUntilReadyToShow", {}},
+        {"setSize", sizeArgs(1280, 820)},
+        {"setMinimumSize", minimum},
+        {"setTitle", {{QStringLiteral("title"), kWindowTitle}}},
+        {"show", {}},
+        {"focus", {}},
+    };
+}
+
 QCoro::Task<> setUpWindow()
 {
-    auto &ch = EngineChannels::instance();
-    const QString wc = QString::fromLatin1(channels::kWindowControl);
-    co_await ch.invoke(wc, QStringLiteral("ensureInitialized"));
-    co_await ch.invoke(wc, QStringLiteral("waitUntilReadyToShow"));
-    co_await ch.invoke(wc, QStringLiteral("setSize"), QVariantMap{{"width", 1280.0}, {"height", 820.0}});
-    co_await ch.invoke(wc, QStringLiteral("setMinimumSize"),
-                       QVariantMap{{"width", 1050.0}, {"height", 700.0}, {"devicePixelRatio", 1.0}});
-    co_await ch.invoke(wc, QStringLiteral("setTitle"), QVariantMap{{"title", kWindowTitle}});
-    co_await ch.invoke(wc, QStringLiteral("show"));
-    co_await ch.invoke(wc, QStringLiteral("focus"));
+    // The calls are prepared outside the coroutine (GCC 12 cannot keep
+    // string literals in a coroutine frame).
+    const QList<QPair<const char *, QVariantMap>> steps = windowSteps();
+    for (const auto &step : steps)
+        co_await windowControl(step.first, step.second);
 }
 
 } // namespace

@@ -830,6 +830,8 @@ FakeSchoolServer::FakeSchoolServer(QString prefix)
     d->server.Patch(".*", handler);
     d->server.Delete(".*", handler);
     d->server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // One request per connection: stop() never waits for idle keep-alive sockets.
+    d->server.set_keep_alive_max_count(1);
 }
 
 FakeSchoolServer::~FakeSchoolServer()
@@ -856,6 +858,9 @@ bool FakeSchoolServer::start(int port, const QString &host)
     }
     d->running = true;
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    // stop() only reaches a server that is already in its accept loop.
+    for (int i = 0; i < 500 && !d->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return true;
 }
 

@@ -28,7 +28,7 @@ struct RecordedRequest
     QMap<QString, QString> query;
     QMap<QString, QString> headers; // names in lower case
     QByteArray rawBody;
-    QJsonValue body; // decoded JSON body; Undefined when empty or not JSON
+    QJsonValue body = QJsonValue(QJsonValue::Undefined); // decoded JSON body; Undefined when empty or not JSON
 
     QString header(const QString &name) const { return headers.value(name.toLower()); }
     bool hasHeader(const QString &name) const { return headers.contains(name.toLower()); }

@@ -90,6 +90,10 @@ public:
 
     // Runs `body` on the worker inside BEGIN IMMEDIATE … COMMIT; any exception
     // rolls back and reaches the awaiting caller.
+    // In a coroutine, name a capturing body before awaiting: GCC 12 destroys a
+    // capturing lambda written inside a co_await expression twice.
+    //     auto body = [rows](Transaction &txn) { ... };
+    //     co_await db->transaction<void>(body);
     template<typename T>
     QCoro::Task<T> transaction(std::function<T(Transaction &)> body);
 

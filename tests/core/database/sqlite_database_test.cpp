@@ -46,6 +46,18 @@ Row student(const QString &name, const QVariant &nis = {})
     return Row{{"name", name}, {"nis", nis}};
 }
 
+// The way callers use a transaction: from a coroutine, body named first.
+QCoro::Task<qint64> addFromCoroutine(Database *db, QStringList names)
+{
+    auto body = [names](Transaction &txn) {
+        for (const QString &name : names)
+            txn.execute("INSERT INTO students (name) VALUES (?)", {name});
+        return txn.firstIntValue("SELECT COUNT(*) FROM students").value_or(0);
+    };
+    const qint64 total = co_await db->transaction<qint64>(body);
+    co_return total;
+}
+
 } // namespace
 
 TEST_F(SqliteDatabaseTest, WritesAndReadsRowsWithBoundValues)
@@ -116,7 +128,10 @@ TEST_F(SqliteDatabaseTest, TransactionsAndBatchesAreAllOrNothing)
                  DatabaseError);
     EXPECT_EQ(count("students"), 3);
 
+    EXPECT_EQ(await(addFromCoroutine(db, {"Ani", "Budi"})), 5);
+    EXPECT_EQ(count("students"), 5);
+
     // The connection is usable after a rollback.
     await(db->batch({{"INSERT INTO students (name) VALUES (?)", {"Baru"}}}));
-    EXPECT_EQ(count("students"), 4);
+    EXPECT_EQ(count("students"), 6);
 }

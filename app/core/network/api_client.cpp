@@ -1,0 +1,205 @@
+#include "core/network/api_client.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QJsonObject>
+
+namespace velto {
+
+namespace {
+
+QString trimmedAddress(QString address)
+{
+    address = address.trimmed();
+    if (address.endsWith('/'))
+        address.chop(1);
+    return address;
+}
+
+QString textForm(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 17);
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+} // namespace
+
+ApiClient::ApiClient()
+    : m_credentials(makeVaultCredentialSource())
+{
+}
+
+ApiClient &ApiClient::instance()
+{
+    // Never destroyed: requests may still hold the client at exit.
+    static ApiClient *client = new ApiClient();
+    return *client;
+}
+
+QCoro::Task<std::shared_ptr<HttpClient>> ApiClient::httpClient()
+{
+    // A copy: QCoro moves from a member named in co_return.
+    if (std::shared_ptr<HttpClient> cached = _httpClient)
+        co_return cached;
+    std::shared_ptr<HttpClient> created = co_await _createHttpClient();
+    _httpClient = created;
+    co_return created;
+}
+
+QCoro::Task<std::shared_ptr<HttpClient>> ApiClient::_createHttpClient()
+{
+    std::shared_ptr<CredentialSource> creds = m_credentials;
+    QString baseUrl;
+    try {
+        baseUrl = co_await creds->serverBaseUrl();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[ApiClient] Reading the server address failed:" << e.what();
+    }
+    HttpClient::Config config;
+    config.baseUrl = baseUrl;
+    config.connectTimeoutMs = m_timeouts.connectMs;
+    config.receiveTimeoutMs = m_timeouts.receiveMs;
+    config.withHooks = true;
+    co_return HttpClient::create(config);
+}
+
+void ApiClient::resetClient()
+{
+    _httpClient.reset();
+}
+
+QString ApiClient::reloginMessage(const QString &baseUrl)
+{
+    return QStringLiteral("Autentikasi ditolak (HTTP 401) oleh server (%1). Sesi Anda telah berakhir atau token "
+                          "tidak valid. Silakan lakukan Login Ulang ke server ini.")
+        .arg(baseUrl);
+}
+
+QCoro::Task<std::optional<QString>> ApiClient::attemptSilentLogin(QString identifier, QString password, QString baseUrl)
+{
+    const QString address = trimmedAddress(baseUrl);
+    std::shared_ptr<CredentialSource> creds = m_credentials;
+    try {
+        HttpClient::Config config;
+        config.baseUrl = address;
+        config.connectTimeoutMs = m_timeouts.silentLoginMs;
+        config.receiveTimeoutMs = m_timeouts.silentLoginMs;
+        std::shared_ptr<HttpClient> client = HttpClient::create(config);
+
+        QJsonObject body{{"login", identifier}, {"identifier", identifier}};
+        body.insert(identifier.contains('@') ? QStringLiteral("email") : QStringLiteral("username"), identifier);
+        body.insert("password", password);
+        body.insert("device_name", "velto_desktop_windows");
+
+        std::optional<ApiResponse> response;
+        bool fallback = false;
+        try {
+            response = co_await client->post(QStringLiteral("/auth/login"), body);
+        } catch (const ApiError &e) {
+            if (e.statusCode() != 404 && e.statusCode() != 405) {
+                qDebug().noquote() << "[ApiClient] Silent sign-in refused:" << e.message();
+                co_return std::nullopt;
+            }
+            fallback = true;
+        }
+        if (fallback)
+            response = co_await client->post(QStringLiteral("/login"), body);
+
+        if (response->statusCode != 200 || !response->isObject()) {
+            qDebug().noquote() << "[ApiClient] Silent sign-in gave no token (HTTP" << response->statusCode << ")";
+            co_return std::nullopt;
+        }
+        const QJsonValue tokenValue = response->object().value(QLatin1String("token"));
+        if (tokenValue.isNull() || tokenValue.isUndefined())
+            co_return std::nullopt;
+        const QString token = textForm(tokenValue);
+        co_await creds->updateAuthToken(token, address);
+        qDebug().noquote() << "[ApiClient] Silent sign-in succeeded at" << address;
+        co_return token;
+    } catch (const ApiError &e) {
+        qDebug().noquote() << "[ApiClient] Silent sign-in failed:" << e.message();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[ApiClient] Silent sign-in failed:" << e.what();
+    } catch (...) {
+        qDebug() << "[ApiClient] Silent sign-in failed";
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QVariantMap> ApiClient::testConnection(QString address)
+{
+    const QString base = trimmedAddress(address);
+    if (base.isEmpty() || !base.startsWith(QLatin1String("http")))
+        co_return QVariantMap{{"success", false},
+                              {"message", QStringLiteral("Format URL tidak valid. Awali dengan http:// atau https://")}};
+
+    QElapsedTimer stopwatch;
+    try {
+        HttpClient::Config config;
+        config.baseUrl = base;
+        config.connectTimeoutMs = m_timeouts.testConnectionMs;
+        config.receiveTimeoutMs = m_timeouts.testConnectionMs;
+        std::shared_ptr<HttpClient> client = HttpClient::create(config);
+        stopwatch.start();
+        std::optional<ApiError> failure;
+        try {
+            const ApiResponse response = co_await client->get(QStringLiteral("/ping"));
+            const qint64 ms = stopwatch.elapsed();
+            const int status = response.statusCode ? response.statusCode : 200;
+            co_return QVariantMap{{"success", true},
+                                  {"statusCode", status},
+                                  {"latencyMs", ms},
+                                  {"message", QStringLiteral("Terhubung ke server (HTTP %1, %2 ms)").arg(status).arg(ms)},
+                                  {"data", response.data.toVariant()}};
+        } catch (const ApiError &e) {
+            failure = e;
+        }
+        const qint64 ms = stopwatch.elapsed();
+        if (failure->statusCode()) {
+            // Any answer proves that the server is reachable.
+            const int status = *failure->statusCode();
+            co_return QVariantMap{{"success", true},
+                                  {"statusCode", status},
+                                  {"latencyMs", ms},
+                                  {"message", QStringLiteral("Terhubung ke server (HTTP %1, %2 ms)").arg(status).arg(ms)}};
+        }
+        QString message;
+        switch (failure->kind()) {
+        case ApiErrorKind::ConnectionTimeout:
+            message = QStringLiteral("Koneksi timeout (server tidak merespons dalam 6 detik).");
+            break;
+        case ApiErrorKind::ConnectionError:
+            message = QStringLiteral("Gagal terhubung (server tidak dapat dijangkau atau offline).");
+            break;
+        default:
+            message = failure->message().isEmpty() ? QStringLiteral("Kesalahan koneksi ke server.") : failure->message();
+        }
+        co_return QVariantMap{{"success", false}, {"message", message}};
+    } catch (const std::exception &e) {
+        co_return QVariantMap{{"success", false}, {"message", QStringLiteral("Error: ") + QString::fromUtf8(e.what())}};
+    }
+}
+
+void ApiClient::setCredentialSource(std::shared_ptr<CredentialSource> source)
+{
+    m_credentials = source ? std::move(source) : makeVaultCredentialSource();
+}
+
+void ApiClient::setTimeouts(ApiTimeouts timeouts)
+{
+    m_timeouts = timeouts;
+}
+
+void ApiClient::resetForTests()
+{
+    _httpClient.reset();
+    m_credentials = makeVaultCredentialSource();
+    m_timeouts = ApiTimeouts{};
+}
+
+} // namespace velto

@@ -1,0 +1,69 @@
+#pragma once
+
+// The process-wide holder of the one configured HTTP client through which
+// the program talks to the school's server, plus the silent sign-in and the
+// connection test, which use one-off clients of their own.
+
+#include "core/network/api_error.h"
+#include "core/network/credential_source.h"
+#include "core/network/http_client.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace velto {
+
+// Time limits in milliseconds; tests shorten them.
+struct ApiTimeouts
+{
+    int connectMs = 12000;
+    int receiveMs = 15000;
+    int silentLoginMs = 10000; // connect and receive of the silent sign-in
+    int testConnectionMs = 6000; // connect and receive of the connection test
+};
+
+class ApiClient
+{
+public:
+    static ApiClient &instance();
+
+    // The configured client, built from the stored base address on first use.
+    // It keeps that address until resetClient().
+    QCoro::Task<std::shared_ptr<HttpClient>> httpClient();
+    QCoro::Task<std::shared_ptr<HttpClient>> _createHttpClient();
+    // Forgets the cached client (after the server address changed).
+    void resetClient();
+
+    // Signs in with the stored identifier and password against the address
+    // and stores the token for it. The new token, or null. Never throws.
+    QCoro::Task<std::optional<QString>> attemptSilentLogin(QString identifier, QString password, QString baseUrl);
+
+    // GET "/ping" on the address with a one-off client. A map with
+    // "success", "message" and, when the server answered, "statusCode",
+    // "latencyMs" (and "data" for a 2xx answer). Never throws.
+    QCoro::Task<QVariantMap> testConnection(QString address);
+
+    // The 401 text that replaces a refusal the silent sign-in could not cure.
+    static QString reloginMessage(const QString &baseUrl);
+
+    // Test seam: the session store and the time limits.
+    std::shared_ptr<CredentialSource> credentials() const { return m_credentials; }
+    void setCredentialSource(std::shared_ptr<CredentialSource> source);
+    ApiTimeouts timeouts() const { return m_timeouts; }
+    void setTimeouts(ApiTimeouts timeouts);
+    // Back to the vault, the real limits and no cached client.
+    void resetForTests();
+
+private:
+    ApiClient();
+
+    std::shared_ptr<HttpClient> _httpClient;
+    std::shared_ptr<CredentialSource> m_credentials;
+    ApiTimeouts m_timeouts;
+};
+
+} // namespace velto

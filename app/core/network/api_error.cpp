@@ -1,0 +1,78 @@
+#include "core/network/api_error.h"
+
+#include <QJsonObject>
+
+namespace velto {
+
+ApiError::ApiError(ApiErrorKind kind, QString message, QString baseUrl, QString method, QString path,
+                   std::optional<int> statusCode, QJsonValue body, QByteArray rawBody)
+    : m_kind(kind)
+    , m_message(std::move(message))
+    , m_baseUrl(std::move(baseUrl))
+    , m_method(std::move(method))
+    , m_path(std::move(path))
+    , m_status(statusCode)
+    , m_body(std::move(body))
+    , m_rawBody(std::move(rawBody))
+    , m_what(m_message.toUtf8())
+{
+}
+
+bool ApiError::isUnauthorized() const
+{
+    return m_status == 401 || m_message.contains(QLatin1String("401"));
+}
+
+QString ApiError::bodyMessage() const
+{
+    if (!m_body.isObject())
+        return {};
+    const QJsonValue message = m_body.toObject().value(QLatin1String("message"));
+    if (message.isNull() || message.isUndefined())
+        return {};
+    if (message.isString())
+        return message.toString();
+    if (message.isDouble())
+        return QString::number(message.toDouble());
+    if (message.isBool())
+        return message.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+ApiError ApiError::withMessage(QString message) const
+{
+    ApiError copy = *this;
+    copy.m_message = std::move(message);
+    copy.m_what = copy.m_message.toUtf8();
+    return copy;
+}
+
+SyncFailureReason syncFailureReason(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        const QString base = e.baseUrl();
+        if (e.isUnauthorized())
+            return {QStringLiteral("Autentikasi ditolak (HTTP 401) oleh server (%1). Token tidak valid atau "
+                                   "kedaluwarsa. Silakan lakukan Login Ulang ke server ini.")
+                        .arg(base),
+                    true};
+        if (e.isTimeout())
+            return {QStringLiteral("Koneksi timeout ke server API (%1). Periksa kestabilan jaringan internet Anda.").arg(base)};
+        if (e.isConnectionError())
+            return {QStringLiteral("Tidak dapat menghubungi server API (%1). Pastikan server aktif dan dapat diakses.").arg(base)};
+        const QString bodyMessage = e.bodyMessage();
+        if (!bodyMessage.isEmpty())
+            return {bodyMessage};
+        if (!e.message().isEmpty())
+            return {e.message()};
+        return {QString::fromUtf8(e.what())};
+    } catch (const std::exception &e) {
+        return {QString::fromUtf8(e.what())};
+    } catch (...) {
+        return {QStringLiteral("Kesalahan tidak dikenal.")};
+    }
+}
+
+} // namespace velto

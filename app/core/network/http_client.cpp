@@ -1,0 +1,375 @@
+#include "core/network/http_client.h"
+
+#include "core/network/api_client.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+namespace velto {
+
+namespace {
+
+QByteArray encodeJson(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    // A scalar: encode it inside a list and drop the brackets.
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+// Decodes any JSON text, scalars included; nullopt when it is not JSON.
+std::optional<QJsonValue> decodeJson(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + bytes + "]", &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
+        return std::nullopt;
+    return doc.array().at(0);
+}
+
+QString seconds(int ms)
+{
+    return QString::number(ms / 1000.0, 'g', 4);
+}
+
+QString statusMessage(int status)
+{
+    if (status >= 400 && status < 500)
+        return QStringLiteral("Permintaan ditolak oleh server (HTTP %1).").arg(status);
+    if (status >= 500)
+        return QStringLiteral("Server mengalami gangguan (HTTP %1).").arg(status);
+    return QStringLiteral("Jawaban server tidak terduga (HTTP %1).").arg(status);
+}
+
+ApiErrorKind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+        return ApiErrorKind::ConnectionTimeout;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return ApiErrorKind::ConnectionError;
+    default:
+        return ApiErrorKind::Other;
+    }
+}
+
+QUrl buildUrl(const QString &baseUrl, QString path, const QVariantMap &query)
+{
+    QString ownQuery;
+    const qsizetype mark = path.indexOf('?');
+    if (mark >= 0) {
+        ownQuery = path.mid(mark + 1);
+        path = path.left(mark);
+    }
+    QString joined = baseUrl;
+    if (joined.endsWith('/') && path.startsWith('/'))
+        joined.chop(1);
+    joined += path;
+    QUrl url(joined);
+    QStringList parts;
+    if (!ownQuery.isEmpty())
+        parts << ownQuery;
+    for (auto it = query.begin(); it != query.end(); ++it) {
+        const QVariant &v = it.value();
+        const QString text = v.typeId() == QMetaType::Bool ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                                                           : v.toString();
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(it.key())) + '='
+                     + QString::fromLatin1(QUrl::toPercentEncoding(text));
+    }
+    if (!parts.isEmpty())
+        url.setQuery(parts.join('&'), QUrl::TolerantMode);
+    return url;
+}
+
+struct StoredLogin
+{
+    QString identifier;
+    QString password;
+};
+
+QCoro::Task<StoredLogin> storedLogin(std::shared_ptr<CredentialSource> creds)
+{
+    StoredLogin login;
+    login.password = (co_await creds->userPassword()).value_or(QString());
+    QString identifier = (co_await creds->userUsername()).value_or(QString());
+    if (identifier.isEmpty())
+        identifier = (co_await creds->userEmail()).value_or(QString());
+    login.identifier = identifier;
+    co_return login;
+}
+
+} // namespace
+
+std::shared_ptr<HttpClient> HttpClient::create(Config config)
+{
+    return std::shared_ptr<HttpClient>(new HttpClient(std::move(config)));
+}
+
+HttpClient::HttpClient(Config config)
+    : m_config(std::move(config))
+{
+}
+
+HttpClient::~HttpClient()
+{
+    // A reply may still be delivering its last signal.
+    if (m_manager)
+        m_manager->deleteLater();
+}
+
+QNetworkAccessManager *HttpClient::manager()
+{
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager();
+        // Certificates are validated by Qt's defaults; TLS errors are never ignored.
+        m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return m_manager;
+}
+
+QCoro::Task<ApiResponse> HttpClient::get(QString path, QVariantMap query)
+{
+    return request(QStringLiteral("GET"), std::move(path), RequestOptions{std::move(query)});
+}
+
+QCoro::Task<ApiResponse> HttpClient::post(QString path, QJsonValue body, QVariantMap query)
+{
+    return request(QStringLiteral("POST"), std::move(path), RequestOptions{std::move(query), std::move(body)});
+}
+
+QCoro::Task<ApiResponse> HttpClient::put(QString path, QJsonValue body, QVariantMap query)
+{
+    return request(QStringLiteral("PUT"), std::move(path), RequestOptions{std::move(query), std::move(body)});
+}
+
+QCoro::Task<ApiResponse> HttpClient::patch(QString path, QJsonValue body, QVariantMap query)
+{
+    return request(QStringLiteral("PATCH"), std::move(path), RequestOptions{std::move(query), std::move(body)});
+}
+
+QCoro::Task<ApiResponse> HttpClient::del(QString path, QJsonValue body, QVariantMap query)
+{
+    return request(QStringLiteral("DELETE"), std::move(path), RequestOptions{std::move(query), std::move(body)});
+}
+
+QCoro::Task<ApiResponse> HttpClient::getBytes(QString path, QVariantMap query)
+{
+    RequestOptions options{std::move(query)};
+    options.responseType = ResponseType::Bytes;
+    return request(QStringLiteral("GET"), std::move(path), std::move(options));
+}
+
+QCoro::Task<ApiResponse> HttpClient::request(QString method, QString path, RequestOptions options)
+{
+    // The frame keeps the client alive while the request runs, even after
+    // the shared client was reset.
+    std::shared_ptr<HttpClient> self = shared_from_this();
+    co_return co_await self->run(method.toUpper(), std::move(path), std::move(options), false, QString());
+}
+
+QCoro::Task<ApiResponse> HttpClient::run(QString method, QString path, RequestOptions options, bool resend,
+                                         QString resendToken)
+{
+    std::shared_ptr<HttpClient> self = shared_from_this();
+    Headers headers;
+    std::shared_ptr<CredentialSource> creds;
+    const bool signInPath = path.contains(QLatin1String("/login"));
+
+    if (m_config.withHooks) {
+        creds = ApiClient::instance().credentials();
+        QString token = (co_await creds->authToken()).value_or(QString());
+        if (token.isEmpty() && resend) {
+            // A re-send carries the token of the sign-in that preceded it; it
+            // never starts another one.
+            token = resendToken;
+        } else if (token.isEmpty() && !signInPath && !path.contains(QLatin1String("/verify-school"))) {
+            const StoredLogin login = co_await storedLogin(creds);
+            if (!login.identifier.isEmpty() && !login.password.isEmpty())
+                token = (co_await ApiClient::instance().attemptSilentLogin(login.identifier, login.password,
+                                                                           m_config.baseUrl))
+                            .value_or(QString());
+        }
+        if (!token.isEmpty())
+            headers.append({"Authorization", "Bearer " + token.toUtf8()});
+        if (const std::optional<QString> schoolId = co_await creds->schoolId())
+            headers.append({"X-School-Id", schoolId->toUtf8()});
+        const std::optional<QString> apiToken = co_await creds->apiToken();
+        if (apiToken && !apiToken->isEmpty())
+            headers.append({"X-School-Api-Token", apiToken->toUtf8()});
+    }
+
+    std::optional<ApiError> failure;
+    try {
+        co_return co_await send(method, path, options, headers);
+    } catch (const ApiError &e) {
+        failure = e;
+    }
+
+    if (!m_config.withHooks || failure->statusCode() != 401 || signInPath)
+        throw *failure;
+
+    if (!resend) {
+        const StoredLogin login = co_await storedLogin(creds);
+        if (!login.identifier.isEmpty() && !login.password.isEmpty()) {
+            const QString token = (co_await ApiClient::instance().attemptSilentLogin(login.identifier, login.password,
+                                                                                     m_config.baseUrl))
+                                      .value_or(QString());
+            if (!token.isEmpty()) {
+                std::optional<ApiResponse> resent;
+                try {
+                    resent = co_await run(method, path, options, true, token);
+                } catch (...) {
+                    // Any failure of the re-send ends as the 401 below.
+                }
+                if (resent)
+                    co_return std::move(*resent);
+            }
+        }
+    }
+    qWarning().noquote() << "[ApiClient] Token refused by" << m_config.baseUrl << "for" << method << path;
+    throw failure->withMessage(ApiClient::reloginMessage(m_config.baseUrl));
+}
+
+QCoro::Task<ApiResponse> HttpClient::send(QString method, QString path, RequestOptions options, Headers headers)
+{
+    std::shared_ptr<HttpClient> self = shared_from_this();
+    const QUrl url = buildUrl(m_config.baseUrl, path, options.query);
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Content-Type", "application/json");
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+
+    const bool hasBody = !options.body.isUndefined();
+    const QByteArray payload = hasBody ? encodeJson(options.body) : QByteArray();
+    QNetworkAccessManager *nam = manager();
+    QNetworkReply *reply = nullptr;
+    if (method == "GET" && !hasBody)
+        reply = nam->get(request);
+    else if (method == "DELETE" && !hasBody)
+        reply = nam->deleteResource(request);
+    else if (method == "POST")
+        reply = nam->post(request, payload);
+    else if (method == "PUT")
+        reply = nam->put(request, payload);
+    else
+        reply = nam->sendCustomRequest(request, method.toLatin1(), payload);
+
+    // Two limits: until the request is on the wire, then between pieces of
+    // the answer. Either one aborts the reply and names the kind.
+    std::optional<ApiErrorKind> timedOut;
+    QTimer connectTimer;
+    QTimer receiveTimer;
+    connectTimer.setSingleShot(true);
+    receiveTimer.setSingleShot(true);
+    const int receiveMs = m_config.receiveTimeoutMs;
+    QObject::connect(&connectTimer, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = ApiErrorKind::ConnectionTimeout;
+        reply->abort();
+    });
+    QObject::connect(&receiveTimer, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = ApiErrorKind::ReceiveTimeout;
+        reply->abort();
+    });
+    auto progressed = [&connectTimer, &receiveTimer, receiveMs] {
+        connectTimer.stop();
+        if (receiveMs > 0)
+            receiveTimer.start(receiveMs);
+    };
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, progressed);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, progressed);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, progressed);
+    if (m_config.connectTimeoutMs > 0)
+        connectTimer.start(m_config.connectTimeoutMs);
+
+    co_await qCoro(reply).waitForFinished();
+    connectTimer.stop();
+    receiveTimer.stop();
+    reply->disconnect();
+    reply->deleteLater();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
+    const QNetworkReply::NetworkError netError = reply->error();
+    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QString base = m_config.baseUrl;
+
+    if (timedOut) {
+        const bool connect = *timedOut == ApiErrorKind::ConnectionTimeout;
+        const QString message = connect
+            ? QStringLiteral("Koneksi ke server (%1) melebihi batas waktu %2 detik.").arg(base, seconds(m_config.connectTimeoutMs))
+            : QStringLiteral("Server (%1) tidak mengirim jawaban dalam %2 detik.").arg(base, seconds(receiveMs));
+        qWarning().noquote() << "[ApiClient]" << method << path << (connect ? "connect time-out" : "receive time-out");
+        throw ApiError(*timedOut, message, base, method, path);
+    }
+    if (status == 0 || (netError != QNetworkReply::NoError && status >= 200 && status < 300)) {
+        const ApiErrorKind kind = kindOf(netError);
+        qWarning().noquote() << "[ApiClient]" << method << path << "failed:" << reply->errorString();
+        QString message;
+        if (kind == ApiErrorKind::ConnectionError)
+            message = QStringLiteral("Tidak dapat terhubung ke server (%1).").arg(base);
+        else if (kind == ApiErrorKind::ConnectionTimeout)
+            message = QStringLiteral("Koneksi ke server (%1) melebihi batas waktu.").arg(base);
+        else
+            message = QStringLiteral("Kesalahan jaringan saat menghubungi server (%1).").arg(base);
+        throw ApiError(kind, message, base, method, path);
+    }
+
+    const bool jsonType = contentType.contains(QLatin1String("json"), Qt::CaseInsensitive);
+    QJsonValue data(QJsonValue::Null);
+    bool malformed = false;
+    if (!bytes.isEmpty()) {
+        if (std::optional<QJsonValue> decoded = decodeJson(bytes))
+            data = *decoded;
+        else if (jsonType)
+            malformed = true;
+        else
+            data = QString::fromUtf8(bytes);
+    }
+    if (malformed && (status < 200 || status > 299))
+        data = QString::fromUtf8(bytes);
+
+    if (status < 200 || status > 299) {
+        qDebug().noquote() << "[ApiClient]" << method << path << "answered HTTP" << status;
+        throw ApiError(ApiErrorKind::BadResponse, statusMessage(status), base, method, path, status, data, bytes);
+    }
+
+    ApiResponse response;
+    response.statusCode = status;
+    response.bytes = bytes;
+    response.baseUrl = base;
+    response.path = path;
+    if (options.responseType == ResponseType::Json) {
+        if (malformed) {
+            qWarning().noquote() << "[ApiClient]" << method << path << "answered malformed JSON";
+            throw ApiError(ApiErrorKind::BadResponse,
+                           QStringLiteral("Jawaban server tidak dapat dibaca (JSON tidak valid, HTTP %1).").arg(status),
+                           base, method, path, status, QString::fromUtf8(bytes), bytes);
+        }
+        response.data = data;
+    }
+    co_return response;
+}
+
+} // namespace velto

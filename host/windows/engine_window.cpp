@@ -1,0 +1,66 @@
+#include "engine_window.h"
+
+#include "native_plugins.h"
+
+namespace velto {
+
+EngineWindow::EngineWindow(const EngineProject &project) : project(project) {}
+
+EngineWindow::~EngineWindow()
+{
+    ReleaseViewController();
+}
+
+bool EngineWindow::OnCreated()
+{
+    if (!Win32Window::OnCreated()) {
+        return false;
+    }
+
+    const RECT frame = ClientArea();
+    viewController = std::make_unique<ViewController>(frame.right - frame.left, frame.bottom - frame.top, project);
+    if (viewController->engine() == nullptr || viewController->viewWindow() == nullptr) {
+        return false;
+    }
+
+    RegisterNativePlugins(viewController->engine());
+    SetContentWindow(viewController->viewWindow());
+
+    // Hidden until the engine has something to show, so no blank frame flashes.
+    viewController->engine()->setNextFrameCallback([this]() { Show(); });
+    viewController->forceRedraw();
+    return true;
+}
+
+void EngineWindow::OnDestroying()
+{
+    ReleaseViewController();
+}
+
+LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (viewController) {
+        if (std::optional<LRESULT> result =
+                viewController->handleTopLevelWindowProc(window, message, wparam, lparam)) {
+            return *result;
+        }
+    }
+
+    switch (message) {
+    case WM_FONTCHANGE:
+        if (viewController && viewController->engine() != nullptr) {
+            viewController->engine()->reloadSystemFonts();
+        }
+        break;
+    }
+
+    return Win32Window::HandleMessage(window, message, wparam, lparam);
+}
+
+void EngineWindow::ReleaseViewController()
+{
+    std::unique_ptr<ViewController> released = std::move(viewController);
+    released.reset();
+}
+
+} // namespace velto

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "core/network/api_client.h"
+#include "core/network/http_client.h"
+#include "support/await.h"
+#include "support/fake_school_server.h"
+#include "support/network_fakes.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+#include <stdexcept>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+// A one-off client without session hooks, with short limits.
+std::shared_ptr<HttpClient> plainClient(const QString &baseUrl, int connectMs = 2000, int receiveMs = 2000)
+{
+    return HttpClient::create({baseUrl, connectMs, receiveMs, false});
+}
+
+ApiError failureOf(QCoro::Task<ApiResponse> task)
+{
+    try {
+        await(std::move(task));
+    } catch (const ApiError &e) {
+        return e;
+    }
+    ADD_FAILURE() << "request did not fail";
+    return ApiError(ApiErrorKind::Other, {}, {}, {}, {});
+}
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        server.setRequireAuth(false);
+    }
+    FakeSchoolServer server;
+};
+
+TEST_F(HttpClientTest, MethodsSendJsonBodiesAndDecodeAnswers)
+{
+    auto client = plainClient(server.baseUrl());
+    const ApiResponse created = await(client->post("/students", QJsonObject{{"name", "Ahmad"}, {"gender", "L"}}));
+    EXPECT_EQ(created.statusCode, 201);
+    const qint64 id = created.object().value("data").toObject().value("id").toInteger();
+    ASSERT_GT(id, 0);
+
+    const QString path = QString("/students/%1").arg(id);
+    EXPECT_EQ(await(client->put(path, QJsonObject{{"name", "Ahmad Fauzan"}})).statusCode, 200);
+    EXPECT_EQ(server.record("students", id)->value("name").toString(), "Ahmad Fauzan");
+    const qint64 category = server.addRecord("schedule_categories", {{"name", "Reguler"}, {"is_active", true}})
+                                .value("id")
+                                .toInteger();
+    EXPECT_EQ(await(client->patch(QString("/schedule-categories/%1/toggle-status").arg(category))).statusCode, 200);
+    EXPECT_FALSE(server.record("schedule_categories", category)->value("is_active").toBool());
+    EXPECT_EQ(await(client->del(path)).statusCode, 200);
+    EXPECT_FALSE(server.record("students", id).has_value());
+
+    const auto log = server.requests();
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log[0].method, "POST");
+    EXPECT_EQ(log[0].body.toObject().value("name").toString(), "Ahmad");
+    EXPECT_EQ(log[1].method, "PUT");
+    EXPECT_EQ(log[2].method, "PATCH");
+    EXPECT_TRUE(log[2].body.isUndefined());
+    EXPECT_EQ(log[3].method, "DELETE");
+}
+
+TEST_F(HttpClientTest, QueryIsAddedToThePathsOwnQuery)
+{
+    auto client = plainClient(server.baseUrl() + "/");
+    await(client->get("/schedules?all_categories=1", {{"page", 2}, {"include_content", true}, {"q", "a+b & c=d"}}));
+    const RecordedRequest req = server.requests().value(0);
+    EXPECT_EQ(req.fullPath, "/api/schedules");
+    EXPECT_EQ(req.query.value("all_categories"), "1");
+    EXPECT_EQ(req.query.value("page"), "2");
+    EXPECT_EQ(req.query.value("include_content"), "true");
+    EXPECT_EQ(req.query.value("q"), "a+b & c=d");
+}
+
+TEST_F(HttpClientTest, ByteAnswersAreKeptRaw)
+{
+    auto client = plainClient(server.baseUrl());
+    const ApiResponse pdf = await(client->getBytes("/students/export/pdf"));
+    EXPECT_EQ(pdf.statusCode, 200);
+    EXPECT_TRUE(pdf.bytes.startsWith("%PDF"));
+    EXPECT_TRUE(pdf.data.isNull());
+}
+
+TEST_F(HttpClientTest, AnswersThatAreNotJson)
+{
+    auto client = plainClient(server.baseUrl());
+
+    // A page that says it is HTML arrives as text.
+    server.scriptNext("GET", "/ping", FakeReply::rawText(200, "<html>ok</html>", "text/html"));
+    const ApiResponse html = await(client->get("/ping"));
+    EXPECT_TRUE(html.data.isString());
+    EXPECT_EQ(html.data.toString(), "<html>ok</html>");
+
+    // Broken JSON is a clear failure that keeps the status.
+    server.scriptNext("GET", "/ping", FakeReply::rawText(200, "{\"success\": tru", "application/json"));
+    ApiError broken = failureOf(client->get("/ping"));
+    EXPECT_EQ(broken.kind(), ApiErrorKind::BadResponse);
+    EXPECT_EQ(broken.statusCode(), 200);
+    EXPECT_TRUE(broken.message().contains("JSON tidak valid")) << broken.message().toStdString();
+
+    // An HTML error page of a proxy: the status and the page's text.
+    server.scriptNext("GET", "/ping", FakeReply::rawText(502, "<html><h1>502 Bad Gateway</h1></html>", "text/html"));
+    ApiError gateway = failureOf(client->get("/ping"));
+    EXPECT_EQ(gateway.kind(), ApiErrorKind::BadResponse);
+    EXPECT_EQ(gateway.statusCode(), 502);
+    EXPECT_TRUE(gateway.body().toString().contains("Bad Gateway"));
+    EXPECT_TRUE(gateway.bodyMessage().isEmpty());
+    EXPECT_EQ(gateway.message(), "Server mengalami gangguan (HTTP 502).");
+    EXPECT_EQ(gateway.baseUrl(), server.baseUrl());
+
+    // A refusal with a JSON body carries its message.
+    server.scriptNext("GET", "/ping", FakeReply::json(422, QJsonObject{{"message", "Data tidak valid."}}));
+    ApiError refused = failureOf(client->get("/ping"));
+    EXPECT_EQ(refused.statusCode(), 422);
+    EXPECT_EQ(refused.bodyMessage(), "Data tidak valid.");
+}
+
+TEST_F(HttpClientTest, TimeLimitsNameTheirKind)
+{
+    // Connected, but the answer comes too late: the receive limit.
+    server.script("GET", "/ping", FakeReply::delayed(1500));
+    QElapsedTimer watch;
+    watch.start();
+    ApiError late = failureOf(plainClient(server.baseUrl(), 2000, 300)->get("/ping"));
+    EXPECT_EQ(late.kind(), ApiErrorKind::ReceiveTimeout);
+    EXPECT_FALSE(late.hasResponse());
+    EXPECT_LT(watch.elapsed(), 1400);
+
+    // The answer within the limit arrives normally.
+    EXPECT_EQ(await(plainClient(server.baseUrl(), 2000, 3000)->get("/ping")).statusCode, 200);
+
+    // Nobody completes the connection: the connect limit.
+    StalledPort stalled;
+    watch.restart();
+    ApiError stuck = failureOf(plainClient(QString("http://127.0.0.1:%1/api").arg(stalled.port()), 300, 5000)->get("/ping"));
+    EXPECT_EQ(stuck.kind(), ApiErrorKind::ConnectionTimeout);
+    EXPECT_LT(watch.elapsed(), 3000);
+
+    // Nobody listens: a connection error, at once.
+    const QString dead = QString("http://127.0.0.1:%1/api").arg(deadPort());
+    ApiError refused = failureOf(plainClient(dead)->get("/ping"));
+    EXPECT_EQ(refused.kind(), ApiErrorKind::ConnectionError);
+    EXPECT_EQ(refused.baseUrl(), dead);
+    EXPECT_FALSE(refused.hasResponse());
+}
+
+TEST_F(HttpClientTest, SharedClientUsesTheConfiguredLimits)
+{
+    auto creds = std::make_shared<MemoryCredentials>();
+    creds->baseUrl = server.baseUrl();
+    ApiClient::instance().resetForTests();
+    ApiClient::instance().setCredentialSource(creds);
+    ApiClient::instance().setTimeouts({2000, 300, 1000, 1000});
+    server.script("GET", "/students", FakeReply::delayed(1500));
+    auto client = await(ApiClient::instance().httpClient());
+    EXPECT_EQ(failureOf(client->get("/students")).kind(), ApiErrorKind::ReceiveTimeout);
+    ApiClient::instance().resetForTests();
+    EXPECT_EQ(ApiClient::instance().timeouts().connectMs, 12000);
+    EXPECT_EQ(ApiClient::instance().timeouts().receiveMs, 15000);
+}
+
+TEST(SyncFailureReason, ChoosesTheReasonInOrder)
+{
+    const QString base = "http://127.0.0.1:8000/api";
+    auto reasonOf = [](auto error) { return syncFailureReason(std::make_exception_ptr(error)); };
+    const QJsonObject withMessage{{"message", "Pesan server"}};
+
+    SyncFailureReason r = reasonOf(ApiError(ApiErrorKind::BadResponse, "x", base, "GET", "/s", 401, withMessage));
+    EXPECT_TRUE(r.needsRelogin);
+    EXPECT_EQ(r.reason, "Autentikasi ditolak (HTTP 401) oleh server (" + base
+                            + "). Token tidak valid atau kedaluwarsa. Silakan lakukan Login Ulang ke server ini.");
+    EXPECT_TRUE(reasonOf(ApiError(ApiErrorKind::Other, "HTTP 401 Unauthorized", base, "GET", "/s")).needsRelogin);
+
+    struct Case
+    {
+        ApiError error;
+        QString reason;
+    };
+    const Case cases[] = {
+        {ApiError(ApiErrorKind::ConnectionTimeout, "t", base, "GET", "/s"),
+         "Koneksi timeout ke server API (" + base + "). Periksa kestabilan jaringan internet Anda."},
+        {ApiError(ApiErrorKind::ReceiveTimeout, "t", base, "GET", "/s"),
+         "Koneksi timeout ke server API (" + base + "). Periksa kestabilan jaringan internet Anda."},
+        {ApiError(ApiErrorKind::ConnectionError, "c", base, "GET", "/s"),
+         "Tidak dapat menghubungi server API (" + base + "). Pastikan server aktif dan dapat diakses."},
+        {ApiError(ApiErrorKind::BadResponse, "Server mengalami gangguan (HTTP 500).", base, "GET", "/s", 500, withMessage),
+         "Pesan server"},
+        {ApiError(ApiErrorKind::BadResponse, "Server mengalami gangguan (HTTP 500).", base, "GET", "/s", 500,
+                  QJsonObject{{"message", QJsonValue::Null}}),
+         "Server mengalami gangguan (HTTP 500)."},
+    };
+    for (const Case &c : cases) {
+        const SyncFailureReason got = reasonOf(c.error);
+        EXPECT_EQ(got.reason, c.reason);
+        EXPECT_FALSE(got.needsRelogin);
+    }
+    EXPECT_EQ(reasonOf(std::runtime_error("disk penuh")).reason, "disk penuh");
+}
+
+} // namespace
