@@ -484,7 +484,8 @@ QCoro::Task<bool> AppProvider::leaseOfflineNumbers()
     QPointer<AppProvider> self(this);
     bool leased = false;
     try {
-        leased = (co_await SyncEngine::instance().leaseOfflineNumbers(50)).has_value();
+        const std::optional<QJsonObject> answer = co_await SyncEngine::instance().leaseOfflineNumbers(50);
+        leased = answer.has_value();
         Database *db = co_await LocalDatabase::database();
         QueryOptions first;
         first.limit = 1;
@@ -549,10 +550,12 @@ QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
         Database *db = co_await LocalDatabase::database();
         const Row row = school.toMap();
         // Both or neither: never leave the table without a profile.
-        co_await db->transaction<void>([row](Transaction &txn) {
+        // Named first: a lambda built inside a co_await expression is destroyed twice by GCC 12.
+        std::function<void(Transaction &)> body = [row](Transaction &txn) {
             txn.remove(QStringLiteral("school_profiles"));
             txn.insert(QStringLiteral("school_profiles"), row);
-        });
+        };
+        co_await db->transaction<void>(std::move(body));
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Saving the school profile failed:" << e.what();
         co_return false;

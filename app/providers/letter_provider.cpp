@@ -92,19 +92,20 @@ QCoro::Task<> LetterProvider::fetchLetters()
     QList<LetterModel> page_letters;
     try {
         Database *db = co_await LocalDatabase::database();
-        incoming = int((co_await db->firstIntValue(QStringLiteral(
-                            "SELECT COUNT(*) FROM correspondence WHERE correspondence_type = 'incoming'")))
-                           .value_or(0));
-        outgoing = int((co_await db->firstIntValue(QStringLiteral(
-                            "SELECT COUNT(*) FROM correspondence WHERE correspondence_type = 'outgoing'")))
-                           .value_or(0));
+        const std::optional<qint64> incomingRows = co_await db->firstIntValue(QStringLiteral(
+            "SELECT COUNT(*) FROM correspondence WHERE correspondence_type = 'incoming'"));
+        const std::optional<qint64> outgoingRows = co_await db->firstIntValue(QStringLiteral(
+            "SELECT COUNT(*) FROM correspondence WHERE correspondence_type = 'outgoing'"));
+        incoming = int(incomingRows.value_or(0));
+        outgoing = int(outgoingRows.value_or(0));
 
         QVariantList args;
         const QString where = whereFor(typeFilter, searchQuery, args);
         QString countSql = QStringLiteral("SELECT COUNT(*) FROM correspondence ");
         if (!where.isEmpty())
             countSql += QStringLiteral("WHERE ") + where;
-        total = int((co_await db->firstIntValue(countSql, args)).value_or(0));
+        const std::optional<qint64> matching = co_await db->firstIntValue(countSql, args);
+        total = int(matching.value_or(0));
 
         QueryOptions options;
         options.where = where;
@@ -298,7 +299,8 @@ QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
 
     try {
         Database *db = co_await LocalDatabase::database();
-        co_await db->transaction<QString>(
+        // Named first: a lambda built inside a co_await expression is destroyed twice by GCC 12.
+        std::function<QString(Transaction &)> body =
             [row, numberHere, numberDate, category, subject](Transaction &txn) mutable {
                 if (numberHere) {
                     const Row numbering = numberingRow(txn);
@@ -312,7 +314,8 @@ QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
                 }
                 txn.insert(QStringLiteral("correspondence"), row);
                 return row.value(QStringLiteral("reference_number")).toString();
-            });
+            };
+        co_await db->transaction<QString>(std::move(body));
     } catch (const std::exception &e) {
         qWarning() << "[LetterProvider] Failed to record letter:" << e.what();
         co_return false;

@@ -17,13 +17,15 @@ Answer answerOf(const ApiResponse &response)
 QCoro::Task<Answer> get(QString path)
 {
     const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
-    co_return answerOf(co_await client->get(path));
+    const ApiResponse response = co_await client->get(path);
+    co_return answerOf(response);
 }
 
 QCoro::Task<Answer> post(QString path, QJsonObject body)
 {
     const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
-    co_return answerOf(co_await client->post(path, QJsonValue(body)));
+    const ApiResponse response = co_await client->post(path, QJsonValue(body));
+    co_return answerOf(response);
 }
 
 QCoro::Task<QString> baseUrl()

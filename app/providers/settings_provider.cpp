@@ -43,7 +43,8 @@ QCoro::Task<> SettingsProvider::loadSettings()
     try {
         const QString serverBaseUrl = co_await vault.getServerBaseUrl();
         const QString provider = co_await vault.getAiProvider();
-        const QString apiKey = (co_await vault.getAiApiKey()).value_or(QString());
+        const std::optional<QString> storedKey = co_await vault.getAiApiKey();
+        const QString apiKey = storedKey.value_or(QString());
         const QString model = co_await vault.getAiModel();
         const QString prompt = co_await vault.getAiCustomPrompt();
         const auto token = co_await vault._read(apiTokenKey);
