@@ -40,8 +40,8 @@ QHBoxLayout *pair(QWidget *left, int leftStretch, QWidget *right, int rightStret
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(left, leftStretch);
-    row->addWidget(right, rightStretch);
+    row->addWidget(left, leftStretch, Qt::AlignTop);
+    row->addWidget(right, rightStretch, Qt::AlignTop);
     return row;
 }
 

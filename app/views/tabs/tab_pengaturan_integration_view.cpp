@@ -162,7 +162,9 @@ Card *ApiIntegrationView::_buildPublicEndpointsCard()
     auto *c = card->contentLayout();
     auto *line = new QHBoxLayout;
     line->setSpacing(0);
-    line->addWidget(form_fields::helperLabel(QStringLiteral("Endpoint resmi yang dapat diakses dengan header ")));
+    auto *lead = form_fields::helperLabel(QStringLiteral("Endpoint resmi yang dapat diakses dengan header "));
+    lead->setWordWrap(false);
+    line->addWidget(lead);
     auto *header = form_fields::plainLabel(QStringLiteral("Authorization: Bearer <TOKEN>"));
     header->setFont(monospace(header->font()));
     header->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.violet)));

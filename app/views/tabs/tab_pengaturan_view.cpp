@@ -62,7 +62,8 @@ QPushButton *TabPengaturanView::subTabButton(int index) const
 
 QPushButton *TabPengaturanView::_buildSubTabButton(QStyle::StandardPixmap icon, int index, const QString &label)
 {
-    auto *button = new QPushButton(label, this);
+    // "&" is a mnemonic marker on buttons; show it as typed.
+    auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
     button->setProperty("iconKind", int(icon));
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(34);

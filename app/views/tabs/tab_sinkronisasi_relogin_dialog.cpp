@@ -58,7 +58,7 @@ ReloginDialog::ReloginDialog(AppProvider &app, QString address, QString identifi
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Batal"), this);
-    m_login = new BusyButton(QStringLiteral("Login & Simpan"), QIcon(), this);
+    m_login = new BusyButton(QStringLiteral("Login && Simpan"), QIcon(), this);
     m_login->setBusyText(QStringLiteral(" "));
     m_login->setDefault(true);
     actions->addWidget(m_cancel);

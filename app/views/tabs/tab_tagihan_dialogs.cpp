@@ -112,7 +112,7 @@ UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Batal"), this);
-    m_choose = new QPushButton(QStringLiteral("Pilih & Lanjutkan"), this);
+    m_choose = new QPushButton(QStringLiteral("Pilih && Lanjutkan"), this);
     m_choose->setDefault(true);
     actions->addWidget(m_cancel);
     actions->addWidget(m_choose);
