@@ -175,7 +175,7 @@ Card *TabTagihanView::_buildNotificationCard()
     }
     chips->addStretch(1);
     m_test = new BusyButton(QStringLiteral("Uji Coba Notifikasi Sekarang"),
-                            icons::tinted(icons::standard(QStyle::SP_MediaPlay), theme::palette().violet));
+                            icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white));
     chips->addWidget(m_test);
     c->addLayout(chips);
 
@@ -297,7 +297,7 @@ Card *TabTagihanView::_buildOrdersCard()
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int widths[] = {200, 200, 140, 140, 170, 190, 70};
+    const int widths[] = {200, 200, 140, 140, 200, 220, 70};
     for (int i = 0; i < 7; ++i)
         m_table->setColumnWidth(i, widths[i]);
     m_table->verticalHeader()->setDefaultSectionSize(48);
