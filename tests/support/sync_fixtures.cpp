@@ -12,14 +12,14 @@ void SyncServerTest::SetUp()
     server = std::make_unique<FakeSchoolServer>();
     ASSERT_TRUE(server->start());
     server->setRequireAuth(false);
+    ApiClient::instance().resetForTests();
     await(CredentialVault::instance().setServerBaseUrl(server->baseUrl()));
-    ApiClient::instance().resetClient();
 }
 
 void SyncServerTest::TearDown()
 {
+    ApiClient::instance().resetForTests();
     server->stop();
-    ApiClient::instance().resetClient();
 }
 
 Database *SyncServerTest::db()

@@ -158,7 +158,7 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
 
     const QString prefix = QStringLiteral("Gagal sinkronisasi: ");
     if (error) {
-        const sync_http::Reason reason = co_await sync_http::describeFailure(error);
+        const sync_http::Reason reason = sync_http::describeFailure(error);
         qWarning().noquote() << "[SyncEngine] run ended:" << reason.text;
         co_return SyncResult(false, prefix + reason.text, 0, 0, reason.needsRelogin);
     }
@@ -231,7 +231,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
         acknowledged.append(update);
     }
     const QString now = dates::changeStamp();
-    const int count = co_await db->transaction<int>([acknowledged, now](Transaction &txn) {
+    std::function<int(Transaction &)> mark = [acknowledged, now](Transaction &txn) {
         int marked = 0;
         for (const Row &ack : acknowledged) {
             Row values;
@@ -243,7 +243,8 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
                                  {ack.value(QStringLiteral("uuid"))});
         }
         return marked;
-    });
+    };
+    const int count = co_await db->transaction<int>(std::move(mark));
     co_return SyncResult(true, QStringLiteral("Kirim data pending berhasil (%1 surat).").arg(count), 0, count);
 }
 
@@ -304,8 +305,8 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
                     if (co_await db->update(QStringLiteral("students"), values, QStringLiteral("id = ?"), byId) > 0)
                         ++count;
                 } else {
-                    const sync_http::Answer answer = co_await sync_http::put(
-                        QStringLiteral("/students/") + QString::number(serverId.toLongLong()), push.body);
+                    const QString path = QStringLiteral("/students/") + QString::number(serverId.toLongLong());
+                    const sync_http::Answer answer = co_await sync_http::put(path, push.body);
                     if (answer.status != 200)
                         continue;
                     Row values{{QStringLiteral("sync_status"), kSynced}, {QStringLiteral("updated_at"), now}};
@@ -367,16 +368,18 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
             {QStringLiteral("updated_at"), now}};
     }
 
-    QList<Row> letters;
-    for (const QJsonValue &element : body.value(QLatin1String("letters")).toArray()) {
-        if (!element.isObject())
-            continue;
-        if (auto row = serverLetterRow(element.toObject(), now))
-            letters.append(*row);
-    }
+    const QJsonArray serverLetters = body.value(QLatin1String("letters")).toArray();
     const QString syncedAt = textOr(body.value(QLatin1String("synced_at")), now);
 
-    const int count = co_await db->transaction<int>([school, numbering, letters, syncedAt](Transaction &txn) {
+    // Runs on the database worker, so a large letter list never holds up the UI.
+    std::function<int(Transaction &)> write = [school, numbering, serverLetters, now, syncedAt](Transaction &txn) {
+        QList<Row> letters;
+        for (const QJsonValue &element : serverLetters) {
+            if (!element.isObject())
+                continue;
+            if (auto row = serverLetterRow(element.toObject(), now))
+                letters.append(*row);
+        }
         if (school)
             sync_store::replaceSchoolProfile(txn, *school);
         if (numbering)
@@ -402,7 +405,8 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
                    Row{{QStringLiteral("key"), QStringLiteral("last_synced_at")}, {QStringLiteral("value"), syncedAt}},
                    ConflictAlgorithm::Replace);
         return written;
-    });
+    };
+    const int count = co_await db->transaction<int>(std::move(write));
 
     const std::optional<qint64> templates = co_await db->firstIntValue(QStringLiteral("SELECT COUNT(*) FROM templates"));
     if (templates.value_or(0) == 0)
@@ -437,10 +441,11 @@ QCoro::Task<std::optional<QJsonObject>> SyncEngine::leaseOfflineNumbers(int coun
             values.insert(QStringLiteral("unit_code"), unit);
 
         Database *db = co_await LocalDatabase::database();
-        co_await db->transaction<void>([values](Transaction &txn) {
+        std::function<void(Transaction &)> write = [values](Transaction &txn) {
             sync_store::ensureNumbering(txn);
             txn.update(QStringLiteral("numberings"), values);
-        });
+        };
+        co_await db->transaction<void>(std::move(write));
         co_return body;
     } catch (const std::exception &e) {
         qWarning().noquote() << "[SyncEngine] number lease failed:" << e.what();

@@ -91,7 +91,7 @@ QCoro::Task<int> SyncEngine::pullHtmlTemplates()
                     qWarning().noquote() << "[SyncEngine] skipped a template:" << e.what();
                 }
             }
-            written = co_await db->transaction<int>([rows](Transaction &txn) {
+            std::function<int(Transaction &)> write = [rows](Transaction &txn) {
                 txn.remove(QStringLiteral("templates"), QStringLiteral("format = 'html'"));
                 int count = 0;
                 for (const Row &row : rows) {
@@ -99,7 +99,8 @@ QCoro::Task<int> SyncEngine::pullHtmlTemplates()
                     ++count;
                 }
                 return count;
-            });
+            };
+            written = co_await db->transaction<int>(std::move(write));
         }
     } catch (const std::exception &e) {
         qWarning().noquote() << "[SyncEngine] template pull failed:" << e.what();
