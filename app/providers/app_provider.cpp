@@ -566,7 +566,8 @@ QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
     Q_EMIT changed();
 
     try {
-        co_await provider_http::post(QStringLiteral("/settings"), schoolSettingsBody(school));
+        const QJsonObject body = schoolSettingsBody(school);
+        co_await provider_http::post(QStringLiteral("/settings"), body);
     } catch (const std::exception &e) {
         // The next synchronisation pulls the server's profile.
         qWarning() << "[AppProvider] Sending the school profile failed:" << e.what();

@@ -162,10 +162,9 @@ QCoro::Task<QVariantMap> BillingProvider::loadBilling()
             const QJsonObject document = answer.body.toObject();
             _parseBillingData(document);
             Database *db = co_await LocalDatabase::database();
-            co_await db->insert(
-                QStringLiteral("app_settings"),
-                settingsRow(cacheKey, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact))),
-                ConflictAlgorithm::Replace);
+            const Row cached =
+                settingsRow(cacheKey, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+            co_await db->insert(QStringLiteral("app_settings"), cached, ConflictAlgorithm::Replace);
             outcome = result(true, QStringLiteral("Data tagihan berhasil diperbarui."));
         } else {
             outcome = result(false, QStringLiteral("Gagal memuat data tagihan: respon server tidak valid (HTTP ")
@@ -280,10 +279,9 @@ QCoro::Task<QVariantMap> BillingProvider::updateAlertSettings(int daysBefore, bo
     bool storedLocally = true;
     try {
         Database *db = co_await LocalDatabase::database();
-        co_await db->insert(
-            QStringLiteral("app_settings"),
-            settingsRow(alertSettingsKey, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact))),
-            ConflictAlgorithm::Replace);
+        const Row row =
+            settingsRow(alertSettingsKey, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+        co_await db->insert(QStringLiteral("app_settings"), row, ConflictAlgorithm::Replace);
     } catch (const std::exception &e) {
         qWarning() << "[BillingProvider] Storing alert settings failed:" << e.what();
         storedLocally = false;

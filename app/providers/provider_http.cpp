@@ -24,7 +24,8 @@ QCoro::Task<Answer> get(QString path)
 QCoro::Task<Answer> post(QString path, QJsonObject body)
 {
     const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
-    const ApiResponse response = co_await client->post(path, QJsonValue(body));
+    const QJsonValue value(body);
+    const ApiResponse response = co_await client->post(path, value);
     co_return answerOf(response);
 }
 

@@ -103,8 +103,9 @@ QCoro::Task<bool> SettingsProvider::saveAiConfig(QString apiKey, QString customP
 {
     QPointer<SettingsProvider> self(this);
     try {
-        co_await CredentialVault::instance().saveAiConfig(
-            CredentialVault::AiConfig{apiKey, customPrompt, model, provider});
+        // Built before the await: GCC 12 destroys a braced temporary inside co_await twice.
+        const CredentialVault::AiConfig config{apiKey, customPrompt, model, provider};
+        co_await CredentialVault::instance().saveAiConfig(config);
     } catch (const std::exception &e) {
         qWarning() << "[SettingsProvider] Failed to store the assistant settings:" << e.what();
         co_return false;
