@@ -89,7 +89,7 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     m_token = new SecretLineEdit;
     m_token->setReadOnly(true);
     m_token->setFont(monospace(m_token->font()));
-    m_token->addAction(icons::tinted(icons::standard(QStyle::SP_VistaShield), pal.success), QLineEdit::LeadingPosition);
+    m_token->addAction(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.success), QLineEdit::LeadingPosition);
     box->addWidget(m_token, 1);
     m_copy = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.primary),
                              QStringLiteral("Salin"));

@@ -29,7 +29,7 @@ ReloginDialog::ReloginDialog(AppProvider &app, QString address, QString identifi
     auto *column = new QVBoxLayout(this);
     auto *titleRow = new QHBoxLayout;
     auto *lock = new QLabel(this);
-    lock->setPixmap(icons::tinted(icons::standard(QStyle::SP_VistaShield), pal.primary).pixmap(22, 22));
+    lock->setPixmap(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.primary).pixmap(22, 22));
     titleRow->addWidget(lock);
     auto *title = form_fields::plainLabel(QStringLiteral("Autentikasi Server"), this);
     QFont f = title->font();

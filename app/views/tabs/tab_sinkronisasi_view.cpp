@@ -114,7 +114,7 @@ QWidget *TabSinkronisasiView::_buildServerCard()
     m_cloud = new QPushButton(icons::standard(QStyle::SP_DriveNetIcon), QStringLiteral("Ke Cloud Online (velto)"));
     m_local = new QPushButton(icons::standard(QStyle::SP_ComputerIcon),
                               QStringLiteral("Ke Offline Lokal (") + server_endpoints::localHost() + QStringLiteral(")"));
-    m_reloginServer = new QPushButton(icons::standard(QStyle::SP_VistaShield), QStringLiteral("Login Ulang Server"));
+    m_reloginServer = new QPushButton(icons::standard(QStyle::SP_DialogYesButton), QStringLiteral("Login Ulang Server"));
     row->addWidget(m_cloud);
     row->addWidget(m_local);
     row->addWidget(m_reloginServer);
@@ -178,7 +178,7 @@ QWidget *TabSinkronisasiView::_buildActions()
     m_sync->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
                                          " border-radius: 6px; padding: 9px 16px; } QPushButton:disabled { background: %2; }")
                               .arg(theme::css(pal.primary), theme::css(pal.grey)));
-    m_relogin = new QPushButton(icons::tinted(icons::standard(QStyle::SP_VistaShield), pal.primary),
+    m_relogin = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.primary),
                                 QStringLiteral("Perbarui Sesi / Login Ulang"));
     m_reserve = new BusyButton(QStringLiteral("Cadangkan Blok Nomor Offline (+25)"),
                                icons::tinted(icons::standard(QStyle::SP_FileDialogListView), pal.primary));
@@ -251,8 +251,12 @@ void TabSinkronisasiView::refresh()
     m_address->setText(m_isLoadingUrl ? QStringLiteral("Memuat URL server...") : m_serverUrl);
     const QString highlighted = QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
                                                " border-radius: 6px; padding: 6px 12px; }");
-    m_cloud->setStyleSheet(cloud ? highlighted.arg(theme::css(pal.primary)) : QString());
-    m_local->setStyleSheet(!cloud ? highlighted.arg(theme::css(pal.onSurfaceVariant)) : QString());
+    const QString plain = QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                         " border-radius: 6px; padding: 6px 12px; }")
+                              .arg(theme::css(pal.surface), theme::css(pal.onSurface), theme::css(pal.outline));
+    m_cloud->setStyleSheet(cloud ? highlighted.arg(theme::css(pal.primary)) : plain);
+    m_local->setStyleSheet(!cloud ? highlighted.arg(theme::css(pal.onSurfaceVariant)) : plain);
+    m_reloginServer->setStyleSheet(plain);
     m_cloud->setIcon(icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), cloud ? Qt::white : pal.primary));
     m_local->setIcon(icons::tinted(icons::standard(QStyle::SP_ComputerIcon), !cloud ? QColor(Qt::white) : pal.onSurfaceVariant));
     for (QPushButton *b : {m_cloud, m_local, m_reloginServer})

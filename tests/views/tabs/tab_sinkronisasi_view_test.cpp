@@ -81,9 +81,12 @@ TEST(SyncServerMode, TheVendorsDomainAnywhereMeansCloud)
 
 TEST_F(SyncTabTest, ShowsTheStoredAddressAndWhetherItAnswers)
 {
-    auto *tab = show(new TabSinkronisasiView(*scope));
+    auto *tab = new TabSinkronisasiView(*scope);
     // Before the stored address is read.
     EXPECT_TRUE(tab->isLoadingUrl());
+    EXPECT_EQ(tab->addressLabel()->text(), "Memuat URL server...");
+    EXPECT_EQ(tab->modeBadge()->text(), "ONLINE CLOUD");
+    show(tab);
     ASSERT_TRUE(waitUntil([&] { return tab->pingText().has_value(); }));
     EXPECT_EQ(tab->addressLabel()->text(), server.baseUrl());
     EXPECT_EQ(tab->modeBadge()->text(), "OFFLINE LOKAL");
