@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -355,6 +357,12 @@ TEST_F(SettingsTabTest, Screenshot)
     auto *tab = openTab();
     ASSERT_TRUE(waitUntil([&] { return identity->technicalCard()->hasLoadedValues(); }));
     screenshot(QStringLiteral("tab_pengaturan_identitas.png"));
+    auto *scroll = identity->findChild<QScrollArea *>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    identity->technicalCard()->serverUrlField()->setText(deadServer());
+    QTest::mouseClick(identity->technicalCard()->testButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !identity->technicalCard()->isTesting(); }));
+    screenshot(QStringLiteral("tab_pengaturan_teknis.png"));
     tab->selectSubTab(1);
     screenshot(QStringLiteral("tab_pengaturan_integrasi.png"));
 }
