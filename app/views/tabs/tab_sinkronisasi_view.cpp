@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -89,7 +90,8 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     connect(&m_app, &AppProvider::changed, this, &TabSinkronisasiView::refresh);
     connect(&m_letters, &LetterProvider::changed, this, &TabSinkronisasiView::refresh);
     refresh();
-    detach(_loadCurrentServer(), "[TabSinkronisasiView] loadCurrentServer");
+    // Read once the screen is in place, so it always starts from "Memuat URL server...".
+    QTimer::singleShot(0, this, [this] { detach(_loadCurrentServer(), "[TabSinkronisasiView] loadCurrentServer"); });
 }
 
 QWidget *TabSinkronisasiView::_buildServerCard()

@@ -167,6 +167,7 @@ TEST_F(SyncTabTest, AnEmptyPasswordStoresTheAddressAndAsksForIt)
 
 TEST_F(SyncTabTest, CloudSwitchWithoutAPasswordStoresTheAddressAndOpensTheSignIn)
 {
+    await(CredentialVault::instance().clearUserSession()); // no saved password
     auto *tab = openTab();
     QTest::mouseClick(tab->cloudButton(), Qt::LeftButton);
     EXPECT_FALSE(tab->cloudButton()->isEnabled());
