@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/database/local_database.h"
-//TMP #include "core/network/api_client.h"
+#include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/sync/sync_engine.h"
 #include "support/await.h"
@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -75,14 +76,44 @@ void resetLocal()
     test::await(db->remove(QStringLiteral("app_settings"), QStringLiteral("key = ?"), {QStringLiteral("last_synced_at")}));
 }
 
-void BM_FullSync(benchmark::State &state)
+// The fake server gzips JSON for a client that accepts it, which costs more
+// than everything else here; this variant answers the large lists with a
+// type the server leaves alone, to show the engine's own share.
+void answerUncompressed(test::FakeSchoolServer &server)
+{
+    const auto raw = [](const QJsonObject &body) {
+        return test::FakeReply::rawText(200, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                        "application/vnd.velto+json");
+    };
+    for (const char *name : {"students", "employees"}) {
+        const QJsonArray items = server.records(QString::fromLatin1(name));
+        server.setHandler("GET", QStringLiteral("/") + QString::fromLatin1(name),
+                          [items, raw](const test::RecordedRequest &request) {
+                              const int perPage = request.query.value("per_page", "1000").toInt();
+                              const int page = request.query.value("page", "1").toInt();
+                              QJsonArray data;
+                              for (int i = (page - 1) * perPage; i < std::min<int>(items.size(), page * perPage); ++i)
+                                  data.append(items[i]);
+                              const int last = std::max<int>(1, (items.size() + perPage - 1) / perPage);
+                              return raw(QJsonObject{{"success", true}, {"data", data}, {"current_page", page}, {"last_page", last}});
+                          });
+    }
+    const QJsonArray letters = server.records("letters");
+    server.setHandler("GET", "/correspondence/sync-pull", [letters, raw](const test::RecordedRequest &) {
+        return raw(QJsonObject{{"success", true}, {"letters", letters}, {"synced_at", "2026-12-16T08:00:00"}});
+    });
+}
+
+void runFullSyncBench(benchmark::State &state, bool uncompressed)
 {
     test::FakeSchoolServer server;
     server.start();
     server.setRequireAuth(false);
     seed(server);
+    if (uncompressed)
+        answerUncompressed(server);
     test::await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
-    //TMP ApiClient::instance().resetClient();
+    ApiClient::instance().resetClient();
 
     double worstStall = 0;
     for (auto _ : state) {
@@ -108,7 +139,11 @@ void BM_FullSync(benchmark::State &state)
     }
     state.counters["max_ui_stall_ms"] = worstStall;
 }
+
+void BM_FullSync(benchmark::State &state) { runFullSyncBench(state, false); }
+void BM_FullSyncUncompressed(benchmark::State &state) { runFullSyncBench(state, true); }
 BENCHMARK(BM_FullSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FullSyncUncompressed)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 
 } // namespace
 

@@ -603,6 +603,8 @@ QCoro::Task<bool> AppProvider::testServerConnection(QString address)
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setTransferTimeout(0);
+    // Every status is the server's own answer; a redirect is not followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = manager.get(request);
     // Only the connection has a limit: once the server answers, wait for it.
     QTimer connectLimit;

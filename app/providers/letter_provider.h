@@ -92,7 +92,7 @@ public:
                                                      std::optional<QDateTime> date,
                                                      QString subject);
 
-    // Pure pieces of the numbering.
+    // The numbering rules, without the database.
     static QString classificationCode(const QString &category, const QString &subject);
     static QString formatReferenceNumber(const QString &format, qint64 lastNumber,
                                          const QString &unit, const QString &category,

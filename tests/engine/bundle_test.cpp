@@ -60,7 +60,7 @@ TEST(Bundle, ShowsTheWindowAndEndsWithZeroAfterItCloses)
     QTemporaryDir elsewhere;
     // Invalid UTF-8 in an argument is passed on as empty text, not a crash.
     // Long enough for the logic's window set-up on a busy machine.
-    const HostRun run = runHost(kBundle, "eins \"$(printf '\\377\\376')\" drei", elsewhere.path(), 800);
+    const HostRun run = runHost(kBundle, "eins \"$(printf '\\377\\376')\" drei", elsewhere.path(), 3000);
     EXPECT_FALSE(run.crashed);
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("\"Velto Desktop - Tata Kelola Administrasi & Persuratan\" 1280x820"))

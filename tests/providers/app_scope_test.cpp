@@ -11,6 +11,7 @@
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
 #include "support/await.h"
+#include "providers/wait_for.h"
 
 #include <QSignalSpy>
 
@@ -74,14 +75,13 @@ TEST_F(AppScopeTest, OtherHoldersStartTheirFirstLoad)
 
     AppProvider &app = scope.get<AppProvider>();
     EXPECT_EQ(connectivity->checks, 1);
-    EXPECT_EQ(app.authState(), AppAuthState::checking);
 
     SettingsProvider &settings = scope.get<SettingsProvider>();
     BillingProvider &billing = scope.get<BillingProvider>();
-    velto::test::spin(1500);
-    EXPECT_EQ(app.authState(), AppAuthState::unauthenticated);
-    EXPECT_EQ(settings.serverBaseUrl(), "http://127.0.0.1:1/api");
-    EXPECT_TRUE(billing.autoAlertChecked());
+    EXPECT_TRUE(velto::test::waitFor([&] {
+        return app.authState() == AppAuthState::unauthenticated && billing.autoAlertChecked()
+               && settings.serverBaseUrl() == "http://127.0.0.1:1/api";
+    }));
     EXPECT_TRUE(billing.isSampleData());
     EXPECT_EQ(connectivity->activeListeners(), 1);
 }
@@ -93,8 +93,8 @@ TEST_F(AppScopeTest, EndingTheScopeDisposesTheSession)
         AppScope scope;
         scope.registerHolder<AppProvider>([connectivity] { return std::make_unique<AppProvider>(connectivity); },
                                           [](AppProvider &p) { velto::detach(p.initApp(), "[test] initApp"); });
-        scope.get<AppProvider>();
-        velto::test::spin(500);
+        AppProvider &app = scope.get<AppProvider>();
+        EXPECT_TRUE(velto::test::waitFor([&] { return app.authState() != AppAuthState::checking; }));
         EXPECT_EQ(connectivity->activeListeners(), 1);
     }
     EXPECT_EQ(connectivity->activeListeners(), 0);

@@ -4,6 +4,7 @@
 #include "core/support/dates.h"
 #include "providers/letter_provider.h"
 #include "support/await.h"
+#include "providers/wait_for.h"
 
 #include <QDate>
 #include <QSet>
@@ -202,8 +203,7 @@ TEST_F(LetterRegister, PagesAreBoundedAndTheCurrentPageIsNotFetchedAgain)
 
     provider.goToPage(3);
     EXPECT_TRUE(provider.isLoading());
-    velto::test::spin(300);
-    EXPECT_FALSE(provider.isLoading());
+    EXPECT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); }));
     EXPECT_EQ(provider.currentPage(), 3);
     ASSERT_EQ(provider.letters().size(), 20);
     EXPECT_EQ(provider.letters().last().subject, "Surat 000");
@@ -218,8 +218,7 @@ TEST_F(LetterRegister, FiltersNarrowThePageButNotTheTypeCounts)
 {
     provider.setTypeFilter(QStringLiteral("outgoing"));
     provider.setSearchQuery(QStringLiteral("Komite"));
-    velto::test::spin(300);
-    EXPECT_FALSE(provider.isLoading());
+    EXPECT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); }));
     // Outgoing letters with an even index: 0..119 even and not divisible by 3.
     int expected = 0;
     for (int i = 0; i < 120; ++i)
@@ -261,8 +260,7 @@ TEST_F(LetterRegister, TheLastRequestWinsAndAFailedFetchEndsLoading)
     provider.goToPage(1);
     provider.setSearchQuery(QStringLiteral("Surat 00"));
     provider.setTypeFilter(QStringLiteral("incoming"));
-    velto::test::spin(400);
-    EXPECT_FALSE(provider.isLoading());
+    EXPECT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); }));
     EXPECT_EQ(provider.totalLetters(), 4); // 000, 003, 006, 009
     EXPECT_EQ(provider.letters().size(), 4);
 

@@ -4,6 +4,7 @@
 #include "core/security/credential_vault.h"
 #include "providers/settings_provider.h"
 #include "support/await.h"
+#include "providers/wait_for.h"
 
 #include <QRegularExpression>
 
@@ -77,11 +78,12 @@ TEST(SettingsProvider, NewApiTokensAreRandomStoredScrambledAndReloaded)
     EXPECT_TRUE(shape.match(first).hasMatch()) << first.toStdString();
     EXPECT_TRUE(shape.match(second).hasMatch()) << second.toStdString();
     EXPECT_EQ(provider.apiTokenUpdatedAt().size(), 16);
-    velto::test::spin(300);
-
+    // The store runs in the background.
     SettingsProvider restarted;
-    await(restarted.loadSettings());
-    EXPECT_EQ(restarted.apiToken(), second);
+    EXPECT_TRUE(velto::test::waitFor([&] {
+        await(restarted.loadSettings());
+        return restarted.apiToken() == second;
+    }));
     EXPECT_EQ(restarted.apiTokenUpdatedAt(), provider.apiTokenUpdatedAt());
 
     // Never in the clear in the settings table.

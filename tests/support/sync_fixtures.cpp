@@ -1,7 +1,7 @@
 #include "support/sync_fixtures.h"
 
 #include "core/database/local_database.h"
-//TMP #include "core/network/api_client.h"
+#include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "support/await.h"
 
@@ -12,14 +12,14 @@ void SyncServerTest::SetUp()
     server = std::make_unique<FakeSchoolServer>();
     ASSERT_TRUE(server->start());
     server->setRequireAuth(false);
+    ApiClient::instance().resetForTests();
     await(CredentialVault::instance().setServerBaseUrl(server->baseUrl()));
-    //TMP ApiClient::instance().resetClient();
 }
 
 void SyncServerTest::TearDown()
 {
+    ApiClient::instance().resetForTests();
     server->stop();
-    //TMP ApiClient::instance().resetClient();
 }
 
 Database *SyncServerTest::db()

@@ -33,6 +33,9 @@ struct PullSpec
     QString alternativeListKey;
     Wipe wipe = Wipe::None;
     QString childTable; // semesters of a school year
+    // Items without a server id would pile up at every pull; only school
+    // years, whose semesters can hang on the new row's id, may lack one.
+    bool requireServerId = true;
     std::function<sync_conversions::Converted(const QJsonObject &)> convert;
 };
 
@@ -52,7 +55,7 @@ SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false
 // Converts the fetched pages off the UI thread; bad items are skipped.
 Conversion convertAll(const QList<QJsonArray> &pages,
                       const std::function<sync_conversions::Converted(const QJsonObject &)> &convert,
-                      const QString &label)
+                      const QString &label, bool requireServerId)
 {
     Conversion result;
     for (const QJsonArray &page : pages) {
@@ -63,8 +66,7 @@ Conversion convertAll(const QList<QJsonArray> &pages,
             }
             try {
                 sync_conversions::Converted converted = convert(item.toObject());
-                // An item without a server id could never be matched again.
-                if (!converted.serverId) {
+                if (requireServerId && !converted.serverId) {
                     ++result.skipped;
                     continue;
                 }
@@ -100,7 +102,7 @@ int writeItems(Transaction &txn, const PullSpec &spec, const QList<sync_conversi
 
     int written = 0;
     for (const sync_conversions::Converted &item : items) {
-        if (kept.serverIds.contains(*item.serverId))
+        if (item.serverId && kept.serverIds.contains(*item.serverId))
             continue; // waits until the local change is pushed
         const QVariant localId = item.row.value(QStringLiteral("id"));
         if (localId.isValid() && !localId.isNull() && kept.localIds.contains(localId.toLongLong()))
@@ -155,7 +157,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec spec)
         error = std::current_exception();
     }
     if (error) {
-        const sync_http::Reason reason = co_await sync_http::describeFailure(error);
+        const sync_http::Reason reason = sync_http::describeFailure(error);
         qWarning().noquote() << "[SyncEngine] pull of" << spec.label << "failed:" << reason.text;
         co_return failed(QStringLiteral("Gagal menarik data %1: %2").arg(spec.label, reason.text), reason.needsRelogin);
     }
@@ -166,21 +168,22 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec spec)
 
     try {
         // Named before awaiting: GCC 12 may destroy temporaries of a co_await expression twice.
-        QFuture<Conversion> converting = QtConcurrent::run(
-            [](QList<QJsonArray> p, std::function<sync_conversions::Converted(const QJsonObject &)> c, QString l) {
-                return convertAll(p, c, l);
-            },
-            pages, spec.convert, spec.label);
-        const Conversion conversion = co_await converting;
-        if (conversion.skipped > 0)
-            qWarning().noquote() << "[SyncEngine]" << conversion.skipped << "item(s) of" << spec.label << "skipped";
-        if (conversion.items.isEmpty())
+        QFuture<std::shared_ptr<Conversion>> converting = QtConcurrent::run(
+            [](QList<QJsonArray> p, std::function<sync_conversions::Converted(const QJsonObject &)> c, QString l,
+               bool required) { return std::make_shared<Conversion>(convertAll(p, c, l, required)); },
+            pages, spec.convert, spec.label, spec.requireServerId);
+        const std::shared_ptr<Conversion> conversion = co_await converting;
+        if (conversion->skipped > 0)
+            qWarning().noquote() << "[SyncEngine]" << conversion->skipped << "item(s) of" << spec.label << "skipped";
+        if (conversion->items.isEmpty())
             co_return outcome;
 
         Database *db = co_await LocalDatabase::database();
-        const QList<sync_conversions::Converted> items = conversion.items;
-        std::function<int(Transaction &)> write = [spec, items](Transaction &txn) {
-            return writeItems(txn, spec, items);
+        std::function<int(Transaction &)> write = [spec, conversion](Transaction &txn) {
+            const int written = writeItems(txn, spec, conversion->items);
+            // Thousands of rows are freed here on the worker, not on the UI thread.
+            conversion->items.clear();
+            return written;
         };
         outcome.count = co_await db->transaction<int>(std::move(write));
     } catch (const std::exception &e) {
@@ -236,6 +239,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
     PullSpec s = spec(QStringLiteral("academic_years"), QStringLiteral("tahun pelajaran"),
                       QStringLiteral("/academic-years"), &sync_conversions::academicYear);
     s.childTable = QStringLiteral("school_year_periods");
+    s.requireServerId = false;
     co_return co_await runPull(std::move(s));
 }
 
@@ -293,7 +297,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
     } catch (...) {
         error = std::current_exception();
     }
-    const sync_http::Reason reason = co_await sync_http::describeFailure(error);
+    const sync_http::Reason reason = sync_http::describeFailure(error);
     qWarning().noquote() << "[SyncEngine] settings pull failed:" << reason.text;
     co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: ") + reason.text, reason.needsRelogin);
 }

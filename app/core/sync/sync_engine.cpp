@@ -158,7 +158,7 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
 
     const QString prefix = QStringLiteral("Gagal sinkronisasi: ");
     if (error) {
-        const sync_http::Reason reason = co_await sync_http::describeFailure(error);
+        const sync_http::Reason reason = sync_http::describeFailure(error);
         qWarning().noquote() << "[SyncEngine] run ended:" << reason.text;
         co_return SyncResult(false, prefix + reason.text, 0, 0, reason.needsRelogin);
     }

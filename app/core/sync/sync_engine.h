@@ -7,13 +7,9 @@
 #include "core/sync/sync_result.h"
 
 #include <QCoroTask>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
-#include <QVariantMap>
 
-#include <functional>
-#include <memory>
 #include <optional>
 
 namespace velto {
@@ -53,7 +49,8 @@ public:
     // Never throws; a second call while one runs waits for it.
     QCoro::Task<int> pullHtmlTemplates();
 
-    // The result of a pull step inside a run: the count, or why it failed.
+    // A pull inside a run: the count, or why it failed (the public pulls
+    // above give only the count).
     struct PullOutcome
     {
         int count = 0;
@@ -75,9 +72,6 @@ private:
     QCoro::Task<PullOutcome> pullSchedulePeriodsOutcome();
     QCoro::Task<PullOutcome> pullSchedulesOutcome();
     QCoro::Task<PullOutcome> pullSchoolSettingsOutcome();
-
-    int m_templatePullsRunning = 0;
-    std::shared_ptr<void> m_templateGate;
 };
 
 } // namespace velto

@@ -34,6 +34,6 @@ struct Reason
 // Why a request or step failed, in the order the user is told: a refused
 // token (re-login), a time-out, an unreachable server, the server's own
 // message, the error's message, its text.
-QCoro::Task<Reason> describeFailure(std::exception_ptr error);
+Reason describeFailure(const std::exception_ptr &error);
 
 } // namespace velto::sync_http

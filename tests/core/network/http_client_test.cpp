@@ -155,6 +155,13 @@ TEST_F(HttpClientTest, TimeLimitsNameTheirKind)
     EXPECT_EQ(refused.kind(), ApiErrorKind::ConnectionError);
     EXPECT_EQ(refused.baseUrl(), dead);
     EXPECT_FALSE(refused.hasResponse());
+
+    // HTTPS to a server that cannot speak TLS fails the handshake: never
+    // silently accepted, reported as a connection error.
+    const QString https = QString("https://127.0.0.1:%1/api").arg(server.port());
+    ApiError tls = failureOf(plainClient(https)->get("/ping"));
+    EXPECT_EQ(tls.kind(), ApiErrorKind::ConnectionError);
+    EXPECT_FALSE(tls.hasResponse());
 }
 
 TEST_F(HttpClientTest, SharedClientUsesTheConfiguredLimits)

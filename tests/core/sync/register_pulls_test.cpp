@@ -127,13 +127,18 @@ TEST_F(RegisterPullTest, SchoolYearsCarryTheirSemesters)
                                               {"year_name", "2026/2027"},
                                               {"status", "active"},
                                               {"periods", QJsonArray{QJsonObject{{"id", 31}, {"name", "Ganjil"}, {"semester", 1}, {"is_active", true}},
-                                                                     QJsonObject{{"id", 32}, {"name", "Genap"}, {"semester", "2"}}}}}});
-    EXPECT_EQ(await(SyncEngine::instance().pullAcademicYears()), 1);
+                                                                     QJsonObject{{"id", 32}, {"name", "Genap"}, {"semester", "2"}}}}},
+                                   // A year the server sends without an id: its semester hangs on the new row.
+                                   QJsonObject{{"year_name", "2025/2026"}, {"periods", QJsonArray{QJsonObject{{"id", 21}, {"name", "Genap"}}}}}});
+    EXPECT_EQ(await(SyncEngine::instance().pullAcademicYears()), 2);
     const Rows years = rows("academic_years");
-    ASSERT_EQ(years.size(), 1);
+    ASSERT_EQ(years.size(), 2);
+    const Rows older = rows("school_year_periods", "server_id = 21");
+    ASSERT_EQ(older.size(), 1);
+    EXPECT_EQ(older[0].value("academic_year_id").toLongLong(), years[1].value("id").toLongLong());
     EXPECT_EQ(years[0].value("id").toLongLong(), 3);
     EXPECT_EQ(years[0].value("is_active").toInt(), 1);
-    const Rows periods = rows("school_year_periods");
+    const Rows periods = rows("school_year_periods", "server_id IN (31, 32)");
     ASSERT_EQ(periods.size(), 2);
     for (const Row &period : periods) {
         EXPECT_EQ(period.value("academic_year_id").toLongLong(), 3);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/sync/sync_engine.h"
 #include "support/await.h"
@@ -279,6 +280,14 @@ TEST_F(SyncEngineTest, ThrownFailureEndsTheRunWithItsReason)
         {"refused token", [this] { server->setRequireAuth(true); },
          "Gagal sinkronisasi: Autentikasi ditolak (HTTP 401) oleh server (" + base
              + "). Token tidak valid atau kedaluwarsa. Silakan lakukan Login Ulang ke server ini.", true},
+        {"time-out", [this] {
+             ApiTimeouts quick;
+             quick.receiveMs = 300;
+             ApiClient::instance().setTimeouts(quick);
+             ApiClient::instance().resetClient();
+             server->script("GET", "/correspondence/sync-pull", FakeReply::delayed(2000));
+         },
+         "Gagal sinkronisasi: Koneksi timeout ke server API (" + base + "). Periksa kestabilan jaringan internet Anda.", false},
         {"unreachable", [this] { server->stop(); },
          "Gagal sinkronisasi: Tidak dapat menghubungi server API (" + base + "). Pastikan server aktif dan dapat diakses.", false},
     };
@@ -293,6 +302,44 @@ TEST_F(SyncEngineTest, ThrownFailureEndsTheRunWithItsReason)
         EXPECT_FALSE(server->isRunning() && server->count("GET", "/students") > 0) << c.what;
         server->clearScripts();
     }
+}
+
+// Letter-pull answers that cannot be used: the run fails and nothing local changes.
+TEST_F(SyncEngineTest, UnusableLetterPullChangesNothing)
+{
+    insertRow("correspondence", localLetter("synced-1", "synced"));
+    struct Case { const char *what; FakeReply reply; QString message; };
+    const Case cases[] = {
+        // The client itself refuses JSON it cannot read; its own words follow the prefix.
+        {"malformed JSON", FakeReply::rawText(200, "{\"success\": true, \"letters\": [", "application/json"), {}},
+        {"list", FakeReply::json(200, QJsonArray{QJsonObject{{"success", true}}}), "Gagal sinkronisasi: Respon server tidak valid."},
+        {"HTML page", FakeReply::rawText(200, "<html><body>Login Wi-Fi</body></html>", "text/html"),
+         "Gagal sinkronisasi: Respon server tidak valid."},
+        {"letters of the wrong type",
+         FakeReply::json(200, QJsonObject{{"success", "true"}, {"letters", QJsonArray{serverLetter(1, "synced-1", "Ganti")}}}),
+         "Gagal sinkronisasi: Respon server tidak valid."},
+    };
+    for (const Case &c : cases) {
+        server->clearScripts();
+        server->script("GET", "/correspondence/sync-pull", c.reply);
+        const SyncResult result = await(SyncEngine::instance().runFullSync());
+        EXPECT_FALSE(result.success()) << c.what;
+        if (c.message.isEmpty())
+            EXPECT_TRUE(result.message().startsWith("Gagal sinkronisasi: ")) << c.what;
+        else
+            EXPECT_EQ(result.message(), c.message) << c.what;
+        EXPECT_EQ(rows("correspondence").value(0).value("subject").toString(), "Surat Undangan synced-1") << c.what;
+        EXPECT_TRUE(lastSyncedAt().isEmpty()) << c.what;
+    }
+
+    // An HTML error page arrives as a failure that ends the run.
+    server->clearScripts();
+    server->script("GET", "/correspondence/sync-pull", FakeReply::rawText(502, "<html>Bad Gateway</html>", "text/html"));
+    const SyncResult result = await(SyncEngine::instance().runFullSync());
+    EXPECT_FALSE(result.success());
+    EXPECT_TRUE(result.message().startsWith("Gagal sinkronisasi: ")) << result.message().toStdString();
+    EXPECT_TRUE(result.message().contains("502")) << result.message().toStdString();
+    EXPECT_TRUE(lastSyncedAt().isEmpty());
 }
 
 } // namespace
