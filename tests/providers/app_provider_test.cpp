@@ -23,7 +23,7 @@ using velto::LocalDatabase;
 using velto::test::await;
 using velto::test::waitFor;
 using velto::test::FakeAccount;
-using velto::test::FakeConnectivity;
+using velto::test::FakeConnectivitySource;
 using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
 
@@ -80,7 +80,7 @@ protected:
     FakeSchoolServer server;
     FakeAccount account;
     QString token;
-    std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+    std::shared_ptr<FakeConnectivitySource> connectivity = std::make_shared<FakeConnectivitySource>();
 };
 
 TEST_F(AppProviderTest, OnlineSignInStoresTheSessionAndStartsASilentSync)

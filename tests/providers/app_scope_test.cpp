@@ -67,7 +67,7 @@ TEST_F(AppScopeTest, LookingUpTheLetterRegisterStartsNoQuery)
 TEST_F(AppScopeTest, OtherHoldersStartTheirFirstLoad)
 {
     AppScope scope;
-    auto connectivity = std::make_shared<velto::test::FakeConnectivity>();
+    auto connectivity = std::make_shared<velto::test::FakeConnectivitySource>();
     scope.registerHolder<AppProvider>([connectivity] { return std::make_unique<AppProvider>(connectivity); },
                                       [](AppProvider &p) { velto::detach(p.initApp(), "[test] initApp"); });
     // A replaced recipe keeps its place.
@@ -88,7 +88,7 @@ TEST_F(AppScopeTest, OtherHoldersStartTheirFirstLoad)
 
 TEST_F(AppScopeTest, EndingTheScopeDisposesTheSession)
 {
-    auto connectivity = std::make_shared<velto::test::FakeConnectivity>();
+    auto connectivity = std::make_shared<velto::test::FakeConnectivitySource>();
     {
         AppScope scope;
         scope.registerHolder<AppProvider>([connectivity] { return std::make_unique<AppProvider>(connectivity); },

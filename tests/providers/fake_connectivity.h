@@ -13,10 +13,10 @@
 
 namespace velto::test {
 
-class FakeConnectivity : public ConnectivitySource
+class FakeConnectivitySource : public ConnectivitySource
 {
 public:
-    explicit FakeConnectivity(QStringList answer = {QStringLiteral("wifi")}) : m_answer(std::move(answer)) {}
+    explicit FakeConnectivitySource(QStringList answer = {QStringLiteral("wifi")}) : m_answer(std::move(answer)) {}
 
     void setAnswer(QStringList answer) { m_answer = std::move(answer); }
     // The check then never answers (well, not within a test).

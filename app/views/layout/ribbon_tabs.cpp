@@ -1,5 +1,9 @@
 #include "views/layout/ribbon_tabs.h"
 
+#include "views/tabs/tab_pengaturan_view.h"
+#include "views/tabs/tab_sinkronisasi_view.h"
+#include "views/tabs/tab_tagihan_view.h"
+
 #include <QWidget>
 
 #include <map>
@@ -24,7 +28,11 @@ QWidget *emptyPage(int index)
 //   9 TabTagihanView                   10 TabSinkronisasiView
 const std::map<int, TabBuilder> &builders()
 {
-    static const std::map<int, TabBuilder> table{};
+    static const std::map<int, TabBuilder> table{
+        {8, [](const TabContext &c) -> QWidget * { return new TabPengaturanView(*c.scope); }},
+        {9, [](const TabContext &c) -> QWidget * { return new TabTagihanView(*c.scope); }},
+        {10, [](const TabContext &c) -> QWidget * { return new TabSinkronisasiView(*c.scope); }},
+    };
     return table;
 }
 
@@ -52,7 +60,10 @@ QWidget *build(int index, const TabContext &context)
     const auto &table = builders();
     const auto it = table.find(screen);
     QWidget *page = it != table.end() && it->second ? it->second(context) : nullptr;
-    return page ? page : emptyPage(screen);
+    if (!page)
+        return emptyPage(screen);
+    page->setProperty("tabIndex", screen);
+    return page;
 }
 
 } // namespace velto::ribbon_tabs

@@ -58,6 +58,11 @@ QString jsonText(const QJsonValue &value)
 
 TabSinkronisasiView::TabSinkronisasiView(QWidget *parent) : TabSinkronisasiView(tab_scope::require(), parent) {}
 
+ReloginDialog *TabSinkronisasiView::reloginDialog() const
+{
+    return m_dialog;
+}
+
 TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>()),
       m_serverUrl(server_endpoints::cloud())

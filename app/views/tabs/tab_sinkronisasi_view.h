@@ -65,7 +65,7 @@ public:
     QLabel *allSyncedLabel() const { return m_allSynced; }
     // Subjects of the pending letters listed, in order.
     QStringList pendingSubjects() const;
-    ReloginDialog *reloginDialog() const { return m_dialog; }
+    ReloginDialog *reloginDialog() const;
 
 Q_SIGNALS:
     void serverChecked();

@@ -68,6 +68,16 @@ QString sampleHint()
 
 TabTagihanView::TabTagihanView(QWidget *parent) : TabTagihanView(tab_scope::require(), parent) {}
 
+InvoiceDialog *TabTagihanView::invoiceDialog() const
+{
+    return m_invoice;
+}
+
+UpgradeDialog *TabTagihanView::upgradeDialog() const
+{
+    return m_upgradeDialog;
+}
+
 TabTagihanView::TabTagihanView(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_billing(scope.get<BillingProvider>())
 {

@@ -69,8 +69,8 @@ public:
     Pill *ordersSampleBadge() const { return m_ordersSample; }
     QLabel *emptyOrdersLabel() const { return m_emptyOrders; }
     QTableWidget *ordersTable() const { return m_table; }
-    InvoiceDialog *invoiceDialog() const { return m_invoice; }
-    UpgradeDialog *upgradeDialog() const { return m_upgradeDialog; }
+    InvoiceDialog *invoiceDialog() const;
+    UpgradeDialog *upgradeDialog() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -58,7 +58,7 @@ protected:
         useServer(server.baseUrl());
 
         scope = std::make_unique<AppScope>();
-        auto connectivity = std::make_shared<FakeConnectivity>();
+        auto connectivity = std::make_shared<FakeConnectivitySource>();
         scope->registerHolder<AppProvider>([connectivity] { return std::make_unique<AppProvider>(connectivity); }, {});
         scope->registerHolder<SettingsProvider>([] { return std::make_unique<SettingsProvider>(); }, {});
         scope->registerHolder<LetterProvider>([] { return std::make_unique<LetterProvider>(); }, {});
