@@ -35,8 +35,14 @@ std::optional<QFuture<OpenOutcome>> s_openFuture;
 // Bumped by resetForTests so an open that finishes afterwards is not cached.
 int s_generation = 0;
 // Connections are never freed: a task still holding one after a reset gets
-// "database is closed" instead of a dangling pointer.
-std::vector<std::unique_ptr<SqliteDatabase>> s_connections;
+// "database is closed" instead of a dangling pointer. Not even at exit: the
+// worker may still be running a statement when static destructors run, and
+// closing or freeing the connection under it from the main thread is a race.
+std::vector<std::unique_ptr<SqliteDatabase>> &connections()
+{
+    static auto *list = new std::vector<std::unique_ptr<SqliteDatabase>>();
+    return *list;
+}
 
 int readUserVersion(Transaction &db)
 {
@@ -83,8 +89,8 @@ QCoro::Task<Database *> LocalDatabase::database()
     if (!s_openFuture) {
         initFfi();
         const QString folder = databaseFolder();
-        s_connections.push_back(std::make_unique<SqliteDatabase>());
-        SqliteDatabase *db = s_connections.back().get();
+        connections().push_back(std::make_unique<SqliteDatabase>());
+        SqliteDatabase *db = connections().back().get();
         s_openFuture = QtConcurrent::run(&SqliteDatabase::worker(), [db, folder]() {
             OpenOutcome outcome;
             try {
@@ -144,7 +150,7 @@ void LocalDatabase::resetForTests()
     ++s_generation;
     // The worker runs jobs in order: queued work finishes before each close.
     QThreadPool &worker = SqliteDatabase::worker();
-    for (auto &db : s_connections) {
+    for (auto &db : connections()) {
         SqliteConnection *connection = &db->connection();
         QtConcurrent::run(&worker, [connection] { connection->close(); }).waitForFinished();
     }
