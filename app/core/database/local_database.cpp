@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QSemaphore>
 
 #include <sqlite3.h>
 
@@ -148,12 +149,20 @@ void LocalDatabase::_initDB(SqliteConnection &connection, const QString &folder)
 void LocalDatabase::resetForTests()
 {
     ++s_generation;
-    // The worker runs jobs in order: queued work finishes before each close.
-    QThreadPool &worker = SqliteDatabase::worker();
-    for (auto &db : connections()) {
-        SqliteConnection *connection = &db->connection();
-        QtConcurrent::run(&worker, [connection] { connection->close(); }).waitForFinished();
-    }
+    // The worker runs jobs in order: queued work finishes before the close.
+    // Waited for with a semaphore, not QFuture::waitForFinished(), which
+    // would take the queued job and run it here, on this thread, while the
+    // worker may still be inside a statement.
+    std::vector<SqliteConnection *> open;
+    for (auto &db : connections())
+        open.push_back(&db->connection());
+    QSemaphore closed;
+    SqliteDatabase::worker().start([open, &closed] {
+        for (SqliteConnection *connection : open)
+            connection->close();
+        closed.release();
+    });
+    closed.acquire();
     s_database = nullptr;
     s_openFuture.reset();
 }
