@@ -816,7 +816,9 @@ void FakeSchoolServer::Impl::dispatch(const httplib::Request &hreq, httplib::Res
     if (reply.raw)
         res.set_content(reply.raw->toStdString(), reply.contentType.toStdString());
     else if (!reply.body.isUndefined())
-        res.set_content(jsonText(reply.body).toStdString(), "application/json");
+        // With a charset the library leaves the body uncompressed: gzip made
+        // large pulls take seconds, which no test wants to measure.
+        res.set_content(jsonText(reply.body).toStdString(), "application/json; charset=utf-8");
 }
 
 // --- public API --------------------------------------------------------

@@ -1,0 +1,319 @@
+#include "core/sync/sync_engine.h"
+
+#include "core/database/local_database.h"
+#include "core/support/dates.h"
+#include "core/sync/sync_conversions.h"
+#include "core/sync/sync_http.h"
+#include "core/sync/sync_json.h"
+#include "core/sync/sync_store.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+#include <QtConcurrent>
+
+#include <functional>
+
+namespace velto {
+
+namespace {
+
+enum class Wipe {
+    None,          // insert or replace per item
+    SyncedRows,    // the server's "synced" rows, before the first item
+    ServerRows,    // the server's rows, when the answer is not empty
+};
+
+struct PullSpec
+{
+    QString table;
+    QString label; // for messages: "siswa", "kelas", …
+    QString path;
+    QVariantMap query;
+    bool paged = false;
+    QString alternativeListKey;
+    Wipe wipe = Wipe::None;
+    QString childTable; // semesters of a school year
+    // Items without a server id would pile up at every pull; only school
+    // years, whose semesters can hang on the new row's id, may lack one.
+    bool requireServerId = true;
+    std::function<sync_conversions::Converted(const QJsonObject &)> convert;
+};
+
+struct Conversion
+{
+    QList<sync_conversions::Converted> items;
+    int skipped = 0;
+};
+
+SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false)
+{
+    SyncEngine::PullOutcome outcome;
+    outcome.failure = SyncResult::failure(message, needsRelogin);
+    return outcome;
+}
+
+// Converts the fetched pages off the UI thread; bad items are skipped.
+Conversion convertAll(const QList<QJsonArray> &pages,
+                      const std::function<sync_conversions::Converted(const QJsonObject &)> &convert,
+                      const QString &label, bool requireServerId)
+{
+    Conversion result;
+    for (const QJsonArray &page : pages) {
+        for (const QJsonValue &item : page) {
+            if (!item.isObject()) {
+                ++result.skipped;
+                continue;
+            }
+            try {
+                sync_conversions::Converted converted = convert(item.toObject());
+                if (requireServerId && !converted.serverId) {
+                    ++result.skipped;
+                    continue;
+                }
+                result.items.append(std::move(converted));
+            } catch (const std::exception &e) {
+                ++result.skipped;
+                qWarning().noquote() << "[SyncEngine] skipped an item of" << label << ":" << e.what();
+            } catch (...) {
+                ++result.skipped;
+                qWarning().noquote() << "[SyncEngine] skipped an item of" << label;
+            }
+        }
+    }
+    return result;
+}
+
+int writeItems(Transaction &txn, const PullSpec &spec, const QList<sync_conversions::Converted> &items)
+{
+    const sync_store::ProtectedRows kept = sync_store::protectedRows(txn, spec.table);
+    sync_store::ProtectedRows keptChildren;
+    if (!spec.childTable.isEmpty())
+        keptChildren = sync_store::protectedRows(txn, spec.childTable);
+
+    const bool tracked = spec.wipe != Wipe::None && sync_store::hasColumn(txn, spec.table, QStringLiteral("sync_status"));
+    if (spec.wipe == Wipe::SyncedRows) {
+        txn.execute(QStringLiteral("DELETE FROM %1 WHERE sync_status = 'synced' AND server_id IS NOT NULL").arg(spec.table));
+    } else if (spec.wipe == Wipe::ServerRows) {
+        txn.execute(tracked
+                        ? QStringLiteral("DELETE FROM %1 WHERE server_id IS NOT NULL AND "
+                                         "(sync_status IS NULL OR sync_status != 'pending')").arg(spec.table)
+                        : QStringLiteral("DELETE FROM %1 WHERE server_id IS NOT NULL").arg(spec.table));
+    }
+
+    int written = 0;
+    for (const sync_conversions::Converted &item : items) {
+        if (item.serverId && kept.serverIds.contains(*item.serverId))
+            continue; // waits until the local change is pushed
+        const QVariant localId = item.row.value(QStringLiteral("id"));
+        if (localId.isValid() && !localId.isNull() && kept.localIds.contains(localId.toLongLong()))
+            continue;
+        const qint64 rowId = txn.insert(spec.table, item.row, ConflictAlgorithm::Replace);
+        for (Row child : item.children) {
+            const QVariant childServerId = child.value(QStringLiteral("server_id"));
+            if (childServerId.isValid() && !childServerId.isNull()
+                && keptChildren.serverIds.contains(childServerId.toLongLong()))
+                continue;
+            const QVariant parent = child.value(QStringLiteral("academic_year_id"));
+            if (!parent.isValid() || parent.isNull())
+                child.insert(QStringLiteral("academic_year_id"), rowId);
+            txn.insert(spec.childTable, child, ConflictAlgorithm::Replace);
+        }
+        ++written;
+    }
+    return written;
+}
+
+QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec spec)
+{
+    QList<QJsonArray> pages;
+    std::exception_ptr error;
+    try {
+        int page = 1;
+        for (;;) {
+            QVariantMap query = spec.query;
+            if (spec.paged) {
+                query.insert(QStringLiteral("per_page"), 1000);
+                query.insert(QStringLiteral("page"), page);
+                query.insert(QStringLiteral("all"), 1);
+            }
+            const sync_http::Answer answer = co_await sync_http::get(spec.path, query);
+            if (answer.status != 200)
+                co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(spec.label).arg(answer.status));
+            const std::optional<QJsonArray> list = sync_json::answerList(answer.body, spec.alternativeListKey);
+            if (!list)
+                co_return failed(QStringLiteral("Gagal menarik data %1: respon server tidak valid.").arg(spec.label));
+            if (list->isEmpty())
+                break;
+            pages.append(*list);
+            if (!spec.paged || !sync_json::hasMorePages(answer.body))
+                break;
+            // A server that never reaches its last page must not keep us here.
+            const qint64 last = answer.body.toObject().value(QLatin1String("last_page")).toVariant().toLongLong();
+            if (page >= last)
+                break;
+            ++page;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        const sync_http::Reason reason = sync_http::describeFailure(error);
+        qWarning().noquote() << "[SyncEngine] pull of" << spec.label << "failed:" << reason.text;
+        co_return failed(QStringLiteral("Gagal menarik data %1: %2").arg(spec.label, reason.text), reason.needsRelogin);
+    }
+
+    SyncEngine::PullOutcome outcome;
+    if (pages.isEmpty())
+        co_return outcome;
+
+    try {
+        // Named before awaiting: GCC 12 may destroy temporaries of a co_await expression twice.
+        QFuture<std::shared_ptr<Conversion>> converting = QtConcurrent::run(
+            [](QList<QJsonArray> p, std::function<sync_conversions::Converted(const QJsonObject &)> c, QString l,
+               bool required) { return std::make_shared<Conversion>(convertAll(p, c, l, required)); },
+            pages, spec.convert, spec.label, spec.requireServerId);
+        const std::shared_ptr<Conversion> conversion = co_await converting;
+        if (conversion->skipped > 0)
+            qWarning().noquote() << "[SyncEngine]" << conversion->skipped << "item(s) of" << spec.label << "skipped";
+        if (conversion->items.isEmpty())
+            co_return outcome;
+
+        Database *db = co_await LocalDatabase::database();
+        std::function<int(Transaction &)> write = [spec, conversion](Transaction &txn) {
+            const int written = writeItems(txn, spec, conversion->items);
+            // Thousands of rows are freed here on the worker, not on the UI thread.
+            conversion->items.clear();
+            return written;
+        };
+        outcome.count = co_await db->transaction<int>(std::move(write));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[SyncEngine] writing" << spec.label << "failed:" << e.what();
+        co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(spec.label, QString::fromUtf8(e.what())));
+    } catch (...) {
+        co_return failed(QStringLiteral("Gagal menyimpan data %1.").arg(spec.label));
+    }
+    co_return outcome;
+}
+
+PullSpec spec(QString table, QString label, QString path,
+              std::function<sync_conversions::Converted(const QJsonObject &)> convert, Wipe wipe = Wipe::None)
+{
+    PullSpec s;
+    s.table = std::move(table);
+    s.label = std::move(label);
+    s.path = std::move(path);
+    s.convert = std::move(convert);
+    s.wipe = wipe;
+    return s;
+}
+
+} // namespace
+
+QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
+{
+    PullSpec s = spec(QStringLiteral("students"), QStringLiteral("siswa"), QStringLiteral("/students"),
+                      &sync_conversions::student, Wipe::SyncedRows);
+    s.paged = true;
+    s.alternativeListKey = QStringLiteral("students");
+    co_return co_await runPull(std::move(s));
+}
+
+QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
+{
+    PullSpec s = spec(QStringLiteral("employees"), QStringLiteral("pegawai"), QStringLiteral("/employees"),
+                      &sync_conversions::employee, Wipe::SyncedRows);
+    s.paged = true;
+    s.alternativeListKey = QStringLiteral("employees");
+    co_return co_await runPull(std::move(s));
+}
+
+QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullClassesOutcome()
+{
+    PullSpec s = spec(QStringLiteral("academic_classes"), QStringLiteral("kelas"),
+                                    QStringLiteral("/classes"), &sync_conversions::schoolClass);
+    co_return co_await runPull(std::move(s));
+}
+
+QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
+{
+    PullSpec s = spec(QStringLiteral("academic_years"), QStringLiteral("tahun pelajaran"),
+                      QStringLiteral("/academic-years"), &sync_conversions::academicYear);
+    s.childTable = QStringLiteral("school_year_periods");
+    s.requireServerId = false;
+    co_return co_await runPull(std::move(s));
+}
+
+QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSubjectsOutcome()
+{
+    PullSpec s = spec(QStringLiteral("subjects"), QStringLiteral("mata pelajaran"),
+                                    QStringLiteral("/subjects"), &sync_conversions::subject, Wipe::ServerRows);
+    co_return co_await runPull(std::move(s));
+}
+
+QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullScheduleCategoriesOutcome()
+{
+    PullSpec s = spec(QStringLiteral("schedule_categories"), QStringLiteral("kategori jadwal"),
+                                    QStringLiteral("/schedule-categories"), &sync_conversions::scheduleCategory);
+    co_return co_await runPull(std::move(s));
+}
+
+QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulePeriodsOutcome()
+{
+    PullSpec s = spec(QStringLiteral("schedule_periods"), QStringLiteral("jam pelajaran"),
+                                    QStringLiteral("/schedule-periods"), &sync_conversions::schedulePeriod);
+    co_return co_await runPull(std::move(s));
+}
+
+QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulesOutcome()
+{
+    PullSpec s = spec(QStringLiteral("schedules"), QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
+                      &sync_conversions::schedule, Wipe::ServerRows);
+    s.query.insert(QStringLiteral("all_categories"), 1);
+    co_return co_await runPull(std::move(s));
+}
+
+QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
+{
+    std::exception_ptr error;
+    try {
+        const QString path = QStringLiteral("/settings");
+        const QVariantMap noQuery;
+        const sync_http::Answer answer = co_await sync_http::get(path, noQuery);
+        if (answer.status != 200)
+            co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah (HTTP %1).").arg(answer.status));
+        // Only an object describes a school; anything else changes nothing.
+        if (!answer.body.isObject())
+            co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: respon server tidak valid."));
+        const QVariantMap merged = sync_json::mergeSchoolSettings(answer.body.toObject(), placeholderSchoolName());
+        const Row profile = sync_conversions::schoolRow(merged);
+        Database *db = co_await LocalDatabase::database();
+        std::function<void(Transaction &)> write = [profile](Transaction &txn) {
+            sync_store::replaceSchoolProfile(txn, profile);
+        };
+        co_await db->transaction<void>(std::move(write));
+        PullOutcome outcome;
+        outcome.count = 1;
+        co_return outcome;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const sync_http::Reason reason = sync_http::describeFailure(error);
+    qWarning().noquote() << "[SyncEngine] settings pull failed:" << reason.text;
+    co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: ") + reason.text, reason.needsRelogin);
+}
+
+QCoro::Task<int> SyncEngine::pullStudents() { co_return (co_await pullStudentsOutcome()).count; }
+QCoro::Task<int> SyncEngine::pullEmployees() { co_return (co_await pullEmployeesOutcome()).count; }
+QCoro::Task<int> SyncEngine::pullClasses() { co_return (co_await pullClassesOutcome()).count; }
+QCoro::Task<int> SyncEngine::pullAcademicYears() { co_return (co_await pullAcademicYearsOutcome()).count; }
+QCoro::Task<int> SyncEngine::pullSubjects() { co_return (co_await pullSubjectsOutcome()).count; }
+QCoro::Task<int> SyncEngine::pullScheduleCategories() { co_return (co_await pullScheduleCategoriesOutcome()).count; }
+QCoro::Task<int> SyncEngine::pullSchedulePeriods() { co_return (co_await pullSchedulePeriodsOutcome()).count; }
+QCoro::Task<int> SyncEngine::pullSchedules() { co_return (co_await pullSchedulesOutcome()).count; }
+
+QCoro::Task<bool> SyncEngine::pullSchoolSettings()
+{
+    co_return !(co_await pullSchoolSettingsOutcome()).failure.has_value();
+}
+
+} // namespace velto

@@ -1,0 +1,458 @@
+#include "core/sync/sync_engine.h"
+
+#include "core/database/local_database.h"
+#include "core/support/dates.h"
+#include "core/sync/sync_conversions.h"
+#include "core/sync/sync_http.h"
+#include "core/sync/sync_json.h"
+#include "core/sync/sync_store.h"
+#include "models/school_model.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QJsonDocument>
+
+namespace velto {
+
+namespace {
+
+const QString kPending = QStringLiteral("pending");
+const QString kSynced = QStringLiteral("synced");
+
+bool isTrue(const QJsonValue &value)
+{
+    return value.isBool() ? value.toBool() : (value.isDouble() && value.toDouble() == 1.0);
+}
+
+QVariant textOrNull(const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull())
+        return QVariant();
+    return sync_json::textOf(value);
+}
+
+QString textOr(const QJsonValue &value, const QString &fallback)
+{
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    return sync_json::textOf(value);
+}
+
+// The integer of a JSON value, also from the text of an integer.
+QVariant integerOrNull(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d == static_cast<double>(static_cast<qint64>(d)))
+            return static_cast<qint64>(d);
+        return QVariant();
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return QVariant();
+}
+
+// A JSON value as JSON text; null stays null.
+QVariant jsonTextOrNull(const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull())
+        return QVariant();
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    // A scalar: encode it inside a list and drop the brackets.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+// The row of a letter as the server sent it, or nothing without a uuid.
+std::optional<Row> serverLetterRow(const QJsonObject &letter, const QString &now)
+{
+    const QString uuid = sync_json::textOf(letter.value(QLatin1String("uuid")));
+    if (uuid.isEmpty())
+        return std::nullopt;
+    const QJsonValue data = letter.value(QLatin1String("template_data"));
+    Row row;
+    row.insert(QStringLiteral("server_id"), integerOrNull(letter.value(QLatin1String("id"))));
+    row.insert(QStringLiteral("uuid"), uuid);
+    row.insert(QStringLiteral("reference_number"), textOrNull(letter.value(QLatin1String("reference_number"))));
+    row.insert(QStringLiteral("correspondence_type"),
+               textOr(letter.value(QLatin1String("correspondence_type")), QStringLiteral("outgoing")));
+    row.insert(QStringLiteral("category"), textOrNull(letter.value(QLatin1String("category"))));
+    row.insert(QStringLiteral("type"), textOrNull(letter.value(QLatin1String("type"))));
+    row.insert(QStringLiteral("template_id"), integerOrNull(letter.value(QLatin1String("template_id"))));
+    row.insert(QStringLiteral("template_data"), jsonTextOrNull(data));
+    row.insert(QStringLiteral("subject"), textOr(letter.value(QLatin1String("subject")), QStringLiteral("Surat Dinas")));
+    row.insert(QStringLiteral("date"), textOr(letter.value(QLatin1String("date")), now.left(10)));
+    row.insert(QStringLiteral("sender"), textOrNull(letter.value(QLatin1String("sender"))));
+    row.insert(QStringLiteral("recipient"), textOrNull(letter.value(QLatin1String("recipient"))));
+    row.insert(QStringLiteral("description"), textOrNull(letter.value(QLatin1String("description"))));
+    row.insert(QStringLiteral("qr_code"), textOrNull(letter.value(QLatin1String("qr_code"))));
+    row.insert(QStringLiteral("is_locked"), isTrue(letter.value(QLatin1String("is_locked"))) ? 1 : 0);
+    row.insert(QStringLiteral("sync_status"), kSynced);
+    row.insert(QStringLiteral("created_at"), textOr(letter.value(QLatin1String("created_at")), now));
+    row.insert(QStringLiteral("updated_at"), textOr(letter.value(QLatin1String("updated_at")), now));
+    return row;
+}
+
+} // namespace
+
+SyncEngine &SyncEngine::instance()
+{
+    static SyncEngine engine;
+    return engine;
+}
+
+QString SyncEngine::placeholderSchoolName()
+{
+    return SchoolModel::defaultName();
+}
+
+QCoro::Task<SyncResult> SyncEngine::runFullSync()
+{
+    int pulled = 0;
+    int pushed = 0;
+    std::optional<SyncResult> firstFailure;
+    std::exception_ptr error;
+    try {
+        const SyncResult letters = co_await pushPendingLetters();
+        pushed += letters.pushed();
+        if (!letters.success())
+            firstFailure = letters;
+
+        const SyncResult students = co_await pushPendingStudents();
+        pushed += students.pushed();
+        if (!students.success() && !firstFailure)
+            firstFailure = students;
+
+        const SyncResult updates = co_await pullUpdates();
+        pulled += updates.pulled();
+        if (!updates.success() && !firstFailure)
+            firstFailure = updates;
+
+        const auto count = [&](const PullOutcome &outcome) {
+            pulled += outcome.count;
+            if (outcome.failure && !firstFailure)
+                firstFailure = outcome.failure;
+        };
+        count(co_await pullStudentsOutcome());
+        count(co_await pullEmployeesOutcome());
+        count(co_await pullClassesOutcome());
+        count(co_await pullAcademicYearsOutcome());
+        count(co_await pullSubjectsOutcome());
+        count(co_await pullScheduleCategoriesOutcome());
+        count(co_await pullSchedulePeriodsOutcome());
+        count(co_await pullSchedulesOutcome());
+
+        const PullOutcome settings = co_await pullSchoolSettingsOutcome();
+        if (settings.failure && !firstFailure)
+            firstFailure = settings.failure;
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    const QString prefix = QStringLiteral("Gagal sinkronisasi: ");
+    if (error) {
+        const sync_http::Reason reason = sync_http::describeFailure(error);
+        qWarning().noquote() << "[SyncEngine] run ended:" << reason.text;
+        co_return SyncResult(false, prefix + reason.text, 0, 0, reason.needsRelogin);
+    }
+    if (firstFailure) {
+        qWarning().noquote() << "[SyncEngine] run finished with a failed step:" << firstFailure->message();
+        co_return SyncResult(false, prefix + firstFailure->message(), pulled, pushed,
+                             firstFailure->needsRelogin());
+    }
+    co_return SyncResult(true,
+                         QStringLiteral("Sinkronisasi berhasil: %1 data ditarik, %2 dikirim.")
+                             .arg(pulled)
+                             .arg(pushed),
+                         pulled, pushed, false);
+}
+
+QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
+{
+    Database *db = co_await LocalDatabase::database();
+    QueryOptions pending;
+    pending.where = QStringLiteral("sync_status = ?");
+    pending.whereArgs = {kPending};
+    pending.orderBy = QStringLiteral("id ASC");
+    const Rows rows = co_await db->query(QStringLiteral("correspondence"), pending);
+    if (rows.isEmpty())
+        co_return SyncResult(true, QStringLiteral("Tidak ada data pending."), 0, 0);
+
+    QJsonArray items;
+    for (const Row &row : rows) {
+        QJsonObject item = sync_conversions::letterPushItem(row);
+        QJsonValue templateId = QJsonValue::Null;
+        if (const auto localTemplate = sync_conversions::letterTemplateId(row)) {
+            try {
+                QueryOptions lookup;
+                lookup.columns = {QStringLiteral("server_id")};
+                lookup.where = QStringLiteral("id = ?");
+                lookup.whereArgs = {*localTemplate};
+                lookup.limit = 1;
+                const Rows found = co_await db->query(QStringLiteral("templates"), lookup);
+                if (!found.isEmpty()) {
+                    const QVariant serverId = found.first().value(QStringLiteral("server_id"));
+                    if (serverId.isValid() && !serverId.isNull())
+                        templateId = serverId.toLongLong();
+                }
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "[SyncEngine] template lookup failed:" << e.what();
+            }
+        }
+        item.insert(QStringLiteral("template_id"), templateId);
+        items.append(item);
+    }
+
+    QJsonObject request;
+    request.insert(QStringLiteral("letters"), items);
+    const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/correspondence/sync-push"), request);
+    const QJsonObject body = answer.body.toObject();
+    if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
+        co_return SyncResult(false, QStringLiteral("Gagal mengirim data pending."), 0, 0);
+
+    QList<Row> acknowledged;
+    const QJsonValue results = body.value(QLatin1String("results"));
+    for (const QJsonValue &element : results.toArray()) {
+        const QJsonObject result = element.toObject();
+        const QString uuid = sync_json::textOf(result.value(QLatin1String("local_uuid")));
+        if (uuid.isEmpty())
+            continue;
+        Row update;
+        update.insert(QStringLiteral("uuid"), uuid);
+        update.insert(QStringLiteral("server_id"), integerOrNull(result.value(QLatin1String("server_id"))));
+        update.insert(QStringLiteral("qr_code"), textOrNull(result.value(QLatin1String("qr_code"))));
+        acknowledged.append(update);
+    }
+    const QString now = dates::changeStamp();
+    std::function<int(Transaction &)> mark = [acknowledged, now](Transaction &txn) {
+        int marked = 0;
+        for (const Row &ack : acknowledged) {
+            Row values;
+            values.insert(QStringLiteral("server_id"), ack.value(QStringLiteral("server_id")));
+            values.insert(QStringLiteral("qr_code"), ack.value(QStringLiteral("qr_code")));
+            values.insert(QStringLiteral("sync_status"), kSynced);
+            values.insert(QStringLiteral("updated_at"), now);
+            marked += txn.update(QStringLiteral("correspondence"), values, QStringLiteral("uuid = ?"),
+                                 {ack.value(QStringLiteral("uuid"))});
+        }
+        return marked;
+    };
+    const int count = co_await db->transaction<int>(std::move(mark));
+    co_return SyncResult(true, QStringLiteral("Kirim data pending berhasil (%1 surat).").arg(count), 0, count);
+}
+
+QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
+{
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions pending;
+        pending.where = QStringLiteral("sync_status = ?");
+        pending.whereArgs = {kPending};
+        pending.orderBy = QStringLiteral("id ASC");
+        const Rows rows = co_await db->query(QStringLiteral("students"), pending);
+        if (rows.isEmpty())
+            co_return SyncResult(true, QStringLiteral("Tidak ada data siswa pending."), 0, 0);
+
+        int count = 0;
+        for (const Row &row : rows) {
+            try {
+                sync_conversions::StudentPush push = sync_conversions::studentPush(row);
+                if (push.classId && *push.classId > 0) {
+                    try {
+                        const std::optional<Row> schoolClass = co_await sync_store::findClass(db, *push.classId);
+                        if (schoolClass) {
+                            const QVariant serverId = schoolClass->value(QStringLiteral("server_id"));
+                            // A class the server does not know yet is not named by its local id.
+                            if (serverId.isValid() && !serverId.isNull())
+                                push.body.insert(QStringLiteral("class_id"), serverId.toLongLong());
+                            else
+                                push.body.remove(QStringLiteral("class_id"));
+                            const QVariant name = schoolClass->value(QStringLiteral("name"));
+                            if (name.isValid() && !name.isNull()) {
+                                push.body.insert(QStringLiteral("class_name"), name.toString());
+                                push.body.insert(QStringLiteral("class"), name.toString());
+                            }
+                        }
+                    } catch (const std::exception &e) {
+                        qWarning().noquote() << "[SyncEngine] class lookup failed:" << e.what();
+                    }
+                }
+
+                const QVariant localId = row.value(QStringLiteral("id"));
+                const QVariant serverId = row.value(QStringLiteral("server_id"));
+                const QString now = dates::changeStamp();
+                if (!serverId.isValid() || serverId.isNull() || serverId.toString().isEmpty()) {
+                    const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/students"), push.body);
+                    if (answer.status != 200 && answer.status != 201)
+                        continue;
+                    const QJsonObject body = answer.body.toObject();
+                    QVariant newId = integerOrNull(body.value(QLatin1String("data")).toObject().value(QLatin1String("id")));
+                    if (newId.isNull())
+                        newId = integerOrNull(body.value(QLatin1String("id")));
+                    if (newId.isNull())
+                        continue;
+                    Row values{{QStringLiteral("server_id"), newId},
+                               {QStringLiteral("sync_status"), kSynced},
+                               {QStringLiteral("updated_at"), now}};
+                    const QVariantList byId{localId};
+                    if (co_await db->update(QStringLiteral("students"), values, QStringLiteral("id = ?"), byId) > 0)
+                        ++count;
+                } else {
+                    const QString path = QStringLiteral("/students/") + QString::number(serverId.toLongLong());
+                    const sync_http::Answer answer = co_await sync_http::put(path, push.body);
+                    if (answer.status != 200)
+                        continue;
+                    Row values{{QStringLiteral("sync_status"), kSynced}, {QStringLiteral("updated_at"), now}};
+                    const QVariantList byId{localId};
+                    if (co_await db->update(QStringLiteral("students"), values, QStringLiteral("id = ?"), byId) > 0)
+                        ++count;
+                }
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "[SyncEngine] student push skipped a row:" << e.what();
+            } catch (...) {
+                qWarning().noquote() << "[SyncEngine] student push skipped a row";
+            }
+        }
+        co_return SyncResult(true, QStringLiteral("Kirim data siswa pending berhasil (%1 siswa).").arg(count), 0, count);
+    } catch (const std::exception &e) {
+        co_return SyncResult(false, QStringLiteral("Gagal kirim siswa pending: ") + QString::fromUtf8(e.what()), 0, 0);
+    } catch (...) {
+        co_return SyncResult(false, QStringLiteral("Gagal kirim siswa pending: kesalahan tidak dikenal"), 0, 0);
+    }
+}
+
+QCoro::Task<SyncResult> SyncEngine::pullUpdates()
+{
+    Database *db = co_await LocalDatabase::database();
+    QueryOptions setting;
+    setting.columns = {QStringLiteral("value")};
+    setting.where = QStringLiteral("key = ?");
+    setting.whereArgs = {QStringLiteral("last_synced_at")};
+    setting.limit = 1;
+    const Rows stored = co_await db->query(QStringLiteral("app_settings"), setting);
+    QVariantMap query;
+    if (!stored.isEmpty()) {
+        const QString last = stored.first().value(QStringLiteral("value")).toString();
+        if (!last.isEmpty())
+            query.insert(QStringLiteral("last_synced_at"), last);
+    }
+
+    const sync_http::Answer answer = co_await sync_http::get(QStringLiteral("/correspondence/sync-pull"), query);
+    const QJsonObject body = answer.body.toObject();
+    if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
+        co_return SyncResult(false, QStringLiteral("Respon server tidak valid."), 0, 0);
+
+    // Everything is read and converted before the first write.
+    const QString now = dates::changeStamp();
+    std::optional<Row> school;
+    if (body.value(QLatin1String("school")).isObject())
+        school = sync_conversions::schoolRow(body.value(QLatin1String("school")).toObject().toVariantMap());
+
+    std::optional<Row> numbering;
+    const QJsonValue numberingValue = body.value(QLatin1String("numbering"));
+    if (numberingValue.isObject()) {
+        const QJsonObject n = numberingValue.toObject();
+        const QVariant last = integerOrNull(n.value(QLatin1String("last_number")));
+        numbering = Row{
+            {QStringLiteral("format"),
+             textOr(n.value(QLatin1String("format")), QStringLiteral("{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}"))},
+            {QStringLiteral("last_number"), last.isNull() ? QVariant(0) : last},
+            {QStringLiteral("unit_code"), textOr(n.value(QLatin1String("unit_code")), QStringLiteral("SMK"))},
+            {QStringLiteral("updated_at"), now}};
+    }
+
+    const QJsonArray serverLetters = body.value(QLatin1String("letters")).toArray();
+    const QString syncedAt = textOr(body.value(QLatin1String("synced_at")), now);
+
+    // Runs on the database worker, so a large letter list never holds up the UI.
+    std::function<int(Transaction &)> write = [school, numbering, serverLetters, now, syncedAt](Transaction &txn) {
+        QList<Row> letters;
+        for (const QJsonValue &element : serverLetters) {
+            if (!element.isObject())
+                continue;
+            if (auto row = serverLetterRow(element.toObject(), now))
+                letters.append(*row);
+        }
+        if (school)
+            sync_store::replaceSchoolProfile(txn, *school);
+        if (numbering)
+            sync_store::replaceNumbering(txn, *numbering);
+        int written = 0;
+        for (const Row &letter : letters) {
+            const QVariant uuid = letter.value(QStringLiteral("uuid"));
+            QueryOptions byUuid;
+            byUuid.columns = {QStringLiteral("sync_status")};
+            byUuid.where = QStringLiteral("uuid = ?");
+            byUuid.whereArgs = {uuid};
+            byUuid.limit = 1;
+            const Rows local = txn.query(QStringLiteral("correspondence"), byUuid);
+            if (local.isEmpty()) {
+                txn.insert(QStringLiteral("correspondence"), letter);
+                ++written;
+            } else if (local.first().value(QStringLiteral("sync_status")).toString() == kSynced) {
+                written += txn.update(QStringLiteral("correspondence"), letter, QStringLiteral("uuid = ?"), {uuid}) > 0 ? 1 : 0;
+            }
+            // A local change not yet pushed keeps its row.
+        }
+        txn.insert(QStringLiteral("app_settings"),
+                   Row{{QStringLiteral("key"), QStringLiteral("last_synced_at")}, {QStringLiteral("value"), syncedAt}},
+                   ConflictAlgorithm::Replace);
+        return written;
+    };
+    const int count = co_await db->transaction<int>(std::move(write));
+
+    const std::optional<qint64> templates = co_await db->firstIntValue(QStringLiteral("SELECT COUNT(*) FROM templates"));
+    if (templates.value_or(0) == 0)
+        co_await pullHtmlTemplates();
+
+    co_return SyncResult(true, QStringLiteral("Tarik data berhasil (%1 surat).").arg(count), count, 0);
+}
+
+QCoro::Task<std::optional<QJsonObject>> SyncEngine::leaseOfflineNumbers(int count)
+{
+    try {
+        QJsonObject request;
+        request.insert(QStringLiteral("count"), count);
+        const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/correspondence/lease-numbers"), request);
+        const QJsonObject body = answer.body.toObject();
+        if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
+            co_return std::nullopt;
+        const QVariant start = integerOrNull(body.value(QLatin1String("start_number")));
+        const QVariant end = integerOrNull(body.value(QLatin1String("end_number")));
+        if (start.isNull() || end.isNull() || end.toLongLong() < start.toLongLong()) {
+            qWarning().noquote() << "[SyncEngine] lease answer without a usable block";
+            co_return std::nullopt;
+        }
+        Row values{{QStringLiteral("last_number"), start.toLongLong() - 1},
+                   {QStringLiteral("offline_max_number"), end.toLongLong()},
+                   {QStringLiteral("updated_at"), dates::changeStamp()}};
+        const QString format = sync_json::textOf(body.value(QLatin1String("format")));
+        if (!format.isEmpty())
+            values.insert(QStringLiteral("format"), format);
+        const QString unit = sync_json::textOf(body.value(QLatin1String("unit_code")));
+        if (!unit.isEmpty())
+            values.insert(QStringLiteral("unit_code"), unit);
+
+        Database *db = co_await LocalDatabase::database();
+        std::function<void(Transaction &)> write = [values](Transaction &txn) {
+            sync_store::ensureNumbering(txn);
+            txn.update(QStringLiteral("numberings"), values);
+        };
+        co_await db->transaction<void>(std::move(write));
+        co_return body;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[SyncEngine] number lease failed:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "[SyncEngine] number lease failed";
+    }
+    co_return std::nullopt;
+}
+
+} // namespace velto

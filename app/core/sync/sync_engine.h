@@ -1,0 +1,77 @@
+#pragma once
+
+// Reconciles the local database with the school's server: pushes pending
+// letters and students, pulls letter changes, the registers, the school
+// settings and the HTML letter templates, and leases offline letter numbers.
+
+#include "core/sync/sync_result.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace velto {
+
+class SyncEngine
+{
+public:
+    static SyncEngine &instance();
+
+    // The whole run, each step awaited before the next. Never throws.
+    QCoro::Task<SyncResult> runFullSync();
+
+    // HTTP and database errors reach the caller.
+    QCoro::Task<SyncResult> pushPendingLetters();
+    // Never throws.
+    QCoro::Task<SyncResult> pushPendingStudents();
+    // HTTP and database errors reach the caller.
+    QCoro::Task<SyncResult> pullUpdates();
+
+    // Reserves `count` numbers for offline use; the server's answer, or
+    // nullopt on refusal or error. Never throws.
+    QCoro::Task<std::optional<QJsonObject>> leaseOfflineNumbers(int count);
+
+    // The register pulls: the number of rows written, 0 on failure. Never throw.
+    QCoro::Task<int> pullStudents();
+    QCoro::Task<int> pullEmployees();
+    QCoro::Task<int> pullClasses();
+    QCoro::Task<int> pullAcademicYears();
+    QCoro::Task<int> pullSubjects();
+    QCoro::Task<int> pullScheduleCategories();
+    QCoro::Task<int> pullSchedulePeriods();
+    QCoro::Task<int> pullSchedules();
+    // Yes when the school profile was written. Never throws.
+    QCoro::Task<bool> pullSchoolSettings();
+
+    // Replaces the HTML templates from the best source; the number written.
+    // Never throws; a second call while one runs waits for it.
+    QCoro::Task<int> pullHtmlTemplates();
+
+    // A pull inside a run: the count, or why it failed (the public pulls
+    // above give only the count).
+    struct PullOutcome
+    {
+        int count = 0;
+        std::optional<SyncResult> failure;
+    };
+
+    // The placeholder name of a school the server does not name.
+    static QString placeholderSchoolName();
+
+private:
+    SyncEngine() = default;
+
+    QCoro::Task<PullOutcome> pullStudentsOutcome();
+    QCoro::Task<PullOutcome> pullEmployeesOutcome();
+    QCoro::Task<PullOutcome> pullClassesOutcome();
+    QCoro::Task<PullOutcome> pullAcademicYearsOutcome();
+    QCoro::Task<PullOutcome> pullSubjectsOutcome();
+    QCoro::Task<PullOutcome> pullScheduleCategoriesOutcome();
+    QCoro::Task<PullOutcome> pullSchedulePeriodsOutcome();
+    QCoro::Task<PullOutcome> pullSchedulesOutcome();
+    QCoro::Task<PullOutcome> pullSchoolSettingsOutcome();
+};
+
+} // namespace velto

@@ -1,0 +1,123 @@
+#include "core/sync/sync_json.h"
+
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
+
+namespace velto::sync_json {
+
+std::optional<QJsonArray> answerList(const QJsonValue &body, const QString &alternativeKey)
+{
+    if (body.isArray())
+        return body.toArray();
+    if (!body.isObject())
+        return std::nullopt;
+    const QJsonObject object = body.toObject();
+    const QJsonValue data = object.value(QLatin1String("data"));
+    if (data.isArray())
+        return data.toArray();
+    if (!alternativeKey.isEmpty()) {
+        const QJsonValue alternative = object.value(alternativeKey);
+        if (alternative.isArray())
+            return alternative.toArray();
+    }
+    return std::nullopt;
+}
+
+namespace {
+std::optional<qint64> pageNumber(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toInteger();
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+bool hasMorePages(const QJsonValue &body)
+{
+    if (!body.isObject())
+        return false;
+    const QJsonObject paging = body.toObject();
+    const auto current = pageNumber(paging.value(QLatin1String("current_page")));
+    const auto last = pageNumber(paging.value(QLatin1String("last_page")));
+    return current && last && *current < *last;
+}
+
+QString textOf(const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d == static_cast<double>(static_cast<qint64>(d)))
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d);
+    }
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return value.toVariant().toString();
+}
+
+QVariantMap mergeSchoolSettings(const QJsonObject &body, const QString &placeholderName)
+{
+    const QJsonValue schoolValue = body.value(QLatin1String("school"));
+    const QJsonObject school = schoolValue.isObject() ? schoolValue.toObject() : body;
+    const QJsonValue settingsValue = body.value(QLatin1String("settings"));
+    const QJsonObject settings = settingsValue.isObject() ? settingsValue.toObject() : QJsonObject();
+
+    QVariantMap merged = school.toVariantMap();
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        merged.insert(it.key(), it.value().toVariant());
+
+    enum From { School, Settings };
+    using Source = std::pair<From, const char *>;
+    const auto pick = [&](const char *key, std::initializer_list<Source> sources,
+                          const QVariant &fallback = QVariant()) {
+        for (const Source &source : sources) {
+            const QJsonObject &from = source.first == School ? school : settings;
+            const QJsonValue value = from.value(QLatin1String(source.second));
+            if (!value.isUndefined() && !value.isNull()) {
+                merged.insert(QLatin1String(key), value.toVariant());
+                return;
+            }
+        }
+        merged.insert(QLatin1String(key), fallback);
+    };
+
+    pick("id", {{School, "id"}}, 1);
+    pick("name", {{School, "school_name"}, {School, "name"}}, placeholderName);
+    pick("school_code", {{School, "school_code"}, {School, "npsn"}});
+    pick("acronym", {{Settings, "school_abbreviation"}, {School, "acronym"}});
+    pick("subdomain", {{School, "subdomain"}, {School, "school_slug"}});
+    pick("custom_domain", {{School, "custom_domain"}, {Settings, "custom_domain"}});
+    pick("level", {{School, "level"}}, QStringLiteral("SMP/MTs"));
+    pick("status_lembaga", {{School, "status"}}, QStringLiteral("Negeri"));
+    pick("established_year", {{School, "established_year"}, {Settings, "established_year"}});
+    pick("tagline", {{Settings, "school_tagline"}, {School, "motto"}});
+    pick("address", {{School, "address"}});
+    pick("village", {{School, "village"}, {Settings, "village"}});
+    pick("district", {{School, "district"}, {Settings, "district"}});
+    pick("state", {{School, "state"}, {School, "city"}, {Settings, "state"}});
+    pick("province", {{School, "province"}, {Settings, "province"}});
+    pick("phone", {{School, "phone"}});
+    pick("email", {{School, "email"}});
+    pick("website", {{School, "website"}});
+    pick("logo_url", {{School, "logo_url"}});
+    pick("regency_logo_url", {{School, "regency_logo_url"}, {Settings, "regency_logo_url"}});
+    pick("favicon_url", {{School, "favicon_url"}, {Settings, "favicon_url"}});
+    pick("letter_header", {{Settings, "letter_header"}, {School, "kop_line1"}});
+    pick("principal_name", {{Settings, "headmaster_name"}, {School, "principal_name"}});
+    pick("principal_nip", {{Settings, "headmaster_nip"}, {School, "principal_nip"}});
+    return merged;
+}
+
+} // namespace velto::sync_json

@@ -1,0 +1,32 @@
+#pragma once
+
+// Small readers for the shapes of the server's answers.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace velto::sync_json {
+
+// The list of a list answer: `data`, then `alternativeKey` (when given),
+// then the body itself when it is a list. nullopt when the body holds no
+// list at all (an error page, a bare object).
+std::optional<QJsonArray> answerList(const QJsonValue &body, const QString &alternativeKey = {});
+
+// Paging of a list answer: true when the body names a current page below
+// its last page.
+bool hasMorePages(const QJsonValue &body);
+
+// The school profile map of a settings answer: the body's `school` with its
+// `settings` laid over it, then the fixed keys taken from their sources in
+// order ("first non-null"), a key without any non-null source set to null.
+QVariantMap mergeSchoolSettings(const QJsonObject &body, const QString &placeholderName);
+
+// The text form of a JSON value; empty for null and undefined.
+QString textOf(const QJsonValue &value);
+
+} // namespace velto::sync_json

@@ -1,0 +1,84 @@
+#include "core/sync/sync_store.h"
+
+namespace velto::sync_store {
+
+namespace {
+bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+} // namespace
+
+bool hasColumn(Transaction &txn, const QString &table, const QString &column)
+{
+    const Rows columns = txn.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    for (const Row &info : columns) {
+        if (info.value(QStringLiteral("name")).toString() == column)
+            return true;
+    }
+    return false;
+}
+
+void replaceSchoolProfile(Transaction &txn, Row profile)
+{
+    const std::optional<qint64> first =
+        txn.firstIntValue(QStringLiteral("SELECT id FROM school_profiles ORDER BY id LIMIT 1"));
+    profile.insert(QStringLiteral("id"), first.value_or(1));
+    txn.remove(QStringLiteral("school_profiles"));
+    txn.insert(QStringLiteral("school_profiles"), profile, ConflictAlgorithm::Replace);
+}
+
+void replaceNumbering(Transaction &txn, Row numbering)
+{
+    if (hasColumn(txn, QStringLiteral("numberings"), QStringLiteral("offline_max_number"))) {
+        const Rows current = txn.rawQuery(
+            QStringLiteral("SELECT offline_max_number FROM numberings ORDER BY id LIMIT 1"));
+        if (!current.isEmpty() && !isNull(current.first().value(QStringLiteral("offline_max_number"))))
+            numbering.insert(QStringLiteral("offline_max_number"),
+                             current.first().value(QStringLiteral("offline_max_number")));
+    }
+    txn.remove(QStringLiteral("numberings"));
+    txn.insert(QStringLiteral("numberings"), numbering);
+}
+
+void ensureNumbering(Transaction &txn)
+{
+    if (txn.firstIntValue(QStringLiteral("SELECT COUNT(*) FROM numberings")).value_or(0) == 0)
+        txn.execute(QStringLiteral("INSERT INTO numberings DEFAULT VALUES"));
+}
+
+QCoro::Task<std::optional<Row>> findClass(Database *db, qint64 classId)
+{
+    QueryOptions byServer;
+    byServer.columns = {QStringLiteral("server_id"), QStringLiteral("id"), QStringLiteral("name")};
+    byServer.where = QStringLiteral("server_id = ?");
+    byServer.whereArgs = {classId};
+    byServer.limit = 1;
+    Rows found = co_await db->query(QStringLiteral("academic_classes"), byServer);
+    if (!found.isEmpty())
+        co_return found.first();
+    QueryOptions byLocal = byServer;
+    byLocal.where = QStringLiteral("id = ?");
+    found = co_await db->query(QStringLiteral("academic_classes"), byLocal);
+    if (!found.isEmpty())
+        co_return found.first();
+    co_return std::nullopt;
+}
+
+ProtectedRows protectedRows(Transaction &txn, const QString &table)
+{
+    const bool tracked = hasColumn(txn, table, QStringLiteral("sync_status"));
+    const QString sql = tracked
+        ? QStringLiteral("SELECT id, server_id FROM %1 WHERE server_id IS NULL OR sync_status = 'pending'")
+        : QStringLiteral("SELECT id, server_id FROM %1 WHERE server_id IS NULL");
+    ProtectedRows result;
+    for (const Row &row : txn.rawQuery(sql.arg(table))) {
+        result.localIds.insert(row.value(QStringLiteral("id")).toLongLong());
+        const QVariant serverId = row.value(QStringLiteral("server_id"));
+        if (!isNull(serverId))
+            result.serverIds.insert(serverId.toLongLong());
+    }
+    return result;
+}
+
+} // namespace velto::sync_store

@@ -1,0 +1,39 @@
+#pragma once
+
+// Writes shared by several steps of the engine, run inside a transaction.
+
+#include "core/database/database.h"
+
+#include <QCoroTask>
+#include <QSet>
+
+#include <optional>
+
+namespace velto::sync_store {
+
+// Replaces the school profile: the row keeps the id of the first profile
+// row (else 1), and no second profile row remains.
+void replaceSchoolProfile(Transaction &txn, Row profile);
+
+// Replaces the numbering settings with one row; a leased offline block stays.
+void replaceNumbering(Transaction &txn, Row numbering);
+
+// Creates the numbering row with its defaults when there is none.
+void ensureNumbering(Transaction &txn);
+
+// Whether `table` has the column (names from code only).
+bool hasColumn(Transaction &txn, const QString &table, const QString &column);
+
+// The class row for a student's class id: an exact server id first, then
+// the local id. Columns server_id, id, name.
+QCoro::Task<std::optional<Row>> findClass(Database *db, qint64 classId);
+
+// Rows a pull must not touch: pending or never acknowledged (no server id).
+struct ProtectedRows
+{
+    QSet<qint64> serverIds; // server ids of pending rows
+    QSet<qint64> localIds;  // local ids of those rows and of rows without a server id
+};
+ProtectedRows protectedRows(Transaction &txn, const QString &table);
+
+} // namespace velto::sync_store

@@ -1,0 +1,116 @@
+#include "core/sync/sync_engine.h"
+
+#include "core/database/local_database.h"
+#include "core/sync/async_gate.h"
+#include "core/sync/sync_conversions.h"
+#include "core/sync/sync_http.h"
+#include "core/sync/template_sources.h"
+
+#include <QDebug>
+
+namespace velto {
+
+namespace {
+
+AsyncGate &templateGate()
+{
+    static AsyncGate gate;
+    return gate;
+}
+
+QCoro::Task<QList<QVariantMap>> serverTemplates()
+{
+    QList<QVariantMap> templates;
+    try {
+        QVariantMap query;
+        query.insert(QStringLiteral("format"), QStringLiteral("html"));
+        query.insert(QStringLiteral("include_content"), true);
+        const sync_http::Answer answer = co_await sync_http::get(QStringLiteral("/correspondence/templates"), query);
+        const QJsonValue data = answer.body.toObject().value(QLatin1String("data"));
+        if (answer.status == 200 && answer.body.isObject() && data.isArray()) {
+            for (const QJsonValue &item : data.toArray()) {
+                if (item.isObject())
+                    templates.append(item.toObject().toVariantMap());
+            }
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[SyncEngine] server templates unavailable:" << e.what();
+    } catch (...) {
+        qDebug().noquote() << "[SyncEngine] server templates unavailable";
+    }
+    co_return templates;
+}
+
+// The manifests shipped with the program, after the server's list.
+QList<QVariantMap> withLocalManifests(QList<QVariantMap> candidate)
+{
+    using namespace template_sources;
+    if (candidate.size() < kEnoughTemplates) {
+        try {
+            const auto bundled = readManifestFolder(resourceTemplateFolder());
+            if (bundled && !bundled->isEmpty())
+                candidate = *bundled;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[SyncEngine] resource template manifest unreadable:" << e.what();
+        }
+    }
+    if (candidate.size() < kEnoughTemplates) {
+        try {
+            for (const QString &folder : programTemplateFolders()) {
+                const auto found = readManifestFolder(folder);
+                if (!found)
+                    continue;
+                candidate = *found;
+                if (found->size() >= kEnoughTemplates)
+                    break;
+            }
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[SyncEngine] template folder manifest unreadable:" << e.what();
+        }
+    }
+    return candidate;
+}
+
+} // namespace
+
+QCoro::Task<int> SyncEngine::pullHtmlTemplates()
+{
+    // Pulls take turns, so one never deletes the rows another just wrote.
+    AsyncGate &gate = templateGate();
+    co_await gate.acquire();
+    int written = 0;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const QList<QVariantMap> templates = withLocalManifests(co_await serverTemplates());
+        if (!templates.isEmpty()) {
+            QList<Row> rows;
+            for (const QVariantMap &item : templates) {
+                try {
+                    rows.append(sync_conversions::templateRow(item));
+                } catch (const std::exception &e) {
+                    qWarning().noquote() << "[SyncEngine] skipped a template:" << e.what();
+                }
+            }
+            std::function<int(Transaction &)> write = [rows](Transaction &txn) {
+                txn.remove(QStringLiteral("templates"), QStringLiteral("format = 'html'"));
+                int count = 0;
+                for (const Row &row : rows) {
+                    txn.insert(QStringLiteral("templates"), row, ConflictAlgorithm::Replace);
+                    ++count;
+                }
+                return count;
+            };
+            written = co_await db->transaction<int>(std::move(write));
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[SyncEngine] template pull failed:" << e.what();
+        written = 0;
+    } catch (...) {
+        qWarning().noquote() << "[SyncEngine] template pull failed";
+        written = 0;
+    }
+    gate.release();
+    co_return written;
+}
+
+} // namespace velto

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "core/sync/sync_engine.h"
+#include "support/await.h"
+#include "support/sync_fixtures.h"
+
+#include <QJsonDocument>
+
+using namespace velto;
+using velto::test::await;
+using velto::test::FakeReply;
+using velto::test::localStudent;
+using velto::test::serverStudent;
+
+namespace {
+
+class RegisterPullTest : public velto::test::SyncServerTest
+{
+};
+
+TEST_F(RegisterPullTest, ThreePagesReplaceSyncedRowsOnceAndKeepLocalWork)
+{
+    QJsonArray students;
+    for (int i = 1; i <= 2500; ++i)
+        students.append(serverStudent(i, QStringLiteral("Siswa %1").arg(i)));
+    server->setRecords("students", students);
+    insertRow("students", localStudent("Lama Tersinkron", 9001, "synced"));
+    insertRow("students", localStudent("Baru Lokal"));                 // never acknowledged
+    insertRow("students", localStudent("Diubah Lokal", 7, "pending")); // local change of server item 7
+
+    EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 2499);
+
+    const auto gets = server->requests("GET", "/students");
+    ASSERT_EQ(gets.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(gets[i].query.value("page"), QString::number(i + 1));
+        EXPECT_EQ(gets[i].query.value("per_page"), "1000");
+        EXPECT_EQ(gets[i].query.value("all"), "1");
+    }
+    EXPECT_EQ(countRows("students"), 2501);
+    EXPECT_EQ(countRows("students", "server_id = 9001"), 0);
+    EXPECT_EQ(countRows("students", "name = 'Baru Lokal' AND server_id IS NULL"), 1);
+    const Rows seven = rows("students", "server_id = 7");
+    ASSERT_EQ(seven.size(), 1);
+    EXPECT_EQ(seven[0].value("name").toString(), "Diubah Lokal");
+    EXPECT_EQ(seven[0].value("sync_status").toString(), "pending");
+    EXPECT_EQ(countRows("students", "server_id = 2500 AND sync_status = 'synced'"), 1);
+}
+
+TEST_F(RegisterPullTest, UnconvertibleItemsAreSkippedAndTheRestLand)
+{
+    QJsonObject badId = serverStudent(2, "Id Teks");
+    badId.insert("id", "dua");
+    QJsonObject badUser = QJsonObject{{"id", 3}, {"name", "Pegawai"}, {"user", "bukan objek"}};
+    server->setRecords("students", QJsonArray{serverStudent(1, "Ani"), badId, QJsonValue("teks"), serverStudent(4, "Budi")});
+    server->setRecords("employees", QJsonArray{velto::test::serverEmployee(1, "Bu Sri"), badUser});
+
+    EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 2);
+    EXPECT_EQ(countRows("students"), 2);
+    EXPECT_EQ(await(SyncEngine::instance().pullEmployees()), 1);
+    EXPECT_EQ(countRows("employees", "name = 'Bu Sri'"), 1);
+}
+
+TEST_F(RegisterPullTest, FailedLaterPageWritesNothing)
+{
+    QJsonArray students;
+    for (int i = 1; i <= 1500; ++i)
+        students.append(serverStudent(i, QStringLiteral("Siswa %1").arg(i)));
+    server->setRecords("students", students);
+    insertRow("students", localStudent("Lama Tersinkron", 9001, "synced"));
+    server->setHandler("GET", "/students", [students](const velto::test::RecordedRequest &request) {
+        if (request.query.value("page") == "2")
+            return FakeReply::error(500, "Basis data server penuh");
+        return FakeReply::json(200, QJsonObject{{"success", true}, {"data", students}, {"current_page", 1}, {"last_page", 2}});
+    });
+
+    EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 0);
+    EXPECT_EQ(server->count("GET", "/students"), 2);
+    EXPECT_EQ(countRows("students"), 1);
+    EXPECT_EQ(countRows("students", "server_id = 9001"), 1);
+}
+
+TEST_F(RegisterPullTest, ListShapesAndSinglePageWithoutPaging)
+{
+    // No current_page: one page only, read from the `students` key.
+    server->script("GET", "/students",
+                   FakeReply::json(200, QJsonObject{{"students", QJsonArray{serverStudent(1, "A"), serverStudent(2, "B")}},
+                                                    {"last_page", 5}}));
+    server->script("GET", "/classes", FakeReply::json(200, QJsonArray{velto::test::serverClass(12, "VII A")}));
+    EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 2);
+    EXPECT_EQ(server->count("GET", "/students"), 1);
+
+    EXPECT_EQ(await(SyncEngine::instance().pullClasses()), 1);
+    const Rows classes = rows("academic_classes");
+    ASSERT_EQ(classes.size(), 1);
+    EXPECT_EQ(classes[0].value("id").toLongLong(), 12);
+    EXPECT_EQ(classes[0].value("server_id").toLongLong(), 12);
+}
+
+TEST_F(RegisterPullTest, SubjectsAreReplacedOnlyByANonEmptyList)
+{
+    insertRow("subjects", Row{{"server_id", 40}, {"name", "Lama dari server"}, {"code", "LM"}});
+    insertRow("subjects", Row{{"name", "Muatan Lokal Sendiri"}, {"code", "ML"}});
+
+    server->setRecords("subjects", QJsonArray{});
+    EXPECT_EQ(await(SyncEngine::instance().pullSubjects()), 0);
+    EXPECT_EQ(countRows("subjects"), 2);
+
+    server->setRecords("subjects", QJsonArray{QJsonObject{{"id", 41}, {"subject_name", "Matematika"}, {"subject_code", "MTK"}}});
+    EXPECT_EQ(await(SyncEngine::instance().pullSubjects()), 1);
+    EXPECT_EQ(countRows("subjects", "server_id IS NOT NULL"), 1);
+    EXPECT_EQ(countRows("subjects", "server_id = 41 AND name = 'Matematika'"), 1);
+    EXPECT_EQ(countRows("subjects", "name = 'Muatan Lokal Sendiri'"), 1);
+
+    server->setRecords("schedules", QJsonArray{QJsonObject{{"id", 3}, {"day", "Senin"}, {"subject_name", "IPA"}}});
+    EXPECT_EQ(await(SyncEngine::instance().pullSchedules()), 1);
+    const auto request = server->lastRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->query.value("all_categories"), "1");
+}
+
+TEST_F(RegisterPullTest, SchoolYearsCarryTheirSemesters)
+{
+    server->setRecords("academic_years",
+                       QJsonArray{QJsonObject{{"id", 3},
+                                              {"school_id", 9},
+                                              {"year_name", "2026/2027"},
+                                              {"status", "active"},
+                                              {"periods", QJsonArray{QJsonObject{{"id", 31}, {"name", "Ganjil"}, {"semester", 1}, {"is_active", true}},
+                                                                     QJsonObject{{"id", 32}, {"name", "Genap"}, {"semester", "2"}}}}},
+                                   // A year the server sends without an id: its semester hangs on the new row.
+                                   QJsonObject{{"year_name", "2025/2026"}, {"periods", QJsonArray{QJsonObject{{"id", 21}, {"name", "Genap"}}}}}});
+    EXPECT_EQ(await(SyncEngine::instance().pullAcademicYears()), 2);
+    const Rows years = rows("academic_years");
+    ASSERT_EQ(years.size(), 2);
+    const Rows older = rows("school_year_periods", "server_id = 21");
+    ASSERT_EQ(older.size(), 1);
+    EXPECT_EQ(older[0].value("academic_year_id").toLongLong(), years[1].value("id").toLongLong());
+    EXPECT_EQ(years[0].value("id").toLongLong(), 3);
+    EXPECT_EQ(years[0].value("is_active").toInt(), 1);
+    const Rows periods = rows("school_year_periods", "server_id IN (31, 32)");
+    ASSERT_EQ(periods.size(), 2);
+    for (const Row &period : periods) {
+        EXPECT_EQ(period.value("academic_year_id").toLongLong(), 3);
+        EXPECT_EQ(period.value("school_id").toLongLong(), 9);
+    }
+    EXPECT_EQ(periods[1].value("semester").toInt(), 2);
+    EXPECT_EQ(periods[0].value("is_active").toInt(), 1);
+}
+
+TEST_F(RegisterPullTest, SettingsReplaceTheOneProfileRow)
+{
+    insertRow("school_profiles", Row{{"id", 0}, {"name", "Dari Tarik Surat"}});
+    server->setSchool(QJsonObject{{"id", 55}, {"school_name", "SMP Negeri 1 Imogiri"}, {"phone", "0274-111"}});
+    server->setSettings(QJsonObject{{"phone", "0274-999"}, {"headmaster_name", "Drs. Parjiyo"}});
+
+    EXPECT_TRUE(await(SyncEngine::instance().pullSchoolSettings()));
+    const Rows profiles = rows("school_profiles");
+    ASSERT_EQ(profiles.size(), 1);
+    EXPECT_EQ(profiles[0].value("id").toLongLong(), 0);
+    EXPECT_EQ(profiles[0].value("name").toString(), "SMP Negeri 1 Imogiri");
+    EXPECT_EQ(profiles[0].value("phone").toString(), "0274-111");
+    EXPECT_EQ(profiles[0].value("principal_name").toString(), "Drs. Parjiyo");
+}
+
+TEST_F(RegisterPullTest, SettingsWithoutAProfileWriteRowOne)
+{
+    server->setSchool(QJsonObject{{"name", "SD Negeri Jetis"}});
+    EXPECT_TRUE(await(SyncEngine::instance().pullSchoolSettings()));
+    const Rows profiles = rows("school_profiles");
+    ASSERT_EQ(profiles.size(), 1);
+    EXPECT_EQ(profiles[0].value("id").toLongLong(), 1);
+    EXPECT_EQ(profiles[0].value("level").toString(), "SMP/MTs");
+}
+
+// Answers a pull cannot use: each fails the pull and leaves the tables alone.
+TEST_F(RegisterPullTest, BadAnswersChangeNoLocalData)
+{
+    insertRow("students", localStudent("Tetap", 9001, "synced"));
+    insertRow("school_profiles", Row{{"id", 1}, {"name", "Profil Lama"}});
+    struct Case { const char *what; FakeReply reply; bool badSchool; };
+    const Case cases[] = {
+        {"malformed JSON", FakeReply::rawText(200, "{\"data\": [", "application/json"), true},
+        {"HTML page", FakeReply::rawText(200, "<html><body>Bad Gateway</body></html>", "text/html"), true},
+        {"HTML error page", FakeReply::rawText(502, "<html><body>Bad Gateway</body></html>", "text/html"), true},
+        {"list where an object is expected", FakeReply::json(200, QJsonArray{1, 2}), true},
+        // An object is a school answer, however sparse.
+        {"wrong type of data", FakeReply::json(200, QJsonObject{{"data", "semua siswa"}}), false},
+    };
+    for (const Case &c : cases) {
+        server->clearScripts();
+        server->script("GET", "/students", c.reply);
+        server->script("GET", "/settings", c.reply);
+        EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 0) << c.what;
+        EXPECT_EQ(countRows("students", "name = 'Tetap'"), 1) << c.what;
+        if (!c.badSchool)
+            continue;
+        EXPECT_FALSE(await(SyncEngine::instance().pullSchoolSettings())) << c.what;
+        const Rows profiles = rows("school_profiles");
+        ASSERT_EQ(profiles.size(), 1) << c.what;
+        EXPECT_EQ(profiles[0].value("name").toString(), "Profil Lama") << c.what;
+    }
+}
+
+} // namespace

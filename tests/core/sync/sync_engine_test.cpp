@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include "core/network/api_client.h"
+#include "core/security/credential_vault.h"
+#include "core/sync/sync_engine.h"
+#include "support/await.h"
+#include "support/sync_fixtures.h"
+
+#include <QJsonDocument>
+
+using namespace velto;
+using velto::test::await;
+using velto::test::FakeReply;
+using velto::test::localLetter;
+using velto::test::localStudent;
+using velto::test::serverLetter;
+using velto::test::serverStudent;
+
+namespace {
+
+class SyncEngineTest : public velto::test::SyncServerTest
+{
+protected:
+    QString lastSyncedAt()
+    {
+        const Rows stored = rows("app_settings", "key = ?", {"last_synced_at"});
+        return stored.isEmpty() ? QString() : stored.first().value("value").toString();
+    }
+};
+
+TEST_F(SyncEngineTest, FullRunTakesItsStepsInOrder)
+{
+    insertRow("correspondence", localLetter("surat-1"));
+    insertRow("students", localStudent("Citra Lestari"));
+    server->setRecords("students", QJsonArray{serverStudent(20, "Dewi")});
+    server->setRecords("classes", QJsonArray{velto::test::serverClass(4, "VIII B")});
+    server->setRecords("letters", QJsonArray{serverLetter(70, "server-70", "Undangan Rapat Komite")});
+
+    const SyncResult result = await(SyncEngine::instance().runFullSync());
+
+    const QStringList expected = {
+        "POST /correspondence/sync-push", "POST /students", "GET /correspondence/sync-pull",
+        "GET /correspondence/templates",  "GET /students",  "GET /employees",
+        "GET /classes",                   "GET /academic-years", "GET /subjects",
+        "GET /schedule-categories",       "GET /schedule-periods", "GET /schedules",
+        "GET /settings"};
+    EXPECT_EQ(requestLine(), expected);
+    // Pulled: 2 letters (the pushed one comes back too), 2 students, 1 class.
+    EXPECT_TRUE(result.success()) << result.message().toStdString();
+    EXPECT_EQ(result.pushed(), 2);
+    EXPECT_EQ(result.pulled(), 5);
+    EXPECT_EQ(result.message(), "Sinkronisasi berhasil: 5 data ditarik, 2 dikirim.");
+    EXPECT_FALSE(result.needsRelogin());
+    EXPECT_EQ(countRows("templates"), 11);
+}
+
+TEST_F(SyncEngineTest, EmptyRunSucceedsAndStoresTheSyncTime)
+{
+    insertRow("templates", Row{{"name", "Sudah ada"}, {"format", "html"}});
+    const SyncResult result = await(SyncEngine::instance().runFullSync());
+    EXPECT_TRUE(result.success());
+    EXPECT_EQ(result.message(), "Sinkronisasi berhasil: 0 data ditarik, 0 dikirim.");
+    EXPECT_FALSE(lastSyncedAt().isEmpty());
+    EXPECT_EQ(server->count("GET", "/correspondence/templates"), 0);
+
+    // The next letter pull asks only for what changed since.
+    await(SyncEngine::instance().pullUpdates());
+    EXPECT_FALSE(server->requests("GET", "/correspondence/sync-pull").last().query.value("last_synced_at").isEmpty());
+}
+
+TEST_F(SyncEngineTest, PendingLettersArePushedInOneRequestAndMarkedSynced)
+{
+    const qint64 localTemplate = insertRow("templates", Row{{"name", "Lokal"}, {"format", "html"}});
+    const qint64 serverTemplate = insertRow("templates", Row{{"name", "Dari server"}, {"format", "html"}, {"server_id", 77}});
+    Row withLocal = localLetter("surat-a");
+    withLocal.insert("template_id", localTemplate);
+    withLocal.insert("template_data", R"({"nama_siswa": "Eko"})");
+    Row withServer = localLetter("surat-b");
+    withServer.insert("template_id", serverTemplate);
+    insertRow("correspondence", withLocal);
+    insertRow("correspondence", withServer);
+    insertRow("correspondence", localLetter("surat-lama", "synced"));
+
+    const SyncResult result = await(SyncEngine::instance().pushPendingLetters());
+    EXPECT_TRUE(result.success());
+    EXPECT_EQ(result.message(), "Kirim data pending berhasil (2 surat).");
+    EXPECT_EQ(result.pushed(), 2);
+
+    ASSERT_EQ(server->count("POST", "/correspondence/sync-push"), 1);
+    const QJsonArray sent = server->lastRequest()->body.toObject().value("letters").toArray();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].toObject().value("local_uuid").toString(), "surat-a");
+    EXPECT_TRUE(sent[0].toObject().value("template_id").isNull());
+    EXPECT_TRUE(sent[0].toObject().value("id").isNull());
+    EXPECT_EQ(sent[0].toObject().value("template_data").toObject().value("nama_siswa").toString(), "Eko");
+    EXPECT_EQ(sent[0].toObject().value("is_locked"), QJsonValue(false));
+    EXPECT_EQ(sent[1].toObject().value("template_id").toInteger(), 77);
+
+    for (const Row &row : rows("correspondence", "uuid IN ('surat-a', 'surat-b')")) {
+        EXPECT_EQ(row.value("sync_status").toString(), "synced");
+        EXPECT_FALSE(row.value("server_id").isNull());
+        EXPECT_TRUE(row.value("qr_code").toString().startsWith("VRF-"));
+    }
+}
+
+TEST_F(SyncEngineTest, RefusedLetterPushLeavesLettersPending)
+{
+    insertRow("correspondence", localLetter("surat-a"));
+    server->script("POST", "/correspondence/sync-push", FakeReply::json(200, QJsonObject{{"success", false}}));
+    const SyncResult result = await(SyncEngine::instance().pushPendingLetters());
+    EXPECT_FALSE(result.success());
+    EXPECT_EQ(result.message(), "Gagal mengirim data pending.");
+    EXPECT_EQ(countRows("correspondence", "sync_status = 'pending'"), 1);
+
+    const SyncResult none = await(SyncEngine::instance().pushPendingStudents());
+    EXPECT_EQ(none.message(), "Tidak ada data siswa pending.");
+}
+
+TEST_F(SyncEngineTest, PendingStudentsAreCreatedOrUpdatedByTheirOwnServerId)
+{
+    server->setRecords("students", QJsonArray{serverStudent(300, "Fajar Lama")});
+    // Class 5 is both the local id of one class and the server id of another.
+    insertRow("academic_classes", Row{{"id", 5}, {"server_id", 50}, {"name", "VII A"}});
+    insertRow("academic_classes", Row{{"id", 1000000001}, {"server_id", 5}, {"name", "IX C"}});
+    insertRow("academic_classes", Row{{"id", 1000000002}, {"name", "Kelas Baru"}});
+    Row created = localStudent("Gita");
+    created.insert("class_id", 5);
+    Row updated = localStudent("Fajar Baru", 300);
+    updated.insert("class_id", 1000000002);
+    const qint64 createdId = insertRow("students", created);
+    const qint64 updatedId = insertRow("students", updated);
+
+    const SyncResult result = await(SyncEngine::instance().pushPendingStudents());
+    EXPECT_TRUE(result.success());
+    EXPECT_EQ(result.message(), "Kirim data siswa pending berhasil (2 siswa).");
+
+    const auto posts = server->requests("POST", "/students");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0].body.toObject().value("class_id").toInteger(), 5);
+    EXPECT_EQ(posts[0].body.toObject().value("class_name").toString(), "IX C");
+    const auto puts = server->requests("PUT", "/students/{id}");
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts[0].path, "/students/300");
+    // A class the server does not know is sent by name only.
+    EXPECT_FALSE(puts[0].body.toObject().contains("class_id"));
+    EXPECT_EQ(puts[0].body.toObject().value("class").toString(), "Kelas Baru");
+
+    const Row createdRow = rows("students", "id = ?", {createdId}).value(0);
+    EXPECT_EQ(createdRow.value("sync_status").toString(), "synced");
+    EXPECT_EQ(createdRow.value("server_id").toLongLong(), server->records("students").last().toObject().value("id").toInteger());
+    EXPECT_EQ(rows("students", "id = ?", {updatedId}).value(0).value("sync_status").toString(), "synced");
+    EXPECT_EQ(server->record("students", 300)->value("name").toString(), "Fajar Baru");
+}
+
+TEST_F(SyncEngineTest, RefusedStudentStaysPending)
+{
+    insertRow("students", localStudent("Hana"));
+    server->script("POST", "/students", FakeReply::error(422, "NISN sudah terdaftar."));
+    const SyncResult result = await(SyncEngine::instance().pushPendingStudents());
+    EXPECT_TRUE(result.success());
+    EXPECT_EQ(result.pushed(), 0);
+    EXPECT_EQ(countRows("students", "sync_status = 'pending' AND server_id IS NULL"), 1);
+}
+
+TEST_F(SyncEngineTest, LetterPullMergesByUuid)
+{
+    insertRow("correspondence", localLetter("pending-1"));
+    insertRow("correspondence", localLetter("synced-1", "synced"));
+    server->setRecords("letters", QJsonArray{serverLetter(1, "pending-1", "Dari Server A"),
+                                             serverLetter(2, "synced-1", "Dari Server B"),
+                                             serverLetter(3, "baru-1", "Dari Server C"),
+                                             QJsonObject{{"id", 4}, {"subject", "Tanpa uuid"}}});
+    server->setNumbering(QJsonObject{{"format", "{NO}/{UNIT}"}, {"last_number", 41}, {"unit_code", "SMP"}});
+    server->setSchool(QJsonObject{{"id", 9}, {"name", "SMP Negeri 3 Kasihan"}});
+    insertRow("numberings", Row{{"last_number", 3}});
+    insertRow("numberings", Row{{"last_number", 4}});
+
+    const SyncResult result = await(SyncEngine::instance().pullUpdates());
+    EXPECT_TRUE(result.success());
+    EXPECT_EQ(result.message(), "Tarik data berhasil (2 surat).");
+    EXPECT_EQ(result.pulled(), 2);
+
+    EXPECT_EQ(rows("correspondence", "uuid = 'pending-1'").value(0).value("subject").toString(), "Surat Undangan pending-1");
+    const Row replaced = rows("correspondence", "uuid = 'synced-1'").value(0);
+    EXPECT_EQ(replaced.value("subject").toString(), "Dari Server B");
+    EXPECT_EQ(replaced.value("server_id").toLongLong(), 2);
+    EXPECT_EQ(replaced.value("is_locked").toInt(), 1);
+    EXPECT_EQ(countRows("correspondence", "uuid = 'baru-1' AND sync_status = 'synced'"), 1);
+    EXPECT_EQ(countRows("correspondence"), 3);
+
+    const Rows numbering = rows("numberings");
+    ASSERT_EQ(numbering.size(), 1);
+    EXPECT_EQ(numbering[0].value("last_number").toInt(), 41);
+    EXPECT_EQ(numbering[0].value("format").toString(), "{NO}/{UNIT}");
+    const Rows profiles = rows("school_profiles");
+    ASSERT_EQ(profiles.size(), 1);
+    EXPECT_EQ(profiles[0].value("id").toLongLong(), 1);
+    EXPECT_EQ(profiles[0].value("name").toString(), "SMP Negeri 3 Kasihan");
+}
+
+TEST_F(SyncEngineTest, LetterPullWithoutNumberingKeepsTheLocalOne)
+{
+    insertRow("numberings", Row{{"last_number", 12}});
+    server->script("GET", "/correspondence/sync-pull",
+                   FakeReply::json(200, QJsonObject{{"success", true}, {"letters", QJsonArray{}}, {"synced_at", "2026-12-16T07:00:00"}}));
+    EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
+    EXPECT_EQ(rows("numberings").value(0).value("last_number").toInt(), 12);
+    EXPECT_EQ(lastSyncedAt(), "2026-12-16T07:00:00");
+}
+
+TEST_F(SyncEngineTest, LeaseKeepsItsBlock)
+{
+    server->setNumbering(QJsonObject{{"format", "{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}"}, {"last_number", 100}, {"unit_code", "SMP"}});
+    const auto answer = await(SyncEngine::instance().leaseOfflineNumbers(25));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value("start_number").toInt(), 101);
+    EXPECT_EQ(server->lastRequest()->body.toObject().value("count").toInt(), 25);
+    const Rows numbering = rows("numberings");
+    ASSERT_EQ(numbering.size(), 1); // created with its defaults first
+    EXPECT_EQ(numbering[0].value("last_number").toInt(), 100);
+    EXPECT_EQ(numbering[0].value("offline_max_number").toInt(), 125);
+    EXPECT_EQ(numbering[0].value("unit_code").toString(), "SMP");
+
+    // A later letter pull keeps the leased block.
+    EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
+    EXPECT_EQ(rows("numberings").value(0).value("offline_max_number").toInt(), 125);
+}
+
+TEST_F(SyncEngineTest, RefusedLeaseChangesNothing)
+{
+    insertRow("numberings", Row{{"last_number", 8}});
+    struct Case { const char *what; FakeReply reply; };
+    const Case cases[] = {
+        {"refusal", FakeReply::error(422, "Kuota nomor habis.")},
+        {"no success", FakeReply::json(200, QJsonObject{{"success", false}})},
+        {"no block", FakeReply::json(200, QJsonObject{{"success", true}, {"start_number", "awal"}})},
+        {"HTML page", FakeReply::rawText(200, "<html>Maintenance</html>", "text/html")},
+    };
+    for (const Case &c : cases) {
+        server->clearScripts();
+        server->script("POST", "/correspondence/lease-numbers", c.reply);
+        EXPECT_FALSE(await(SyncEngine::instance().leaseOfflineNumbers(50))) << c.what;
+        const Row numbering = rows("numberings").value(0);
+        EXPECT_EQ(numbering.value("last_number").toInt(), 8) << c.what;
+        EXPECT_EQ(numbering.value("offline_max_number").toInt(), 0) << c.what;
+    }
+}
+
+TEST_F(SyncEngineTest, FailedStepFailsTheRunWhileLaterStepsRun)
+{
+    server->setRecords("students", QJsonArray{serverStudent(1, "Indah")});
+    server->script("GET", "/correspondence/sync-pull", FakeReply::json(200, QJsonObject{{"success", false}}));
+    const SyncResult result = await(SyncEngine::instance().runFullSync());
+    EXPECT_FALSE(result.success());
+    EXPECT_EQ(result.message(), "Gagal sinkronisasi: Respon server tidak valid.");
+    EXPECT_EQ(result.pulled(), 1);
+    EXPECT_EQ(server->count("GET", "/settings"), 1);
+    EXPECT_TRUE(lastSyncedAt().isEmpty());
+}
+
+TEST_F(SyncEngineTest, FailedRegisterPullFailsTheRunAndNamesTheStatus)
+{
+    insertRow("employees", Row{{"name", "Pak Joko"}, {"server_id", 5}, {"sync_status", "synced"}});
+    server->script("GET", "/employees", FakeReply::rawText(200, "<html><h1>Maintenance</h1></html>", "text/html"));
+    server->script("GET", "/subjects", FakeReply::error(503, "Layanan mata pelajaran sedang dipelihara."));
+    const SyncResult result = await(SyncEngine::instance().runFullSync());
+    EXPECT_FALSE(result.success());
+    EXPECT_EQ(result.message(), "Gagal sinkronisasi: Gagal menarik data pegawai: respon server tidak valid.");
+    EXPECT_EQ(countRows("employees", "name = 'Pak Joko'"), 1);
+    EXPECT_EQ(server->count("GET", "/settings"), 1);
+}
+
+TEST_F(SyncEngineTest, ThrownFailureEndsTheRunWithItsReason)
+{
+    const QString base = server->baseUrl();
+    struct Case { const char *what; std::function<void()> arrange; QString message; bool relogin; };
+    const Case cases[] = {
+        {"server message", [this] { server->script("GET", "/correspondence/sync-pull", FakeReply::error(500, "Server sedang pemeliharaan.")); },
+         "Gagal sinkronisasi: Server sedang pemeliharaan.", false},
+        {"refused token", [this] { server->setRequireAuth(true); },
+         "Gagal sinkronisasi: Autentikasi ditolak (HTTP 401) oleh server (" + base
+             + "). Token tidak valid atau kedaluwarsa. Silakan lakukan Login Ulang ke server ini.", true},
+        {"time-out", [this] {
+             ApiTimeouts quick;
+             quick.receiveMs = 300;
+             ApiClient::instance().setTimeouts(quick);
+             ApiClient::instance().resetClient();
+             server->script("GET", "/correspondence/sync-pull", FakeReply::delayed(2000));
+         },
+         "Gagal sinkronisasi: Koneksi timeout ke server API (" + base + "). Periksa kestabilan jaringan internet Anda.", false},
+        {"unreachable", [this] { server->stop(); },
+         "Gagal sinkronisasi: Tidak dapat menghubungi server API (" + base + "). Pastikan server aktif dan dapat diakses.", false},
+    };
+    for (const Case &c : cases) {
+        c.arrange();
+        server->clearLog();
+        const SyncResult result = await(SyncEngine::instance().runFullSync(), 60000);
+        EXPECT_FALSE(result.success()) << c.what;
+        EXPECT_EQ(result.message(), c.message) << c.what;
+        EXPECT_EQ(result.needsRelogin(), c.relogin) << c.what;
+        EXPECT_EQ(result.pulled(), 0) << c.what;
+        EXPECT_FALSE(server->isRunning() && server->count("GET", "/students") > 0) << c.what;
+        server->clearScripts();
+    }
+}
+
+// Letter-pull answers that cannot be used: the run fails and nothing local changes.
+TEST_F(SyncEngineTest, UnusableLetterPullChangesNothing)
+{
+    insertRow("correspondence", localLetter("synced-1", "synced"));
+    struct Case { const char *what; FakeReply reply; QString message; };
+    const Case cases[] = {
+        // The client itself refuses JSON it cannot read; its own words follow the prefix.
+        {"malformed JSON", FakeReply::rawText(200, "{\"success\": true, \"letters\": [", "application/json"), {}},
+        {"list", FakeReply::json(200, QJsonArray{QJsonObject{{"success", true}}}), "Gagal sinkronisasi: Respon server tidak valid."},
+        {"HTML page", FakeReply::rawText(200, "<html><body>Login Wi-Fi</body></html>", "text/html"),
+         "Gagal sinkronisasi: Respon server tidak valid."},
+        {"letters of the wrong type",
+         FakeReply::json(200, QJsonObject{{"success", "true"}, {"letters", QJsonArray{serverLetter(1, "synced-1", "Ganti")}}}),
+         "Gagal sinkronisasi: Respon server tidak valid."},
+    };
+    for (const Case &c : cases) {
+        server->clearScripts();
+        server->script("GET", "/correspondence/sync-pull", c.reply);
+        const SyncResult result = await(SyncEngine::instance().runFullSync());
+        EXPECT_FALSE(result.success()) << c.what;
+        if (c.message.isEmpty())
+            EXPECT_TRUE(result.message().startsWith("Gagal sinkronisasi: ")) << c.what;
+        else
+            EXPECT_EQ(result.message(), c.message) << c.what;
+        EXPECT_EQ(rows("correspondence").value(0).value("subject").toString(), "Surat Undangan synced-1") << c.what;
+        EXPECT_TRUE(lastSyncedAt().isEmpty()) << c.what;
+    }
+
+    // An HTML error page arrives as a failure that ends the run.
+    server->clearScripts();
+    server->script("GET", "/correspondence/sync-pull", FakeReply::rawText(502, "<html>Bad Gateway</html>", "text/html"));
+    const SyncResult result = await(SyncEngine::instance().runFullSync());
+    EXPECT_FALSE(result.success());
+    EXPECT_TRUE(result.message().startsWith("Gagal sinkronisasi: ")) << result.message().toStdString();
+    EXPECT_TRUE(result.message().contains("502")) << result.message().toStdString();
+    EXPECT_TRUE(lastSyncedAt().isEmpty());
+}
+
+} // namespace
