@@ -779,14 +779,20 @@ void FakeSchoolServer::Impl::dispatch(const httplib::Request &hreq, httplib::Res
         }
 
         if (!answered) {
+            // Called unlocked (it may read the server), so take a copy: the
+            // list may change while it runs.
+            Handler handler;
             for (const auto &[m, p, h] : handlers)
                 if (matches(m, p)) {
-                    lock.unlock();
-                    reply = h(req);
-                    lock.lock();
-                    answered = true;
+                    handler = h;
                     break;
                 }
+            if (handler) {
+                lock.unlock();
+                reply = handler(req);
+                lock.lock();
+                answered = true;
+            }
         }
         if (!answered) {
             if (!route) {

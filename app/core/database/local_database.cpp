@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QSemaphore>
 
 #include <sqlite3.h>
 
@@ -35,8 +36,14 @@ std::optional<QFuture<OpenOutcome>> s_openFuture;
 // Bumped by resetForTests so an open that finishes afterwards is not cached.
 int s_generation = 0;
 // Connections are never freed: a task still holding one after a reset gets
-// "database is closed" instead of a dangling pointer.
-std::vector<std::unique_ptr<SqliteDatabase>> s_connections;
+// "database is closed" instead of a dangling pointer. Not even at exit: the
+// worker may still be running a statement when static destructors run, and
+// closing or freeing the connection under it from the main thread is a race.
+std::vector<std::unique_ptr<SqliteDatabase>> &connections()
+{
+    static auto *list = new std::vector<std::unique_ptr<SqliteDatabase>>();
+    return *list;
+}
 
 int readUserVersion(Transaction &db)
 {
@@ -83,8 +90,8 @@ QCoro::Task<Database *> LocalDatabase::database()
     if (!s_openFuture) {
         initFfi();
         const QString folder = databaseFolder();
-        s_connections.push_back(std::make_unique<SqliteDatabase>());
-        SqliteDatabase *db = s_connections.back().get();
+        connections().push_back(std::make_unique<SqliteDatabase>());
+        SqliteDatabase *db = connections().back().get();
         s_openFuture = QtConcurrent::run(&SqliteDatabase::worker(), [db, folder]() {
             OpenOutcome outcome;
             try {
@@ -142,12 +149,20 @@ void LocalDatabase::_initDB(SqliteConnection &connection, const QString &folder)
 void LocalDatabase::resetForTests()
 {
     ++s_generation;
-    // The worker runs jobs in order: queued work finishes before each close.
-    QThreadPool &worker = SqliteDatabase::worker();
-    for (auto &db : s_connections) {
-        SqliteConnection *connection = &db->connection();
-        QtConcurrent::run(&worker, [connection] { connection->close(); }).waitForFinished();
-    }
+    // The worker runs jobs in order: queued work finishes before the close.
+    // Waited for with a semaphore, not QFuture::waitForFinished(), which
+    // would take the queued job and run it here, on this thread, while the
+    // worker may still be inside a statement.
+    std::vector<SqliteConnection *> open;
+    for (auto &db : connections())
+        open.push_back(&db->connection());
+    QSemaphore closed;
+    SqliteDatabase::worker().start([open, &closed] {
+        for (SqliteConnection *connection : open)
+            connection->close();
+        closed.release();
+    });
+    closed.acquire();
     s_database = nullptr;
     s_openFuture.reset();
 }

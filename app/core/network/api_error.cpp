@@ -20,7 +20,14 @@ ApiError::ApiError(ApiErrorKind kind, QString message, QString baseUrl, QString 
 
 bool ApiError::isUnauthorized() const
 {
-    return m_status == 401 || m_message.contains(QLatin1String("401"));
+    if (m_status == 401)
+        return true;
+    // Our messages name the server; a "401" in its address or port
+    // (":8401", "smpn401.sch.id") is no refusal.
+    QString message = m_message;
+    if (!m_baseUrl.isEmpty())
+        message.remove(m_baseUrl);
+    return message.contains(QLatin1String("401"));
 }
 
 QString ApiError::bodyMessage() const

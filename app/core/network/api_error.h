@@ -42,7 +42,7 @@ public:
 
     bool isTimeout() const { return m_kind == ApiErrorKind::ConnectionTimeout || m_kind == ApiErrorKind::ReceiveTimeout; }
     bool isConnectionError() const { return m_kind == ApiErrorKind::ConnectionError; }
-    // A 401 answer, or a message that names 401.
+    // A 401 answer, or a message that names 401 outside the server address.
     bool isUnauthorized() const;
     // The body's "message" as text when the body is an object holding a
     // non-null one; empty otherwise.

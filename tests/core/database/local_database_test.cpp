@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -265,6 +266,24 @@ TEST_F(LocalDatabaseTest, ConcurrentFirstCallersShareOneOpen)
     Database *b = await(std::move(second));
     EXPECT_EQ(a, b);
     EXPECT_EQ(await(LocalDatabase::database()), a);
+}
+
+TEST_F(LocalDatabaseTest, ResetLetsTheWorkAlreadyQueuedFinishFirst)
+{
+    Database *db = open();
+    const auto uiThread = QThread::currentThread();
+    // Still running on the worker when the reset comes.
+    auto body = [uiThread](velto::Transaction &txn) {
+        QThread::msleep(300);
+        txn.execute("INSERT INTO students (name) VALUES ('Terlambat')");
+        EXPECT_NE(QThread::currentThread(), uiThread);
+    };
+    auto write = db->transaction<void>(body);
+    LocalDatabase::resetForTests();
+    EXPECT_NO_THROW(await(std::move(write)));
+
+    db = open();
+    EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM students")), 1);
 }
 
 TEST_F(LocalDatabaseTest, BrokenFileFailsTheOpenAndKeepsTheFile)

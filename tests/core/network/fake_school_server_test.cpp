@@ -88,4 +88,22 @@ TEST_F(FakeSchoolServerTest, ScriptsOverrideRoutesForAWhile)
     EXPECT_EQ(statusOf(client->get("/students/9")), 404);
 }
 
+TEST_F(FakeSchoolServerTest, AHandlerMayChangeTheServerWhileItRuns)
+{
+    server.setRequireAuth(false);
+    // The first answer installs handlers for later requests; the running
+    // handler (and what it captured) must survive the list growing.
+    server.setHandler("GET", "/ping", [this](const RecordedRequest &) {
+        for (int i = 0; i < 64; ++i)
+            server.setHandler("GET", QStringLiteral("/extra-%1").arg(i), [](const RecordedRequest &) {
+                return FakeReply::json(200, QJsonObject{{"extra", true}});
+            });
+        server.addRecord("students", QJsonObject{{"full_name", "Dari handler"}});
+        return FakeReply::json(200, QJsonObject{{"message", "jawaban pertama"}});
+    });
+    EXPECT_EQ(await(client->get("/ping")).object().value("message").toString(), "jawaban pertama");
+    EXPECT_TRUE(await(client->get("/extra-63")).object().value("extra").toBool());
+    EXPECT_EQ(server.records("students").size(), 1);
+}
+
 } // namespace

@@ -217,4 +217,33 @@ TEST(SyncFailureReason, ChoosesTheReasonInOrder)
     EXPECT_EQ(reasonOf(std::runtime_error("disk penuh")).reason, "disk penuh");
 }
 
+TEST(SyncFailureReason, A401InTheServerAddressIsNoRefusal)
+{
+    auto reasonOf = [](auto error) { return syncFailureReason(std::make_exception_ptr(error)); };
+    struct Case
+    {
+        QString base;
+        ApiErrorKind kind;
+        QString reasonStart;
+    };
+    const Case cases[] = {
+        {"http://10.0.0.5:8401/api", ApiErrorKind::ConnectionError, "Tidak dapat menghubungi server API ("},
+        {"https://smpn401.sch.id/api", ApiErrorKind::ConnectionTimeout, "Koneksi timeout ke server API ("},
+        {"https://smpn401.sch.id/api", ApiErrorKind::ReceiveTimeout, "Koneksi timeout ke server API ("},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.base.toStdString());
+        // The client's own messages name the server they failed to reach.
+        const ApiError error(c.kind, QString("Tidak dapat terhubung ke server (%1).").arg(c.base), c.base, "GET", "/s");
+        EXPECT_FALSE(error.isUnauthorized());
+        const SyncFailureReason got = reasonOf(error);
+        EXPECT_FALSE(got.needsRelogin);
+        EXPECT_TRUE(got.reason.startsWith(c.reasonStart)) << got.reason.toStdString();
+    }
+    // A 401 named outside the address still counts.
+    EXPECT_TRUE(ApiError(ApiErrorKind::Other, "HTTP 401 dari smpn401.sch.id", "https://smpn401.sch.id/api", "GET",
+                         "/s")
+                    .isUnauthorized());
+}
+
 } // namespace
