@@ -221,9 +221,20 @@ TEST_F(SyncEngineTest, LeaseKeepsItsBlock)
     EXPECT_EQ(numbering[0].value("offline_max_number").toInt(), 125);
     EXPECT_EQ(numbering[0].value("unit_code").toString(), "SMP");
 
-    // A later letter pull keeps the leased block.
+    // A later letter pull keeps the leased block: the server already counts
+    // it as used (its last number is 125), yet the next letters come from it.
+    ASSERT_EQ(server->numbering().value("last_number").toInt(), 125);
     EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
     EXPECT_EQ(rows("numberings").value(0).value("offline_max_number").toInt(), 125);
+    EXPECT_EQ(rows("numberings").value(0).value("last_number").toInt(), 100);
+
+    // A block used up gives way to the server's number again.
+    await(db()->execute("UPDATE numberings SET last_number = 125"));
+    QJsonObject moved = server->numbering();
+    moved.insert("last_number", 140);
+    server->setNumbering(moved);
+    EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
+    EXPECT_EQ(rows("numberings").value(0).value("last_number").toInt(), 140);
 }
 
 TEST_F(SyncEngineTest, RefusedLeaseChangesNothing)
