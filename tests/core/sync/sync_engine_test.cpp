@@ -166,9 +166,11 @@ TEST_F(SyncEngineTest, LetterPullMergesByUuid)
 {
     insertRow("correspondence", localLetter("pending-1"));
     insertRow("correspondence", localLetter("synced-1", "synced"));
-    server->setRecords("letters", QJsonArray{serverLetter(1, "pending-1", "Dari Server A"),
-                                             serverLetter(2, "synced-1", "Dari Server B"),
-                                             serverLetter(3, "baru-1", "Dari Server C"),
+    QJsonObject asObject = serverLetter(2, "synced-1", "Dari Server B");
+    asObject.insert("template_data", QJsonObject{{"nama_siswa", "Eko"}});
+    QJsonObject asText = serverLetter(3, "baru-1", "Dari Server C");
+    asText.insert("template_data", R"({"nama_siswa": "Fina"})");
+    server->setRecords("letters", QJsonArray{serverLetter(1, "pending-1", "Dari Server A"), asObject, asText,
                                              QJsonObject{{"id", 4}, {"subject", "Tanpa uuid"}}});
     server->setNumbering(QJsonObject{{"format", "{NO}/{UNIT}"}, {"last_number", 41}, {"unit_code", "SMP"}});
     server->setSchool(QJsonObject{{"id", 9}, {"name", "SMP Negeri 3 Kasihan"}});
@@ -187,6 +189,11 @@ TEST_F(SyncEngineTest, LetterPullMergesByUuid)
     EXPECT_EQ(replaced.value("is_locked").toInt(), 1);
     EXPECT_EQ(countRows("correspondence", "uuid = 'baru-1' AND sync_status = 'synced'"), 1);
     EXPECT_EQ(countRows("correspondence"), 3);
+    // The letter's data reads back as an object, whether it came as an object or as text.
+    for (const char *uuid : {"synced-1", "baru-1"}) {
+        const QString data = rows("correspondence", "uuid = ?", {uuid}).value(0).value("template_data").toString();
+        EXPECT_TRUE(QJsonDocument::fromJson(data.toUtf8()).object().contains("nama_siswa")) << uuid << " " << data.toStdString();
+    }
 
     const Rows numbering = rows("numberings");
     ASSERT_EQ(numbering.size(), 1);
