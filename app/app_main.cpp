@@ -1,0 +1,123 @@
+#include "app_main.h"
+
+#include "core/database/local_database.h"
+#include "core/support/async.h"
+#include "platform/engine_channels.h"
+#include "platform/window_setup.h"
+#include "providers/app_scope.h"
+#include "velto_desktop_app.h"
+#include "views/layout/startup_error_view.h"
+
+#include <QDebug>
+
+#include <exception>
+
+namespace velto {
+
+namespace {
+
+std::unique_ptr<AppScope> s_scope;
+
+QString describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("kesalahan tidak dikenal");
+    }
+}
+
+void showFailure(const QString &title, const QString &details)
+{
+    qWarning().noquote() << "[main]" << title << details;
+    VeltoDesktopApp::applyApplicationSettings();
+    EngineChannels::instance().setRootWidget(new StartupErrorView(title, details));
+}
+
+// Without a working window control the failure must still be seen: show
+// the window directly, without the other options.
+QCoro::Task<> showAnyway()
+{
+    try {
+        co_await window_setup::showAndFocus();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[main] window could not be shown:" << e.what();
+    }
+}
+
+} // namespace
+
+QString databaseFailureTitle()
+{
+    return QStringLiteral("Database lokal tidak dapat disiapkan");
+}
+
+QString windowFailureTitle()
+{
+    return QStringLiteral("Jendela aplikasi tidak dapat disiapkan");
+}
+
+QCoro::Task<> main(StartupOptions options)
+{
+    // 1. The binding: the engine attached it before calling us.
+    auto &channels = EngineChannels::instance();
+    if (!channels.isAttached())
+        qWarning("[main] no engine binding; add-ons and the window are out of reach");
+    if (auto *binding = channels.binding())
+        binding->addShutdownCallback([] { shutdownApplication(); });
+
+    // 2. SQLite as the process-wide engine; the file opens at its first use.
+    try {
+        if (options.initDatabase)
+            options.initDatabase();
+        else
+            LocalDatabase::initFfi();
+    } catch (...) {
+        showFailure(databaseFailureTitle(),
+                    QStringLiteral("Mesin database SQLite gagal dimulai: %1\nTutup aplikasi lalu jalankan kembali.")
+                        .arg(describe(std::current_exception())));
+        detach(showAnyway(), "[main] show");
+        co_return;
+    }
+
+    // 3. The window control, waited for.
+    QString windowProblem;
+    try {
+        if (!co_await waitAtMost(window_setup::initialise(), options.windowInitLimitMs))
+            windowProblem = QStringLiteral("kontrol jendela tidak menjawab dalam %1 detik")
+                                .arg(options.windowInitLimitMs / 1000.0);
+    } catch (...) {
+        windowProblem = describe(std::current_exception());
+    }
+    if (!windowProblem.isEmpty()) {
+        showFailure(windowFailureTitle(),
+                    QStringLiteral("Kontrol jendela gagal dimulai: %1\nTutup aplikasi lalu jalankan kembali.")
+                        .arg(windowProblem));
+        detach(showAnyway(), "[main] show");
+        co_return;
+    }
+
+    // 4. The window options, once the window may be shown; not waited for.
+    detach(window_setup::applyWhenReady(&window_setup::showAndFocus), "[main] window options");
+
+    // 5. The scope of state holders and the root application.
+    s_scope = options.makeScope ? options.makeScope() : std::make_unique<AppScope>();
+    channels.setRootWidget(new VeltoDesktopApp(*s_scope));
+}
+
+AppScope *applicationScope()
+{
+    return s_scope.get();
+}
+
+void shutdownApplication()
+{
+    // Screens go before the holders they watch.
+    if (EngineChannels::instance().isAttached())
+        EngineChannels::instance().setRootWidget(nullptr);
+    s_scope.reset();
+}
+
+} // namespace velto

@@ -1,0 +1,646 @@
+#include "providers/app_provider.h"
+
+#include "core/database/local_database.h"
+#include "core/security/credential_vault.h"
+#include "core/support/async.h"
+#include "core/sync/sync_engine.h"
+#include "providers/provider_http.h"
+
+#include <QCoroNetworkReply>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <utility>
+
+namespace velto {
+
+namespace {
+
+const QString kDeviceName = QStringLiteral("velto_desktop_windows");
+
+QVariantMap loginSuccess(const char *mode)
+{
+    return {{QStringLiteral("success"), true}, {QStringLiteral("mode"), QString::fromLatin1(mode)}};
+}
+
+QVariantMap loginFailure(const QString &message)
+{
+    return {{QStringLiteral("success"), false}, {QStringLiteral("message"), message}};
+}
+
+std::optional<QString> textOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (d == qint64(d))
+            return QString::number(qint64(d));
+        return QString::number(d);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    default:
+        return std::nullopt;
+    }
+}
+
+// The message a refused or failed sign-in shows, when the failure gives one.
+std::optional<QString> serverMessageOf(const provider_http::Failure &failure)
+{
+    if (failure.hasAnswer && failure.body.isObject()) {
+        const QJsonObject body = failure.body.toObject();
+        const QJsonValue message = body.value(QStringLiteral("message"));
+        if (!message.isNull() && !message.isUndefined())
+            return textOf(message);
+        const QJsonValue errors = body.value(QStringLiteral("errors"));
+        if (errors.isObject() && !errors.toObject().isEmpty()) {
+            const QJsonValue firstValue = *errors.toObject().begin();
+            if (firstValue.isArray() && !firstValue.toArray().isEmpty())
+                return textOf(firstValue.toArray().first());
+        }
+        return std::nullopt;
+    }
+    if (failure.unreachable) {
+        return QStringLiteral("Tidak dapat terhubung ke server API (") + failure.baseUrl
+               + QStringLiteral("). Pastikan web server velto aktif.");
+    }
+    if (!failure.fromClient)
+        return failure.text;
+    return std::nullopt;
+}
+
+// A 4xx answer: the server was reached and said no.
+bool isRefusal(const provider_http::Failure &failure)
+{
+    return failure.hasAnswer && failure.status >= 400 && failure.status < 500;
+}
+
+QJsonValue orNull(const std::optional<QString> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject schoolSettingsBody(const SchoolModel &s)
+{
+    // Keys in the order the server documents them.
+    QJsonObject body;
+    body.insert(QStringLiteral("school_name"), s.name);
+    body.insert(QStringLiteral("school_abbreviation"), orNull(s.acronym));
+    body.insert(QStringLiteral("school_slug"), orNull(s.subdomain));
+    body.insert(QStringLiteral("custom_domain"), orNull(s.customDomain));
+    body.insert(QStringLiteral("level"), orNull(s.level));
+    body.insert(QStringLiteral("status"), orNull(s.statusLembaga));
+    body.insert(QStringLiteral("established_year"), orNull(s.establishedYear));
+    body.insert(QStringLiteral("school_tagline"), orNull(s.tagline));
+    body.insert(QStringLiteral("address"), orNull(s.address));
+    body.insert(QStringLiteral("village"), orNull(s.village));
+    body.insert(QStringLiteral("district"), orNull(s.district));
+    body.insert(QStringLiteral("state"), orNull(s.state));
+    body.insert(QStringLiteral("province"), orNull(s.province));
+    body.insert(QStringLiteral("phone"), orNull(s.phone));
+    body.insert(QStringLiteral("email"), orNull(s.email));
+    body.insert(QStringLiteral("website"), orNull(s.website));
+    body.insert(QStringLiteral("logo_url"), orNull(s.logoUrl));
+    body.insert(QStringLiteral("regency_logo_url"), orNull(s.regencyLogoUrl));
+    body.insert(QStringLiteral("favicon_url"), orNull(s.faviconUrl));
+    body.insert(QStringLiteral("letter_header"), orNull(s.letterHeader ? s.letterHeader : s.kopLine1));
+    body.insert(QStringLiteral("headmaster_name"), orNull(s.principalName));
+    body.insert(QStringLiteral("headmaster_nip"), orNull(s.principalNip));
+    return body;
+}
+
+qint64 intOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = value.toString().trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+AppProvider::AppProvider(std::shared_ptr<ConnectivitySource> connectivity, QObject *parent)
+    : QObject(parent),
+      m_connectivity(connectivity ? std::move(connectivity) : ConnectivitySource::platform())
+{
+}
+
+AppProvider::~AppProvider()
+{
+    dispose();
+}
+
+std::optional<QDateTime> AppProvider::lastSyncedAt() const
+{
+    if (!m_lastSyncedAtText)
+        return std::nullopt;
+    const QDateTime dt = QDateTime::fromString(m_lastSyncedAtText->trimmed(), Qt::ISODateWithMs);
+    if (!dt.isValid())
+        return std::nullopt;
+    return dt;
+}
+
+int AppProvider::offlineNumbersFrom(const QVariantMap &row)
+{
+    const qint64 free = intOf(row.value(QStringLiteral("offline_max_number")))
+                        - intOf(row.value(QStringLiteral("last_number")));
+    return int(qBound(qint64(0), free, qint64(9999)));
+}
+
+// --- start-up ------------------------------------------------------------
+
+QCoro::Task<> AppProvider::initApp()
+{
+    QPointer<AppProvider> self(this);
+    m_authState = AppAuthState::checking;
+    Q_EMIT changed();
+
+    co_await checkConnectivityBlock();
+    if (!self)
+        co_return;
+    co_await loadSchoolBlock();
+    if (!self)
+        co_return;
+    const std::optional<QString> token = co_await loadSessionBlock();
+    if (!self)
+        co_return;
+    try {
+        co_await waitAtMost(refreshPendingCount(), pendingCountLimitMs);
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Pending count at start-up failed:" << e.what();
+    }
+    if (!self)
+        co_return;
+
+    if (token && !token->isEmpty()) {
+        m_authState = AppAuthState::authenticated;
+        // Started before the notification, so the main window opens already syncing.
+        if (m_isOnline)
+            detach(triggerSync(true), "[AppProvider] start-up sync");
+    } else {
+        m_authState = AppAuthState::unauthenticated;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AppProvider::checkConnectivityBlock()
+{
+    QPointer<AppProvider> self(this);
+    try {
+        const auto answer =
+            co_await waitAtMost(m_connectivity->checkConnectivity(), connectivityLimitMs);
+        if (!self)
+            co_return;
+        // No answer in time counts as "other", that is online.
+        m_isOnline = ConnectivitySource::isOnline(answer.value_or(QStringList{QStringLiteral("other")}));
+        if (m_connectivitySubscription)
+            m_connectivitySubscription->cancel();
+        m_connectivitySubscription.reset();
+        m_connectivitySubscription = m_connectivity->listen(
+            [self](QStringList types) {
+                if (self)
+                    self->onConnectivityChanged(types);
+            },
+            [self] {
+                if (self)
+                    self->m_isOnline = true;
+            });
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Connectivity check failed:" << e.what();
+        if (self)
+            m_isOnline = true;
+    }
+}
+
+void AppProvider::onConnectivityChanged(const QStringList &types)
+{
+    m_isOnline = ConnectivitySource::isOnline(types);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AppProvider::loadSchoolBlock()
+{
+    QPointer<AppProvider> self(this);
+    try {
+        const auto db = co_await waitAtMost(LocalDatabase::database(), databaseLimitMs);
+        if (!db)
+            co_return;
+        QueryOptions first;
+        first.limit = 1;
+        const Rows rows = co_await (*db)->query(QStringLiteral("school_profiles"), first);
+        if (self && !rows.isEmpty())
+            m_school = SchoolModel::fromMap(rows.first());
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Reading the school profile failed:" << e.what();
+    }
+}
+
+QCoro::Task<std::optional<QString>> AppProvider::loadSessionBlock()
+{
+    QPointer<AppProvider> self(this);
+    CredentialVault &vault = CredentialVault::instance();
+    std::optional<QString> token;
+    try {
+        const auto read = co_await waitAtMost(vault.getAuthToken(), tokenLimitMs);
+        if (read)
+            token = *read;
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Reading the session failed:" << e.what();
+        co_return std::nullopt;
+    }
+    try {
+        const auto name = co_await vault.getUserName();
+        if (!self)
+            co_return token;
+        m_userName = name;
+        co_await vault.getUserEmail();
+        const auto role = co_await vault.getUserRole();
+        if (self)
+            m_userRole = role;
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Reading the user failed:" << e.what();
+    }
+    co_return token;
+}
+
+// --- sign-in and sign-out -------------------------------------------------
+
+QCoro::Task<QVariantMap> AppProvider::login(QString identifier, QString password)
+{
+    QPointer<AppProvider> self(this);
+    const QString id = identifier.trimmed();
+    std::optional<QString> serverMessage;
+    const bool wasOnline = m_isOnline;
+
+    if (wasOnline) {
+        QJsonObject body;
+        body.insert(QStringLiteral("login"), id);
+        body.insert(QStringLiteral("identifier"), id);
+        body.insert(id.contains(QLatin1Char('@')) ? QStringLiteral("email") : QStringLiteral("username"), id);
+        body.insert(QStringLiteral("password"), password);
+        body.insert(QStringLiteral("device_name"), kDeviceName);
+
+        std::exception_ptr failed;
+        bool otherError = false;
+        try {
+            const QString baseUrl = co_await provider_http::baseUrl();
+            provider_http::Answer answer;
+            bool tryOtherPath = false;
+            try {
+                answer = co_await provider_http::post(QStringLiteral("/auth/login"), body);
+            } catch (...) {
+                const auto failure = provider_http::describe(std::current_exception());
+                if (!failure.hasAnswer || (failure.status != 404 && failure.status != 405))
+                    throw;
+                tryOtherPath = true;
+            }
+            if (tryOtherPath)
+                answer = co_await provider_http::post(QStringLiteral("/login"), body);
+            const QJsonObject data = answer.body.toObject();
+            const QJsonValue token = data.value(QStringLiteral("token"));
+            if (answer.status == 200 && !token.isNull() && !token.isUndefined()) {
+                const QJsonObject user = data.value(QStringLiteral("user")).toObject();
+                const QString name =
+                    textOf(user.value(QStringLiteral("name"))).value_or(QStringLiteral("Petugas TU"));
+                QString role = QStringLiteral("admin_sekolah");
+                if (const auto primary = textOf(user.value(QStringLiteral("primary_role"))))
+                    role = *primary;
+                else if (const QJsonArray roles = user.value(QStringLiteral("roles")).toArray();
+                         !roles.isEmpty())
+                    role = textOf(roles.first()).value_or(role);
+
+                CredentialVault::UserSession session;
+                session.email = textOf(user.value(QStringLiteral("email"))).value_or(id);
+                session.name = name;
+                session.password = password;
+                session.role = role;
+                session.serverUrl = baseUrl;
+                session.token = textOf(token).value_or(QString());
+                session.username = textOf(user.value(QStringLiteral("username")));
+                otherError = true; // from here on a failure is ours, not the server's
+                co_await CredentialVault::instance().saveUserSession(session);
+                if (!self)
+                    co_return loginSuccess("online");
+                m_userName = name;
+                m_userRole = role;
+                m_authState = AppAuthState::authenticated;
+                // Started before the notification, so the main window opens already syncing.
+                detach(triggerSync(true), "[AppProvider] sync after sign-in");
+                Q_EMIT changed();
+                co_return loginSuccess("online");
+            }
+            // Another success status, or no token: try the offline check.
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        if (failed) {
+            const auto failure = provider_http::describe(failed);
+            if (otherError) {
+                serverMessage = failure.text;
+            } else {
+                serverMessage = serverMessageOf(failure);
+                if (isRefusal(failure)) {
+                    // The server said no: no offline fallback.
+                    co_return loginFailure(serverMessage.value_or(
+                        QStringLiteral("Email/Username atau kata sandi salah.")));
+                }
+            }
+        }
+        if (!self)
+            co_return loginFailure(serverMessage.value_or(QStringLiteral("Email/Username atau kata sandi salah.")));
+    }
+
+    CredentialVault &vault = CredentialVault::instance();
+    bool verified = false;
+    try {
+        verified = co_await vault.verifyOfflinePassword(id, password);
+        if (verified) {
+            const auto name = co_await vault.getUserName();
+            co_await vault.getUserEmail();
+            const auto role = co_await vault.getUserRole();
+            if (self) {
+                m_userName = name;
+                m_userRole = role;
+                m_authState = AppAuthState::authenticated;
+                Q_EMIT changed();
+            }
+            co_return loginSuccess("offline");
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Offline check failed:" << e.what();
+    }
+    if (serverMessage)
+        co_return loginFailure(*serverMessage);
+    co_return loginFailure(
+        wasOnline ? QStringLiteral("Email/Username atau kata sandi salah.")
+                  : QStringLiteral("Gagal login offline: Kredensial belum pernah terverifikasi di komputer ini."));
+}
+
+QCoro::Task<> AppProvider::logout()
+{
+    QPointer<AppProvider> self(this);
+    if (m_isOnline) {
+        try {
+            co_await SyncEngine::instance().pushPendingLetters();
+        } catch (const std::exception &e) {
+            // The letters stay pending for the next synchronisation.
+            qWarning() << "[AppProvider] Sending pending letters at sign-out failed:" << e.what();
+        }
+    }
+    try {
+        co_await CredentialVault::instance().clearUserSession();
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Clearing the session failed:" << e.what();
+    }
+    if (!self)
+        co_return;
+    m_authState = AppAuthState::unauthenticated;
+    Q_EMIT changed();
+}
+
+// --- synchronisation -----------------------------------------------------
+
+QCoro::Task<SyncResult> AppProvider::triggerSync(bool silent)
+{
+    if (m_isSyncing)
+        co_return SyncResult(false, QStringLiteral("Sinkronisasi sedang berjalan."), 0, 0, false);
+    QPointer<AppProvider> self(this);
+    m_isSyncing = true;
+    if (!silent)
+        Q_EMIT changed();
+
+    SyncResult result;
+    try {
+        result = co_await SyncEngine::instance().runFullSync();
+    } catch (const std::exception &e) {
+        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return result;
+    m_isSyncing = false;
+    co_await refreshPendingCount();
+    if (self)
+        Q_EMIT changed();
+    co_return result;
+}
+
+QCoro::Task<SyncResult> AppProvider::triggerManualSync()
+{
+    co_return co_await triggerSync(false);
+}
+
+QCoro::Task<bool> AppProvider::refreshPendingCount()
+{
+    QPointer<AppProvider> self(this);
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const auto pending = co_await db->firstIntValue(
+            QStringLiteral("SELECT COUNT(*) FROM correspondence WHERE sync_status = 'pending'"));
+        QueryOptions lastSync;
+        lastSync.where = QStringLiteral("key = ?");
+        lastSync.whereArgs = {QStringLiteral("last_synced_at")};
+        lastSync.limit = 1;
+        const Rows settings = co_await db->query(QStringLiteral("app_settings"), lastSync);
+        QueryOptions first;
+        first.limit = 1;
+        const Rows numbering = co_await db->query(QStringLiteral("numberings"), first);
+        if (!self)
+            co_return true;
+        m_pendingCount = int(pending.value_or(0));
+        if (!settings.isEmpty()) {
+            const QVariant value = settings.first().value(QStringLiteral("value"));
+            m_lastSyncedAtText = value.isValid() && !value.isNull()
+                                     ? std::optional<QString>(value.toString())
+                                     : std::nullopt;
+        }
+        // Letters numbered since the lease use up its block.
+        if (!numbering.isEmpty())
+            m_offlineNumbersAvailable = offlineNumbersFrom(numbering.first());
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Counting pending letters failed:" << e.what();
+        co_return false;
+    }
+    if (self)
+        Q_EMIT changed();
+    co_return true;
+}
+
+QCoro::Task<bool> AppProvider::leaseOfflineNumbers()
+{
+    QPointer<AppProvider> self(this);
+    bool leased = false;
+    try {
+        const std::optional<QJsonObject> answer = co_await SyncEngine::instance().leaseOfflineNumbers(50);
+        leased = answer.has_value();
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions first;
+        first.limit = 1;
+        const Rows rows = co_await db->query(QStringLiteral("numberings"), first);
+        if (!self)
+            co_return leased;
+        if (!rows.isEmpty())
+            m_offlineNumbersAvailable = offlineNumbersFrom(rows.first());
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Leasing offline numbers failed:" << e.what();
+        co_return false;
+    }
+    if (self)
+        Q_EMIT changed();
+    co_return leased;
+}
+
+// --- server and school ------------------------------------------------------
+
+QCoro::Task<QVariantMap> AppProvider::switchServerAndAuthenticate(QString address,
+                                                                  std::optional<QString> password)
+{
+    QPointer<AppProvider> self(this);
+    QString cleaned = address.trimmed();
+    if (cleaned.endsWith(QLatin1Char('/')))
+        cleaned.chop(1);
+    CredentialVault &vault = CredentialVault::instance();
+    try {
+        co_await vault.setServerBaseUrl(cleaned);
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Storing the server address failed:" << e.what();
+        co_return loginFailure(QStringLiteral("Gagal menyimpan alamat server."));
+    }
+    provider_http::resetClient();
+
+    std::optional<QString> pass = password;
+    if (!pass)
+        pass = co_await vault.getUserPassword();
+    std::optional<QString> identifier = co_await vault.getUserUsername();
+    if (!identifier)
+        identifier = co_await vault.getUserEmail();
+    if (!self)
+        co_return loginFailure(QString());
+
+    if (identifier && pass && !pass->isEmpty())
+        co_return co_await login(*identifier, *pass);
+
+    Q_EMIT changed();
+    co_return QVariantMap{
+        {QStringLiteral("success"), false},
+        {QStringLiteral("needs_password"), true},
+        {QStringLiteral("message"),
+         QStringLiteral("Server berhasil diganti ke ") + cleaned
+             + QStringLiteral(". Silakan masukkan password untuk login ke server ini.")},
+    };
+}
+
+QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
+{
+    QPointer<AppProvider> self(this);
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const Row row = school.toMap();
+        // Both or neither: never leave the table without a profile.
+        // Named first: a lambda built inside a co_await expression is destroyed twice by GCC 12.
+        std::function<void(Transaction &)> body = [row](Transaction &txn) {
+            txn.remove(QStringLiteral("school_profiles"));
+            txn.insert(QStringLiteral("school_profiles"), row);
+        };
+        co_await db->transaction<void>(std::move(body));
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Saving the school profile failed:" << e.what();
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    m_school = school;
+    Q_EMIT changed();
+
+    try {
+        const QJsonObject body = schoolSettingsBody(school);
+        co_await provider_http::post(QStringLiteral("/settings"), body);
+    } catch (const std::exception &e) {
+        // The next synchronisation pulls the server's profile.
+        qWarning() << "[AppProvider] Sending the school profile failed:" << e.what();
+    }
+    co_return true;
+}
+
+QCoro::Task<> AppProvider::reloadSchoolProfile()
+{
+    QPointer<AppProvider> self(this);
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions first;
+        first.limit = 1;
+        const Rows rows = co_await db->query(QStringLiteral("school_profiles"), first);
+        if (self && !rows.isEmpty()) {
+            m_school = SchoolModel::fromMap(rows.first());
+            Q_EMIT changed();
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Reloading the school profile failed:" << e.what();
+    }
+}
+
+QCoro::Task<bool> AppProvider::testServerConnection(QString address)
+{
+    if (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    const QUrl url(address + QStringLiteral("/desktop/verify-school"));
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        co_return false;
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(0);
+    // Every status is the server's own answer; a redirect is not followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = manager.get(request);
+    // Only the connection has a limit: once the server answers, wait for it.
+    QTimer connectLimit;
+    connectLimit.setSingleShot(true);
+    QObject::connect(&connectLimit, &QTimer::timeout, reply, [reply] {
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            reply->abort();
+    });
+    connectLimit.start(m_serverTestTimeoutMs);
+    co_await reply;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    reply->deleteLater();
+    if (!status.isValid())
+        co_return false;
+    const int code = status.toInt();
+    co_return code == 200 || code == 400 || code == 405 || code == 422;
+}
+
+void AppProvider::setEnvelopeMode(QString mode)
+{
+    m_envelopeMode = std::move(mode);
+    Q_EMIT changed();
+}
+
+void AppProvider::forceUnauthenticated()
+{
+    m_authState = AppAuthState::unauthenticated;
+    Q_EMIT changed();
+}
+
+void AppProvider::dispose()
+{
+    if (m_connectivitySubscription) {
+        m_connectivitySubscription->cancel();
+        m_connectivitySubscription.reset();
+    }
+}
+
+} // namespace velto

@@ -1,0 +1,107 @@
+#pragma once
+
+// The session: start-up checks, who is signed in, the school profile,
+// connectivity, the one entry to a full synchronisation, pending letters and
+// leased offline numbers, and the envelope print format.
+
+#include "core/sync/sync_result.h"
+#include "models/school_model.h"
+#include "providers/connectivity_source.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace velto {
+
+enum class AppAuthState { checking, unauthenticated, authenticated };
+
+class AppProvider : public QObject
+{
+    Q_OBJECT
+public:
+    // Time limits of the start-up checks, in milliseconds.
+    static constexpr int connectivityLimitMs = 2000;
+    static constexpr int databaseLimitMs = 4000;
+    static constexpr int tokenLimitMs = 2000;
+    static constexpr int pendingCountLimitMs = 2000;
+
+    // Without a source the connectivity add-on is asked.
+    explicit AppProvider(std::shared_ptr<ConnectivitySource> connectivity = {},
+                         QObject *parent = nullptr);
+    ~AppProvider() override;
+
+    AppAuthState authState() const { return m_authState; }
+    const std::optional<SchoolModel> &school() const { return m_school; }
+    const std::optional<QString> &userName() const { return m_userName; }
+    const std::optional<QString> &userRole() const { return m_userRole; }
+    bool isOnline() const { return m_isOnline; }
+    bool isSyncing() const { return m_isSyncing; }
+    const std::optional<QString> &lastSyncedAtText() const { return m_lastSyncedAtText; }
+    // `lastSyncedAtText` read as a date and time; nullopt when unreadable.
+    std::optional<QDateTime> lastSyncedAt() const;
+    int pendingCount() const { return m_pendingCount; }
+    int offlineNumbersAvailable() const { return m_offlineNumbersAvailable; }
+    const QString &envelopeMode() const { return m_envelopeMode; }
+
+    // Start-up checks; never fails, each block has its own time limit.
+    QCoro::Task<> initApp();
+    // {"success": true, "mode": "online"|"offline"} or {"success": false, "message": …}.
+    QCoro::Task<QVariantMap> login(QString identifier, QString password);
+    // Always ends signed out; pending letters that could not be sent stay pending.
+    QCoro::Task<> logout();
+    // Refuses a second run while one is running ("Sinkronisasi sedang berjalan.").
+    QCoro::Task<SyncResult> triggerSync(bool silent = false);
+    QCoro::Task<SyncResult> triggerManualSync();
+    // Pending letters, last synchronisation time and free offline numbers.
+    QCoro::Task<bool> refreshPendingCount();
+    // False when the server gave no block (or the count could not be read).
+    QCoro::Task<bool> leaseOfflineNumbers();
+    // The map of login(), or {"success": false, "needs_password": true, "message": …}.
+    QCoro::Task<QVariantMap> switchServerAndAuthenticate(QString address,
+                                                         std::optional<QString> password = std::nullopt);
+    // False when the local write failed; the send to the server is best effort.
+    QCoro::Task<bool> updateSchoolProfile(SchoolModel school);
+    QCoro::Task<> reloadSchoolProfile();
+    QCoro::Task<bool> testServerConnection(QString address);
+    void setEnvelopeMode(QString mode);
+    void forceUnauthenticated();
+    void dispose();
+
+    // Free numbers of a leased block: max(0, offline_max_number − last_number), at most 9999.
+    static int offlineNumbersFrom(const QVariantMap &numberingRow);
+
+    // Test seam: the connect limit of testServerConnection (5 s).
+    void setServerTestTimeoutMs(int ms) { m_serverTestTimeoutMs = ms; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> checkConnectivityBlock();
+    QCoro::Task<> loadSchoolBlock();
+    QCoro::Task<std::optional<QString>> loadSessionBlock();
+    void onConnectivityChanged(const QStringList &types);
+
+    std::shared_ptr<ConnectivitySource> m_connectivity;
+    std::unique_ptr<ConnectivitySubscription> m_connectivitySubscription;
+    AppAuthState m_authState = AppAuthState::checking;
+    std::optional<SchoolModel> m_school;
+    std::optional<QString> m_userName;
+    std::optional<QString> m_userRole;
+    bool m_isOnline = true;
+    bool m_isSyncing = false;
+    std::optional<QString> m_lastSyncedAtText;
+    int m_pendingCount = 0;
+    int m_offlineNumbersAvailable = 0;
+    QString m_envelopeMode = QStringLiteral("11x23");
+    int m_serverTestTimeoutMs = 5000;
+};
+
+} // namespace velto

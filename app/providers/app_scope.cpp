@@ -1,0 +1,78 @@
+#include "providers/app_scope.h"
+
+#include "core/support/async.h"
+#include "providers/app_provider.h"
+#include "providers/billing_provider.h"
+#include "providers/letter_provider.h"
+#include "providers/settings_provider.h"
+
+#include <QDebug>
+
+#include <stdexcept>
+
+namespace velto {
+
+AppScope::AppScope(QObject *parent) : QObject(parent)
+{
+    // Start-up order. The student, staff, academic and attendance holders
+    // join in their places when they exist:
+    //   Settings, App, Letter, Student, Employee, Academic, Billing, Attendance.
+    registerHolder<SettingsProvider>([] { return std::make_unique<SettingsProvider>(); },
+                                     [](SettingsProvider &p) {
+                                         detach(p.loadSettings(), "[SettingsProvider] loadSettings");
+                                     });
+    registerHolder<AppProvider>([] { return std::make_unique<AppProvider>(); },
+                                [](AppProvider &p) { detach(p.initApp(), "[AppProvider] initApp"); });
+    // The root router asks for the first page once somebody is signed in.
+    registerHolder<LetterProvider>([] { return std::make_unique<LetterProvider>(); });
+    // StudentProvider: fetchStudents
+    // EmployeeProvider: fetchEmployees
+    // AcademicProvider: loadAllAcademicData
+    registerHolder<BillingProvider>([] { return std::make_unique<BillingProvider>(); },
+                                    [](BillingProvider &p) { detach(p.init(), "[BillingProvider] init"); });
+    // AttendanceProvider: fetchEmployeeAttendances
+}
+
+AppScope::~AppScope()
+{
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        if (!it->instance)
+            continue;
+        if (auto *app = qobject_cast<AppProvider *>(it->instance))
+            app->dispose();
+        delete it->instance;
+        it->instance = nullptr;
+    }
+}
+
+std::vector<std::type_index> AppScope::order() const
+{
+    std::vector<std::type_index> types;
+    for (const Entry &entry : m_entries)
+        types.push_back(entry.type);
+    return types;
+}
+
+AppScope::Entry *AppScope::find(std::type_index type)
+{
+    for (Entry &entry : m_entries) {
+        if (entry.type == type)
+            return &entry;
+    }
+    return nullptr;
+}
+
+QObject *AppScope::lookup(std::type_index type)
+{
+    Entry *entry = find(type);
+    if (!entry)
+        throw std::logic_error("AppScope: holder type not registered");
+    if (!entry->instance) {
+        entry->instance = entry->make();
+        // The first load may call back into the scope; the instance is in place by then.
+        entry->firstLoad(entry->instance);
+    }
+    return entry->instance;
+}
+
+} // namespace velto

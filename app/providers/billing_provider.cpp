@@ -1,0 +1,390 @@
+#include "providers/billing_provider.h"
+
+#include "core/database/local_database.h"
+#include "core/support/async.h"
+#include "providers/provider_http.h"
+#include "services/notification_sound_service.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace velto {
+
+namespace {
+
+// On for true, 1, "1" and "true": the program itself sends 1.
+bool readAlertEnabled(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() == 1.0;
+    if (value.isString()) {
+        const QString text = value.toString().trimmed().toLower();
+        return text == QLatin1String("1") || text == QLatin1String("true");
+    }
+    return false;
+}
+
+// The text form read as a decimal integer ("3" and 3 alike), else 7.
+int readAlertDays(const QJsonValue &value)
+{
+    QString text;
+    if (value.isString()) {
+        text = value.toString();
+    } else if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d != double(qint64(d)))
+            return 7;
+        text = QString::number(qint64(d));
+    } else {
+        return 7;
+    }
+    bool ok = false;
+    const int days = text.trimmed().toInt(&ok);
+    return ok ? days : 7;
+}
+
+Row settingsRow(const QString &key, const QString &value)
+{
+    return {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
+}
+
+QVariantMap result(bool success, const QString &message)
+{
+    return {{QStringLiteral("success"), success}, {QStringLiteral("message"), message}};
+}
+
+} // namespace
+
+BillingProvider::BillingProvider(QObject *parent)
+    : QObject(parent),
+      m_notifier([](QString message, QString title) -> QCoro::Task<> {
+          co_await NotificationSoundService::notifyAndRing(message, title);
+      })
+{
+}
+
+QString BillingProvider::alertStatus() const
+{
+    if (m_subscription && m_subscription->isExpired)
+        return QStringLiteral("danger");
+    if (!m_subscription || m_subscription->daysRemaining > m_alertDaysBefore)
+        return QStringLiteral("normal");
+    return QStringLiteral("warning");
+}
+
+QCoro::Task<> BillingProvider::init()
+{
+    QPointer<BillingProvider> self(this);
+    co_await _loadCachedData();
+    if (self)
+        co_await loadBilling();
+}
+
+QCoro::Task<> BillingProvider::_loadCachedData()
+{
+    QPointer<BillingProvider> self(this);
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions byKey;
+        byKey.where = QStringLiteral("key = ?");
+        byKey.limit = 1;
+
+        byKey.whereArgs = {alertSettingsKey};
+        const Rows alertRows = co_await db->query(QStringLiteral("app_settings"), byKey);
+        byKey.whereArgs = {cacheKey};
+        const Rows cacheRows = co_await db->query(QStringLiteral("app_settings"), byKey);
+        if (!self)
+            co_return;
+
+        if (!alertRows.isEmpty()) {
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(
+                alertRows.first().value(QStringLiteral("value")).toString().toUtf8(), &error);
+            if (error.error != QJsonParseError::NoError || !doc.isObject())
+                throw std::runtime_error("alert settings are not a JSON object");
+            const QJsonObject settings = doc.object();
+            // The stored form is exact: what this program wrote.
+            const QJsonValue enabled = settings.value(QStringLiteral("push_alert_enabled"));
+            if (enabled.isUndefined() || enabled.isNull())
+                m_pushAlertEnabled = true;
+            else if (enabled.isBool())
+                m_pushAlertEnabled = enabled.toBool();
+            else
+                throw std::runtime_error("push_alert_enabled is not a boolean");
+            const QJsonValue days = settings.value(QStringLiteral("alert_days_before"));
+            if (days.isUndefined() || days.isNull())
+                m_alertDaysBefore = 7;
+            else if (days.isDouble() && days.toDouble() == double(qint64(days.toDouble())))
+                m_alertDaysBefore = int(days.toDouble());
+            else
+                throw std::runtime_error("alert_days_before is not an integer");
+        }
+
+        if (!cacheRows.isEmpty()) {
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(
+                cacheRows.first().value(QStringLiteral("value")).toString().toUtf8(), &error);
+            if (error.error != QJsonParseError::NoError || !doc.isObject())
+                throw std::runtime_error("billing cache is not a JSON object");
+            _parseBillingData(doc.object());
+        }
+    } catch (const std::exception &e) {
+        qDebug() << "[BillingProvider] Error reading local cache: " << e.what();
+        co_return;
+    }
+    if (self)
+        Q_EMIT changed();
+}
+
+QCoro::Task<QVariantMap> BillingProvider::loadBilling()
+{
+    QPointer<BillingProvider> self(this);
+    const quint64 generation = ++m_loadGeneration;
+    m_isLoading = true;
+    Q_EMIT changed();
+
+    QVariantMap outcome;
+    bool stale = false;
+    try {
+        const provider_http::Answer answer = co_await provider_http::get(QStringLiteral("/api/billing"));
+        if (!self)
+            co_return result(false, QStringLiteral("Gagal memuat data tagihan."));
+        stale = generation != m_loadGeneration;
+        if (stale) {
+            outcome = result(false, QStringLiteral("Gagal memuat data tagihan: permintaan digantikan."));
+        } else if (answer.status == 200 && answer.body.isObject()) {
+            const QJsonObject document = answer.body.toObject();
+            _parseBillingData(document);
+            Database *db = co_await LocalDatabase::database();
+            const Row cached =
+                settingsRow(cacheKey, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+            co_await db->insert(QStringLiteral("app_settings"), cached, ConflictAlgorithm::Replace);
+            outcome = result(true, QStringLiteral("Data tagihan berhasil diperbarui."));
+        } else {
+            outcome = result(false, QStringLiteral("Gagal memuat data tagihan: respon server tidak valid (HTTP ")
+                                        + QString::number(answer.status) + QStringLiteral(")."));
+        }
+    } catch (const std::exception &e) {
+        qDebug() << "[BillingProvider] API error fetching billing: " << e.what();
+        if (!self)
+            co_return result(false, QStringLiteral("Gagal memuat data tagihan."));
+        stale = generation != m_loadGeneration;
+        QString reason = QString::fromUtf8(e.what());
+        if (const auto failure = provider_http::describe(std::current_exception()); failure.hasAnswer)
+            reason = QStringLiteral("HTTP ") + QString::number(failure.status);
+        outcome = result(false, QStringLiteral("Gagal memuat data tagihan: ") + reason);
+        if (!stale && !m_subscription) {
+            m_subscription = sampleSubscription();
+            m_orders = sampleOrders();
+            m_isSampleData = true;
+        }
+    }
+    if (!self)
+        co_return outcome;
+    // An overtaken load leaves the fields and the flag to the newer one.
+    if (stale)
+        co_return outcome;
+
+    m_isLoading = false;
+    Q_EMIT changed();
+    if (!m_autoAlertChecked) {
+        m_autoAlertChecked = true;
+        checkAndTriggerAutoAlert();
+    }
+    co_return outcome;
+}
+
+void BillingProvider::_parseBillingData(const QJsonObject &document)
+{
+    const QJsonValue subscription = document.value(QStringLiteral("subscription"));
+    if (subscription.isObject()) {
+        m_subscription = SubscriptionModel::fromJson(subscription.toObject());
+        m_isSampleData = false;
+    }
+
+    QJsonValue orders = document.value(QStringLiteral("orders"));
+    if (orders.isUndefined() || orders.isNull())
+        orders = document.value(QStringLiteral("invoices"));
+    if (orders.isArray()) {
+        QList<BillingOrderModel> list;
+        for (const QJsonValue &item : orders.toArray()) {
+            if (item.isObject())
+                list << BillingOrderModel::fromJson(item.toObject());
+        }
+        m_orders = list;
+    }
+
+    const QJsonValue packages = document.value(QStringLiteral("packages"));
+    if (packages.isArray()) {
+        // Converted for their checks only; no screen shows the packages.
+        for (const QJsonValue &item : packages.toArray()) {
+            if (item.isObject())
+                (void)ServicePackageModel::fromJson(item.toObject());
+        }
+    }
+
+    const QJsonValue alert = document.value(QStringLiteral("alert_settings"));
+    if (alert.isObject()) {
+        const QJsonObject settings = alert.toObject();
+        m_pushAlertEnabled = readAlertEnabled(settings.value(QStringLiteral("push_alert_enabled")));
+        m_alertDaysBefore = readAlertDays(settings.value(QStringLiteral("alert_days_before")));
+    }
+}
+
+void BillingProvider::checkAndTriggerAutoAlert()
+{
+    // The built-in sample is no subscription of the school's: nothing to warn about.
+    if (!m_pushAlertEnabled || !m_subscription || m_isSampleData)
+        return;
+    const SubscriptionModel &s = *m_subscription;
+    QString message;
+    QString title;
+    if (s.isExpired) {
+        message = QStringLiteral("Masa aktif ") + s.packageName
+                  + QStringLiteral(" sekolah telah kedaluwarsa (") + s.expiresAt
+                  + QStringLiteral("). Segera lakukan perpanjangan agar akses layanan tidak terganggu.");
+        title = QStringLiteral("🚨 Peringatan Tagihan: Langganan Kedaluwarsa");
+    } else if (s.daysRemaining <= m_alertDaysBefore) {
+        const QString days = QString::number(s.daysRemaining);
+        message = QStringLiteral("Paket ") + s.packageName + QStringLiteral(" akan jatuh tempo pada ")
+                  + s.expiresAt + QStringLiteral(" (tersisa ") + days
+                  + QStringLiteral(" hari). Segera lakukan pembayaran/perpanjangan.");
+        title = QStringLiteral("⚠️ Peringatan Tagihan: Sisa Masa Aktif ") + days + QStringLiteral(" Hari");
+    } else {
+        return;
+    }
+    if (m_notifier)
+        detach(m_notifier(message, title), "[BillingProvider] expiry alert");
+}
+
+QCoro::Task<QVariantMap> BillingProvider::updateAlertSettings(int daysBefore, bool enabled)
+{
+    QPointer<BillingProvider> self(this);
+    const bool previousEnabled = m_pushAlertEnabled;
+    const int previousDays = m_alertDaysBefore;
+    m_isSavingAlertSettings = true;
+    Q_EMIT changed();
+    m_pushAlertEnabled = enabled;
+    m_alertDaysBefore = daysBefore;
+
+    QJsonObject stored;
+    stored.insert(QStringLiteral("push_alert_enabled"), enabled);
+    stored.insert(QStringLiteral("alert_days_before"), daysBefore);
+    bool storedLocally = true;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const Row row =
+            settingsRow(alertSettingsKey, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+        co_await db->insert(QStringLiteral("app_settings"), row, ConflictAlgorithm::Replace);
+    } catch (const std::exception &e) {
+        qWarning() << "[BillingProvider] Storing alert settings failed:" << e.what();
+        storedLocally = false;
+    }
+    if (!self)
+        co_return result(storedLocally, QString());
+    if (!storedLocally) {
+        // Nothing was saved, so the screen shows what still holds.
+        m_pushAlertEnabled = previousEnabled;
+        m_alertDaysBefore = previousDays;
+        m_isSavingAlertSettings = false;
+        Q_EMIT changed();
+        co_return result(false, QStringLiteral("Gagal menyimpan pengaturan notifikasi di perangkat."));
+    }
+
+    QVariantMap outcome = result(true, QStringLiteral("Pengaturan notifikasi tersimpan di perangkat."));
+    try {
+        QJsonObject body;
+        body.insert(QStringLiteral("push_alert_enabled"), enabled ? 1 : 0);
+        body.insert(QStringLiteral("alert_days_before"), daysBefore);
+        const provider_http::Answer answer =
+            co_await provider_http::post(QStringLiteral("/api/billing/alert-settings"), body);
+        if (answer.status == 200)
+            outcome = result(true, QStringLiteral("Pengaturan notifikasi berhasil disimpan ke server."));
+    } catch (const std::exception &e) {
+        qDebug() << "[BillingProvider] Sync error alert-settings: " << e.what();
+    }
+    if (self) {
+        m_isSavingAlertSettings = false;
+        Q_EMIT changed();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<bool> BillingProvider::testPushNotification()
+{
+    QPointer<BillingProvider> self(this);
+    m_isTestingNotification = true;
+    Q_EMIT changed();
+    QString package = QStringLiteral("Paket Premium");
+    QString days = QStringLiteral("7");
+    QString expiry = QStringLiteral("Segera");
+    if (m_subscription) {
+        package = m_subscription->packageName;
+        days = QString::number(m_subscription->daysRemaining);
+        expiry = m_subscription->expiresAt;
+    }
+    const QString message = QStringLiteral("Masa aktif ") + package + QStringLiteral(" tersisa ") + days
+                            + QStringLiteral(" hari (Jatuh tempo: ") + expiry
+                            + QStringLiteral("). Notifikasi push alert tagihan aktif di perangkat Anda.");
+    const QString title = QStringLiteral("⚠️ Alert Tagihan & Langganan (Uji Coba)");
+    bool ok = true;
+    try {
+        if (m_notifier)
+            co_await m_notifier(message, title);
+    } catch (const std::exception &e) {
+        qWarning() << "[BillingProvider] Test notification failed:" << e.what();
+        ok = false;
+    }
+    if (self) {
+        m_isTestingNotification = false;
+        Q_EMIT changed();
+    }
+    co_return ok;
+}
+
+SubscriptionModel BillingProvider::sampleSubscription()
+{
+    SubscriptionModel s;
+    s.id = std::nullopt;
+    s.packageName = QStringLiteral("Paket Premium");
+    s.packageCode = std::nullopt;
+    s.status = QStringLiteral("Active");
+    s.startDate = QStringLiteral("11 Sep 2026");
+    s.endDate = std::nullopt;
+    s.expiresAt = QStringLiteral("11 Sep 2027");
+    s.daysRemaining = 357;
+    s.isExpired = false;
+    s.currentStudents = 254;
+    s.maxStudents = 1000;
+    s.currentTeachers = 25;
+    s.maxTeachers = 40;
+    return s;
+}
+
+QList<BillingOrderModel> BillingProvider::sampleOrders()
+{
+    auto order = [](qint64 id, const char *number, const char *package, const char *created,
+                    double amount) {
+        BillingOrderModel o;
+        o.id = id;
+        o.orderNumber = QString::fromLatin1(number);
+        o.packageName = QString::fromLatin1(package);
+        o.duration = QStringLiteral("12 Bulan");
+        o.createdAt = QString::fromLatin1(created);
+        o.totalAmount = amount;
+        o.paymentMethod = QStringLiteral("transfer");
+        o.status = QStringLiteral("completed");
+        o.paymentStatus = QStringLiteral("paid");
+        return o;
+    };
+    return {order(1, "ORD-20260910-1JCTVF", "Paket Premium", "2026-09-10 08:32", 2500000),
+            order(2, "ORD-20260611-C0CVZZ", "Paket Standar", "2026-06-11 05:31", 1200000)};
+}
+
+} // namespace velto

@@ -1,0 +1,409 @@
+#include "providers/letter_provider.h"
+
+#include "core/database/local_database.h"
+#include "core/support/async.h"
+#include "core/support/dates.h"
+#include "core/sync/sync_engine.h"
+
+#include <QDebug>
+#include <QUuid>
+
+#include <functional>
+#include <utility>
+
+namespace velto {
+
+namespace {
+
+QString whereFor(const QString &typeFilter, const QString &searchQuery, QVariantList &args)
+{
+    QStringList clauses;
+    if (typeFilter != QLatin1String("all")) {
+        clauses << QStringLiteral("correspondence_type = ?");
+        args << typeFilter;
+    }
+    if (!searchQuery.isEmpty()) {
+        clauses << QStringLiteral(
+            "(subject LIKE ? OR reference_number LIKE ? OR recipient LIKE ? OR sender LIKE ?)");
+        const QString pattern = QLatin1Char('%') + searchQuery + QLatin1Char('%');
+        for (int i = 0; i < 4; ++i)
+            args << pattern;
+    }
+    return clauses.join(QStringLiteral(" AND "));
+}
+
+QString textOf(const QVariant &value, const QString &fallback)
+{
+    if (!value.isValid() || value.isNull())
+        return fallback;
+    return value.toString();
+}
+
+qint64 intOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = value.toString().trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+// The numbering row to use, created with the table's defaults on first use.
+Row numberingRow(Transaction &txn)
+{
+    QueryOptions first;
+    first.limit = 1;
+    Rows rows = txn.query(QStringLiteral("numberings"), first);
+    if (rows.isEmpty()) {
+        txn.insert(QStringLiteral("numberings"),
+                   Row{{QStringLiteral("updated_at"), dates::changeStamp()}});
+        rows = txn.query(QStringLiteral("numberings"), first);
+    }
+    return rows.isEmpty() ? Row{} : rows.first();
+}
+
+} // namespace
+
+LetterProvider::LetterProvider(QObject *parent) : QObject(parent) {}
+
+int LetterProvider::totalPages() const
+{
+    return qMax(1, (m_totalLetters + pageSize - 1) / pageSize);
+}
+
+QCoro::Task<> LetterProvider::loadLetters(int page)
+{
+    m_currentPage = page;
+    co_await fetchLetters();
+}
+
+QCoro::Task<> LetterProvider::fetchLetters()
+{
+    const quint64 generation = ++m_fetchGeneration;
+    QPointer<LetterProvider> self(this);
+    const QString typeFilter = m_typeFilter;
+    const QString searchQuery = m_searchQuery;
+    const int page = m_currentPage;
+    m_isLoading = true;
+    Q_EMIT changed();
+
+    bool ok = true;
+    int incoming = 0, outgoing = 0, total = 0;
+    QList<LetterModel> page_letters;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const std::optional<qint64> incomingRows = co_await db->firstIntValue(QStringLiteral(
+            "SELECT COUNT(*) FROM correspondence WHERE correspondence_type = 'incoming'"));
+        const std::optional<qint64> outgoingRows = co_await db->firstIntValue(QStringLiteral(
+            "SELECT COUNT(*) FROM correspondence WHERE correspondence_type = 'outgoing'"));
+        incoming = int(incomingRows.value_or(0));
+        outgoing = int(outgoingRows.value_or(0));
+
+        QVariantList args;
+        const QString where = whereFor(typeFilter, searchQuery, args);
+        QString countSql = QStringLiteral("SELECT COUNT(*) FROM correspondence ");
+        if (!where.isEmpty())
+            countSql += QStringLiteral("WHERE ") + where;
+        const std::optional<qint64> matching = co_await db->firstIntValue(countSql, args);
+        total = int(matching.value_or(0));
+
+        QueryOptions options;
+        options.where = where;
+        options.whereArgs = args;
+        options.orderBy = QStringLiteral("date DESC, id DESC");
+        options.limit = pageSize;
+        options.offset = page * pageSize - pageSize;
+        const Rows rows = co_await db->query(QStringLiteral("correspondence"), options);
+        for (const Row &row : rows) {
+            try {
+                page_letters << LetterModel::fromMap(row);
+            } catch (const std::exception &e) {
+                qWarning() << "[LetterProvider] Skipping unreadable letter row:" << e.what();
+            }
+        }
+    } catch (const std::exception &e) {
+        ok = false;
+        qWarning() << "[LetterProvider] Failed to load letters:" << e.what();
+    }
+
+    // A newer fetch owns the fields (and the loading flag) now.
+    if (!self || generation != self->m_fetchGeneration)
+        co_return;
+
+    if (ok) {
+        m_incomingCount = incoming;
+        m_outgoingCount = outgoing;
+        m_totalLetters = total;
+        m_letters = std::move(page_letters);
+        if (!m_letters.isEmpty() && !m_selectedLetter)
+            m_selectedLetter = m_letters.first();
+    } else {
+        m_letters.clear();
+        m_totalLetters = 0;
+    }
+    m_isLoading = false;
+    Q_EMIT changed();
+}
+
+void LetterProvider::goToPage(int page)
+{
+    if (page < 1 || page > totalPages() || page == m_currentPage)
+        return;
+    m_currentPage = page;
+    detach(fetchLetters(), "[LetterProvider] goToPage");
+}
+
+void LetterProvider::setTypeFilter(QString filter)
+{
+    m_typeFilter = std::move(filter);
+    m_currentPage = 1;
+    detach(fetchLetters(), "[LetterProvider] setTypeFilter");
+}
+
+void LetterProvider::setSearchQuery(QString query)
+{
+    m_searchQuery = std::move(query);
+    m_currentPage = 1;
+    detach(fetchLetters(), "[LetterProvider] setSearchQuery");
+}
+
+void LetterProvider::setSelectedLetter(std::optional<LetterModel> letter)
+{
+    m_selectedLetter = std::move(letter);
+    Q_EMIT changed();
+}
+
+void LetterProvider::resetCurrentLetter()
+{
+    m_selectedLetter.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> LetterProvider::deleteLetter(qint64 id)
+{
+    QPointer<LetterProvider> self(this);
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QVariantList args;
+        args << id;
+        co_await db->remove(QStringLiteral("correspondence"), QStringLiteral("id = ?"), args);
+    } catch (const std::exception &e) {
+        qWarning() << "[LetterProvider] Failed to delete letter:" << e.what();
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    if (m_selectedLetter && m_selectedLetter->id == id)
+        m_selectedLetter.reset();
+    co_await fetchLetters();
+    co_return true;
+}
+
+QCoro::Task<> LetterProvider::fetchTemplates()
+{
+    QPointer<LetterProvider> self(this);
+    QList<TemplateModel> loaded;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions options;
+        options.orderBy = QStringLiteral("category ASC, title ASC");
+        Rows rows = co_await db->query(QStringLiteral("templates"), options);
+        if (rows.isEmpty()) {
+            co_await SyncEngine::instance().pullHtmlTemplates();
+            rows = co_await db->query(QStringLiteral("templates"), options);
+        }
+        for (const Row &row : std::as_const(rows)) {
+            try {
+                loaded << TemplateModel::fromMap(row);
+            } catch (const std::exception &e) {
+                qWarning() << "[LetterProvider] Skipping unreadable template row:" << e.what();
+            }
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "[LetterProvider] Failed to load templates:" << e.what();
+        loaded.clear();
+    }
+    if (!self)
+        co_return;
+    m_templates = std::move(loaded);
+    Q_EMIT changed();
+}
+
+void LetterProvider::openCatalogModal()
+{
+    ++m_catalogModalTrigger;
+    Q_EMIT changed();
+}
+
+void LetterProvider::triggerNewLetter()
+{
+    ++m_newLetterTrigger;
+    Q_EMIT changed();
+}
+
+void LetterProvider::triggerAiDraft()
+{
+    ++m_aiDraftTrigger;
+    Q_EMIT changed();
+}
+
+static bool consume(int trigger, int &answered)
+{
+    if (trigger <= 0 || trigger == answered)
+        return false;
+    answered = trigger;
+    return true;
+}
+
+bool LetterProvider::consumeCatalogModalRequest()
+{
+    return consume(m_catalogModalTrigger, m_catalogModalAnswered);
+}
+
+bool LetterProvider::consumeNewLetterRequest()
+{
+    return consume(m_newLetterTrigger, m_newLetterAnswered);
+}
+
+bool LetterProvider::consumeAiDraftRequest()
+{
+    return consume(m_aiDraftTrigger, m_aiDraftAnswered);
+}
+
+QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
+{
+    QPointer<LetterProvider> self(this);
+    LetterModel letter;
+    letter.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    letter.referenceNumber = input.referenceNumber;
+    letter.correspondenceType = QStringLiteral("outgoing");
+    letter.category = input.category;
+    letter.templateId = input.templateId;
+    letter.templateFormat = QStringLiteral("html");
+    letter.subject = input.subject;
+    letter.date = input.date;
+    letter.sender = input.sender;
+    letter.recipient = input.recipient;
+    letter.description = input.description;
+    letter.isLocked = false;
+    letter.syncStatus = QStringLiteral("pending");
+    letter.createdAt = dates::changeStamp();
+    letter.updatedAt = dates::changeStamp();
+
+    const bool numberHere = input.referenceNumber.isEmpty();
+    const QDateTime numberDate =
+        parseLetterDate(input.date).value_or(QDateTime::currentDateTime());
+    const QString category = input.category;
+    const QString subject = input.subject;
+    Row row = letter.toMap();
+
+    try {
+        Database *db = co_await LocalDatabase::database();
+        // Named first: a lambda built inside a co_await expression is destroyed twice by GCC 12.
+        std::function<QString(Transaction &)> body =
+            [row, numberHere, numberDate, category, subject](Transaction &txn) mutable {
+                if (numberHere) {
+                    const Row numbering = numberingRow(txn);
+                    const QString number = formatReferenceNumber(
+                        textOf(numbering.value(QStringLiteral("format")), defaultFormat),
+                        intOf(numbering.value(QStringLiteral("last_number"))),
+                        textOf(numbering.value(QStringLiteral("unit_code")), defaultUnit),
+                        category, subject, numberDate);
+                    txn.execute(QStringLiteral("UPDATE numberings SET last_number = last_number + 1"));
+                    row.insert(QStringLiteral("reference_number"), number);
+                }
+                txn.insert(QStringLiteral("correspondence"), row);
+                return row.value(QStringLiteral("reference_number")).toString();
+            };
+        co_await db->transaction<QString>(std::move(body));
+    } catch (const std::exception &e) {
+        qWarning() << "[LetterProvider] Failed to record letter:" << e.what();
+        co_return false;
+    }
+    if (self)
+        co_await self->fetchLetters();
+    co_return true;
+}
+
+QCoro::Task<QString> LetterProvider::generateNextReferenceNumber(QString category,
+                                                                 std::optional<QDateTime> date,
+                                                                 QString subject)
+{
+    QString format = defaultFormat;
+    QString unit = defaultUnit;
+    qint64 lastNumber = 0;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions first;
+        first.limit = 1;
+        const Rows rows = co_await db->query(QStringLiteral("numberings"), first);
+        if (!rows.isEmpty()) {
+            format = textOf(rows.first().value(QStringLiteral("format")), defaultFormat);
+            lastNumber = intOf(rows.first().value(QStringLiteral("last_number")));
+            unit = textOf(rows.first().value(QStringLiteral("unit_code")), defaultUnit);
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "[LetterProvider] Failed to read numbering:" << e.what();
+    }
+    co_return formatReferenceNumber(format, lastNumber, unit, category, subject,
+                                    date.value_or(QDateTime::currentDateTime()));
+}
+
+QString LetterProvider::classificationCode(const QString &category, const QString &subject)
+{
+    // First hit wins; a needle may sit inside a word ("diskusi" holds "sk").
+    struct Rule
+    {
+        const char *needles[2];
+        const char *code;
+    };
+    static constexpr Rule rules[] = {
+        {{"sk", "keputusan"}, "421.1"},
+        {{"tugas", "perintah"}, "421.2"},
+        {{"keterangan", nullptr}, "421.3"},
+        {{"undangan", nullptr}, "005"},
+        {{"edaran", "pemberitahuan"}, "420"},
+        {{"pengantar", nullptr}, "421.5"},
+        {{"perjanjian", "mou"}, "421.6"},
+    };
+    const QString text = (category + QLatin1Char(' ') + subject).toLower();
+    for (const Rule &rule : rules) {
+        for (const char *needle : rule.needles) {
+            if (needle && text.contains(QLatin1String(needle)))
+                return QString::fromLatin1(rule.code);
+        }
+    }
+    return QStringLiteral("421");
+}
+
+QString LetterProvider::formatReferenceNumber(const QString &format, qint64 lastNumber,
+                                              const QString &unit, const QString &category,
+                                              const QString &subject, const QDateTime &date)
+{
+    const int month = date.date().month();
+    const QString roman = dates::romanMonth(month >= 1 && month <= 12 ? month : 1);
+    const QString number = QString::number(lastNumber + 1).rightJustified(3, QLatin1Char('0'));
+    QString result = format;
+    result.replace(QStringLiteral("{KLASIFIKASI}"), classificationCode(category, subject));
+    result.replace(QStringLiteral("{NO}"), number);
+    result.replace(QStringLiteral("{UNIT}"), unit);
+    result.replace(QStringLiteral("{BULAN_ROMAWI}"), roman);
+    result.replace(QStringLiteral("{TAHUN}"), QString::number(date.date().year()));
+    return result;
+}
+
+std::optional<QDateTime> LetterProvider::parseLetterDate(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QDateTime dt = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    if (dt.isValid())
+        return dt;
+    const QDate d = QDate::fromString(trimmed, Qt::ISODate);
+    if (d.isValid())
+        return QDateTime(d, QTime(0, 0));
+    return std::nullopt;
+}
+
+} // namespace velto

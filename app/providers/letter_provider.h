@@ -1,0 +1,126 @@
+#pragma once
+
+// The letter register (table `correspondence`) and the template list (table
+// `templates`): one page of letters with its filters and counts, the letters
+// the editor records, their reference numbers, and the three requests the
+// ribbon raises for the letters tab.
+
+#include "models/letter_model.h"
+#include "models/template_model.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+namespace velto {
+
+class LetterProvider : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int pageSize = 50;
+    static inline const QString defaultFormat =
+        QStringLiteral("{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}");
+    static inline const QString defaultUnit = QStringLiteral("SMK");
+
+    // What the editor hands over for a new outgoing letter.
+    struct NewLetter
+    {
+        QString category;
+        QString date;             // "yyyy-MM-dd"; stored as given
+        QString description;
+        QString recipient;
+        QString referenceNumber;  // empty: numbered here
+        QString sender;
+        QString subject;
+        std::optional<qint64> templateId;
+    };
+
+    explicit LetterProvider(QObject *parent = nullptr);
+
+    const QList<LetterModel> &letters() const { return m_letters; }
+    const QList<TemplateModel> &templates() const { return m_templates; }
+    const std::optional<LetterModel> &selectedLetter() const { return m_selectedLetter; }
+    bool isLoading() const { return m_isLoading; }
+    int currentPage() const { return m_currentPage; }
+    int totalLetters() const { return m_totalLetters; }
+    int totalPages() const;
+    const QString &searchQuery() const { return m_searchQuery; }
+    const QString &typeFilter() const { return m_typeFilter; }
+    int incomingCount() const { return m_incomingCount; }
+    int outgoingCount() const { return m_outgoingCount; }
+    int catalogModalTrigger() const { return m_catalogModalTrigger; }
+    int newLetterTrigger() const { return m_newLetterTrigger; }
+    int aiDraftTrigger() const { return m_aiDraftTrigger; }
+
+    // Sets the page as given (no bounds) and reloads.
+    QCoro::Task<> loadLetters(int page = 1);
+    // Reloads the counts and the current page. A failure leaves an empty
+    // page; an answer overtaken by a newer fetch is dropped.
+    QCoro::Task<> fetchLetters();
+    // Ignores pages outside 1..totalPages and the current page.
+    void goToPage(int page);
+    void setTypeFilter(QString filter);
+    void setSearchQuery(QString query);
+    void setSelectedLetter(std::optional<LetterModel> letter);
+    void resetCurrentLetter();
+    // Local delete only. False when the row could not be deleted.
+    QCoro::Task<bool> deleteLetter(qint64 id);
+    // Every template; pulls them from the server when the table is empty.
+    QCoro::Task<> fetchTemplates();
+
+    // Ribbon requests for the letters tab. Each raise is answered once: the
+    // tab calls the matching consume…() and acts only when it gives true.
+    void openCatalogModal();
+    void triggerNewLetter();
+    void triggerAiDraft();
+    bool consumeCatalogModalRequest();
+    bool consumeNewLetterRequest();
+    bool consumeAiDraftRequest();
+
+    // Records an outgoing letter (pending). Numbering, advancing the counter
+    // and the insert are one transaction, so two letters never share a
+    // number. False when the letter could not be recorded.
+    QCoro::Task<bool> createLetter(NewLetter letter);
+    // The number the next generated letter would get; the counter stays.
+    QCoro::Task<QString> generateNextReferenceNumber(QString category,
+                                                     std::optional<QDateTime> date,
+                                                     QString subject);
+
+    // The numbering rules, without the database.
+    static QString classificationCode(const QString &category, const QString &subject);
+    static QString formatReferenceNumber(const QString &format, qint64 lastNumber,
+                                         const QString &unit, const QString &category,
+                                         const QString &subject, const QDateTime &date);
+    // A letter date text ("yyyy-MM-dd" or a date-time) read, or nullopt.
+    static std::optional<QDateTime> parseLetterDate(const QString &text);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QList<LetterModel> m_letters;
+    QList<TemplateModel> m_templates;
+    std::optional<LetterModel> m_selectedLetter;
+    bool m_isLoading = false;
+    int m_currentPage = 1;
+    int m_totalLetters = 0;
+    QString m_searchQuery;
+    QString m_typeFilter = QStringLiteral("all");
+    int m_incomingCount = 0;
+    int m_outgoingCount = 0;
+    int m_catalogModalTrigger = 0;
+    int m_newLetterTrigger = 0;
+    int m_aiDraftTrigger = 0;
+    int m_catalogModalAnswered = 0;
+    int m_newLetterAnswered = 0;
+    int m_aiDraftAnswered = 0;
+    quint64 m_fetchGeneration = 0;
+};
+
+} // namespace velto

@@ -1,0 +1,65 @@
+#include "providers/provider_http.h"
+
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
+
+namespace velto::provider_http {
+
+namespace {
+
+Answer answerOf(const ApiResponse &response)
+{
+    return Answer{response.statusCode, response.data};
+}
+
+} // namespace
+
+QCoro::Task<Answer> get(QString path)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const ApiResponse response = co_await client->get(path);
+    co_return answerOf(response);
+}
+
+QCoro::Task<Answer> post(QString path, QJsonObject body)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const QJsonValue value(body);
+    const ApiResponse response = co_await client->post(path, value);
+    co_return answerOf(response);
+}
+
+QCoro::Task<QString> baseUrl()
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    co_return client->baseUrl();
+}
+
+void resetClient()
+{
+    ApiClient::instance().resetClient();
+}
+
+Failure describe(std::exception_ptr error)
+{
+    Failure failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        failure.fromClient = true;
+        failure.hasAnswer = e.hasResponse();
+        failure.status = e.statusCode().value_or(0);
+        failure.body = e.body();
+        failure.unreachable = e.kind() == ApiErrorKind::ConnectionError
+                              || e.kind() == ApiErrorKind::ConnectionTimeout;
+        failure.baseUrl = e.baseUrl();
+        failure.text = e.message().isEmpty() ? QString::fromUtf8(e.what()) : e.message();
+    } catch (const std::exception &e) {
+        failure.text = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure.text = QStringLiteral("Kesalahan tidak dikenal.");
+    }
+    return failure;
+}
+
+} // namespace velto::provider_http

@@ -1,0 +1,44 @@
+#pragma once
+
+// The state holders' view of the configured HTTP client (ApiClient): a status
+// and a decoded body per request, and what a failure says about the server.
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <exception>
+
+namespace velto::provider_http {
+
+struct Answer
+{
+    int status = 0;
+    QJsonValue body; // object, list, text (not JSON) or null
+};
+
+// Each throws the client's error for an answer outside 200..299 or a failure
+// without an answer.
+QCoro::Task<Answer> get(QString path);
+QCoro::Task<Answer> post(QString path, QJsonObject body);
+
+// The base address of the configured client (built on first use).
+QCoro::Task<QString> baseUrl();
+// Forgets the configured client so the next request uses the stored address.
+void resetClient();
+
+struct Failure
+{
+    bool fromClient = false;  // an error of the HTTP client (else any other error)
+    bool hasAnswer = false;   // the server answered (status and body below)
+    int status = 0;
+    QJsonValue body;
+    bool unreachable = false; // connection error or connection time-out
+    QString baseUrl;          // of the failed request, when known
+    QString text;             // the error's own text
+};
+
+Failure describe(std::exception_ptr error);
+
+} // namespace velto::provider_http

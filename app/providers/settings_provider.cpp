@@ -1,0 +1,154 @@
+#include "providers/settings_provider.h"
+
+#include "core/security/credential_vault.h"
+#include "core/support/async.h"
+#include "providers/provider_http.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QPointer>
+#include <QRandomGenerator>
+
+namespace velto {
+
+QString SettingsProvider::defaultServerBaseUrl()
+{
+    return QStringLiteral("http://velto.test/api");
+}
+
+QString SettingsProvider::defaultApiToken()
+{
+    return QStringLiteral("Kp7mWq2ZsNx4HbRt9VcLe3GyJd8UaFo6TiPk5XwMn1BvQh0E");
+}
+
+QString SettingsProvider::defaultApiTokenUpdatedAt()
+{
+    return QStringLiteral("2026-09-03 15:25");
+}
+
+SettingsProvider::SettingsProvider(QObject *parent)
+    : QObject(parent),
+      m_serverBaseUrl(defaultServerBaseUrl()),
+      m_apiToken(defaultApiToken()),
+      m_apiTokenUpdatedAt(defaultApiTokenUpdatedAt())
+{
+}
+
+QCoro::Task<> SettingsProvider::loadSettings()
+{
+    QPointer<SettingsProvider> self(this);
+    CredentialVault &vault = CredentialVault::instance();
+    // The vault's reads never throw; the guard only keeps a surprise away
+    // from the screen.
+    try {
+        const QString serverBaseUrl = co_await vault.getServerBaseUrl();
+        const QString provider = co_await vault.getAiProvider();
+        const std::optional<QString> storedKey = co_await vault.getAiApiKey();
+        const QString apiKey = storedKey.value_or(QString());
+        const QString model = co_await vault.getAiModel();
+        const QString prompt = co_await vault.getAiCustomPrompt();
+        const auto token = co_await vault._read(apiTokenKey);
+        const auto tokenUpdatedAt = co_await vault._read(apiTokenUpdatedAtKey);
+        if (!self)
+            co_return;
+        m_serverBaseUrl = serverBaseUrl;
+        m_aiProvider = provider;
+        m_aiApiKey = apiKey;
+        if (m_aiProvider == QLatin1String("gemini"))
+            m_geminiApiKey = m_aiApiKey;
+        else
+            m_openAiApiKey = m_aiApiKey;
+        m_aiModel = model;
+        m_aiCustomPrompt = prompt;
+        if (token && !token->isEmpty()) {
+            m_apiToken = *token;
+            m_apiTokenUpdatedAt = tokenUpdatedAt.value_or(QString());
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "[SettingsProvider] Failed to load settings:" << e.what();
+        if (!self)
+            co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> SettingsProvider::saveServerUrl(QString url)
+{
+    QPointer<SettingsProvider> self(this);
+    try {
+        co_await CredentialVault::instance().setServerBaseUrl(url);
+    } catch (const std::exception &e) {
+        qWarning() << "[SettingsProvider] Failed to store the server address:" << e.what();
+        co_return false;
+    }
+    provider_http::resetClient();
+    if (self) {
+        m_serverBaseUrl = url;
+        Q_EMIT changed();
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> SettingsProvider::saveAiSettings(QString geminiKey, QString model,
+                                                   QString openAiKey, QString provider)
+{
+    m_geminiApiKey = geminiKey;
+    m_openAiApiKey = openAiKey;
+    const QString key = provider == QLatin1String("gemini") ? geminiKey : openAiKey;
+    co_return co_await saveAiConfig(key, m_aiCustomPrompt, model, provider);
+}
+
+QCoro::Task<bool> SettingsProvider::saveAiConfig(QString apiKey, QString customPrompt,
+                                                 QString model, QString provider)
+{
+    QPointer<SettingsProvider> self(this);
+    try {
+        // Built before the await: GCC 12 destroys a braced temporary inside co_await twice.
+        const CredentialVault::AiConfig config{apiKey, customPrompt, model, provider};
+        co_await CredentialVault::instance().saveAiConfig(config);
+    } catch (const std::exception &e) {
+        qWarning() << "[SettingsProvider] Failed to store the assistant settings:" << e.what();
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    m_aiProvider = provider;
+    m_aiApiKey = apiKey;
+    if (provider == QLatin1String("gemini"))
+        m_geminiApiKey = apiKey;
+    else
+        m_openAiApiKey = apiKey;
+    m_aiModel = model;
+    m_aiCustomPrompt = customPrompt;
+    Q_EMIT changed();
+    co_return true;
+}
+
+QString SettingsProvider::makeApiToken()
+{
+    static const QString alphabet =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    // QRandomGenerator::system() draws from the operating system's secure source.
+    QRandomGenerator *random = QRandomGenerator::system();
+    QString token = QStringLiteral("vlto_");
+    for (int i = 0; i < 40; ++i)
+        token += alphabet.at(int(random->bounded(quint32(alphabet.size()))));
+    return token;
+}
+
+void SettingsProvider::generateNewApiToken()
+{
+    m_apiToken = makeApiToken();
+    m_apiTokenUpdatedAt =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    Q_EMIT changed();
+    detach(
+        [](QString token, QString updatedAt) -> QCoro::Task<> {
+            CredentialVault &vault = CredentialVault::instance();
+            co_await vault._write(apiTokenKey, token);
+            co_await vault._write(apiTokenUpdatedAtKey, updatedAt);
+        }(m_apiToken, m_apiTokenUpdatedAt),
+        "[SettingsProvider] storing the API token");
+}
+
+} // namespace velto

@@ -1,0 +1,34 @@
+#include "velto_desktop_app.h"
+
+#include "views/auth/root_auth_router.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace velto {
+
+void VeltoDesktopApp::applyApplicationSettings()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Velto Desktop"));
+    // Every Indonesian text is a literal of the screens; the toolkit's own
+    // texts stay in US English.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    theme::applyTheme(*app);
+}
+
+VeltoDesktopApp::VeltoDesktopApp(AppScope &scope, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("veltoDesktopApp"));
+    applyApplicationSettings();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_router = new RootAuthRouter(scope, this);
+    layout->addWidget(m_router);
+}
+
+} // namespace velto

@@ -1,0 +1,563 @@
+#include "views/auth/login_view.h"
+
+#include "core/network/api_client.h"
+#include "core/security/credential_vault.h"
+#include "core/support/async.h"
+#include "providers/app_provider.h"
+#include "views/auth/server_presets.h"
+#include "views/layout/busy_spinner.h"
+#include "views/layout/shell_icons.h"
+#include "widgets/chip.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+const QString kIdentifierRequired = QStringLiteral("Email, username, atau NIP wajib diisi");
+const QString kPasswordRequired = QStringLiteral("Kata sandi wajib diisi");
+const QString kLoginFailed = QStringLiteral("Login gagal. Periksa email/username dan password.");
+const QString kAddressRequired = QStringLiteral("Isi alamat server terlebih dahulu.");
+
+// An eye, crossed out while the password is hidden.
+QIcon eyeIcon(bool crossed, const QColor &color)
+{
+    QPixmap pm(40, 40);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 3));
+    QPainterPath eye;
+    eye.moveTo(4, 20);
+    eye.quadTo(20, 4, 36, 20);
+    eye.quadTo(20, 36, 4, 20);
+    p.drawPath(eye);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(20, 20), 5, 5);
+    if (crossed)
+        p.drawLine(QPointF(7, 33), QPointF(33, 7));
+    return QIcon(pm);
+}
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg(theme::css(theme::palette().onSurface)));
+    return label;
+}
+
+QLabel *errorLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 8pt;").arg(theme::css(theme::palette().error)));
+    label->hide();
+    return label;
+}
+
+QString fieldCss()
+{
+    const auto &pal = theme::palette();
+    return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 7px 8px; background: white; }"
+                          "QLineEdit:focus { border: 2px solid %2; padding: 6px 7px; }")
+        .arg(theme::css(pal.outline), theme::css(pal.primary));
+}
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// Made outside the coroutines (GCC 12 rejects braced QStringLiteral lists there).
+QVariantMap failedResult(const QString &message)
+{
+    return {{QStringLiteral("success"), false}, {QStringLiteral("message"), message}};
+}
+
+} // namespace
+
+LoginView::LoginView(AppProvider &app, QWidget *parent) : QWidget(parent), m_app(app)
+{
+    setObjectName(QStringLiteral("loginView"));
+    build();
+    refresh();
+    connect(&m_app, &AppProvider::changed, this, &LoginView::refreshHeading);
+    detach(_loadServerUrl(), "[LoginView] loadServerUrl");
+}
+
+LoginView::~LoginView() = default;
+
+void LoginView::build()
+{
+    const auto &pal = theme::palette();
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, pal.background);
+    setPalette(p);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    outer->addWidget(scroll);
+    auto *canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("loginCanvas"));
+    canvas->setStyleSheet(QStringLiteral("#loginCanvas { background: %1; }").arg(theme::css(pal.background)));
+    scroll->setWidget(canvas);
+    auto *centre = new QVBoxLayout(canvas);
+    centre->setContentsMargins(24, 24, 24, 24);
+    centre->addStretch();
+
+    auto *card = new QFrame(canvas);
+    card->setObjectName(QStringLiteral("loginCard"));
+    card->setFixedWidth(500);
+    card->setStyleSheet(QStringLiteral("#loginCard { background: white; border: 1px solid %1; border-radius: 16px; }")
+                            .arg(theme::css(pal.outlineVariant)));
+    auto *shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(28);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 38));
+    card->setGraphicsEffect(shadow);
+    centre->addWidget(card, 0, Qt::AlignHCenter);
+    centre->addStretch();
+
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(36, 32, 36, 32);
+    col->setSpacing(6);
+
+    // 1-3: emblem, heading, subheading.
+    auto *emblem = new QLabel(card);
+    emblem->setFixedSize(64, 64);
+    emblem->setAlignment(Qt::AlignCenter);
+    emblem->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0B3D91, stop:1 "
+                                         "#42A5F5); border-radius: 16px; border: none;"));
+    emblem->setPixmap(shell_icons::icon(shell_icons::Glyph::school, Qt::white, 34).pixmap(34, 34));
+    col->addWidget(emblem, 0, Qt::AlignHCenter);
+    col->addSpacing(10);
+    m_heading = new QLabel(card);
+    m_heading->setObjectName(QStringLiteral("loginHeading"));
+    m_heading->setTextFormat(Qt::PlainText);
+    m_heading->setAlignment(Qt::AlignCenter);
+    m_heading->setWordWrap(true);
+    m_heading->setStyleSheet(QStringLiteral("font-size: 17pt; font-weight: bold; color: %1; border: none;")
+                                 .arg(theme::css(pal.onSurface)));
+    col->addWidget(m_heading);
+    auto *sub = new QLabel(QStringLiteral("Aplikasi Administrasi & Persuratan Resmi"), card);
+    sub->setTextFormat(Qt::PlainText);
+    sub->setAlignment(Qt::AlignCenter);
+    sub->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(theme::css(pal.onSurfaceVariant)));
+    col->addWidget(sub);
+    col->addSpacing(16);
+
+    // 4: the server box.
+    auto *server = new QFrame(card);
+    server->setObjectName(QStringLiteral("serverBox"));
+    server->setStyleSheet(QStringLiteral("#serverBox { background: #F7F9FC; border: 1px solid %1; border-radius: 10px; }"
+                                         "#serverBox QLabel { border: none; background: transparent; }")
+                              .arg(theme::css(pal.outlineVariant)));
+    auto *sc = new QVBoxLayout(server);
+    sc->setContentsMargins(14, 12, 14, 12);
+    sc->setSpacing(8);
+    auto *titleRow = new QHBoxLayout;
+    auto *serverIcon = new QLabel(server);
+    serverIcon->setPixmap(shell_icons::icon(shell_icons::Glyph::laptop, pal.primary, 18).pixmap(18, 18));
+    auto *serverTitle = new QLabel(QStringLiteral("Konfigurasi Server API"), server);
+    serverTitle->setTextFormat(Qt::PlainText);
+    serverTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_badge = new Pill(QString(), pal.success, server);
+    m_badge->setObjectName(QStringLiteral("connectionBadge"));
+    m_badge->hide();
+    titleRow->addWidget(serverIcon);
+    titleRow->addWidget(serverTitle, 1);
+    titleRow->addWidget(m_badge);
+    sc->addLayout(titleRow);
+
+    auto *presets = new QHBoxLayout;
+    presets->setSpacing(8);
+    m_cloudPreset = new QPushButton(QStringLiteral("Online (velto)"), server);
+    m_cloudPreset->setObjectName(QStringLiteral("cloudPreset"));
+    m_cloudPreset->setIcon(shell_icons::icon(shell_icons::Glyph::cloud, pal.primary, 18));
+    m_localPreset = new QPushButton(QStringLiteral("Offline / Lokal"), server);
+    m_localPreset->setObjectName(QStringLiteral("localPreset"));
+    m_localPreset->setIcon(shell_icons::icon(shell_icons::Glyph::laptop, pal.success, 18));
+    for (QPushButton *b : {m_cloudPreset, m_localPreset}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(34);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        presets->addWidget(b, 1);
+    }
+    connect(m_cloudPreset, &QPushButton::clicked, this,
+            [this] { detach(_selectPreset(server_presets::cloud()), "[LoginView] preset"); });
+    connect(m_localPreset, &QPushButton::clicked, this,
+            [this] { detach(_selectPreset(server_presets::local()), "[LoginView] preset"); });
+    sc->addLayout(presets);
+
+    auto *urlRow = new QHBoxLayout;
+    urlRow->setSpacing(8);
+    m_serverUrl = new QLineEdit(server);
+    m_serverUrl->setObjectName(QStringLiteral("serverUrlField"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font().pointSizeF());
+    m_serverUrl->setFont(mono);
+    m_serverUrl->setPlaceholderText(server_presets::cloud() + QStringLiteral(" atau ") + server_presets::local());
+    m_serverUrl->setStyleSheet(fieldCss());
+
+    connect(m_serverUrl, &QLineEdit::textChanged, this, [this] {
+        m_serverError->hide();
+        refreshPresets();
+    });
+    m_checkButton = new QPushButton(QStringLiteral("Cek Koneksi"), server);
+    m_checkButton->setObjectName(QStringLiteral("checkConnectionButton"));
+    m_checkButton->setIcon(shell_icons::icon(shell_icons::Glyph::search, Qt::white, 16));
+    m_checkButton->setCursor(Qt::PointingHandCursor);
+    m_checkButton->setFixedHeight(34);
+    m_serverUrl->setFixedHeight(34);
+    m_checkButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                                " padding: 0 12px; font-weight: 600; }"
+                                                "QPushButton:disabled { background: %2; }")
+                                     .arg(theme::css(pal.primary), theme::css(pal.grey)));
+    m_checkSpinner = new BusySpinner(14, 2, Qt::white, m_checkButton);
+    m_checkSpinner->move(8, 10);
+    m_checkSpinner->hide();
+    connect(m_checkButton, &QPushButton::clicked, this,
+            [this] { detach(_checkConnection(false), "[LoginView] checkConnection"); });
+    urlRow->addWidget(m_serverUrl, 1);
+    urlRow->addWidget(m_checkButton);
+    sc->addLayout(urlRow);
+    m_serverError = errorLabel(server);
+    m_serverError->setObjectName(QStringLiteral("serverUrlError"));
+    sc->addWidget(m_serverError);
+
+    m_resultRow = new QWidget(server);
+    auto *resultLayout = new QHBoxLayout(m_resultRow);
+    resultLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultIcon = new QLabel(m_resultRow);
+    m_resultText = new QLabel(m_resultRow);
+    m_resultText->setObjectName(QStringLiteral("connectionMessage"));
+    m_resultText->setTextFormat(Qt::PlainText);
+    m_resultText->setWordWrap(true);
+    resultLayout->addWidget(m_resultIcon, 0, Qt::AlignTop);
+    resultLayout->addWidget(m_resultText, 1);
+    m_resultRow->hide();
+    sc->addWidget(m_resultRow);
+    col->addWidget(server);
+    col->addSpacing(14);
+
+    // 5: identifier.
+    col->addWidget(fieldLabel(QStringLiteral("Email atau Username Pengguna"), card));
+    m_identifier = new QLineEdit(card);
+    m_identifier->setObjectName(QStringLiteral("identifierField"));
+    m_identifier->setPlaceholderText(QStringLiteral("admin@sekolah.sch.id atau username / NIP"));
+    m_identifier->addAction(shell_icons::icon(shell_icons::Glyph::person, pal.onSurfaceVariant, 18),
+                            QLineEdit::LeadingPosition);
+    m_identifier->setStyleSheet(fieldCss());
+    m_identifier->setMinimumHeight(36);
+    col->addWidget(m_identifier);
+    m_identifierError = errorLabel(card);
+    m_identifierError->setObjectName(QStringLiteral("identifierError"));
+    col->addWidget(m_identifierError);
+    col->addSpacing(8);
+
+    // 6: password with the reveal button.
+    col->addWidget(fieldLabel(QStringLiteral("Kata Sandi"), card));
+    auto *pwRow = new QHBoxLayout;
+    pwRow->setSpacing(4);
+    m_password = new QLineEdit(card);
+    m_password->setObjectName(QStringLiteral("passwordField"));
+    m_password->setPlaceholderText(QStringLiteral("••••••••"));
+    m_password->addAction(shell_icons::icon(shell_icons::Glyph::lock, pal.onSurfaceVariant, 18),
+                          QLineEdit::LeadingPosition);
+    m_password->setStyleSheet(fieldCss());
+    m_password->setMinimumHeight(36);
+    m_reveal = new QToolButton(card);
+    m_reveal->setObjectName(QStringLiteral("revealPasswordButton"));
+    m_reveal->setAutoRaise(true);
+    m_reveal->setIconSize(QSize(20, 20));
+    m_reveal->setCursor(Qt::PointingHandCursor);
+    m_reveal->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
+    connect(m_reveal, &QToolButton::clicked, this, [this] {
+        m_obscurePassword = !m_obscurePassword;
+        refresh();
+    });
+    pwRow->addWidget(m_password, 1);
+    pwRow->addWidget(m_reveal);
+    col->addLayout(pwRow);
+    m_passwordError = errorLabel(card);
+    m_passwordError->setObjectName(QStringLiteral("passwordError"));
+    col->addWidget(m_passwordError);
+    col->addSpacing(8);
+
+    // 7: the error box.
+    m_errorBox = new QFrame(card);
+    m_errorBox->setObjectName(QStringLiteral("loginErrorBox"));
+    m_errorBox->setStyleSheet(QStringLiteral("#loginErrorBox { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                                             "#loginErrorBox QLabel { border: none; background: transparent; }")
+                                  .arg(theme::css(pal.errorContainer), theme::css(pal.error)));
+    auto *errRow = new QHBoxLayout(m_errorBox);
+    errRow->setContentsMargins(10, 8, 10, 8);
+    auto *errIcon = new QLabel(m_errorBox);
+    errIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_MessageBoxCritical), pal.error).pixmap(18, 18));
+    m_errorText = new QLabel(m_errorBox);
+    m_errorText->setObjectName(QStringLiteral("loginErrorText"));
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.error)));
+    errRow->addWidget(errIcon, 0, Qt::AlignTop);
+    errRow->addWidget(m_errorText, 1);
+    m_errorBox->hide();
+    col->addWidget(m_errorBox);
+    col->addSpacing(6);
+
+    // 8: sign in.
+    m_loginButton = new QPushButton(QStringLiteral("Masuk ke Sistem"), card);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    m_loginButton->setCursor(Qt::PointingHandCursor);
+    m_loginButton->setMinimumHeight(44);
+    m_loginButton->setDefault(true);
+    m_loginButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
+                                                " font-weight: bold; font-size: 11pt; }"
+                                                "QPushButton:hover { background: %2; }"
+                                                "QPushButton:disabled { background: %3; }")
+                                     .arg(theme::css(pal.primary), theme::css(pal.primary.darker(115)),
+                                          theme::css(pal.primary.lighter(130))));
+    m_loginSpinner = new BusySpinner(22, 2.5, Qt::white, m_loginButton);
+    m_loginSpinner->hide();
+    connect(m_loginButton, &QPushButton::clicked, this, [this] { detach(_handleLogin(), "[LoginView] login"); });
+    connect(m_identifier, &QLineEdit::returnPressed, m_loginButton, &QPushButton::click);
+    connect(m_password, &QLineEdit::returnPressed, m_loginButton, &QPushButton::click);
+    col->addWidget(m_loginButton);
+}
+
+QLabel *LoginView::connectionBadge() const
+{
+    return m_badge;
+}
+
+QString LoginView::highlightedPreset() const
+{
+    const QString text = m_serverUrl->text().trimmed();
+    if (text == server_presets::cloud())
+        return QStringLiteral("cloud");
+    if (text == server_presets::local())
+        return QStringLiteral("local");
+    return {};
+}
+
+void LoginView::refreshHeading()
+{
+    const auto &school = m_app.school();
+    m_heading->setText(school ? school->name : QStringLiteral("Velto Administrator"));
+}
+
+void LoginView::refreshPresets()
+{
+    const auto &pal = theme::palette();
+    const QString highlighted = highlightedPreset();
+    auto style = [&](QPushButton *b, bool on, const QColor &accent, const QColor &container) {
+        b->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %2; border-radius: 6px;"
+                                             " font-weight: bold; }")
+                                  .arg(theme::css(container), theme::css(accent))
+                            : QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
+                                             " border-radius: 6px; }"
+                                             "QPushButton:hover { background: %3; }")
+                                  .arg(theme::css(pal.onSurface), theme::css(pal.outline), theme::css(pal.background)));
+        b->setProperty("highlighted", on);
+    };
+    style(m_cloudPreset, highlighted == QLatin1String("cloud"), pal.primary, pal.primaryContainer);
+    style(m_localPreset, highlighted == QLatin1String("local"), pal.success, pal.successContainer);
+}
+
+void LoginView::refresh()
+{
+    const auto &pal = theme::palette();
+    refreshHeading();
+    refreshPresets();
+
+    // Connection test state and result.
+    m_checkButton->setEnabled(!m_isCheckingConnection);
+    m_checkButton->setText(m_isCheckingConnection ? QStringLiteral("     Cek...") : QStringLiteral("Cek Koneksi"));
+    m_checkSpinner->setVisible(m_isCheckingConnection);
+    if (m_connectionResult) {
+        const bool ok = m_connectionResult->value(QStringLiteral("success")).toBool();
+        const QColor color = ok ? pal.success : pal.error;
+        m_badge->setText(ok ? QStringLiteral("Terhubung") : QStringLiteral("Terputus"));
+        m_badge->setColors(Qt::white, color);
+        m_badge->show();
+        m_resultIcon->setPixmap(
+            icons::tinted(icons::standard(ok ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxCritical), color)
+                .pixmap(16, 16));
+        m_resultText->setText(m_connectionResult->value(QStringLiteral("message")).toString());
+        m_resultText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
+        m_resultRow->show();
+    } else {
+        m_badge->hide();
+        m_resultRow->hide();
+    }
+
+    // Password visibility.
+    m_password->setEchoMode(m_obscurePassword ? QLineEdit::Password : QLineEdit::Normal);
+    m_reveal->setIcon(eyeIcon(m_obscurePassword, pal.onSurfaceVariant));
+    m_reveal->setToolTip(m_obscurePassword ? QStringLiteral("Tampilkan kata sandi")
+                                           : QStringLiteral("Sembunyikan kata sandi"));
+
+    // Error box and the sign-in button.
+    m_errorText->setText(m_errorMessage.value_or(QString()));
+    m_errorBox->setVisible(m_errorMessage.has_value());
+    m_loginButton->setEnabled(!m_isLoading);
+    m_loginButton->setText(m_isLoading ? QString() : QStringLiteral("Masuk ke Sistem"));
+    m_loginSpinner->setVisible(m_isLoading);
+    m_loginSpinner->move((m_loginButton->width() - m_loginSpinner->width()) / 2,
+                         (m_loginButton->height() - m_loginSpinner->height()) / 2);
+    Q_EMIT stateChanged();
+}
+
+bool LoginView::validate()
+{
+    bool ok = true;
+    const bool identifierBlank = m_identifier->text().trimmed().isEmpty();
+    m_identifierError->setText(kIdentifierRequired);
+    m_identifierError->setVisible(identifierBlank);
+    ok = ok && !identifierBlank;
+    // Blanks are a valid password; only an empty field is refused.
+    const bool passwordEmpty = m_password->text().isEmpty();
+    m_passwordError->setText(kPasswordRequired);
+    m_passwordError->setVisible(passwordEmpty);
+    ok = ok && !passwordEmpty;
+    const QString problem = server_presets::addressProblem(m_serverUrl->text().trimmed());
+    m_serverError->setText(problem);
+    m_serverError->setVisible(!problem.isEmpty());
+    return ok && problem.isEmpty();
+}
+
+QCoro::Task<> LoginView::_loadServerUrl()
+{
+    QPointer<LoginView> self(this);
+    QString address;
+    try {
+        address = co_await CredentialVault::instance().getServerBaseUrl();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[LoginView] stored server address unreadable:" << e.what();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_serverUrl->setText(address);
+    detach(_checkConnection(true), "[LoginView] silent check");
+}
+
+QCoro::Task<> LoginView::_checkConnection(bool silent)
+{
+    QPointer<LoginView> self(this);
+    const QString address = m_serverUrl->text().trimmed();
+    if (address.isEmpty()) {
+        if (!silent) {
+            m_connectionResult = failedResult(kAddressRequired);
+            refresh();
+        }
+        co_return;
+    }
+    // A malformed address never goes out and is never stored.
+    const QString problem = server_presets::addressProblem(address);
+    if (!problem.isEmpty()) {
+        m_connectionResult = failedResult(problem);
+        refresh();
+        co_return;
+    }
+    if (!silent) {
+        m_isCheckingConnection = true;
+        m_connectionResult.reset();
+        refresh();
+    }
+    QVariantMap result;
+    try {
+        result = co_await ApiClient::instance().testConnection(address);
+        if (result.value(QStringLiteral("success")).toBool()) {
+            co_await CredentialVault::instance().setServerBaseUrl(address);
+            ApiClient::instance().resetClient();
+        }
+    } catch (const std::exception &e) {
+        result = failedResult(QStringLiteral("Gagal menguji koneksi: ") + errorText(e));
+    }
+    if (!self)
+        co_return;
+    if (!result.contains(QStringLiteral("message")))
+        result.insert(QStringLiteral("message"), result.value(QStringLiteral("success")).toBool()
+                                                     ? QStringLiteral("Server terhubung.")
+                                                     : QStringLiteral("Server tidak dapat dihubungi."));
+    m_isCheckingConnection = false;
+    m_connectionResult = result;
+    refresh();
+}
+
+QCoro::Task<> LoginView::_selectPreset(QString address)
+{
+    QPointer<LoginView> self(this);
+    m_serverUrl->setText(address);
+    refresh();
+    co_await _checkConnection(false);
+    Q_UNUSED(self);
+}
+
+QCoro::Task<> LoginView::_handleLogin()
+{
+    QPointer<LoginView> self(this);
+    if (m_isLoading)
+        co_return;
+    if (!validate())
+        co_return;
+    const QString address = m_serverUrl->text().trimmed();
+    if (!address.isEmpty()) {
+        try {
+            co_await CredentialVault::instance().setServerBaseUrl(address);
+            ApiClient::instance().resetClient();
+        } catch (const std::exception &e) {
+            if (self) {
+                m_errorMessage = QStringLiteral("Gagal menyimpan alamat server: ") + errorText(e);
+                refresh();
+            }
+            co_return;
+        }
+    }
+    if (!self)
+        co_return;
+    m_isLoading = true;
+    m_errorMessage.reset();
+    refresh();
+
+    QVariantMap result;
+    try {
+        result = co_await m_app.login(m_identifier->text().trimmed(), m_password->text());
+    } catch (const std::exception &e) {
+        result = failedResult(errorText(e));
+    }
+    if (!self)
+        co_return;
+    m_isLoading = false;
+    if (!result.value(QStringLiteral("success")).toBool()) {
+        const QString message = result.value(QStringLiteral("message")).toString();
+        m_errorMessage = message.isEmpty() ? kLoginFailed : message;
+    }
+    refresh();
+}
+
+} // namespace velto

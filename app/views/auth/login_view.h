@@ -1,0 +1,104 @@
+#pragma once
+
+// The sign-in screen: server address with two presets and a connection
+// test, the identifier and password with their checks, and the error box.
+// Every step after a wait first checks that the screen still exists.
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace velto {
+
+class AppProvider;
+class BusySpinner;
+class Pill;
+
+class LoginView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LoginView(AppProvider &app, QWidget *parent = nullptr);
+    ~LoginView() override;
+
+    // View state.
+    bool isLoading() const { return m_isLoading; }
+    bool obscurePassword() const { return m_obscurePassword; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    bool isCheckingConnection() const { return m_isCheckingConnection; }
+    const std::optional<QVariantMap> &connectionResult() const { return m_connectionResult; }
+
+    // Widgets, for tests and screenshots.
+    QLineEdit *identifierField() const { return m_identifier; }
+    QLineEdit *passwordField() const { return m_password; }
+    QLineEdit *serverUrlField() const { return m_serverUrl; }
+    QPushButton *loginButton() const { return m_loginButton; }
+    QPushButton *checkButton() const { return m_checkButton; }
+    QPushButton *cloudPresetButton() const { return m_cloudPreset; }
+    QPushButton *localPresetButton() const { return m_localPreset; }
+    QToolButton *revealButton() const { return m_reveal; }
+    QLabel *headingLabel() const { return m_heading; }
+    QLabel *identifierErrorLabel() const { return m_identifierError; }
+    QLabel *passwordErrorLabel() const { return m_passwordError; }
+    QLabel *serverErrorLabel() const { return m_serverError; }
+    QLabel *connectionBadge() const;
+    QLabel *connectionMessageLabel() const { return m_resultText; }
+    QLabel *errorBoxLabel() const { return m_errorText; }
+    QWidget *errorBox() const { return m_errorBox; }
+    // Which preset the field's text matches: "cloud", "local" or "".
+    QString highlightedPreset() const;
+
+    QCoro::Task<> _loadServerUrl();
+    QCoro::Task<> _checkConnection(bool silent = false);
+    QCoro::Task<> _selectPreset(QString address);
+    QCoro::Task<> _handleLogin();
+
+Q_SIGNALS:
+    // After each visible change of the view state (tests wait on it).
+    void stateChanged();
+
+private:
+    void build();
+    void refresh();
+    void refreshHeading();
+    void refreshPresets();
+    bool validate();
+
+    AppProvider &m_app;
+    bool m_isLoading = false;
+    bool m_obscurePassword = true;
+    std::optional<QString> m_errorMessage;
+    bool m_isCheckingConnection = false;
+    std::optional<QVariantMap> m_connectionResult;
+
+    QLabel *m_heading = nullptr;
+    Pill *m_badge = nullptr;
+    QPushButton *m_cloudPreset = nullptr;
+    QPushButton *m_localPreset = nullptr;
+    QLineEdit *m_serverUrl = nullptr;
+    QPushButton *m_checkButton = nullptr;
+    BusySpinner *m_checkSpinner = nullptr;
+    QLabel *m_serverError = nullptr;
+    QWidget *m_resultRow = nullptr;
+    QLabel *m_resultIcon = nullptr;
+    QLabel *m_resultText = nullptr;
+    QLineEdit *m_identifier = nullptr;
+    QLabel *m_identifierError = nullptr;
+    QLineEdit *m_password = nullptr;
+    QToolButton *m_reveal = nullptr;
+    QLabel *m_passwordError = nullptr;
+    QWidget *m_errorBox = nullptr;
+    QLabel *m_errorText = nullptr;
+    QPushButton *m_loginButton = nullptr;
+    BusySpinner *m_loginSpinner = nullptr;
+};
+
+} // namespace velto

@@ -1,0 +1,139 @@
+#include "views/auth/root_auth_router.h"
+
+#include "core/support/async.h"
+#include "platform/engine_channels.h"
+#include "providers/app_provider.h"
+#include "providers/app_scope.h"
+#include "providers/letter_provider.h"
+#include "views/auth/login_view.h"
+#include "views/layout/busy_spinner.h"
+#include "views/layout/office_ribbon_scaffold.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velto {
+
+RootAuthRouter::RootAuthRouter(AppScope &scope, QWidget *parent)
+    : QWidget(parent), m_scope(scope), m_app(scope.get<AppProvider>())
+{
+    setObjectName(QStringLiteral("rootAuthRouter"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+
+    QTimer::singleShot(splashTimeoutMs, this, [this] {
+        m_splashTimedOut = true;
+        scheduleBuild();
+    });
+    connect(&m_app, &AppProvider::changed, this, &RootAuthRouter::scheduleBuild);
+    build();
+}
+
+void RootAuthRouter::scheduleBuild()
+{
+    // Several notifications in a row make one build, after they are done.
+    if (m_buildPending)
+        return;
+    m_buildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_buildPending = false;
+        build();
+    });
+}
+
+void RootAuthRouter::build()
+{
+    const AppAuthState state = m_app.authState();
+    Screen wanted;
+    if (state == AppAuthState::checking)
+        wanted = m_splashTimedOut ? Screen::login : Screen::splash;
+    else if (state == AppAuthState::authenticated)
+        wanted = Screen::main;
+    else
+        wanted = Screen::login;
+
+    if (wanted == Screen::main)
+        loadFirstLetterPageAfterFrame();
+    if (wanted == m_screen && m_current)
+        return;
+
+    QWidget *next = nullptr;
+    switch (wanted) {
+    case Screen::splash:
+        next = makeSplash();
+        break;
+    case Screen::login:
+        next = new LoginView(m_app, this);
+        break;
+    case Screen::main:
+        next = new OfficeRibbonScaffold(m_scope, this);
+        break;
+    case Screen::none:
+        break;
+    }
+    if (m_current) {
+        m_layout->removeWidget(m_current);
+        m_current->hide();
+        m_current->deleteLater();
+    }
+    m_current = next;
+    m_screen = wanted;
+    m_layout->addWidget(next);
+    next->show();
+    Q_EMIT screenChanged(wanted);
+}
+
+void RootAuthRouter::loadFirstLetterPageAfterFrame()
+{
+    LetterProvider *letters = &m_scope.get<LetterProvider>();
+    QPointer<RootAuthRouter> self(this);
+    auto load = [self, letters] {
+        if (self)
+            detach(letters->loadLetters(1), "[RootAuthRouter] loadLetters");
+    };
+    auto &channels = EngineChannels::instance();
+    if (channels.isAttached())
+        channels.addPostFrameCallback(load);
+    else
+        QTimer::singleShot(0, this, load);
+}
+
+QWidget *RootAuthRouter::makeSplash()
+{
+    const auto &pal = theme::palette();
+    auto *splash = new QWidget(this);
+    splash->setObjectName(QStringLiteral("splashScreen"));
+    splash->setAutoFillBackground(true);
+    QPalette p = splash->palette();
+    p.setColor(QPalette::Window, pal.background);
+    splash->setPalette(p);
+    auto *col = new QVBoxLayout(splash);
+    col->addStretch();
+    auto *spinner = new BusySpinner(50, 3, pal.primary, splash);
+    col->addWidget(spinner, 0, Qt::AlignHCenter);
+    col->addSpacing(16);
+    auto *text = new QLabel(QStringLiteral("Memuat data persuratan lokal..."), splash);
+    text->setTextFormat(Qt::PlainText);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.grey)));
+    col->addWidget(text, 0, Qt::AlignHCenter);
+    col->addSpacing(8);
+    auto *open = new QPushButton(QStringLiteral("Buka Layar Login"), splash);
+    open->setObjectName(QStringLiteral("openLoginButton"));
+    open->setFlat(true);
+    open->setCursor(Qt::PointingHandCursor);
+    open->setIcon(icons::tinted(icons::standard(QStyle::SP_ArrowRight), pal.primary));
+    open->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }"
+                                       "QPushButton:hover { background: %2; border-radius: 4px; }")
+                            .arg(theme::css(pal.primary), theme::css(pal.primaryContainer)));
+    AppProvider *app = &m_app;
+    connect(open, &QPushButton::clicked, splash, [app] { app->forceUnauthenticated(); });
+    col->addWidget(open, 0, Qt::AlignHCenter);
+    col->addStretch();
+    return splash;
+}
+
+} // namespace velto

@@ -1,0 +1,165 @@
+#include "views/layout/file_menu_overlay.h"
+
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace velto {
+
+FileMenuOverlay::FileMenuOverlay(QWidget *window) : QWidget(window)
+{
+    setObjectName(QStringLiteral("fileMenuOverlay"));
+    setFocusPolicy(Qt::StrongFocus);
+    const auto &pal = theme::palette();
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("fileMenuPanel"));
+    m_panel->setFixedWidth(480);
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(QStringLiteral("#fileMenuPanel { background: white; border-radius: 12px; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 80));
+    m_panel->setGraphicsEffect(shadow);
+
+    auto *col = new QVBoxLayout(m_panel);
+    col->setContentsMargins(20, 18, 20, 14);
+    col->setSpacing(8);
+    auto *head = new QHBoxLayout;
+    auto *folder = new QLabel(m_panel);
+    folder->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirIcon), pal.primary).pixmap(24, 24));
+    auto *heading = new QLabel(QStringLiteral("Menu Berkas (Backstage)"), m_panel);
+    heading->setTextFormat(Qt::PlainText);
+    QFont hf = heading->font();
+    hf.setBold(true);
+    hf.setPointSizeF(hf.pointSizeF() * 1.25);
+    heading->setFont(hf);
+    head->addWidget(folder);
+    head->addWidget(heading, 1);
+    col->addLayout(head);
+    auto *line = new QFrame(m_panel);
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.outlineVariant)));
+    col->addWidget(line);
+
+    m_sync = entry(QStringLiteral("Sinkronisasi Data dengan Server"),
+                   QStringLiteral("Kirim surat pending & ambil pembaruan dari internet"), QStyle::SP_BrowserReload, false);
+    m_settings = entry(QStringLiteral("Konfigurasi & Pengaturan"),
+                       QStringLiteral("Ubah server URL, API Key AI, dan profil sekolah"), QStyle::SP_ComputerIcon, false);
+    m_logout = entry(QStringLiteral("Keluar (Logout)"),
+                     QStringLiteral("Kunci sesi offline dan kembali ke layar autentikasi"), QStyle::SP_DialogCloseButton,
+                     true);
+    col->addWidget(m_sync);
+    col->addWidget(m_settings);
+    col->addWidget(m_logout);
+    connect(m_sync, &QPushButton::clicked, this, [this] { choose(&FileMenuOverlay::syncChosen); });
+    connect(m_settings, &QPushButton::clicked, this, [this] { choose(&FileMenuOverlay::settingsChosen); });
+    connect(m_logout, &QPushButton::clicked, this, [this] { choose(&FileMenuOverlay::logoutChosen); });
+
+    window->installEventFilter(this);
+    setGeometry(window->rect());
+    m_panel->adjustSize();
+    m_panel->move((width() - m_panel->width()) / 2, (height() - m_panel->height()) / 2);
+    raise();
+    show();
+    setFocus();
+}
+
+QPushButton *FileMenuOverlay::entry(const QString &title, const QString &subtitle, QStyle::StandardPixmap icon,
+                                    bool danger)
+{
+    const auto &pal = theme::palette();
+    const QColor accent = danger ? pal.error : pal.primary;
+    auto *button = new QPushButton(m_panel);
+    button->setObjectName(QStringLiteral("fileMenuEntry"));
+    button->setAccessibleName(title);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setMinimumHeight(56);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 8px; text-align: left; }"
+                                         "QPushButton:hover { background: %1; }")
+                              .arg(theme::css(pal.background)));
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(10, 6, 10, 6);
+    auto *iconLabel = new QLabel(button);
+    iconLabel->setPixmap(icons::tinted(icons::standard(icon), accent).pixmap(24, 24));
+    iconLabel->setFixedWidth(28);
+    iconLabel->setAlignment(Qt::AlignCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *titleLabel = new QLabel(title, button);
+    titleLabel->setTextFormat(Qt::PlainText);
+    QFont tf = titleLabel->font();
+    tf.setBold(true);
+    titleLabel->setFont(tf);
+    if (danger)
+        titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.error)));
+    auto *subLabel = new QLabel(subtitle, button);
+    subLabel->setTextFormat(Qt::PlainText);
+    subLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.onSurfaceVariant)));
+    texts->addWidget(titleLabel);
+    texts->addWidget(subLabel);
+    row->addWidget(iconLabel);
+    row->addSpacing(8);
+    row->addLayout(texts, 1);
+    for (QLabel *l : {iconLabel, titleLabel, subLabel})
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return button;
+}
+
+void FileMenuOverlay::choose(void (FileMenuOverlay::*signal)())
+{
+    hide();
+    deleteLater();
+    Q_EMIT (this->*signal)();
+    Q_EMIT closed();
+}
+
+void FileMenuOverlay::dismiss()
+{
+    hide();
+    deleteLater();
+    Q_EMIT closed();
+}
+
+bool FileMenuOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        m_panel->move((width() - m_panel->width()) / 2, (height() - m_panel->height()) / 2);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FileMenuOverlay::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        dismiss();
+}
+
+void FileMenuOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        dismiss();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void FileMenuOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 90));
+}
+
+} // namespace velto

@@ -1,0 +1,48 @@
+#pragma once
+
+// The File menu ("Menu Berkas (Backstage)"): a 480-wide panel over a dim
+// barrier that covers the main window. A click on the barrier or Escape
+// closes it without action; each entry closes it first, then reports.
+
+#include <QStyle>
+#include <QWidget>
+
+class QPushButton;
+
+namespace velto {
+
+class FileMenuOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FileMenuOverlay(QWidget *window);
+    QPushButton *syncEntry() const { return m_sync; }
+    QPushButton *settingsEntry() const { return m_settings; }
+    QPushButton *logoutEntry() const { return m_logout; }
+    QWidget *panel() const { return m_panel; }
+    // Closes without action.
+    void dismiss();
+
+Q_SIGNALS:
+    void syncChosen();
+    void settingsChosen();
+    void logoutChosen();
+    void closed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPushButton *entry(const QString &title, const QString &subtitle, QStyle::StandardPixmap icon, bool danger);
+    void choose(void (FileMenuOverlay::*signal)());
+
+    QWidget *m_panel = nullptr;
+    QPushButton *m_sync = nullptr;
+    QPushButton *m_settings = nullptr;
+    QPushButton *m_logout = nullptr;
+};
+
+} // namespace velto

@@ -1,0 +1,516 @@
+#include "views/layout/office_ribbon_scaffold.h"
+
+#include "core/support/async.h"
+#include "providers/app_provider.h"
+#include "providers/app_scope.h"
+#include "providers/billing_provider.h"
+#include "providers/letter_provider.h"
+#include "views/layout/elided_label.h"
+#include "views/layout/file_menu_overlay.h"
+#include "views/layout/ribbon_tabs.h"
+#include "views/layout/shell_icons.h"
+#include "views/layout/status_bar_texts.h"
+#include "widgets/chip.h"
+#include "widgets/icons.h"
+#include "widgets/ribbon_button.h"
+#include "widgets/snackbar_host.h"
+#include "widgets/theme.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QFrame *verticalLine(QWidget *parent, const QColor &color, int height)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedSize(1, height);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme::css(color)));
+    return line;
+}
+
+QToolButton *titleBarButton(QWidget *parent, shell_icons::Glyph icon, const QString &tip)
+{
+    auto *button = new QToolButton(parent);
+    QIcon i = shell_icons::icon(icon, Qt::white, 18);
+    i.addPixmap(shell_icons::icon(icon, QColor(255, 255, 255, 100), 18).pixmap(18, 18), QIcon::Disabled);
+    button->setIcon(i);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIconSize(QSize(18, 18));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; border-radius: 4px; }"
+                                         "QToolButton:hover { background: rgba(255,255,255,40); }"));
+    return button;
+}
+
+QCoro::Task<> quickSync(QPointer<QWidget> window, AppProvider *app, LetterProvider *letters)
+{
+    SyncResult result;
+    try {
+        result = co_await app->triggerManualSync();
+    } catch (const std::exception &e) {
+        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + QString::fromUtf8(e.what()));
+    }
+    if (!window)
+        co_return;
+    detach(letters->loadLetters(1), "[OfficeRibbonScaffold] loadLetters");
+    if (!result.success())
+        showSnackbar(window, result.message(), SnackbarKind::Failure);
+}
+
+QCoro::Task<> signOut(QPointer<QWidget> window, AppProvider *app)
+{
+    try {
+        co_await app->logout();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[OfficeRibbonScaffold] logout failed:" << e.what();
+        if (window)
+            showSnackbar(window, QStringLiteral("Gagal keluar: ") + QString::fromUtf8(e.what()), SnackbarKind::Failure);
+    }
+}
+
+} // namespace
+
+OfficeRibbonScaffold::OfficeRibbonScaffold(AppScope &scope, QWidget *parent)
+    : QWidget(parent), m_scope(scope), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>()),
+      m_billing(scope.get<BillingProvider>()), m_tabLabels(ribbon_tabs::labels())
+{
+    setObjectName(QStringLiteral("officeRibbonScaffold"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, theme::palette().background);
+    setPalette(p);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_buildQuickAccessAndTitleBar());
+    column->addWidget(_buildRibbonTabBar());
+    m_actionBarHost = new QWidget(this);
+    m_actionBarHost->setObjectName(QStringLiteral("ribbonActionBar"));
+    m_actionBarHost->setAttribute(Qt::WA_StyledBackground);
+    m_actionBarHost->setStyleSheet(QStringLiteral("#ribbonActionBar { background: white; border-bottom: 1px solid %1; }")
+                                       .arg(theme::css(theme::palette().outlineVariant)));
+    m_actionBarLayout = new QHBoxLayout(m_actionBarHost);
+    m_actionBarLayout->setContentsMargins(8, 4, 8, 4);
+    column->addWidget(m_actionBarHost);
+    m_contentLayout = new QVBoxLayout;
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_contentLayout, 1);
+    column->addWidget(_buildStatusBar());
+
+    _buildRibbonActionBar();
+    _buildTabContent();
+    refresh();
+
+    connect(&m_app, &AppProvider::changed, this, &OfficeRibbonScaffold::refresh);
+    connect(&m_letters, &LetterProvider::changed, this, &OfficeRibbonScaffold::refresh);
+    connect(&m_billing, &BillingProvider::changed, this, &OfficeRibbonScaffold::refreshBillingChip);
+}
+
+OfficeRibbonScaffold::~OfficeRibbonScaffold() = default;
+
+RibbonContext OfficeRibbonScaffold::ribbonContext()
+{
+    QPointer<OfficeRibbonScaffold> self(this);
+    return RibbonContext{&m_scope, QPointer<QWidget>(this), [self](int index) {
+                             if (self)
+                                 self->selectTab(index);
+                         }};
+}
+
+// ---------------------------------------------------------------------------
+// Title bar
+
+QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
+{
+    const auto &pal = theme::palette();
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ribbonTitleBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#ribbonTitleBar { background: %1; }").arg(theme::css(pal.primary)));
+    bar->setFixedHeight(40);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 12, 0);
+    row->setSpacing(4);
+
+    m_quickSync = titleBarButton(bar, shell_icons::Glyph::sync, QStringLiteral("Sinkronisasi Cepat"));
+    m_quickPrint = titleBarButton(bar, shell_icons::Glyph::print, QStringLiteral("Cetak Cepat"));
+    m_quickNewLetter = titleBarButton(bar, shell_icons::Glyph::newDocument, QStringLiteral("Buat Surat Baru"));
+    connect(m_quickSync, &QToolButton::clicked, this, [this] {
+        detach(quickSync(QPointer<QWidget>(this), &m_app, &m_letters), "[OfficeRibbonScaffold] quick sync");
+    });
+    connect(m_quickPrint, &QToolButton::clicked, this, [this] { selectTab(7); });
+    connect(m_quickNewLetter, &QToolButton::clicked, this, [this] { selectTab(5); });
+    row->addWidget(m_quickSync);
+    row->addWidget(m_quickPrint);
+    row->addWidget(m_quickNewLetter);
+    row->addSpacing(6);
+    row->addWidget(_buildQuickAccessBillingAlert());
+    row->addSpacing(8);
+    row->addWidget(verticalLine(bar, QColor(255, 255, 255, 90), 20));
+    row->addSpacing(8);
+
+    m_title = new ElidedLabel(bar);
+    m_title->setObjectName(QStringLiteral("ribbonWindowTitle"));
+    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    row->addWidget(m_title, 1);
+
+    auto *user = new QWidget(bar);
+    auto *userRow = new QHBoxLayout(user);
+    userRow->setContentsMargins(10, 2, 10, 2);
+    userRow->setSpacing(6);
+    user->setObjectName(QStringLiteral("ribbonUserChip"));
+    user->setAttribute(Qt::WA_StyledBackground);
+    user->setStyleSheet(QStringLiteral("#ribbonUserChip { background: rgba(255,255,255,38); border-radius: 12px; }"));
+    auto *personIcon = new QLabel(user);
+    personIcon->setPixmap(shell_icons::icon(shell_icons::Glyph::person, Qt::white, 16).pixmap(16, 16));
+    m_user = new QLabel(user);
+    m_user->setTextFormat(Qt::PlainText);
+    m_user->setStyleSheet(QStringLiteral("color: white; font-weight: 600;"));
+    userRow->addWidget(personIcon);
+    userRow->addWidget(m_user);
+    row->addWidget(user);
+    return bar;
+}
+
+QWidget *OfficeRibbonScaffold::_buildQuickAccessBillingAlert()
+{
+    m_billingChip = new Chip(QString(), this);
+    m_billingChip->setObjectName(QStringLiteral("billingChip"));
+    m_billingChip->setFilled(true);
+    m_billingChip->setCursor(Qt::PointingHandCursor);
+    connect(m_billingChip, &Chip::clicked, this, [this] { selectTab(9); });
+    return m_billingChip;
+}
+
+void OfficeRibbonScaffold::refreshTitleBar()
+{
+    m_quickSync->setEnabled(!m_app.isSyncing());
+    const QString schoolTitle = m_app.school() ? m_app.school()->name : QStringLiteral("Velto Desktop");
+    m_title->setFullText(QStringLiteral("Velto Desktop - ") + schoolTitle
+                         + QStringLiteral(" [Tata Kelola Administrasi & Persuratan Sekolah]"));
+    m_user->setText(m_app.userName() ? *m_app.userName() : QStringLiteral("Petugas TU"));
+}
+
+void OfficeRibbonScaffold::refreshBillingChip()
+{
+    const auto &pal = theme::palette();
+    const auto &sub = m_billing.subscription();
+    const int days = sub ? sub->daysRemaining : 0;
+    const QString status = m_billing.alertStatus();
+    QString text;
+    shell_icons::Glyph icon;
+    QColor color;
+    bool glow = false;
+    if (status == QLatin1String("danger")) {
+        text = QStringLiteral("🚨 Kedaluwarsa!");
+        icon = shell_icons::Glyph::alarm;
+        color = pal.error;
+        glow = true;
+    } else if (status == QLatin1String("warning")) {
+        text = QStringLiteral("⚠️ Sisa %1 Hari!").arg(days);
+        icon = shell_icons::Glyph::warning;
+        color = pal.amber;
+        glow = true;
+    } else {
+        text = QStringLiteral("Tagihan: %1 Hari").arg(days);
+        icon = shell_icons::Glyph::receipt;
+        color = pal.violet;
+    }
+    m_billingChip->setText(text);
+    m_billingChip->setIcon(shell_icons::icon(icon, Qt::white, 16));
+    m_billingChip->setColor(color);
+    m_billingChip->setGlow(glow);
+    const QString package = sub ? sub->packageName : QStringLiteral("Paket Premium");
+    m_billingChip->setToolTip(QStringLiteral("Status Langganan: %1 (Tersisa %2 Hari)\nKlik untuk melihat detail Tagihan.")
+                                  .arg(package)
+                                  .arg(days));
+    m_billingChip->updateGeometry();
+}
+
+QString OfficeRibbonScaffold::windowTitleText() const
+{
+    return m_title->fullText();
+}
+
+QString OfficeRibbonScaffold::userText() const
+{
+    return m_user->text();
+}
+
+// ---------------------------------------------------------------------------
+// Tab row
+
+QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ribbonTabBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#ribbonTabBar { background: white; }"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 8, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < m_tabLabels.size(); ++i) {
+        auto *tab = new QToolButton(bar);
+        // "&" would turn into a shortcut mark.
+        tab->setText(QString(m_tabLabels.at(i)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        tab->setFocusPolicy(Qt::NoFocus);
+        tab->setObjectName(QStringLiteral("ribbonTab%1").arg(i));
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setFixedHeight(34);
+        connect(tab, &QToolButton::clicked, this, [this, i] { selectTab(i); });
+        row->addWidget(tab);
+        m_tabButtons.append(tab);
+    }
+    row->addStretch();
+    return bar;
+}
+
+void OfficeRibbonScaffold::refreshTabRow()
+{
+    const auto &pal = theme::palette();
+    for (int i = 0; i < m_tabButtons.size(); ++i) {
+        QString css;
+        if (i == 0) {
+            css = QStringLiteral("QToolButton { background: %1; color: white; font-weight: bold; border: none;"
+                                 " padding: 0 18px; }")
+                      .arg(theme::css(pal.primary));
+        } else if (i == m_selectedTabIndex) {
+            css = QStringLiteral("QToolButton { background: %1; color: %2; font-weight: bold; border: none;"
+                                 " border-bottom: 3px solid %2; padding: 0 14px; }")
+                      .arg(theme::css(pal.background), theme::css(pal.primary));
+        } else {
+            css = QStringLiteral("QToolButton { background: transparent; color: %1; border: none;"
+                                 " border-bottom: 3px solid transparent; padding: 0 14px; }"
+                                 "QToolButton:hover { background: %2; }")
+                      .arg(theme::css(pal.onSurface), theme::css(pal.background));
+        }
+        QToolButton *tab = m_tabButtons.at(i);
+        if (tab->styleSheet() != css)
+            tab->setStyleSheet(css);
+        tab->setProperty("selected", i != 0 && i == m_selectedTabIndex);
+    }
+}
+
+void OfficeRibbonScaffold::selectTab(int index)
+{
+    if (index == 0) {
+        _showFileMenuModal();
+        return;
+    }
+    if (index == m_selectedTabIndex)
+        return;
+    m_selectedTabIndex = index;
+    _buildRibbonActionBar();
+    _buildTabContent();
+    refresh();
+}
+
+// ---------------------------------------------------------------------------
+// Action bar
+
+RibbonButton *OfficeRibbonScaffold::_buildRibbonButton(const RibbonCommand &command)
+{
+    auto *button = new RibbonButton(icons::standard(command.icon), command.label);
+    button->setObjectName(QStringLiteral("ribbonCommand"));
+    button->setAccessibleName(command.label);
+    return button;
+}
+
+void OfficeRibbonScaffold::_buildRibbonActionBar()
+{
+    // A command may select another tab from inside its own click: the old
+    // buttons go with the event loop, not under its feet.
+    if (m_actionBar) {
+        m_actionBarLayout->removeWidget(m_actionBar);
+        m_actionBar->hide();
+        m_actionBar->deleteLater();
+    }
+    m_commands.clear();
+    m_groupCaptions.clear();
+
+    auto *bar = new QWidget(m_actionBarHost);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const RibbonContext context = ribbonContext();
+    const auto groups = ribbonCommandGroups(m_selectedTabIndex, context);
+    for (const RibbonCommandGroup &group : groups) {
+        if (group.dividerBefore)
+            row->addWidget(RibbonGroup::divider(bar));
+        auto *g = new RibbonGroup(group.caption, bar);
+        for (const RibbonCommand &command : group.commands) {
+            RibbonButton *button = _buildRibbonButton(command);
+            g->addButton(button);
+            m_commands.append({button, command});
+        }
+        m_groupCaptions.append(group.caption);
+        row->addWidget(g);
+    }
+    row->addStretch(1);
+    const RibbonCommand refreshCmd = refreshCommand(context);
+    RibbonButton *refreshButton = _buildRibbonButton(refreshCmd);
+    row->addWidget(refreshButton);
+    m_commands.append({refreshButton, refreshCmd});
+
+    m_actionBar = bar;
+    m_actionBarLayout->addWidget(bar);
+    refreshCommands();
+}
+
+void OfficeRibbonScaffold::refreshCommands()
+{
+    for (CommandSlot &slot : m_commands) {
+        const bool enabled = slot.command.isEnabled();
+        if (enabled != slot.button->hasAction() || !enabled)
+            slot.button->setAction(enabled ? slot.command.action : std::function<void()>());
+    }
+}
+
+RibbonButton *OfficeRibbonScaffold::commandButton(const QString &label) const
+{
+    for (const CommandSlot &slot : m_commands) {
+        if (slot.command.label == label)
+            return slot.button;
+    }
+    return nullptr;
+}
+
+QStringList OfficeRibbonScaffold::commandLabels() const
+{
+    QStringList labels;
+    for (const CommandSlot &slot : m_commands)
+        labels.append(slot.command.label);
+    return labels;
+}
+
+QStringList OfficeRibbonScaffold::groupCaptions() const
+{
+    return m_groupCaptions;
+}
+
+// ---------------------------------------------------------------------------
+// Tab content
+
+void OfficeRibbonScaffold::_buildTabContent()
+{
+    if (m_tabContent) {
+        m_contentLayout->removeWidget(m_tabContent);
+        m_tabContent->hide();
+        m_tabContent->deleteLater();
+    }
+    QPointer<OfficeRibbonScaffold> self(this);
+    TabContext context{&m_scope, [self](int index) {
+                           if (self)
+                               self->selectTab(index);
+                       }};
+    QWidget *content = ribbon_tabs::build(m_selectedTabIndex, context);
+    content->setParent(this);
+    m_tabContent = content;
+    m_contentLayout->addWidget(content, 1);
+    content->show();
+}
+
+// ---------------------------------------------------------------------------
+// Status bar
+
+QWidget *OfficeRibbonScaffold::_buildStatusBar()
+{
+    const auto &pal = theme::palette();
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ribbonStatusBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#ribbonStatusBar { background: #E6E6E6; border-top: 1px solid %1; }")
+                           .arg(theme::css(pal.outlineVariant)));
+    bar->setFixedHeight(28);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 0, 12, 0);
+    row->setSpacing(10);
+    auto label = [bar](const QString &name) {
+        auto *l = new QLabel(bar);
+        l->setObjectName(name);
+        l->setTextFormat(Qt::PlainText);
+        QFont f = l->font();
+        f.setPointSizeF(f.pointSizeF() * 0.92);
+        l->setFont(f);
+        return l;
+    };
+    m_onlineIcon = new QLabel(bar);
+    m_onlineText = label(QStringLiteral("statusOnline"));
+    m_totalLetters = label(QStringLiteral("statusTotalLetters"));
+    m_pendingBadge = new Pill(QString(), pal.amber, bar);
+    m_pendingBadge->setObjectName(QStringLiteral("statusPendingBadge"));
+    m_offlineNumbers = label(QStringLiteral("statusOfflineNumbers"));
+    m_lastSync = label(QStringLiteral("statusLastSync"));
+    const QColor divider = pal.outline;
+    row->addWidget(m_onlineIcon);
+    row->addWidget(m_onlineText);
+    row->addWidget(verticalLine(bar, divider, 14));
+    row->addWidget(m_totalLetters);
+    m_pendingSeparator = verticalLine(bar, divider, 14);
+    row->addWidget(m_pendingSeparator);
+    row->addWidget(m_pendingBadge);
+    row->addWidget(verticalLine(bar, divider, 14));
+    row->addWidget(m_offlineNumbers);
+    row->addStretch(1);
+    row->addWidget(m_lastSync);
+    return bar;
+}
+
+void OfficeRibbonScaffold::refreshStatusBar()
+{
+    const auto &pal = theme::palette();
+    const bool online = m_app.isOnline();
+    const QColor color = online ? pal.success : pal.orange;
+    m_onlineIcon->setPixmap(
+        shell_icons::icon(online ? shell_icons::Glyph::wifi : shell_icons::Glyph::wifiOff, color, 14).pixmap(14, 14));
+    m_onlineText->setText(status_bar::onlineText(online));
+    m_onlineText->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(theme::css(color)));
+    m_totalLetters->setText(status_bar::totalLettersText(m_letters.totalLetters()));
+    const int pending = m_app.pendingCount();
+    m_pendingBadge->setVisible(pending > 0);
+    m_pendingSeparator->setVisible(pending > 0);
+    m_pendingBadge->setText(status_bar::pendingBadgeText(pending));
+    m_offlineNumbers->setText(status_bar::offlineNumbersText(m_app.offlineNumbersAvailable()));
+    m_lastSync->setText(status_bar::lastSyncText(m_app.lastSyncedAtText()));
+}
+
+// ---------------------------------------------------------------------------
+
+void OfficeRibbonScaffold::refresh()
+{
+    refreshTitleBar();
+    refreshBillingChip();
+    refreshTabRow();
+    refreshCommands();
+    refreshStatusBar();
+}
+
+FileMenuOverlay *OfficeRibbonScaffold::fileMenu() const
+{
+    return m_fileMenu.data();
+}
+
+void OfficeRibbonScaffold::_showFileMenuModal()
+{
+    if (m_fileMenu)
+        return;
+    m_fileMenu = new FileMenuOverlay(this);
+    connect(m_fileMenu, &FileMenuOverlay::syncChosen, this, [this] { selectTab(10); });
+    connect(m_fileMenu, &FileMenuOverlay::settingsChosen, this, [this] { selectTab(8); });
+    connect(m_fileMenu, &FileMenuOverlay::logoutChosen, this, [this] {
+        detach(signOut(QPointer<QWidget>(this), &m_app), "[OfficeRibbonScaffold] logout");
+    });
+}
+
+} // namespace velto

@@ -1,0 +1,118 @@
+#pragma once
+
+// The main window of a signed-in user: title bar with quick buttons, the
+// subscription chip and the user; the tab row; the action bar with the
+// selected tab's command groups; the tab's screen; the status bar.
+// Holder changes refresh the widgets in place; only a change of tab builds
+// a new action bar and a new tab screen.
+
+#include "views/layout/ribbon_commands.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace velto {
+
+class AppProvider;
+class AppScope;
+class BillingProvider;
+class Chip;
+class ElidedLabel;
+class FileMenuOverlay;
+class LetterProvider;
+class Pill;
+class RibbonButton;
+
+class OfficeRibbonScaffold : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OfficeRibbonScaffold(AppScope &scope, QWidget *parent = nullptr);
+    ~OfficeRibbonScaffold() override;
+
+    int selectedTabIndex() const { return m_selectedTabIndex; }
+    const QStringList &tabLabels() const { return m_tabLabels; }
+    // Index 0 opens the File menu and keeps the selection.
+    void selectTab(int index);
+
+    // Parts, for tests and screenshots.
+    QWidget *tabContent() const { return m_tabContent; }
+    QToolButton *tabButton(int index) const { return m_tabButtons.value(index); }
+    RibbonButton *commandButton(const QString &label) const;
+    QStringList commandLabels() const;
+    QStringList groupCaptions() const;
+    QToolButton *quickSyncButton() const { return m_quickSync; }
+    QToolButton *quickPrintButton() const { return m_quickPrint; }
+    QToolButton *quickNewLetterButton() const { return m_quickNewLetter; }
+    Chip *billingChip() const { return m_billingChip; }
+    QString windowTitleText() const;
+    QString userText() const;
+    QLabel *onlineLabel() const { return m_onlineText; }
+    QLabel *totalLettersLabel() const { return m_totalLetters; }
+    Pill *pendingBadge() const { return m_pendingBadge; }
+    QLabel *offlineNumbersLabel() const { return m_offlineNumbers; }
+    QLabel *lastSyncLabel() const { return m_lastSync; }
+    FileMenuOverlay *fileMenu() const;
+
+    void _showFileMenuModal();
+
+private:
+    QWidget *_buildQuickAccessAndTitleBar();
+    QWidget *_buildQuickAccessBillingAlert();
+    QWidget *_buildRibbonTabBar();
+    QWidget *_buildStatusBar();
+    void _buildRibbonActionBar();
+    void _buildTabContent();
+    RibbonButton *_buildRibbonButton(const RibbonCommand &command);
+
+    void refresh();
+    void refreshTitleBar();
+    void refreshBillingChip();
+    void refreshTabRow();
+    void refreshCommands();
+    void refreshStatusBar();
+    RibbonContext ribbonContext();
+
+    AppScope &m_scope;
+    AppProvider &m_app;
+    LetterProvider &m_letters;
+    BillingProvider &m_billing;
+    int m_selectedTabIndex = 1;
+    QStringList m_tabLabels;
+
+    QToolButton *m_quickSync = nullptr;
+    QToolButton *m_quickPrint = nullptr;
+    QToolButton *m_quickNewLetter = nullptr;
+    Chip *m_billingChip = nullptr;
+    ElidedLabel *m_title = nullptr;
+    QLabel *m_user = nullptr;
+    QList<QToolButton *> m_tabButtons;
+    QWidget *m_actionBarHost = nullptr;
+    QHBoxLayout *m_actionBarLayout = nullptr;
+    QPointer<QWidget> m_actionBar;
+    struct CommandSlot {
+        RibbonButton *button;
+        RibbonCommand command;
+    };
+    QList<CommandSlot> m_commands;
+    QStringList m_groupCaptions;
+    QVBoxLayout *m_contentLayout = nullptr;
+    QPointer<QWidget> m_tabContent;
+    QLabel *m_onlineIcon = nullptr;
+    QLabel *m_onlineText = nullptr;
+    QLabel *m_totalLetters = nullptr;
+    Pill *m_pendingBadge = nullptr;
+    QWidget *m_pendingSeparator = nullptr;
+    QLabel *m_offlineNumbers = nullptr;
+    QLabel *m_lastSync = nullptr;
+    QPointer<FileMenuOverlay> m_fileMenu;
+};
+
+} // namespace velto

@@ -1,0 +1,228 @@
+#include "views/layout/ribbon_commands.h"
+
+#include "core/support/async.h"
+#include "providers/app_provider.h"
+#include "providers/app_scope.h"
+#include "providers/billing_provider.h"
+#include "providers/letter_provider.h"
+#include "widgets/snackbar_host.h"
+
+#include <QCoroTask>
+
+#include <exception>
+
+namespace velto {
+
+namespace {
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("kesalahan tidak dikenal");
+    }
+}
+
+// A lease the server refused is a failure, never "diperbarui"/"berhasil".
+QCoro::Task<> leaseNumbers(QPointer<QWidget> window, AppProvider *app, QString successPrefix,
+                           QString failurePrefix, QString successSuffix)
+{
+    bool leased = false;
+    QString problem;
+    try {
+        leased = co_await app->leaseOfflineNumbers();
+    } catch (...) {
+        problem = errorText(std::current_exception());
+    }
+    if (!window)
+        co_return;
+    const QString count = QString::number(app->offlineNumbersAvailable());
+    if (leased) {
+        showSnackbar(window, successPrefix + count + successSuffix);
+    } else {
+        QString text = failurePrefix;
+        if (!problem.isEmpty())
+            text += QStringLiteral(" (") + problem + QLatin1Char(')');
+        showSnackbar(window, text + QStringLiteral(" Nomor offline tersedia: ") + count + QLatin1Char('.'),
+                     SnackbarKind::Failure);
+    }
+}
+
+QCoro::Task<> fullSync(QPointer<QWidget> window, AppProvider *app, LetterProvider *letters)
+{
+    SyncResult result;
+    try {
+        result = co_await app->triggerManualSync();
+    } catch (...) {
+        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + errorText(std::current_exception()));
+    }
+    if (!window)
+        co_return;
+    detach(letters->loadLetters(1), "[OfficeRibbonScaffold] loadLetters");
+    showResultSnackbar(window, result.message(), result.success());
+}
+
+RibbonCommand selectTabCommand(const RibbonContext &ctx, QString label, QStyle::StandardPixmap icon, int tab)
+{
+    auto select = ctx.selectTab;
+    return {std::move(label), icon, {}, [select, tab] {
+                if (select)
+                    select(tab);
+            }};
+}
+
+RibbonCommand hintCommand(const RibbonContext &ctx, QString label, QStyle::StandardPixmap icon, QString hint)
+{
+    QPointer<QWidget> window = ctx.window;
+    return {std::move(label), icon, {}, [window, hint] {
+                if (window)
+                    showSnackbar(window, hint);
+            }};
+}
+
+// Tab 1, "BERANDA".
+QList<RibbonCommandGroup> homeGroups(const RibbonContext &ctx)
+{
+    AppScope *scope = ctx.scope;
+    QPointer<QWidget> window = ctx.window;
+    RibbonCommandGroup modules{QStringLiteral("Modul Utama"),
+                               {selectTabCommand(ctx, QStringLiteral("Siswa"), QStyle::SP_DirHomeIcon, 2),
+                                selectTabCommand(ctx, QStringLiteral("GTK/Guru"), QStyle::SP_FileDialogContentsView, 3),
+                                selectTabCommand(ctx, QStringLiteral("Rombel"), QStyle::SP_FileDialogListView, 4),
+                                selectTabCommand(ctx, QStringLiteral("Surat Baru"), QStyle::SP_FileDialogNewFolder, 5),
+                                selectTabCommand(ctx, QStringLiteral("Cetak Amplop"), QStyle::SP_DialogSaveButton, 7)}};
+    RibbonCommandGroup data{QStringLiteral("Data & Sinkronisasi"),
+                            {selectTabCommand(ctx, QStringLiteral("Sinkronisasi"), QStyle::SP_BrowserReload, 10),
+                             {QStringLiteral("Ambil Nomor"), QStyle::SP_ArrowDown, {},
+                              [scope, window] {
+                                  detach(leaseNumbers(window, &scope->get<AppProvider>(),
+                                                      QStringLiteral("Nomor offline diperbarui: "),
+                                                      QStringLiteral("Gagal mengambil nomor offline dari server."),
+                                                      QStringLiteral(" nomor tersedia.")),
+                                         "[OfficeRibbonScaffold] Ambil Nomor");
+                              }}},
+                            true};
+    return {modules, data};
+}
+
+// Tab 6, "BUKU AGENDA": paging over the register's pages of 50.
+QList<RibbonCommandGroup> agendaGroups(const RibbonContext &ctx)
+{
+    AppScope *scope = ctx.scope;
+    QPointer<QWidget> window = ctx.window;
+    auto letters = [scope]() -> LetterProvider & { return scope->get<LetterProvider>(); };
+    RibbonCommandGroup paging{
+        QStringLiteral("Navigasi 50 Surat"),
+        {{QStringLiteral("Hal. Sblmnya"), QStyle::SP_ArrowBack,
+          [letters] { return letters().currentPage() >= 2; },
+          [letters] {
+              LetterProvider &l = letters();
+              detach(l.loadLetters(l.currentPage() - 1), "[OfficeRibbonScaffold] Hal. Sblmnya");
+          }},
+         {QStringLiteral("Hal. Berikut"), QStyle::SP_ArrowForward,
+          [letters] {
+              const LetterProvider &l = letters();
+              const int pages = std::max(1, (l.totalLetters() + LetterProvider::pageSize - 1) / LetterProvider::pageSize);
+              return l.currentPage() < pages;
+          },
+          [letters] {
+              LetterProvider &l = letters();
+              detach(l.loadLetters(l.currentPage() + 1), "[OfficeRibbonScaffold] Hal. Berikut");
+          }}}};
+    RibbonCommandGroup filter{QStringLiteral("Penyaringan & Cetak"),
+                              {{QStringLiteral("Filter Surat"), QStyle::SP_FileDialogDetailedView, {},
+                                [letters, window] {
+                                    detach(letters().loadLetters(1), "[OfficeRibbonScaffold] Filter Surat");
+                                    if (window)
+                                        showSnackbar(window, QStringLiteral("Menyegarkan daftar buku agenda..."));
+                                }}
+                               // "Cetak Agenda" joins here with the document printing service.
+                              },
+                              true};
+    return {paging, filter};
+}
+
+// Tab 8, "PENGATURAN": both only point at the form below.
+QList<RibbonCommandGroup> settingsGroups(const RibbonContext &ctx)
+{
+    return {{QStringLiteral("Konfigurasi Sistem"),
+             {hintCommand(ctx, QStringLiteral("Server API"), QStyle::SP_DriveNetIcon,
+                          QStringLiteral("Pengaturan Host Server & API Endpoint berada pada formulir di bawah.")),
+              hintCommand(ctx, QStringLiteral("AI Generator"), QStyle::SP_ComputerIcon,
+                          QStringLiteral("Konfigurasi API Key OpenAI / Gemini berada pada formulir di bawah."))}}};
+}
+
+// Tab 9, "TAGIHAN".
+QList<RibbonCommandGroup> billingGroups(const RibbonContext &ctx)
+{
+    AppScope *scope = ctx.scope;
+    return {{QStringLiteral("Manajemen Tagihan"),
+             {{QStringLiteral("Segarkan Data"), QStyle::SP_BrowserReload, {},
+               [scope] { detach(scope->get<BillingProvider>().loadBilling(), "[OfficeRibbonScaffold] Segarkan Data"); }},
+              {QStringLiteral("Uji Coba Alert"), QStyle::SP_MessageBoxWarning, {},
+               [scope] {
+                   detach(scope->get<BillingProvider>().testPushNotification(), "[OfficeRibbonScaffold] Uji Coba Alert");
+               }},
+              selectTabCommand(ctx, QStringLiteral("Perpanjang"), QStyle::SP_DialogApplyButton, 9)}}};
+}
+
+// Tab 10 and every index without groups of its own.
+QList<RibbonCommandGroup> syncGroups(const RibbonContext &ctx)
+{
+    AppScope *scope = ctx.scope;
+    QPointer<QWidget> window = ctx.window;
+    return {{QStringLiteral("Eksekusi Sinkronisasi"),
+             {{QStringLiteral("Sinkron Penuh"), QStyle::SP_BrowserReload, {},
+               [scope, window] {
+                   detach(fullSync(window, &scope->get<AppProvider>(), &scope->get<LetterProvider>()),
+                          "[OfficeRibbonScaffold] Sinkron Penuh");
+               }},
+              {QStringLiteral("Alokasi Nomor"), QStyle::SP_ArrowDown, {},
+               [scope, window] {
+                   detach(leaseNumbers(window, &scope->get<AppProvider>(),
+                                       QStringLiteral("Alokasi nomor offline berhasil. Tersedia: "),
+                                       QStringLiteral("Gagal alokasi nomor offline dari server."), QString()),
+                          "[OfficeRibbonScaffold] Alokasi Nomor");
+               }}}}};
+}
+
+} // namespace
+
+QList<RibbonCommandGroup> ribbonCommandGroups(int tabIndex, const RibbonContext &context)
+{
+    switch (tabIndex) {
+    case 1:
+        return homeGroups(context);
+    // 2 "PESERTA DIDIK", 3 "KEPEGAWAIAN", 4 "AKADEMIK & KELAS", 5 "PERSURATAN"
+    // and 7 "LABEL & AMPLOP": their groups come with those tabs' screens.
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+        return {};
+    case 6:
+        return agendaGroups(context);
+    case 8:
+        return settingsGroups(context);
+    case 9:
+        return billingGroups(context);
+    default:
+        return syncGroups(context);
+    }
+}
+
+RibbonCommand refreshCommand(const RibbonContext &context)
+{
+    AppScope *scope = context.scope;
+    return {QStringLiteral("Segarkan"), QStyle::SP_BrowserReload, {}, [scope] {
+                detach(scope->get<LetterProvider>().loadLetters(1), "[OfficeRibbonScaffold] Segarkan letters");
+                // Refused while a run is going on; that refusal shows nothing here.
+                detach(scope->get<AppProvider>().triggerManualSync(), "[OfficeRibbonScaffold] Segarkan sync");
+            }};
+}
+
+} // namespace velto

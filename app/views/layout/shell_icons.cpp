@@ -1,0 +1,127 @@
+#include "views/layout/shell_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace velto::shell_icons {
+
+namespace {
+
+// Every glyph is drawn on a 24 x 24 grid.
+void draw(QPainter &p, Glyph glyph, const QColor &color)
+{
+    QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    switch (glyph) {
+    case Glyph::sync: {
+        p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 150 * 16);
+        p.drawArc(QRectF(4, 4, 16, 16), 210 * 16, 150 * 16);
+        p.drawPolyline(QPolygonF({QPointF(16, 3.5), QPointF(19.5, 6.5), QPointF(15.5, 8.5)}));
+        p.drawPolyline(QPolygonF({QPointF(8, 20.5), QPointF(4.5, 17.5), QPointF(8.5, 15.5)}));
+        break;
+    }
+    case Glyph::print:
+        p.drawRect(QRectF(7, 3, 10, 5));
+        p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
+        p.drawRect(QRectF(7, 14, 10, 7));
+        break;
+    case Glyph::newDocument:
+        p.drawPolyline(QPolygonF({QPointF(14, 3), QPointF(6, 3), QPointF(6, 21), QPointF(18, 21), QPointF(18, 7),
+                                  QPointF(14, 3), QPointF(14, 7), QPointF(18, 7)}));
+        p.drawLine(QPointF(12, 11), QPointF(12, 17));
+        p.drawLine(QPointF(9, 14), QPointF(15, 14));
+        break;
+    case Glyph::receipt:
+        p.drawPolyline(QPolygonF({QPointF(5, 3), QPointF(19, 3), QPointF(19, 21), QPointF(16.5, 19), QPointF(14, 21),
+                                  QPointF(12, 19), QPointF(10, 21), QPointF(7.5, 19), QPointF(5, 21), QPointF(5, 3)}));
+        p.drawLine(QPointF(8, 8), QPointF(16, 8));
+        p.drawLine(QPointF(8, 12), QPointF(16, 12));
+        break;
+    case Glyph::warning:
+        p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(22, 20), QPointF(2, 20)}));
+        p.drawLine(QPointF(12, 9), QPointF(12, 14));
+        p.drawPoint(QPointF(12, 17));
+        break;
+    case Glyph::alarm: {
+        QPainterPath bell;
+        bell.moveTo(6, 17);
+        bell.lineTo(6, 11);
+        bell.cubicTo(6, 4, 18, 4, 18, 11);
+        bell.lineTo(18, 17);
+        bell.closeSubpath();
+        p.drawPath(bell);
+        p.drawLine(QPointF(4, 17), QPointF(20, 17));
+        p.drawArc(QRectF(10, 17, 4, 4), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(12, 2), QPointF(12, 4));
+        break;
+    }
+    case Glyph::person:
+        p.drawEllipse(QRectF(8, 3, 8, 8));
+        p.drawArc(QRectF(4, 13, 16, 14), 0, 180 * 16);
+        break;
+    case Glyph::wifi:
+    case Glyph::wifiOff:
+        p.drawArc(QRectF(2, 6, 20, 20), 45 * 16, 90 * 16);
+        p.drawArc(QRectF(6, 10, 12, 12), 45 * 16, 90 * 16);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 19), 1.5, 1.5);
+        if (glyph == Glyph::wifiOff)
+            p.drawLine(QPointF(4, 4), QPointF(20, 20));
+        break;
+    case Glyph::cloud: {
+        QPainterPath c;
+        c.moveTo(7, 18);
+        c.cubicTo(2, 18, 2, 11, 7, 11);
+        c.cubicTo(8, 5, 16, 5, 17, 10);
+        c.cubicTo(22, 10, 22, 18, 17, 18);
+        c.closeSubpath();
+        p.drawPath(c);
+        break;
+    }
+    case Glyph::laptop:
+        p.drawRoundedRect(QRectF(5, 5, 14, 10), 1.5, 1.5);
+        p.drawLine(QPointF(2, 19), QPointF(22, 19));
+        p.drawLine(QPointF(4, 15), QPointF(2, 19));
+        p.drawLine(QPointF(20, 15), QPointF(22, 19));
+        break;
+    case Glyph::search:
+        p.drawEllipse(QRectF(4, 4, 12, 12));
+        p.drawLine(QPointF(14.5, 14.5), QPointF(20, 20));
+        break;
+    case Glyph::lock:
+        p.drawRoundedRect(QRectF(5, 10, 14, 11), 2, 2);
+        p.drawArc(QRectF(8, 3, 8, 12), 0, 180 * 16);
+        p.drawLine(QPointF(8, 9), QPointF(8, 10));
+        p.drawLine(QPointF(16, 9), QPointF(16, 10));
+        break;
+    case Glyph::school:
+        p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(22, 9), QPointF(2, 9)}));
+        p.drawLine(QPointF(4, 21), QPointF(20, 21));
+        for (qreal x : {6.0, 10.0, 14.0, 18.0})
+            p.drawLine(QPointF(x, 11), QPointF(x, 19));
+        break;
+    }
+}
+
+} // namespace
+
+QIcon icon(Glyph glyph, const QColor &color, int size)
+{
+    QIcon out;
+    for (const qreal scale : {1.0, 2.0}) {
+        QPixmap pm(QSize(size, size) * scale);
+        pm.setDevicePixelRatio(scale);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 24.0, size / 24.0);
+        draw(p, glyph, color);
+        p.end();
+        out.addPixmap(pm);
+    }
+    return out;
+}
+
+} // namespace velto::shell_icons

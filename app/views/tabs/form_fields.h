@@ -1,0 +1,49 @@
+#pragma once
+
+// The labelled fields of the settings screens: a small capital label above
+// the input, an optional caption below, and a masked field with an explicit
+// reveal for secrets.
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QString>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+
+namespace velto::form_fields {
+
+// Small bold grey label (the caption above a field).
+QLabel *fieldLabel(const QString &text, QWidget *parent = nullptr);
+// Small grey text below a field.
+QLabel *helperLabel(const QString &text, QWidget *parent = nullptr);
+// A label that shows data: plain text, never rich text.
+QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+QLineEdit *lineEdit(const QString &hint, const QIcon &icon = {}, QWidget *parent = nullptr);
+QPlainTextEdit *multiLineEdit(const QString &hint, int lines, QWidget *parent = nullptr);
+
+// Label above `input`, optional helper text below, in one column.
+QWidget *labelled(const QString &label, QWidget *input, const QString &helperText = {},
+                  QWidget *parent = nullptr);
+
+} // namespace velto::form_fields
+
+namespace velto {
+
+// Shows dots until its eye button is pressed; pressing it again masks it.
+class SecretLineEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit SecretLineEdit(const QString &hint = {}, QWidget *parent = nullptr);
+    bool isRevealed() const { return echoMode() == QLineEdit::Normal; }
+    void setRevealed(bool revealed);
+    QAction *revealAction() const { return m_reveal; }
+
+private:
+    QAction *m_reveal = nullptr;
+};
+
+} // namespace velto

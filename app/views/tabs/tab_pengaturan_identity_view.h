@@ -1,0 +1,117 @@
+#pragma once
+
+// The settings tab's school identity view: four profile cards, the image
+// section and the technical settings card; saves through
+// AppProvider::updateSchoolProfile.
+
+#include "models/school_model.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace velto {
+
+class AppProvider;
+class BusyButton;
+class Card;
+class ImageUploadBox;
+class SettingsProvider;
+class TechnicalSettingsCard;
+
+class SchoolIdentityView : public QWidget
+{
+    Q_OBJECT
+public:
+    static const QStringList &levels();
+
+    SchoolIdentityView(AppProvider &app, SettingsProvider &settings, QWidget *parent = nullptr);
+
+    bool isPopulated() const { return m_isPopulated; }
+    bool isSavingIdentity() const { return m_isSavingIdentity; }
+    const QString &schoolLevel() const { return m_schoolLevel; }
+    const QString &institutionStatus() const { return m_institutionStatus; }
+
+    // The profile the form describes, over the current one.
+    SchoolModel formModel(const std::optional<SchoolModel> &current) const;
+    void _populateSchool(const SchoolModel &school);
+    QCoro::Task<> _saveIdentitySettings();
+
+    // Form elements, for tests and screenshots.
+    QLineEdit *nameField() const { return _nameCtrl; }
+    QLineEdit *acronymField() const { return _acronymCtrl; }
+    QLineEdit *establishedYearField() const { return _establishedYearCtrl; }
+    QLineEdit *taglineField() const { return _taglineCtrl; }
+    QLineEdit *addressField() const { return _addressCtrl; }
+    QLineEdit *villageField() const { return _villageCtrl; }
+    QLineEdit *districtField() const { return _districtCtrl; }
+    QLineEdit *stateField() const { return _stateCtrl; }
+    QLineEdit *provinceField() const { return _provinceCtrl; }
+    QLineEdit *principalNameField() const { return _principalNameCtrl; }
+    QLineEdit *principalNipField() const { return _principalNipCtrl; }
+    QPlainTextEdit *letterHeaderField() const { return _letterHeaderCtrl; }
+    QLineEdit *phoneField() const { return _phoneCtrl; }
+    QLineEdit *emailField() const { return _emailCtrl; }
+    QLineEdit *subdomainField() const { return _subdomainCtrl; }
+    QLineEdit *customDomainField() const { return _customDomainCtrl; }
+    QComboBox *levelBox() const { return m_levelBox; }
+    QComboBox *statusBox() const { return m_statusBox; }
+    ImageUploadBox *schoolLogoBox() const { return m_schoolLogo; }
+    ImageUploadBox *regencyLogoBox() const { return m_regencyLogo; }
+    ImageUploadBox *faviconBox() const { return m_favicon; }
+    BusyButton *saveButton() const { return m_save; }
+    QToolButton *refreshButton() const { return m_refresh; }
+    TechnicalSettingsCard *technicalCard() const { return m_technical; }
+
+private:
+    QWidget *_buildHeader();
+    Card *_buildProfilPokokCard();
+    Card *_buildDomisiliCard();
+    Card *_buildPimpinanCard();
+    Card *_buildKontakPortalCard();
+    QWidget *_buildVisualBrandingSection();
+    void onAppChanged();
+    void refreshSaveButton();
+    void showLevel();
+    void showStatus();
+
+    AppProvider &m_app;
+    QLineEdit *_nameCtrl = nullptr;
+    QLineEdit *_acronymCtrl = nullptr;
+    QLineEdit *_establishedYearCtrl = nullptr;
+    QLineEdit *_taglineCtrl = nullptr;
+    QLineEdit *_addressCtrl = nullptr;
+    QLineEdit *_villageCtrl = nullptr;
+    QLineEdit *_districtCtrl = nullptr;
+    QLineEdit *_stateCtrl = nullptr;
+    QLineEdit *_provinceCtrl = nullptr;
+    QLineEdit *_principalNameCtrl = nullptr;
+    QLineEdit *_principalNipCtrl = nullptr;
+    QPlainTextEdit *_letterHeaderCtrl = nullptr;
+    QLineEdit *_phoneCtrl = nullptr;
+    QLineEdit *_emailCtrl = nullptr;
+    QLineEdit *_subdomainCtrl = nullptr;
+    QLineEdit *_customDomainCtrl = nullptr;
+    QComboBox *m_levelBox = nullptr;
+    QComboBox *m_statusBox = nullptr;
+    ImageUploadBox *m_schoolLogo = nullptr;
+    ImageUploadBox *m_regencyLogo = nullptr;
+    ImageUploadBox *m_favicon = nullptr;
+    BusyButton *m_save = nullptr;
+    QToolButton *m_refresh = nullptr;
+    TechnicalSettingsCard *m_technical = nullptr;
+
+    QString m_schoolLevel = QStringLiteral("SMP / MTs");
+    QString m_institutionStatus = QStringLiteral("Negeri");
+    bool m_isSavingIdentity = false;
+    bool m_isPopulated = false;
+    bool m_showingValue = false;
+};
+
+} // namespace velto

@@ -1,0 +1,104 @@
+#include "views/tabs/tab_pengaturan_image_box.h"
+
+#include "views/tabs/form_fields.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+ImageAddressDialog::ImageAddressDialog(const QString &boxTitle, const QString &current, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Atur ") + boxTitle);
+    setModal(true);
+    setMinimumWidth(420);
+    auto *column = new QVBoxLayout(this);
+    auto *title = form_fields::plainLabel(QStringLiteral("Atur ") + boxTitle, this);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    title->setFont(f);
+    column->addWidget(title);
+    column->addWidget(form_fields::plainLabel(QStringLiteral("Masukkan URL Gambar / Berkas:"), this));
+    m_field = form_fields::lineEdit(QStringLiteral("https://... atau http://..."), {}, this);
+    m_field->setText(current);
+    column->addWidget(m_field);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Batal"), this);
+    m_save = new QPushButton(QStringLiteral("Simpan"), this);
+    m_save->setDefault(true);
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_save);
+    column->addLayout(actions);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        const QString text = m_field->text().trimmed();
+        accept();
+        Q_EMIT addressChosen(text);
+    });
+}
+
+ImageUploadBox::ImageUploadBox(const QString &title, const QString &description,
+                               QStyle::StandardPixmap placeholder, QWidget *parent)
+    : QFrame(parent), m_title(title)
+{
+    const auto &pal = theme::palette();
+    setObjectName(QStringLiteral("imageUploadBox"));
+    setStyleSheet(QStringLiteral("#imageUploadBox { border: 1px solid %1; border-radius: 8px; background: %2; }")
+                      .arg(theme::css(pal.outlineVariant), theme::css(pal.surface)));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(6);
+    auto *titleLabel = form_fields::plainLabel(title, this);
+    QFont f = titleLabel->font();
+    f.setBold(true);
+    titleLabel->setFont(f);
+    column->addWidget(titleLabel);
+    column->addWidget(form_fields::helperLabel(description, this));
+
+    auto *row = new QHBoxLayout;
+    m_preview = new ImagePreview(icons::standard(placeholder), this);
+    row->addWidget(m_preview);
+    auto *controls = new QVBoxLayout;
+    m_upload = new QPushButton(icons::tinted(icons::standard(QStyle::SP_ArrowUp), pal.primary),
+                               QStringLiteral("Unggah"), this);
+    m_link = new QToolButton(this);
+    m_link->setIcon(icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), pal.primary));
+    m_link->setToolTip(QStringLiteral("Masukkan Tautan / URL Gambar"));
+    controls->addWidget(m_upload);
+    controls->addWidget(m_link, 0, Qt::AlignLeft);
+    controls->addStretch(1);
+    row->addLayout(controls);
+    row->addStretch(1);
+    column->addLayout(row);
+
+    connect(m_upload, &QPushButton::clicked, this, &ImageUploadBox::_showImagePromptDialog);
+    connect(m_link, &QToolButton::clicked, this, &ImageUploadBox::_showImagePromptDialog);
+}
+
+void ImageUploadBox::setAddress(std::optional<QString> address)
+{
+    m_address = std::move(address);
+    m_preview->setAddress(m_address);
+}
+
+void ImageUploadBox::_showImagePromptDialog()
+{
+    if (m_dialog)
+        return;
+    auto *dialog = new ImageAddressDialog(m_title, m_address.value_or(QString()), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog = dialog;
+    connect(dialog, &ImageAddressDialog::addressChosen, this, [this](const QString &text) { setAddress(text); });
+    dialog->open();
+}
+
+} // namespace velto

@@ -1,0 +1,81 @@
+#pragma once
+
+// The settings tab's API-integration view: the institution API token, the
+// desktop client key and webhook fields, the public endpoints and the target
+// server card with a real connection test.
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace velto {
+
+class BusyButton;
+class Card;
+class SecretLineEdit;
+class SettingsProvider;
+
+class ApiIntegrationView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Settings key of the desktop client key and its built-in value.
+    static inline const QString clientKeyKey = QStringLiteral("velto_desktop_client_key");
+    static QString defaultClientKey() { return QStringLiteral("71593826"); }
+    static QString defaultWebhookUrl() { return QStringLiteral("https://sekolah-anda.sch.id/webhook"); }
+
+    explicit ApiIntegrationView(SettingsProvider &settings, QWidget *parent = nullptr);
+
+    bool isPinging() const { return m_isPinging; }
+    const std::optional<QString> &pingMessage() const { return m_pingMessage; }
+    QCoro::Task<> _ping();
+
+    SecretLineEdit *tokenField() const { return m_token; }
+    QLabel *tokenUpdatedLabel() const { return m_tokenUpdated; }
+    QPushButton *copyButton() const { return m_copy; }
+    QToolButton *generateButton() const { return m_generate; }
+    SecretLineEdit *clientKeyField() const { return m_clientKey; }
+    QLineEdit *webhookField() const { return m_webhook; }
+    QLineEdit *gatewayField() const { return m_gateway; }
+    QList<QPushButton *> presetButtons() const { return m_presets; }
+    BusyButton *pingButton() const { return m_ping; }
+    QLabel *pingLabel() const { return m_pingLabel; }
+
+Q_SIGNALS:
+    void clientKeyLoaded();
+
+private:
+    Card *_buildApiTokenCard();
+    Card *_buildClientWebhookCard();
+    Card *_buildPublicEndpointsCard();
+    QWidget *_buildEndpointItem(const QString &description, const QString &method, const QColor &fg,
+                                const QColor &bg, const QString &path);
+    Card *_buildTargetServerCard();
+    QPushButton *_buildPresetButton(const QString &label, const QString &address);
+    QCoro::Task<> loadClientKey();
+    void refreshToken();
+    void refreshPing();
+
+    SettingsProvider &m_settings;
+    SecretLineEdit *m_token = nullptr;
+    QLabel *m_tokenUpdated = nullptr;
+    QPushButton *m_copy = nullptr;
+    QToolButton *m_generate = nullptr;
+    SecretLineEdit *m_clientKey = nullptr;
+    QLineEdit *m_webhook = nullptr;
+    QLineEdit *m_gateway = nullptr;
+    QList<QPushButton *> m_presets;
+    BusyButton *m_ping = nullptr;
+    QLabel *m_pingLabel = nullptr;
+    bool m_isPinging = false;
+    bool m_pingOk = false;
+    std::optional<QString> m_pingMessage;
+};
+
+} // namespace velto

@@ -1,0 +1,236 @@
+#include "views/tabs/tab_pengaturan_technical_card.h"
+
+#include "core/security/credential_vault.h"
+#include "core/support/async.h"
+#include "providers/app_provider.h"
+#include "providers/settings_provider.h"
+#include "views/tabs/busy_button.h"
+#include "views/tabs/form_fields.h"
+#include "views/tabs/server_endpoints.h"
+#include "widgets/icons.h"
+#include "widgets/snackbar_host.h"
+#include "widgets/theme.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+const QString kGemini = QStringLiteral("gemini");
+
+// Stores the chosen provider's key, the model and the provider (the custom
+// instruction as held), then reloads the holder from the vault. Goes to the
+// vault directly: SettingsProvider::saveAiConfig builds its AiConfig inside
+// the co_await, which GCC 12 destroys twice (heap corruption).
+QCoro::Task<bool> storeAiSettings(SettingsProvider *settings, QString geminiKey, QString model, QString openAiKey,
+                                  QString provider)
+{
+    QPointer<SettingsProvider> holder(settings);
+    CredentialVault::AiConfig config;
+    config.apiKey = provider == kGemini ? geminiKey : openAiKey;
+    config.customPrompt = settings->aiCustomPrompt();
+    config.model = model;
+    config.provider = provider;
+    try {
+        auto write = CredentialVault::instance().saveAiConfig(config);
+        co_await std::move(write);
+    } catch (const std::exception &e) {
+        qWarning() << "[TabPengaturanView] Storing the assistant settings failed:" << e.what();
+        co_return false;
+    }
+    if (holder) {
+        auto reload = holder->loadSettings();
+        co_await std::move(reload);
+    }
+    co_return true;
+}
+} // namespace
+
+TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider &settings, QWidget *parent)
+    : Card(QStringLiteral("Konfigurasi Server API & AI Assistant"), parent), m_app(app), m_settings(settings)
+{
+    auto *c = contentLayout();
+    c->setSpacing(10);
+    c->addWidget(form_fields::helperLabel(
+        QStringLiteral("Pengaturan endpoint sinkronisasi offline-online dan API key kecerdasan buatan.")));
+
+    auto *serverRow = new QHBoxLayout;
+    m_serverUrl = form_fields::lineEdit(server_endpoints::localHttp());
+    serverRow->addWidget(form_fields::labelled(QStringLiteral("URL SERVER API HOSTING"), m_serverUrl), 1);
+    m_test = new BusyButton(QStringLiteral("Uji Koneksi Server"),
+                            icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), theme::palette().primary));
+    serverRow->addWidget(m_test, 0, Qt::AlignBottom);
+    c->addLayout(serverRow);
+    m_testResultLabel = form_fields::plainLabel();
+    m_testResultLabel->setWordWrap(true);
+    c->addWidget(m_testResultLabel);
+
+    auto *aiRow = new QHBoxLayout;
+    m_providerBox = new QComboBox;
+    m_providerBox->addItem(QStringLiteral("Google Gemini AI"), kGemini);
+    m_providerBox->addItem(QStringLiteral("OpenAI ChatGPT"), QStringLiteral("openai"));
+    aiRow->addWidget(form_fields::labelled(QStringLiteral("AI PROVIDER"), m_providerBox), 1);
+
+    auto *keyColumn = new QWidget;
+    auto *keyLayout = new QVBoxLayout(keyColumn);
+    keyLayout->setContentsMargins(0, 0, 0, 0);
+    keyLayout->setSpacing(4);
+    m_keyLabel = form_fields::fieldLabel(QStringLiteral("GEMINI API KEY"));
+    keyLayout->addWidget(m_keyLabel);
+    const QString keyHint = QStringLiteral("AIza... / sk-...");
+    m_geminiKey = new SecretLineEdit(keyHint);
+    m_openAiKey = new SecretLineEdit(keyHint);
+    keyLayout->addWidget(m_geminiKey);
+    keyLayout->addWidget(m_openAiKey);
+    aiRow->addWidget(keyColumn, 2);
+
+    m_save = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), Qt::white),
+                             QStringLiteral("Simpan Pengaturan Teknis"));
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
+                                         " border-radius: 6px; padding: 6px 14px; }")
+                              .arg(theme::css(theme::palette().violet)));
+    aiRow->addWidget(m_save, 0, Qt::AlignBottom);
+    c->addLayout(aiRow);
+
+    connect(m_providerBox, &QComboBox::activated, this, [this](int index) {
+        m_providerChosen = true;
+        setAiProvider(m_providerBox->itemData(index).toString());
+    });
+    connect(m_test, &QPushButton::clicked, this, [this] { detach(_testConnection(), "[TabPengaturanView] testConnection"); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { detach(_saveAiAndServerSettings(), "[TabPengaturanView] saveTechnical"); });
+
+    applySettings(false);
+    refresh();
+    detach(followFirstLoad(), "[TabPengaturanView] settings load");
+}
+
+QCoro::Task<> TechnicalSettingsCard::followFirstLoad()
+{
+    // The holder may still be reading the vault (or may have finished long
+    // ago); a load of our own ends after the stored values are in.
+    QPointer<TechnicalSettingsCard> self(this);
+    SettingsProvider &settings = m_settings;
+    co_await settings.loadSettings();
+    if (!self)
+        co_return;
+    applySettings(true);
+    m_loaded = true;
+    refresh();
+    Q_EMIT loadedValuesApplied();
+}
+
+void TechnicalSettingsCard::applySettings(bool onlyUntouched)
+{
+    auto fill = [onlyUntouched](QLineEdit *edit, const QString &value) {
+        if (!onlyUntouched || !edit->isModified())
+            edit->setText(value);
+    };
+    fill(m_serverUrl, m_settings.serverBaseUrl());
+    fill(m_geminiKey, m_settings.geminiApiKey());
+    fill(m_openAiKey, m_settings.openAiApiKey());
+    m_aiModel = m_settings.aiModel();
+    if (!onlyUntouched || !m_providerChosen)
+        m_aiProvider = m_settings.aiProvider();
+}
+
+void TechnicalSettingsCard::setAiProvider(const QString &provider)
+{
+    m_aiProvider = provider;
+    refresh();
+}
+
+void TechnicalSettingsCard::refresh()
+{
+    const bool gemini = m_aiProvider == kGemini;
+    const int index = m_providerBox->findData(gemini ? kGemini : QStringLiteral("openai"));
+    m_providerBox->setCurrentIndex(index);
+    m_keyLabel->setText(gemini ? QStringLiteral("GEMINI API KEY") : QStringLiteral("OPENAI API KEY"));
+    m_geminiKey->setVisible(gemini);
+    m_openAiKey->setVisible(!gemini);
+    m_test->setBusy(m_isTesting);
+    if (m_testResult) {
+        const bool ok = m_testResult->contains(QLatin1String("Berhasil"));
+        m_testResultLabel->setText(*m_testResult);
+        m_testResultLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
+                                             .arg(theme::css(ok ? theme::palette().success : theme::palette().error)));
+        m_testResultLabel->show();
+    } else {
+        m_testResultLabel->clear();
+        m_testResultLabel->hide();
+    }
+}
+
+QCoro::Task<> TechnicalSettingsCard::_testConnection()
+{
+    if (m_isTesting)
+        co_return;
+    const QString address = m_serverUrl->text().trimmed();
+    if (address.isEmpty()) {
+        m_testResult = QStringLiteral("Gagal terhubung ke Server API: URL server belum diisi.");
+        refresh();
+        co_return;
+    }
+    m_isTesting = true;
+    m_testResult.reset();
+    refresh();
+    QPointer<TechnicalSettingsCard> self(this);
+    AppProvider &app = m_app;
+    bool reachable = false;
+    try {
+        reachable = co_await app.testServerConnection(address);
+    } catch (const std::exception &e) {
+        qWarning() << "[TabPengaturanView] Connection test failed:" << e.what();
+    }
+    if (!self)
+        co_return;
+    m_isTesting = false;
+    m_testResult = reachable ? QStringLiteral("Koneksi ke Server Hosting Berhasil (Status: Online)")
+                             : QStringLiteral("Gagal terhubung ke Server API. Pastikan URL benar dan server aktif.");
+    refresh();
+}
+
+QCoro::Task<> TechnicalSettingsCard::_saveAiAndServerSettings()
+{
+    QPointer<TechnicalSettingsCard> self(this);
+    SettingsProvider &settings = m_settings;
+    const QString address = m_serverUrl->text().trimmed();
+    const QString geminiKey = m_geminiKey->text().trimmed();
+    const QString openAiKey = m_openAiKey->text().trimmed();
+    const QString provider = m_aiProvider;
+    QString model = m_aiModel.trimmed();
+    if (model.isEmpty())
+        model = provider == kGemini ? QStringLiteral("gemini-1.5-flash") : QStringLiteral("gpt-4o-mini");
+
+    bool saved = false;
+    {
+        auto storeAddress = settings.saveServerUrl(address);
+        saved = co_await std::move(storeAddress);
+    }
+    if (saved) {
+        auto storeAi = storeAiSettings(&settings, geminiKey, model, openAiKey, provider);
+        saved = co_await std::move(storeAi);
+    }
+    if (!self)
+        co_return;
+    if (!saved) {
+        showResultSnackbar(this, QStringLiteral("Gagal menyimpan konfigurasi server dan AI. Isian tetap di formulir, silakan coba lagi."),
+                           false);
+        co_return;
+    }
+    m_aiModel = model;
+    QString message = QStringLiteral("Konfigurasi server dan AI berhasil disimpan secara lokal.");
+    if (address.isEmpty())
+        message += QStringLiteral(" URL server kosong: aplikasi memakai alamat server bawaan.");
+    showResultSnackbar(this, message, true);
+}
+
+} // namespace velto

@@ -1,0 +1,76 @@
+#pragma once
+
+// The settings tab's technical card: the server address with a reachability
+// test, the writing-assistant provider and key, and their save.
+
+#include "widgets/card.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace velto {
+
+class AppProvider;
+class BusyButton;
+class SecretLineEdit;
+class SettingsProvider;
+
+class TechnicalSettingsCard : public Card
+{
+    Q_OBJECT
+public:
+    TechnicalSettingsCard(AppProvider &app, SettingsProvider &settings, QWidget *parent = nullptr);
+
+    const QString &aiProvider() const { return m_aiProvider; }
+    void setAiProvider(const QString &provider);
+    bool isTesting() const { return m_isTesting; }
+    const std::optional<QString> &testResult() const { return m_testResult; }
+    // The stored values have been read (after the settings' load).
+    bool hasLoadedValues() const { return m_loaded; }
+
+    QCoro::Task<> _testConnection();
+    QCoro::Task<> _saveAiAndServerSettings();
+
+    QLineEdit *serverUrlField() const { return m_serverUrl; }
+    SecretLineEdit *geminiKeyField() const { return m_geminiKey; }
+    SecretLineEdit *openAiKeyField() const { return m_openAiKey; }
+    QComboBox *providerBox() const { return m_providerBox; }
+    QLabel *keyLabel() const { return m_keyLabel; }
+    QLabel *testResultLabel() const { return m_testResultLabel; }
+    BusyButton *testButton() const { return m_test; }
+    QPushButton *saveButton() const { return m_save; }
+
+Q_SIGNALS:
+    void loadedValuesApplied();
+
+private:
+    // Copies the settings into the fields the user has not edited yet.
+    void applySettings(bool onlyUntouched);
+    QCoro::Task<> followFirstLoad();
+    void refresh();
+
+    AppProvider &m_app;
+    SettingsProvider &m_settings;
+    QLineEdit *m_serverUrl = nullptr;
+    SecretLineEdit *m_geminiKey = nullptr;
+    SecretLineEdit *m_openAiKey = nullptr;
+    QComboBox *m_providerBox = nullptr;
+    QLabel *m_keyLabel = nullptr;
+    QLabel *m_testResultLabel = nullptr;
+    BusyButton *m_test = nullptr;
+    QPushButton *m_save = nullptr;
+    QString m_aiModel;
+    QString m_aiProvider = QStringLiteral("gemini");
+    bool m_providerChosen = false;
+    bool m_isTesting = false;
+    std::optional<QString> m_testResult;
+    bool m_loaded = false;
+};
+
+} // namespace velto

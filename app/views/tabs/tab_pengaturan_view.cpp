@@ -1,0 +1,98 @@
+#include "views/tabs/tab_pengaturan_view.h"
+
+#include "providers/app_provider.h"
+#include "providers/app_scope.h"
+#include "providers/settings_provider.h"
+#include "views/tabs/tab_pengaturan_identity_view.h"
+#include "views/tabs/tab_pengaturan_integration_view.h"
+#include "views/tabs/tab_scope.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace velto {
+
+TabPengaturanView::TabPengaturanView(QWidget *parent) : TabPengaturanView(tab_scope::require(), parent) {}
+
+TabPengaturanView::TabPengaturanView(AppScope &scope, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TabPengaturanView"));
+    // The settings holder first: its first lookup starts loading the stored values.
+    SettingsProvider &settings = scope.get<SettingsProvider>();
+    AppProvider &app = scope.get<AppProvider>();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("settingsSubTabBar"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#settingsSubTabBar { background: %1; border-bottom: 1px solid %2; }")
+                              .arg(theme::css(theme::palette().surface), theme::css(theme::palette().outlineVariant)));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(8);
+    m_buttons[0] = _buildSubTabButton(QStyle::SP_DirHomeIcon, 0, QStringLiteral("Identitas & Profil Sekolah"));
+    m_buttons[1] = _buildSubTabButton(QStyle::SP_DialogApplyButton, 1, QStringLiteral("Integrasi API & Gateway Server"));
+    row->addWidget(m_buttons[0]);
+    row->addWidget(m_buttons[1]);
+    row->addStretch(1);
+    column->addWidget(header);
+
+    m_stack = new QStackedWidget(this);
+    m_identity = new SchoolIdentityView(app, settings, m_stack);
+    m_integration = new ApiIntegrationView(settings, m_stack);
+    m_stack->addWidget(m_identity);
+    m_stack->addWidget(m_integration);
+    column->addWidget(m_stack, 1);
+
+    refreshSubTabButtons();
+}
+
+QPushButton *TabPengaturanView::subTabButton(int index) const
+{
+    return index == 0 || index == 1 ? m_buttons[index] : nullptr;
+}
+
+QPushButton *TabPengaturanView::_buildSubTabButton(QStyle::StandardPixmap icon, int index, const QString &label)
+{
+    // "&" is a mnemonic marker on buttons; show it as typed.
+    auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
+    button->setProperty("iconKind", int(icon));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(34);
+    connect(button, &QPushButton::clicked, this, [this, index] { selectSubTab(index); });
+    return button;
+}
+
+void TabPengaturanView::selectSubTab(int index)
+{
+    m_selectedSubTab = index;
+    m_stack->setCurrentIndex(index != 0 ? 1 : 0);
+    refreshSubTabButtons();
+}
+
+void TabPengaturanView::refreshSubTabButtons()
+{
+    const auto &pal = theme::palette();
+    for (int i = 0; i < 2; ++i) {
+        const bool active = (m_selectedSubTab != 0 ? 1 : 0) == i;
+        const QColor fg = active ? pal.onPrimary : pal.onSurfaceVariant;
+        m_buttons[i]->setIcon(icons::tinted(icons::standard(QStyle::StandardPixmap(m_buttons[i]->property("iconKind").toInt())), fg));
+        m_buttons[i]->setStyleSheet(
+            active ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
+                                    " border-radius: 6px; padding: 4px 14px; }")
+                         .arg(theme::css(pal.violet))
+                   : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                    " border-radius: 6px; padding: 4px 14px; }")
+                         .arg(theme::css(pal.onSurfaceVariant), theme::css(pal.outlineVariant)));
+    }
+}
+
+} // namespace velto

@@ -1,0 +1,44 @@
+#pragma once
+
+// The settings tab: a header with two sub-view buttons over the school
+// identity view (0) and the API-integration view (1).
+
+#include <QStyle>
+#include <QWidget>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace velto {
+
+class AppScope;
+class ApiIntegrationView;
+class SchoolIdentityView;
+
+class TabPengaturanView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Uses the scope registered with tab_scope::setDefault().
+    explicit TabPengaturanView(QWidget *parent = nullptr);
+    explicit TabPengaturanView(AppScope &scope, QWidget *parent = nullptr);
+
+    int selectedSubTab() const { return m_selectedSubTab; }
+    void selectSubTab(int index);
+
+    SchoolIdentityView *identityView() const { return m_identity; }
+    ApiIntegrationView *integrationView() const { return m_integration; }
+    QPushButton *subTabButton(int index) const;
+
+private:
+    QPushButton *_buildSubTabButton(QStyle::StandardPixmap icon, int index, const QString &label);
+    void refreshSubTabButtons();
+
+    int m_selectedSubTab = 0;
+    QPushButton *m_buttons[2] = {nullptr, nullptr};
+    QStackedWidget *m_stack = nullptr;
+    SchoolIdentityView *m_identity = nullptr;
+    ApiIntegrationView *m_integration = nullptr;
+};
+
+} // namespace velto

@@ -1,0 +1,135 @@
+#include "views/tabs/tab_sinkronisasi_relogin_dialog.h"
+
+#include "core/security/credential_vault.h"
+#include "core/support/async.h"
+#include "providers/app_provider.h"
+#include "providers/provider_http.h"
+#include "views/tabs/busy_button.h"
+#include "views/tabs/form_fields.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+ReloginDialog::ReloginDialog(AppProvider &app, QString address, QString identifier, QWidget *parent)
+    : QDialog(parent), m_app(app), m_address(std::move(address))
+{
+    const auto &pal = theme::palette();
+    setWindowTitle(QStringLiteral("Autentikasi Server"));
+    setModal(true);
+    setMinimumWidth(420);
+    auto *column = new QVBoxLayout(this);
+    auto *titleRow = new QHBoxLayout;
+    auto *lock = new QLabel(this);
+    lock->setPixmap(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.primary).pixmap(22, 22));
+    titleRow->addWidget(lock);
+    auto *title = form_fields::plainLabel(QStringLiteral("Autentikasi Server"), this);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    title->setFont(f);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+    column->addWidget(form_fields::plainLabel(QStringLiteral("Masukkan kredensial akun untuk server:"), this));
+    auto *addressBox = form_fields::plainLabel(m_address, this);
+    addressBox->setObjectName(QStringLiteral("reloginAddress"));
+    addressBox->setWordWrap(true);
+    addressBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 8px; font-weight: bold;")
+                                  .arg(theme::css(pal.background)));
+    column->addWidget(addressBox);
+    m_identifier = form_fields::lineEdit(QString());
+    m_identifier->setText(identifier);
+    column->addWidget(form_fields::labelled(QStringLiteral("Username / Email / NIP"), m_identifier));
+    m_password = form_fields::lineEdit(QString());
+    m_password->setEchoMode(QLineEdit::Password);
+    column->addWidget(form_fields::labelled(QStringLiteral("Kata Sandi (Password)"), m_password));
+    m_error = form_fields::plainLabel(QString(), this);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.error)));
+    column->addWidget(m_error);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Batal"), this);
+    m_login = new BusyButton(QStringLiteral("Login && Simpan"), QIcon(), this);
+    m_login->setBusyText(QStringLiteral(" "));
+    m_login->setDefault(true);
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_login);
+    column->addLayout(actions);
+    connect(m_cancel, &QPushButton::clicked, this, &ReloginDialog::reject);
+    connect(m_login, &QPushButton::clicked, this, [this] { detach(_login(), "[TabSinkronisasiView] relogin"); });
+    connect(m_password, &QLineEdit::returnPressed, m_login, &QPushButton::click);
+    refresh();
+}
+
+void ReloginDialog::reject()
+{
+    // A sign-in under way finishes first; closing mid-way would hide its outcome.
+    if (!m_busy)
+        QDialog::reject();
+}
+
+void ReloginDialog::refresh()
+{
+    m_login->setBusy(m_busy);
+    m_cancel->setEnabled(!m_busy);
+    m_identifier->setEnabled(!m_busy);
+    m_password->setEnabled(!m_busy);
+    m_error->setText(m_errorText);
+    m_error->setVisible(!m_errorText.isEmpty());
+}
+
+QCoro::Task<> ReloginDialog::_login()
+{
+    if (m_busy)
+        co_return;
+    m_busy = true;
+    m_errorText.clear();
+    refresh();
+    QPointer<ReloginDialog> self(this);
+    AppProvider &app = m_app;
+    const QString address = m_address;
+    const QString identifier = m_identifier->text().trimmed();
+    const QString password = m_password->text();
+
+    QVariantMap answer;
+    try {
+        if (identifier.isEmpty() || password.isEmpty()) {
+            // Stores the address; without a password it answers with a hint.
+            answer = co_await app.switchServerAndAuthenticate(address, password);
+        } else {
+            // The identifier typed here is the one that signs in.
+            QString cleaned = address.trimmed();
+            if (cleaned.endsWith(QLatin1Char('/')))
+                cleaned.chop(1);
+            co_await CredentialVault::instance().setServerBaseUrl(cleaned);
+            provider_http::resetClient();
+            answer = co_await app.login(identifier, password);
+        }
+    } catch (const std::exception &e) {
+        qWarning() << "[TabSinkronisasiView] Sign-in failed:" << e.what();
+        answer = {{QStringLiteral("success"), false}, {QStringLiteral("message"), QStringLiteral("Gagal login ke server.")}};
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (answer.value(QStringLiteral("success")).toBool()) {
+        refresh();
+        accept();
+        Q_EMIT authenticated(address);
+        co_return;
+    }
+    const QString message = answer.value(QStringLiteral("message")).toString();
+    m_errorText = message.isEmpty() ? QStringLiteral("Gagal login ke server.") : message;
+    refresh();
+}
+
+} // namespace velto

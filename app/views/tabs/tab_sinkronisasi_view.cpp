@@ -1,0 +1,494 @@
+#include "views/tabs/tab_sinkronisasi_view.h"
+
+#include "core/network/api_client.h"
+#include "core/security/credential_vault.h"
+#include "core/support/async.h"
+#include "core/sync/sync_engine.h"
+#include "providers/app_provider.h"
+#include "providers/app_scope.h"
+#include "providers/letter_provider.h"
+#include "views/tabs/busy_button.h"
+#include "views/tabs/form_fields.h"
+#include "views/tabs/server_endpoints.h"
+#include "views/tabs/tab_scope.h"
+#include "views/tabs/tab_sinkronisasi_relogin_dialog.h"
+#include "widgets/card.h"
+#include "widgets/chip.h"
+#include "widgets/icons.h"
+#include "widgets/snackbar_host.h"
+#include "widgets/theme.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QLabel *styled(const QString &text, qreal scale, bool bold)
+{
+    auto *label = form_fields::plainLabel(text);
+    QFont f = label->font();
+    f.setBold(bold);
+    f.setPointSizeF(f.pointSizeF() * scale);
+    label->setFont(f);
+    return label;
+}
+
+QString colored(const QColor &color, bool bold = false)
+{
+    return QStringLiteral("color: %1;%2").arg(theme::css(color), bold ? QStringLiteral(" font-weight: bold;") : QString());
+}
+
+QString jsonText(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return value.toVariant().toString();
+}
+
+} // namespace
+
+TabSinkronisasiView::TabSinkronisasiView(QWidget *parent) : TabSinkronisasiView(tab_scope::require(), parent) {}
+
+TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
+    : QWidget(parent), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>()),
+      m_serverUrl(server_endpoints::cloud())
+{
+    setObjectName(QStringLiteral("TabSinkronisasiView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("syncContent"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("#syncContent { background: %1; }").arg(theme::css(theme::palette().background)));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(14);
+    column->addWidget(styled(QStringLiteral("Pusat Sinkronisasi Offline - Online (Sync Center)"), 1.5, true));
+    column->addWidget(form_fields::helperLabel(
+        QStringLiteral("Sinkronisasi dua arah otomatis menghubungkan database lokal SQLite dengan server MySQL cloud ")
+        + server_endpoints::webAppName()));
+    column->addWidget(_buildServerCard());
+    column->addWidget(_buildStatusCards());
+    column->addWidget(_buildActions());
+    column->addWidget(_buildPendingList());
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    connect(&m_app, &AppProvider::changed, this, &TabSinkronisasiView::refresh);
+    connect(&m_letters, &LetterProvider::changed, this, &TabSinkronisasiView::refresh);
+    refresh();
+    // Read once the screen is in place, so it always starts from "Memuat URL server...".
+    QTimer::singleShot(0, this, [this] { detach(_loadCurrentServer(), "[TabSinkronisasiView] loadCurrentServer"); });
+}
+
+QWidget *TabSinkronisasiView::_buildServerCard()
+{
+    auto *card = new Card;
+    auto *row = new QHBoxLayout;
+    m_modeIcon = new QLabel;
+    row->addWidget(m_modeIcon);
+    auto *texts = new QVBoxLayout;
+    auto *line = new QHBoxLayout;
+    line->addWidget(form_fields::plainLabel(QStringLiteral("Target Server API Aktif:")));
+    m_modeBadge = form_fields::plainLabel();
+    line->addWidget(m_modeBadge);
+    m_pingLabel = form_fields::plainLabel();
+    line->addWidget(m_pingLabel);
+    line->addStretch(1);
+    texts->addLayout(line);
+    m_address = styled(QString(), 1.1, true);
+    m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(m_address);
+    row->addLayout(texts, 1);
+    m_cloud = new QPushButton(icons::standard(QStyle::SP_DriveNetIcon), QStringLiteral("Ke Cloud Online (velto)"));
+    m_local = new QPushButton(icons::standard(QStyle::SP_ComputerIcon),
+                              QStringLiteral("Ke Offline Lokal (") + server_endpoints::localHost() + QStringLiteral(")"));
+    m_reloginServer = new QPushButton(icons::standard(QStyle::SP_DialogYesButton), QStringLiteral("Login Ulang Server"));
+    row->addWidget(m_cloud);
+    row->addWidget(m_local);
+    row->addWidget(m_reloginServer);
+    card->contentLayout()->addLayout(row);
+    connect(m_cloud, &QPushButton::clicked, this,
+            [this] { detach(_switchServer(server_endpoints::cloud()), "[TabSinkronisasiView] switch"); });
+    connect(m_local, &QPushButton::clicked, this,
+            [this] { detach(_switchServer(server_endpoints::local()), "[TabSinkronisasiView] switch"); });
+    connect(m_reloginServer, &QPushButton::clicked, this,
+            [this] { detach(_showReloginDialog(m_serverUrl), "[TabSinkronisasiView] relogin"); });
+    return card;
+}
+
+QWidget *TabSinkronisasiView::_buildStatusCards()
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+
+    auto *connectivity = new Card;
+    auto *cl = new QHBoxLayout;
+    m_connectivityIcon = new QLabel;
+    cl->addWidget(m_connectivityIcon);
+    auto *ct = new QVBoxLayout;
+    ct->addWidget(styled(QStringLiteral("Konektivitas Cloud"), 1.05, true));
+    m_connectivity = form_fields::plainLabel();
+    ct->addWidget(m_connectivity);
+    m_lastSync = form_fields::helperLabel(QString());
+    ct->addWidget(m_lastSync);
+    cl->addLayout(ct, 1);
+    connectivity->contentLayout()->addLayout(cl);
+    row->addWidget(connectivity, 1);
+
+    auto *pending = new Card;
+    auto *pl = new QHBoxLayout;
+    m_pendingIcon = new QLabel;
+    pl->addWidget(m_pendingIcon);
+    auto *pt = new QVBoxLayout;
+    pt->addWidget(styled(QStringLiteral("Antrean Data Pending"), 1.05, true));
+    m_pendingCount = form_fields::plainLabel();
+    pt->addWidget(m_pendingCount);
+    pt->addWidget(form_fields::helperLabel(QStringLiteral("Otomatis terkirim saat logout atau klik tombol di bawah")));
+    pl->addLayout(pt, 1);
+    pending->contentLayout()->addLayout(pl);
+    row->addWidget(pending, 1);
+    return box;
+}
+
+QWidget *TabSinkronisasiView::_buildActions()
+{
+    const auto &pal = theme::palette();
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    m_sync = new BusyButton(QStringLiteral("Jalankan Sinkronisasi Sekarang"),
+                            icons::tinted(icons::standard(QStyle::SP_BrowserReload), Qt::white));
+    m_sync->setBusyText(QStringLiteral("Sedang Menyinkronkan..."));
+    m_sync->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
+                                         " border-radius: 6px; padding: 9px 16px; } QPushButton:disabled { background: %2; }")
+                              .arg(theme::css(pal.primary), theme::css(pal.grey)));
+    m_relogin = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.primary),
+                                QStringLiteral("Perbarui Sesi / Login Ulang"));
+    m_reserve = new BusyButton(QStringLiteral("Cadangkan Blok Nomor Offline (+25)"),
+                               icons::tinted(icons::standard(QStyle::SP_FileDialogListView), pal.primary));
+    m_reserve->setBusyText(QStringLiteral("Mencadangkan..."));
+    for (QPushButton *b : {static_cast<QPushButton *>(m_sync), m_relogin, static_cast<QPushButton *>(m_reserve)}) {
+        b->setMinimumHeight(38);
+        row->addWidget(b, 1);
+    }
+    column->addLayout(row);
+    m_reserveLabel = form_fields::plainLabel();
+    m_reserveLabel->setWordWrap(true);
+    column->addWidget(m_reserveLabel);
+    connect(m_sync, &QPushButton::clicked, this, [this] { detach(_runSync(), "[TabSinkronisasiView] sync"); });
+    connect(m_relogin, &QPushButton::clicked, this,
+            [this] { detach(_showReloginDialog(m_serverUrl), "[TabSinkronisasiView] relogin"); });
+    connect(m_reserve, &QPushButton::clicked, this, [this] { detach(_reserveNumbers(), "[TabSinkronisasiView] lease"); });
+    return box;
+}
+
+QWidget *TabSinkronisasiView::_buildPendingList()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(
+        styled(QStringLiteral("Daftar Surat yang Dibuat Saat Offline (Menunggu Sinkronisasi ke Cloud)"), 1.05, true));
+    m_listFrame = new QFrame;
+    m_listFrame->setObjectName(QStringLiteral("pendingList"));
+    m_listFrame->setStyleSheet(QStringLiteral("#pendingList { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                                   .arg(theme::css(theme::palette().surface), theme::css(theme::palette().outlineVariant)));
+    m_listLayout = new QVBoxLayout(m_listFrame);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(0);
+    m_allSynced = form_fields::helperLabel(
+        QStringLiteral("Semua data surat di komputer lokal ini telah tersinkronkan 100% ke server cloud."));
+    m_allSynced->setAlignment(Qt::AlignCenter);
+    m_allSynced->setContentsMargins(16, 28, 16, 28);
+    m_listLayout->addWidget(m_allSynced);
+    column->addWidget(m_listFrame);
+    return box;
+}
+
+bool TabSinkronisasiView::isCloudMode() const
+{
+    return server_endpoints::isCloud(m_serverUrl);
+}
+
+QStringList TabSinkronisasiView::pendingSubjects() const
+{
+    return m_listedSubjects;
+}
+
+void TabSinkronisasiView::refresh()
+{
+    const auto &pal = theme::palette();
+    const bool cloud = isCloudMode();
+    m_modeIcon->setPixmap(icons::tinted(icons::standard(cloud ? QStyle::SP_DriveNetIcon : QStyle::SP_ComputerIcon),
+                                        cloud ? pal.primary : pal.grey)
+                              .pixmap(36, 36));
+    m_modeBadge->setText(cloud ? QStringLiteral("ONLINE CLOUD") : QStringLiteral("OFFLINE LOKAL"));
+    m_modeBadge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 1px 6px; font-weight: bold;")
+                                   .arg(theme::css(cloud ? pal.primary : pal.onSurfaceVariant)));
+    if (m_pingText) {
+        m_pingLabel->setText(QStringLiteral("• ") + *m_pingText);
+        m_pingLabel->setStyleSheet(colored(m_pingText->contains(QLatin1String("Aktif")) ? pal.success : pal.error, true));
+        m_pingLabel->show();
+    } else {
+        m_pingLabel->hide();
+    }
+    m_address->setText(m_isLoadingUrl ? QStringLiteral("Memuat URL server...") : m_serverUrl);
+    const QString highlighted = QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
+                                               " border-radius: 6px; padding: 6px 12px; }");
+    const QString plain = QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                         " border-radius: 6px; padding: 6px 12px; }")
+                              .arg(theme::css(pal.surface), theme::css(pal.onSurface), theme::css(pal.outline));
+    m_cloud->setStyleSheet(cloud ? highlighted.arg(theme::css(pal.primary)) : plain);
+    m_local->setStyleSheet(!cloud ? highlighted.arg(theme::css(pal.onSurfaceVariant)) : plain);
+    m_reloginServer->setStyleSheet(plain);
+    m_cloud->setIcon(icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), cloud ? Qt::white : pal.primary));
+    m_local->setIcon(icons::tinted(icons::standard(QStyle::SP_ComputerIcon), !cloud ? QColor(Qt::white) : pal.onSurfaceVariant));
+    for (QPushButton *b : {m_cloud, m_local, m_reloginServer})
+        b->setEnabled(!m_isSwitching);
+
+    const bool online = m_app.isOnline();
+    m_connectivityIcon->setPixmap(
+        icons::tinted(icons::standard(online ? QStyle::SP_DriveNetIcon : QStyle::SP_MessageBoxWarning),
+                      online ? pal.success : pal.amber)
+            .pixmap(32, 32));
+    m_connectivity->setText(online ? QStringLiteral("Online (Terhubung ke API)")
+                                   : QStringLiteral("Offline Mode (Local SQLite Active)"));
+    m_connectivity->setStyleSheet(colored(online ? pal.success : pal.amber, true));
+    m_lastSync->setText(QStringLiteral("Sinkronisasi Terakhir: ")
+                        + m_app.lastSyncedAtText().value_or(QStringLiteral("Belum pernah sinkron")));
+
+    const int pending = m_app.pendingCount();
+    m_pendingIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_ArrowUp), pending > 0 ? pal.error : pal.primary)
+                                 .pixmap(32, 32));
+    m_pendingCount->setText(QString::number(pending) + QStringLiteral(" Surat Menunggu Kirim"));
+    m_pendingCount->setStyleSheet(pending > 0 ? colored(pal.error, true) : QStringLiteral("font-weight: bold;"));
+
+    m_sync->setBusy(m_app.isSyncing());
+    m_reserve->setBusy(m_isReserving);
+    if (m_reserveMessage) {
+        m_reserveLabel->setText(*m_reserveMessage);
+        m_reserveLabel->setStyleSheet(
+            QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 8px;")
+                .arg(theme::css(m_reserveOk ? pal.successContainer : pal.errorContainer),
+                     theme::css(m_reserveOk ? pal.success.darker(130) : pal.error)));
+        m_reserveLabel->show();
+    } else {
+        m_reserveLabel->hide();
+    }
+    refreshPendingList();
+}
+
+void TabSinkronisasiView::refreshPendingList()
+{
+    QStringList subjects;
+    QList<const LetterModel *> pending;
+    for (const LetterModel &letter : m_letters.letters()) {
+        if (letter.syncStatus == QLatin1String("pending")) {
+            pending << &letter;
+            subjects << letter.subject;
+        }
+    }
+    m_listedSubjects = subjects;
+    // Rebuild the entries (not the frame): the list is small, at most one page.
+    while (m_listLayout->count() > 1) {
+        QLayoutItem *item = m_listLayout->takeAt(1);
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    m_allSynced->setVisible(pending.isEmpty());
+    const auto &pal = theme::palette();
+    for (int i = 0; i < pending.size(); ++i) {
+        const LetterModel &letter = *pending.at(i);
+        auto *entry = new QWidget;
+        entry->setObjectName(QStringLiteral("pendingEntry"));
+        if (i > 0)
+            entry->setStyleSheet(QStringLiteral("#pendingEntry { border-top: 1px solid %1; }").arg(theme::css(pal.outlineVariant)));
+        entry->setAttribute(Qt::WA_StyledBackground);
+        auto *row = new QHBoxLayout(entry);
+        row->setContentsMargins(14, 10, 14, 10);
+        auto *icon = new QLabel;
+        icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.amber).pixmap(22, 22));
+        row->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(styled(letter.subject, 1.0, true));
+        texts->addWidget(form_fields::helperLabel(
+            QStringLiteral("Nomor: ") + letter.referenceNumber.value_or(QStringLiteral("-")) + QStringLiteral(" • Tanggal: ")
+            + letter.date + QStringLiteral(" • Penerima: ") + letter.recipient.value_or(QStringLiteral("-"))));
+        row->addLayout(texts, 1);
+        auto *chip = new Pill(QStringLiteral("Pending Push"), pal.amber);
+        row->addWidget(chip);
+        m_listLayout->addWidget(entry);
+    }
+}
+
+QCoro::Task<> TabSinkronisasiView::_loadCurrentServer()
+{
+    QPointer<TabSinkronisasiView> self(this);
+    const QString address = co_await CredentialVault::instance().getServerBaseUrl();
+    if (!self)
+        co_return;
+    m_serverUrl = address;
+    m_isLoadingUrl = false;
+    refresh();
+    detach(_checkPing(address), "[TabSinkronisasiView] ping");
+}
+
+QCoro::Task<> TabSinkronisasiView::_checkPing(QString address)
+{
+    QPointer<TabSinkronisasiView> self(this);
+    const QVariantMap answer = co_await ApiClient::instance().testConnection(address);
+    if (!self)
+        co_return;
+    // An answer for an address no longer shown is stale.
+    if (address != m_serverUrl)
+        co_return;
+    if (answer.value(QStringLiteral("success")).toBool())
+        m_pingText = QStringLiteral("Aktif (") + QString::number(answer.value(QStringLiteral("latencyMs"), 0).toLongLong())
+                     + QStringLiteral(" ms)");
+    else
+        m_pingText = QStringLiteral("Tidak Terjangkau");
+    refresh();
+    Q_EMIT serverChecked();
+}
+
+QCoro::Task<> TabSinkronisasiView::_switchServer(QString address)
+{
+    if (m_isSwitching)
+        co_return;
+    QPointer<TabSinkronisasiView> self(this);
+    AppProvider &app = m_app;
+    m_isSwitching = true;
+    refresh();
+    QVariantMap answer;
+    try {
+        answer = co_await app.switchServerAndAuthenticate(address);
+    } catch (const std::exception &e) {
+        qWarning() << "[TabSinkronisasiView] Switching the server failed:" << e.what();
+    }
+    const QString current = co_await CredentialVault::instance().getServerBaseUrl();
+    if (!self)
+        co_return;
+    m_serverUrl = current;
+    m_isLoadingUrl = false;
+    m_isSwitching = false;
+    m_pingText.reset();
+    refresh();
+    detach(_checkPing(current), "[TabSinkronisasiView] ping");
+    if (answer.value(QStringLiteral("success")).toBool()) {
+        showResultSnackbar(this,
+                           QStringLiteral("Berhasil terhubung ke server ") + current + QStringLiteral(" (")
+                               + answer.value(QStringLiteral("mode"), QStringLiteral("online")).toString()
+                               + QStringLiteral(")."),
+                           true);
+    } else if (answer.value(QStringLiteral("needs_password")).toBool()) {
+        detach(_showReloginDialog(current), "[TabSinkronisasiView] relogin");
+    } else {
+        const QString message = answer.value(QStringLiteral("message")).toString();
+        showResultSnackbar(this, message.isEmpty() ? QStringLiteral("Gagal terhubung ke ") + current : message, false);
+    }
+}
+
+QCoro::Task<> TabSinkronisasiView::_showReloginDialog(QString address)
+{
+    QPointer<TabSinkronisasiView> self(this);
+    CredentialVault &vault = CredentialVault::instance();
+    std::optional<QString> identifier = co_await vault.getUserUsername();
+    if (!identifier || identifier->isEmpty())
+        identifier = co_await vault.getUserEmail();
+    if (!self || m_dialog)
+        co_return;
+    auto *dialog = new ReloginDialog(m_app, address, identifier.value_or(QString()), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog = dialog;
+    connect(dialog, &ReloginDialog::authenticated, this, [this](const QString &signedInAddress) {
+        detach(_loadCurrentServer(), "[TabSinkronisasiView] loadCurrentServer");
+        showResultSnackbar(this, QStringLiteral("Autentikasi ke ") + signedInAddress + QStringLiteral(" berhasil!"), true);
+    });
+    dialog->open();
+}
+
+QCoro::Task<> TabSinkronisasiView::_runSync()
+{
+    if (m_app.isSyncing())
+        co_return;
+    QPointer<TabSinkronisasiView> self(this);
+    AppProvider &app = m_app;
+    LetterProvider &letters = m_letters;
+    SyncResult result;
+    try {
+        result = co_await app.triggerSync(false);
+    } catch (const std::exception &e) {
+        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + QString::fromUtf8(e.what()));
+    }
+    try {
+        co_await letters.fetchLetters();
+    } catch (const std::exception &e) {
+        qWarning() << "[TabSinkronisasiView] Reloading the register failed:" << e.what();
+    }
+    if (!self)
+        co_return;
+    Snackbar s;
+    s.text = result.message();
+    s.kind = result.success() ? SnackbarKind::Success : SnackbarKind::Failure;
+    s.durationMs = 5000;
+    if (result.needsRelogin()) {
+        detach(_showReloginDialog(m_serverUrl), "[TabSinkronisasiView] relogin");
+        s.durationMs = Snackbar::UntilDismissed;
+        s.actionLabel = QStringLiteral("Login Ulang");
+        QPointer<TabSinkronisasiView> guard(this);
+        s.action = [guard] {
+            if (guard)
+                detach(guard->_showReloginDialog(guard->m_serverUrl), "[TabSinkronisasiView] relogin");
+        };
+    }
+    showSnackbar(this, s);
+}
+
+QCoro::Task<> TabSinkronisasiView::_reserveNumbers()
+{
+    if (m_isReserving)
+        co_return;
+    QPointer<TabSinkronisasiView> self(this);
+    AppProvider &app = m_app;
+    m_isReserving = true;
+    refresh();
+    const std::optional<QJsonObject> answer = co_await SyncEngine::instance().leaseOfflineNumbers(kLeaseCount);
+    if (!self)
+        co_return;
+    m_isReserving = false;
+    m_reserveOk = answer.has_value();
+    if (answer) {
+        m_reserveMessage = QStringLiteral("Berhasil mencadangkan 25 nomor (") + jsonText(answer->value(QStringLiteral("start_number")))
+                           + QStringLiteral(" s/d ") + jsonText(answer->value(QStringLiteral("end_number")))
+                           + QStringLiteral(") untuk mode offline.");
+        // The status bar's count of free numbers follows the new block.
+        detach(app.refreshPendingCount(), "[TabSinkronisasiView] refreshPendingCount");
+    } else {
+        m_reserveMessage = QStringLiteral("Gagal mencadangkan nomor offline dari server.");
+    }
+    refresh();
+}
+
+} // namespace velto

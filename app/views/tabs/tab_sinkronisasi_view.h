@@ -1,0 +1,114 @@
+#pragma once
+
+// The synchronisation tab: which server the program talks to and whether it
+// answers, switching between the cloud and the local server, signing in
+// again, a full synchronisation, a lease of 25 offline numbers and the
+// letters of the register page that still wait to be sent.
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velto {
+
+class AppProvider;
+class AppScope;
+class BusyButton;
+class LetterProvider;
+class Pill;
+class ReloginDialog;
+
+class TabSinkronisasiView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kLeaseCount = 25;
+
+    explicit TabSinkronisasiView(QWidget *parent = nullptr);
+    explicit TabSinkronisasiView(AppScope &scope, QWidget *parent = nullptr);
+
+    bool isReserving() const { return m_isReserving; }
+    const std::optional<QString> &reserveMessage() const { return m_reserveMessage; }
+    const QString &serverUrl() const { return m_serverUrl; }
+    bool isLoadingUrl() const { return m_isLoadingUrl; }
+    bool isSwitching() const { return m_isSwitching; }
+    const std::optional<QString> &pingText() const { return m_pingText; }
+    bool isCloudMode() const;
+
+    QCoro::Task<> _loadCurrentServer();
+    QCoro::Task<> _checkPing(QString address);
+    QCoro::Task<> _switchServer(QString address);
+    QCoro::Task<> _showReloginDialog(QString address);
+    QCoro::Task<> _runSync();
+    QCoro::Task<> _reserveNumbers();
+
+    // Parts, for tests and screenshots.
+    QLabel *modeBadge() const { return m_modeBadge; }
+    QLabel *pingLabel() const { return m_pingLabel; }
+    QLabel *addressLabel() const { return m_address; }
+    QPushButton *cloudButton() const { return m_cloud; }
+    QPushButton *localButton() const { return m_local; }
+    QPushButton *reloginServerButton() const { return m_reloginServer; }
+    QLabel *connectivityLabel() const { return m_connectivity; }
+    QLabel *lastSyncLabel() const { return m_lastSync; }
+    QLabel *pendingCountLabel() const { return m_pendingCount; }
+    BusyButton *syncButton() const { return m_sync; }
+    QPushButton *reloginButton() const { return m_relogin; }
+    BusyButton *reserveButton() const { return m_reserve; }
+    QLabel *reserveLabel() const { return m_reserveLabel; }
+    QLabel *allSyncedLabel() const { return m_allSynced; }
+    // Subjects of the pending letters listed, in order.
+    QStringList pendingSubjects() const;
+    ReloginDialog *reloginDialog() const { return m_dialog; }
+
+Q_SIGNALS:
+    void serverChecked();
+
+private:
+    QWidget *_buildServerCard();
+    QWidget *_buildStatusCards();
+    QWidget *_buildActions();
+    QWidget *_buildPendingList();
+    void refresh();
+    void refreshPendingList();
+
+    AppProvider &m_app;
+    LetterProvider &m_letters;
+    bool m_isReserving = false;
+    std::optional<QString> m_reserveMessage;
+    bool m_reserveOk = false;
+    QString m_serverUrl;
+    bool m_isLoadingUrl = true;
+    bool m_isSwitching = false;
+    std::optional<QString> m_pingText;
+
+    QLabel *m_modeIcon = nullptr;
+    QLabel *m_modeBadge = nullptr;
+    QLabel *m_pingLabel = nullptr;
+    QLabel *m_address = nullptr;
+    QPushButton *m_cloud = nullptr;
+    QPushButton *m_local = nullptr;
+    QPushButton *m_reloginServer = nullptr;
+    QLabel *m_connectivityIcon = nullptr;
+    QLabel *m_connectivity = nullptr;
+    QLabel *m_lastSync = nullptr;
+    QLabel *m_pendingIcon = nullptr;
+    QLabel *m_pendingCount = nullptr;
+    BusyButton *m_sync = nullptr;
+    QPushButton *m_relogin = nullptr;
+    BusyButton *m_reserve = nullptr;
+    QLabel *m_reserveLabel = nullptr;
+    QWidget *m_listFrame = nullptr;
+    QVBoxLayout *m_listLayout = nullptr;
+    QLabel *m_allSynced = nullptr;
+    QStringList m_listedSubjects;
+    QPointer<ReloginDialog> m_dialog;
+};
+
+} // namespace velto

@@ -1,0 +1,124 @@
+#include "views/tabs/tab_tagihan_dialogs.h"
+
+#include "views/tabs/form_fields.h"
+#include "views/tabs/tab_tagihan_figures.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QWidget *dialogTitle(QStyle::StandardPixmap icon, const QString &text, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *iconLabel = new QLabel(row);
+    iconLabel->setPixmap(icons::tinted(icons::standard(icon), theme::palette().violet).pixmap(22, 22));
+    layout->addWidget(iconLabel);
+    auto *label = form_fields::plainLabel(text, row);
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    label->setFont(f);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+} // namespace
+
+InvoiceDialog::InvoiceDialog(const BillingOrderModel &order, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Faktur ") + order.orderNumber);
+    setMinimumWidth(420);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(dialogTitle(QStyle::SP_FileDialogDetailedView, QStringLiteral("Faktur ") + order.orderNumber, this));
+    m_grid = new QGridLayout;
+    m_grid->setHorizontalSpacing(24);
+    m_grid->setVerticalSpacing(8);
+    column->addLayout(m_grid);
+    _buildDetailRow(QStringLiteral("Paket Layanan"), order.packageName);
+    _buildDetailRow(QStringLiteral("Durasi"), order.duration);
+    _buildDetailRow(QStringLiteral("Tanggal Transaksi"), order.createdAt);
+    _buildDetailRow(QStringLiteral("Metode Pembayaran"), order.paymentMethod.toUpper());
+    _buildDetailRow(QStringLiteral("Total Pembayaran"), billing_figures::money(order.totalAmount), true);
+    const auto status = billing_figures::orderStatus(order);
+    _buildDetailRow(QStringLiteral("Status"), status.detailLabel);
+    auto *statusValue = qobject_cast<QLabel *>(m_grid->itemAtPosition(m_rows.size() - 1, 1)->widget());
+    statusValue->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(theme::css(billing_figures::toneColor(status.tone))));
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_close = new QPushButton(QStringLiteral("Tutup"), this);
+    m_close->setDefault(true);
+    actions->addWidget(m_close);
+    column->addLayout(actions);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void InvoiceDialog::_buildDetailRow(const QString &label, const QString &value, bool isBold)
+{
+    const int row = int(m_rows.size());
+    m_rows.append({label, value});
+    auto *name = form_fields::plainLabel(label, this);
+    name->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::palette().onSurfaceVariant)));
+    auto *text = form_fields::plainLabel(value, this);
+    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (isBold)
+        text->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(theme::css(theme::palette().violet)));
+    m_grid->addWidget(name, row, 0);
+    m_grid->addWidget(text, row, 1);
+}
+
+UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
+{
+    const auto &pal = theme::palette();
+    setWindowTitle(QStringLiteral("Pilihan Paket Berlangganan"));
+    setMinimumWidth(460);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(dialogTitle(QStyle::SP_ArrowUp, QStringLiteral("Pilihan Paket Berlangganan"), this));
+    auto *intro = form_fields::plainLabel(
+        QStringLiteral("Perpanjang atau tingkatkan kapasitas institusi Anda ke paket yang lebih tinggi dengan kapasitas "
+                       "siswa & guru tanpa batas."),
+        this);
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+
+    auto *offer = new QFrame(this);
+    offer->setObjectName(QStringLiteral("upgradeOffer"));
+    offer->setStyleSheet(QStringLiteral("#upgradeOffer { border: 2px solid %1; border-radius: 8px; background: %2; }")
+                             .arg(theme::css(pal.violet), theme::css(pal.violetContainer)));
+    auto *offerRow = new QHBoxLayout(offer);
+    auto *offerTexts = new QVBoxLayout;
+    auto *name = form_fields::plainLabel(QStringLiteral("Paket Premium"), offer);
+    QFont f = name->font();
+    f.setBold(true);
+    name->setFont(f);
+    offerTexts->addWidget(name);
+    offerTexts->addWidget(form_fields::helperLabel(QStringLiteral("1.000 Siswa, 100 Guru, Storage 50GB"), offer));
+    offerRow->addLayout(offerTexts, 1);
+    auto *price = form_fields::plainLabel(QStringLiteral("Rp 2.500.000 / thn"), offer);
+    price->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(theme::css(pal.violet)));
+    offerRow->addWidget(price);
+    column->addWidget(offer);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Batal"), this);
+    m_choose = new QPushButton(QStringLiteral("Pilih && Lanjutkan"), this);
+    m_choose->setDefault(true);
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_choose);
+    column->addLayout(actions);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_choose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+} // namespace velto

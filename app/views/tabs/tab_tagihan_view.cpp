@@ -1,0 +1,526 @@
+#include "views/tabs/tab_tagihan_view.h"
+
+#include "core/support/async.h"
+#include "providers/app_scope.h"
+#include "providers/billing_provider.h"
+#include "views/tabs/busy_button.h"
+#include "views/tabs/form_fields.h"
+#include "views/tabs/server_endpoints.h"
+#include "views/tabs/tab_scope.h"
+#include "views/tabs/tab_tagihan_dialogs.h"
+#include "views/tabs/tab_tagihan_figures.h"
+#include "widgets/card.h"
+#include "widgets/chip.h"
+#include "widgets/icons.h"
+#include "widgets/snackbar_host.h"
+#include "widgets/switch.h"
+#include "widgets/theme.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+using namespace billing_figures;
+
+namespace {
+
+const QList<QPair<QString, int>> &dayOptions()
+{
+    static const QList<QPair<QString, int>> list{{QStringLiteral("H-14"), 14},
+                                                 {QStringLiteral("H-7 (Rekomendasi)"), 7},
+                                                 {QStringLiteral("H-3"), 3},
+                                                 {QStringLiteral("H-1"), 1}};
+    return list;
+}
+
+QLabel *styled(const QString &text, qreal scale, bool bold, const QColor &color = QColor())
+{
+    auto *label = form_fields::plainLabel(text);
+    QFont f = label->font();
+    f.setBold(bold);
+    f.setPointSizeF(f.pointSizeF() * scale);
+    label->setFont(f);
+    if (color.isValid())
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(color)));
+    return label;
+}
+
+QString sampleHint()
+{
+    return QStringLiteral("Data tagihan belum dapat dimuat dari server; yang tampil adalah contoh bawaan.");
+}
+
+} // namespace
+
+TabTagihanView::TabTagihanView(QWidget *parent) : TabTagihanView(tab_scope::require(), parent) {}
+
+TabTagihanView::TabTagihanView(AppScope &scope, QWidget *parent)
+    : QWidget(parent), m_billing(scope.get<BillingProvider>())
+{
+    setObjectName(QStringLiteral("TabTagihanView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("billingContent"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("#billingContent { background: %1; }").arg(theme::css(theme::palette().background)));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(14);
+    column->addWidget(_buildHeader());
+    column->addWidget(_buildNotificationCard());
+    column->addWidget(_buildSummaryCards());
+    column->addWidget(_buildOrdersCard());
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    connect(&m_billing, &BillingProvider::changed, this, &TabTagihanView::refresh);
+    refresh();
+}
+
+QWidget *TabTagihanView::_buildHeader()
+{
+    const auto &pal = theme::palette();
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(styled(QStringLiteral("Dashboard  ›  Sistem & User Akses  ›  Tagihan"), 0.9, false, pal.onSurfaceVariant));
+    auto *titleRow = new QHBoxLayout;
+    auto *icon = new QLabel;
+    icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), pal.violet).pixmap(24, 24));
+    titleRow->addWidget(icon);
+    titleRow->addWidget(styled(QStringLiteral("Tagihan & Paket Berlangganan"), 1.5, true), 1);
+    texts->addLayout(titleRow);
+    texts->addWidget(form_fields::helperLabel(QStringLiteral(
+        "Informasi paket layanan aktif, kuota kapasitas siswa & guru, serta riwayat faktur pembayaran institusi.")));
+    row->addLayout(texts, 1);
+
+    m_refresh = new QToolButton;
+    m_refresh->setToolTip(QStringLiteral("Segarkan Data Tagihan"));
+    m_refresh->setIconSize(QSize(20, 20));
+    row->addWidget(m_refresh);
+    auto *spin = new QTimer(m_refresh);
+    spin->setInterval(60);
+    connect(spin, &QTimer::timeout, this, [this] {
+        m_spinAngle = (m_spinAngle + 30) % 360;
+        m_refresh->setIcon(busyRingIcon(m_spinAngle, theme::palette().violet, 20));
+    });
+    m_refresh->setProperty("spinTimer", QVariant::fromValue<QObject *>(spin));
+    connect(m_refresh, &QToolButton::clicked, this, [this] { detach(_refresh(), "[TabTagihanView] refresh"); });
+
+    m_upgrade = new QPushButton(icons::tinted(icons::standard(QStyle::SP_ArrowUp), Qt::white),
+                                QStringLiteral("Upgrade / Perpanjang Paket"));
+    m_upgrade->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
+                                            " border-radius: 6px; padding: 7px 16px; }")
+                                 .arg(theme::css(pal.violet)));
+    row->addWidget(m_upgrade);
+    connect(m_upgrade, &QPushButton::clicked, this, &TabTagihanView::_showUpgradeDialog);
+    return header;
+}
+
+Card *TabTagihanView::_buildNotificationCard()
+{
+    m_notifyCard = new Card;
+    auto *c = m_notifyCard->contentLayout();
+    auto *top = new QHBoxLayout;
+    m_bell = new QLabel;
+    top->addWidget(m_bell);
+    auto *texts = new QVBoxLayout;
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(styled(QStringLiteral("Push Notification Alert Tagihan"), 1.1, true));
+    m_alertPill = new Pill;
+    titleRow->addWidget(m_alertPill);
+    titleRow->addStretch(1);
+    texts->addLayout(titleRow);
+    texts->addWidget(form_fields::helperLabel(QStringLiteral(
+        "Menampilkan peringatan jatuh tempo dan masa aktif berlangganan institusi langsung di perangkat ini.")));
+    top->addLayout(texts, 1);
+    m_switch = new Switch;
+    m_switch->setCheckable(true);
+    top->addWidget(m_switch);
+    c->addLayout(top);
+
+    auto *chips = new QHBoxLayout;
+    chips->addWidget(form_fields::plainLabel(QStringLiteral("Kirim Peringatan Saat Sisa:")));
+    for (const auto &[text, days] : dayOptions()) {
+        auto *chip = new Chip(text);
+        chip->setCheckable(true);
+        chip->setColor(theme::palette().violet);
+        chip->setProperty("days", days);
+        chips->addWidget(chip);
+        m_chips << chip;
+        connect(chip, &Chip::clicked, this, [this, days] {
+            detach(_updateAlert(days, m_billing.pushAlertEnabled()), "[TabTagihanView] alert days");
+        });
+    }
+    chips->addStretch(1);
+    m_test = new BusyButton(QStringLiteral("Uji Coba Notifikasi Sekarang"),
+                            icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white));
+    chips->addWidget(m_test);
+    c->addLayout(chips);
+
+    connect(m_switch, &Switch::clicked, this, [this](bool on) {
+        detach(_updateAlert(m_billing.alertDaysBefore(), on), "[TabTagihanView] alert switch");
+    });
+    connect(m_test, &QPushButton::clicked, this, [this] { detach(_testNotification(), "[TabTagihanView] test alert"); });
+    return m_notifyCard;
+}
+
+QWidget *TabTagihanView::_buildSummaryCards()
+{
+    m_summary = new QWidget;
+    m_summaryLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_summary);
+    m_summaryLayout->setContentsMargins(0, 0, 0, 0);
+    m_summaryLayout->setSpacing(14);
+    m_summaryLayout->addWidget(_buildSubscriptionCard(), 1);
+    m_summaryLayout->addWidget(_buildCapacityCard(QStringLiteral("KAPASITAS SISWA"), QStyle::SP_DirHomeIcon,
+                                                  theme::palette().violet, &m_studentsCount, &m_studentsBar,
+                                                  &m_studentsPercent),
+                               1);
+    m_summaryLayout->addWidget(_buildCapacityCard(QStringLiteral("KAPASITAS PENDIDIK & STAF"), QStyle::SP_DirIcon,
+                                                  theme::palette().success, &m_staffCount, &m_staffBar,
+                                                  &m_staffPercent),
+                               1);
+    m_summary->installEventFilter(this);
+    return m_summary;
+}
+
+QWidget *TabTagihanView::_buildSubscriptionCard()
+{
+    const auto &pal = theme::palette();
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("subscriptionCard"));
+    card->setMinimumHeight(170);
+    card->setStyleSheet(QStringLiteral("#subscriptionCard { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                                       " stop:0 %1, stop:1 %2); }")
+                            .arg(theme::css(pal.violet), theme::css(pal.violet.darker(150))));
+    auto *c = new QVBoxLayout(card);
+    c->setContentsMargins(18, 16, 18, 16);
+    auto *pills = new QHBoxLayout;
+    m_subscriptionPill = new Pill(QString(), Qt::white, card);
+    m_subscriptionPill->setColors(Qt::white, pal.violet.darker(130));
+    pills->addWidget(m_subscriptionPill);
+    m_sampleBadge = new Pill(BillingProvider::sampleDataLabel, pal.amber, card);
+    m_sampleBadge->setColors(QColor(0x5d, 0x40, 0x00), pal.amberContainer);
+    m_sampleBadge->setToolTip(sampleHint());
+    pills->addWidget(m_sampleBadge);
+    pills->addStretch(1);
+    c->addLayout(pills);
+    m_package = styled(QString(), 1.6, true, Qt::white);
+    c->addWidget(m_package);
+    m_expiry = styled(QString(), 1.0, false, QColor(255, 255, 255, 220));
+    c->addWidget(m_expiry);
+    c->addStretch(1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(styled(QStringLiteral("Sisa Masa Aktif:"), 1.0, false, QColor(255, 255, 255, 220)));
+    bottom->addStretch(1);
+    m_days = styled(QString(), 1.3, true, Qt::white);
+    bottom->addWidget(m_days);
+    c->addLayout(bottom);
+    return card;
+}
+
+QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, const QColor &accent,
+                                            QLabel **countLabel, QProgressBar **bar, QLabel **percentLabel)
+{
+    auto *card = new Card;
+    card->setMinimumHeight(170);
+    auto *c = card->contentLayout();
+    auto *top = new QHBoxLayout;
+    top->addWidget(styled(caption, 0.9, true, theme::palette().onSurfaceVariant), 1);
+    auto *iconLabel = new QLabel;
+    iconLabel->setPixmap(icons::tinted(icons::standard(icon), accent).pixmap(24, 24));
+    top->addWidget(iconLabel);
+    c->addLayout(top);
+    *countLabel = styled(QString(), 1.5, true, accent);
+    c->addWidget(*countLabel);
+    c->addStretch(1);
+    *bar = new QProgressBar;
+    (*bar)->setRange(0, 100);
+    (*bar)->setTextVisible(false);
+    (*bar)->setFixedHeight(8);
+    (*bar)->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
+                                         " QProgressBar::chunk { background: %2; border-radius: 4px; }")
+                              .arg(theme::css(theme::palette().outlineVariant), theme::css(accent)));
+    c->addWidget(*bar);
+    *percentLabel = form_fields::helperLabel(QString());
+    c->addWidget(*percentLabel);
+    return card;
+}
+
+Card *TabTagihanView::_buildOrdersCard()
+{
+    auto *card = new Card(QStringLiteral("Riwayat Transaksi & Faktur Tagihan"));
+    m_ordersSample = new Pill(BillingProvider::sampleDataLabel, theme::palette().amber);
+    m_ordersSample->setToolTip(sampleHint());
+    card->addHeaderWidget(m_ordersSample);
+    m_ordersCount = new Pill(QString(), theme::palette().violet);
+    card->addHeaderWidget(m_ordersCount);
+    m_emptyOrders = form_fields::helperLabel(
+        QStringLiteral("Belum ada riwayat transaksi atau faktur tagihan untuk sekolah ini."));
+    m_emptyOrders->setAlignment(Qt::AlignCenter);
+    card->contentLayout()->addWidget(m_emptyOrders);
+
+    m_table = new QTableWidget(0, 7);
+    m_table->setHorizontalHeaderLabels({QStringLiteral("NO. ORDER"), QStringLiteral("PAKET / LAYANAN"),
+                                        QStringLiteral("TANGGAL"), QStringLiteral("TOTAL TAGIHAN"),
+                                        QStringLiteral("METODE PEMBAYARAN"), QStringLiteral("STATUS"),
+                                        QStringLiteral("AKSI")});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int widths[] = {200, 200, 140, 140, 200, 220, 70};
+    for (int i = 0; i < 7; ++i)
+        m_table->setColumnWidth(i, widths[i]);
+    m_table->verticalHeader()->setDefaultSectionSize(48);
+    card->contentLayout()->addWidget(m_table);
+    return card;
+}
+
+bool TabTagihanView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_summary && event->type() == QEvent::Resize)
+        layoutSummary();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TabTagihanView::layoutSummary()
+{
+    const auto direction = m_summary->width() >= kRowWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_summaryLayout->direction() != direction)
+        m_summaryLayout->setDirection(direction);
+}
+
+bool TabTagihanView::summaryInOneRow() const
+{
+    return m_summaryLayout->direction() == QBoxLayout::LeftToRight;
+}
+
+void TabTagihanView::refresh()
+{
+    const auto &pal = theme::palette();
+    const bool alertsOn = m_billing.pushAlertEnabled();
+    const bool saving = m_billing.isSavingAlertSettings();
+
+    // Header: spinner while loading.
+    auto *spin = qobject_cast<QTimer *>(m_refresh->property("spinTimer").value<QObject *>());
+    m_refresh->setEnabled(!m_billing.isLoading());
+    if (m_billing.isLoading()) {
+        if (!spin->isActive())
+            spin->start();
+    } else {
+        spin->stop();
+        m_refresh->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.violet));
+    }
+
+    // Notification card.
+    m_notifyCard->setAccent(alertsOn ? pal.violet : QColor());
+    m_bell->setPixmap(icons::tinted(icons::standard(alertsOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted),
+                                    alertsOn ? pal.violet : pal.grey)
+                          .pixmap(28, 28));
+    m_alertPill->setText(alertsOn ? QStringLiteral("● Notifikasi Perangkat Aktif") : QStringLiteral("○ Nonaktif"));
+    m_alertPill->setColors(alertsOn ? pal.violet : pal.grey);
+    {
+        const QSignalBlocker block(m_switch);
+        m_switch->setChecked(alertsOn);
+    }
+    m_switch->setEnabled(!saving);
+    for (Chip *chip : m_chips) {
+        const QSignalBlocker block(chip);
+        chip->setChecked(chip->property("days").toInt() == m_billing.alertDaysBefore());
+        chip->setEnabled(alertsOn && !saving);
+    }
+    m_test->setBusy(m_billing.isTestingNotification());
+    m_test->setAllowed(alertsOn);
+
+    // Summary cards.
+    const Figures f = billing_figures::of(m_billing.subscription());
+    const bool sample = m_billing.isSampleData() || !m_billing.subscription();
+    m_subscriptionPill->setText(f.expired ? QStringLiteral("LANGGANAN KEDALUWARSA") : QStringLiteral("LANGGANAN AKTIF"));
+    m_subscriptionPill->setColors(Qt::white, f.expired ? pal.error : pal.violet.darker(130));
+    m_sampleBadge->setVisible(sample);
+    m_package->setText(f.packageName);
+    m_expiry->setText(QStringLiteral("Kedaluwarsa: ") + f.expiry);
+    m_days->setText(daysText(f));
+    m_studentsCount->setText(count(f.studentsUsed) + QStringLiteral(" / ") + count(f.studentsAllowed));
+    m_studentsBar->setValue(f.studentPercent);
+    m_studentsPercent->setText(QString::number(f.studentPercent) + QStringLiteral("% kuota siswa terpakai"));
+    m_staffCount->setText(count(f.staffUsed) + QStringLiteral(" / ") + count(f.staffAllowed));
+    m_staffBar->setValue(f.staffPercent);
+    m_staffPercent->setText(QString::number(f.staffPercent) + QStringLiteral("% kuota staf terpakai"));
+
+    m_ordersSample->setVisible(m_billing.isSampleData());
+    refreshOrders();
+}
+
+void TabTagihanView::refreshOrders()
+{
+    const auto &pal = theme::palette();
+    const QList<BillingOrderModel> &orders = m_billing.orders();
+    m_ordersCount->setText(QString::number(orders.size()) + QStringLiteral(" Transaksi"));
+    m_emptyOrders->setVisible(orders.isEmpty());
+    m_table->setVisible(!orders.isEmpty());
+    m_table->setRowCount(int(orders.size()));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setBold(true);
+    for (int row = 0; row < orders.size(); ++row) {
+        const BillingOrderModel &order = orders.at(row);
+        auto *number = new QTableWidgetItem(order.orderNumber);
+        number->setFont(mono);
+        m_table->setItem(row, 0, number);
+
+        auto *package = new QWidget;
+        auto *pc = new QVBoxLayout(package);
+        pc->setContentsMargins(6, 2, 6, 2);
+        pc->setSpacing(0);
+        pc->addWidget(form_fields::plainLabel(order.packageName));
+        pc->addWidget(form_fields::helperLabel(order.duration));
+        m_table->setCellWidget(row, 1, package);
+
+        m_table->setItem(row, 2, new QTableWidgetItem(order.createdAt));
+        m_table->setItem(row, 3, new QTableWidgetItem(money(order.totalAmount)));
+
+        auto pillCell = [](Pill *pill) {
+            auto *cell = new QWidget;
+            auto *l = new QHBoxLayout(cell);
+            l->setContentsMargins(6, 0, 6, 0);
+            l->addWidget(pill);
+            l->addStretch(1);
+            return cell;
+        };
+        m_table->setCellWidget(row, 4, pillCell(new Pill(order.paymentMethod.toUpper(), pal.primary)));
+        const OrderStatus status = orderStatus(order);
+        auto *statusPill = new Pill(status.label, toneColor(status.tone));
+        statusPill->setObjectName(QStringLiteral("orderStatus"));
+        m_table->setCellWidget(row, 5, pillCell(statusPill));
+
+        auto *open = new QToolButton;
+        open->setIcon(icons::tinted(icons::standard(QStyle::SP_ArrowRight), pal.violet));
+        open->setToolTip(QStringLiteral("Lihat Faktur"));
+        open->setAutoRaise(true);
+        connect(open, &QToolButton::clicked, this, [this, order] { _showInvoiceDetail(order); });
+        m_table->setCellWidget(row, 6, open);
+    }
+    // The table grows with its rows; the page scrolls, not the table.
+    const int height = m_table->horizontalHeader()->height() + m_table->verticalHeader()->defaultSectionSize() * int(orders.size())
+                       + m_table->horizontalScrollBar()->sizeHint().height() + 4;
+    m_table->setFixedHeight(height);
+}
+
+QCoro::Task<> TabTagihanView::_refresh()
+{
+    if (m_billing.isLoading())
+        co_return;
+    QPointer<TabTagihanView> self(this);
+    BillingProvider &billing = m_billing;
+    QVariantMap result;
+    try {
+        result = co_await billing.loadBilling();
+    } catch (const std::exception &e) {
+        result = {{QStringLiteral("success"), false}, {QStringLiteral("message"), QString::fromUtf8(e.what())}};
+    }
+    if (!self)
+        co_return;
+    if (result.value(QStringLiteral("success")).toBool()) {
+        showResultSnackbar(this, QStringLiteral("Data tagihan dan langganan berhasil disegarkan."), true, 2000);
+        co_return;
+    }
+    QString message = result.value(QStringLiteral("message")).toString();
+    if (!message.startsWith(QLatin1String("Gagal")))
+        message = QStringLiteral("Gagal menyegarkan data tagihan. ") + message;
+    showResultSnackbar(this, message.trimmed(), false);
+}
+
+QCoro::Task<> TabTagihanView::_updateAlert(int days, bool enabled)
+{
+    QPointer<TabTagihanView> self(this);
+    BillingProvider &billing = m_billing;
+    bool ok = false;
+    try {
+        ok = (co_await billing.updateAlertSettings(days, enabled)).value(QStringLiteral("success")).toBool();
+    } catch (const std::exception &e) {
+        qWarning() << "[TabTagihanView] Saving the alert settings failed:" << e.what();
+    }
+    if (!self)
+        co_return;
+    if (!ok)
+        showResultSnackbar(this, QStringLiteral("Gagal menyimpan pengaturan notifikasi tagihan."), false);
+}
+
+QCoro::Task<> TabTagihanView::_testNotification()
+{
+    if (m_billing.isTestingNotification() || !m_billing.pushAlertEnabled())
+        co_return;
+    QPointer<TabTagihanView> self(this);
+    BillingProvider &billing = m_billing;
+    bool sent = false;
+    try {
+        sent = co_await billing.testPushNotification();
+    } catch (const std::exception &e) {
+        qWarning() << "[TabTagihanView] Test notification failed:" << e.what();
+    }
+    if (!self || !sent)
+        co_return;
+    Snackbar s;
+    s.text = QStringLiteral("Push Notification Alert Tagihan & Suara Bell terkirim ke sistem Windows!");
+    s.kind = SnackbarKind::Violet;
+    s.durationMs = 3000;
+    s.icon = icons::tinted(icons::standard(QStyle::SP_MediaVolume), Qt::white);
+    showSnackbar(this, s);
+}
+
+void TabTagihanView::_showInvoiceDetail(const BillingOrderModel &order)
+{
+    if (m_invoice)
+        m_invoice->close();
+    auto *dialog = new InvoiceDialog(order, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_invoice = dialog;
+    dialog->open();
+}
+
+void TabTagihanView::_showUpgradeDialog()
+{
+    if (m_upgradeDialog)
+        return;
+    auto *dialog = new UpgradeDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_upgradeDialog = dialog;
+    connect(dialog, &QDialog::accepted, this, [this] {
+        showSnackbar(this,
+                     QStringLiteral("Silakan hubungi administrator sistem atau akses portal ") + server_endpoints::webPortal()
+                         + QStringLiteral(" untuk pembayaran."),
+                     SnackbarKind::Violet);
+    });
+    dialog->open();
+}
+
+} // namespace velto

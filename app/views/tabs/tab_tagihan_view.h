@@ -1,0 +1,121 @@
+#pragma once
+
+// The billing tab: the subscription, its capacity, the expiry alert
+// settings and the orders with their invoices, all from BillingProvider.
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QStyle>
+#include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+
+namespace velto {
+
+class AppScope;
+class BillingProvider;
+class BusyButton;
+class Card;
+class Chip;
+class InvoiceDialog;
+class Pill;
+class Switch;
+class UpgradeDialog;
+struct BillingOrderModel;
+
+class TabTagihanView : public QWidget
+{
+    Q_OBJECT
+public:
+    // The summary cards stand in one row from this width on.
+    static constexpr int kRowWidth = 900;
+
+    explicit TabTagihanView(QWidget *parent = nullptr);
+    explicit TabTagihanView(AppScope &scope, QWidget *parent = nullptr);
+
+    QCoro::Task<> _refresh();
+    QCoro::Task<> _testNotification();
+    QCoro::Task<> _updateAlert(int days, bool enabled);
+    void _showInvoiceDetail(const BillingOrderModel &order);
+    void _showUpgradeDialog();
+
+    // Parts, for tests and screenshots.
+    QToolButton *refreshButton() const { return m_refresh; }
+    QPushButton *upgradeButton() const { return m_upgrade; }
+    Card *notificationCard() const { return m_notifyCard; }
+    Pill *alertStatusPill() const { return m_alertPill; }
+    Switch *alertSwitch() const { return m_switch; }
+    QList<Chip *> dayChips() const { return m_chips; }
+    BusyButton *testButton() const { return m_test; }
+    QWidget *summaryRow() const { return m_summary; }
+    bool summaryInOneRow() const;
+    Pill *subscriptionPill() const { return m_subscriptionPill; }
+    Pill *sampleBadge() const { return m_sampleBadge; }
+    QLabel *packageLabel() const { return m_package; }
+    QLabel *expiryLabel() const { return m_expiry; }
+    QLabel *daysLabel() const { return m_days; }
+    QLabel *studentsCountLabel() const { return m_studentsCount; }
+    QLabel *studentsPercentLabel() const { return m_studentsPercent; }
+    QProgressBar *studentsBar() const { return m_studentsBar; }
+    QLabel *staffCountLabel() const { return m_staffCount; }
+    QLabel *staffPercentLabel() const { return m_staffPercent; }
+    QProgressBar *staffBar() const { return m_staffBar; }
+    Pill *ordersCountPill() const { return m_ordersCount; }
+    Pill *ordersSampleBadge() const { return m_ordersSample; }
+    QLabel *emptyOrdersLabel() const { return m_emptyOrders; }
+    QTableWidget *ordersTable() const { return m_table; }
+    InvoiceDialog *invoiceDialog() const { return m_invoice; }
+    UpgradeDialog *upgradeDialog() const { return m_upgradeDialog; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *_buildHeader();
+    Card *_buildNotificationCard();
+    QWidget *_buildSummaryCards();
+    QWidget *_buildSubscriptionCard();
+    QWidget *_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, const QColor &accent,
+                                QLabel **countLabel, QProgressBar **bar, QLabel **percentLabel);
+    Card *_buildOrdersCard();
+    void refresh();
+    void refreshOrders();
+    void layoutSummary();
+
+    BillingProvider &m_billing;
+    QToolButton *m_refresh = nullptr;
+    QPushButton *m_upgrade = nullptr;
+    Card *m_notifyCard = nullptr;
+    QLabel *m_bell = nullptr;
+    Pill *m_alertPill = nullptr;
+    Switch *m_switch = nullptr;
+    QList<Chip *> m_chips;
+    BusyButton *m_test = nullptr;
+    QWidget *m_summary = nullptr;
+    QBoxLayout *m_summaryLayout = nullptr;
+    Pill *m_subscriptionPill = nullptr;
+    Pill *m_sampleBadge = nullptr;
+    QLabel *m_package = nullptr;
+    QLabel *m_expiry = nullptr;
+    QLabel *m_days = nullptr;
+    QLabel *m_studentsCount = nullptr;
+    QLabel *m_studentsPercent = nullptr;
+    QProgressBar *m_studentsBar = nullptr;
+    QLabel *m_staffCount = nullptr;
+    QLabel *m_staffPercent = nullptr;
+    QProgressBar *m_staffBar = nullptr;
+    Pill *m_ordersCount = nullptr;
+    Pill *m_ordersSample = nullptr;
+    QLabel *m_emptyOrders = nullptr;
+    QTableWidget *m_table = nullptr;
+    QPointer<InvoiceDialog> m_invoice;
+    QPointer<UpgradeDialog> m_upgradeDialog;
+    int m_spinAngle = 0;
+};
+
+} // namespace velto

@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include "core/database/local_database.h"
+#include "core/network/api_client.h"
+#include "core/security/credential_vault.h"
+#include "providers/app_provider.h"
+#include "support/await.h"
+#include "providers/wait_for.h"
+#include "support/fake_school_server.h"
+#include "providers/fake_connectivity.h"
+#include "support/fake_binding.h"
+#include "velto_channels.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using velto::AppAuthState;
+using velto::AppProvider;
+using velto::ApiClient;
+using velto::CredentialVault;
+using velto::LocalDatabase;
+using velto::test::await;
+using velto::test::waitFor;
+using velto::test::FakeAccount;
+using velto::test::FakeConnectivity;
+using velto::test::FakeReply;
+using velto::test::FakeSchoolServer;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// Nothing listens on port 1 of the loopback.
+const QString kDeadServer = QStringLiteral("http://127.0.0.1:1/api");
+
+void useServer(const QString &baseUrl)
+{
+    await(CredentialVault::instance().setServerBaseUrl(baseUrl));
+    ApiClient::instance().resetClient();
+}
+
+// Stores a session as an earlier online sign-in would have.
+void storeSession(const QString &serverUrl, const QString &token = QStringLiteral("tok-lama"))
+{
+    CredentialVault::UserSession session;
+    session.email = QStringLiteral("tu@sekolah.id");
+    session.name = QStringLiteral("Bu Ani");
+    session.password = QStringLiteral("rahasia");
+    session.role = QStringLiteral("operator");
+    session.serverUrl = serverUrl;
+    session.token = token;
+    session.username = QStringLiteral("ani");
+    await(CredentialVault::instance().saveUserSession(session));
+}
+
+
+} // namespace
+
+class AppProviderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        account.email = QStringLiteral("tu@sekolah.id");
+        account.username = QStringLiteral("ani");
+        account.password = QStringLiteral("rahasia");
+        account.user = QJsonObject{{"name", "Bu Ani"}, {"email", "tu@sekolah.id"}, {"username", "ani"},
+                                   {"primary_role", "operator"}};
+        token = server.addAccount(account);
+        useServer(server.baseUrl());
+    }
+
+    std::unique_ptr<AppProvider> makeProvider()
+    {
+        return std::make_unique<AppProvider>(connectivity);
+    }
+
+    FakeSchoolServer server;
+    FakeAccount account;
+    QString token;
+    std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+};
+
+TEST_F(AppProviderTest, OnlineSignInStoresTheSessionAndStartsASilentSync)
+{
+    struct Case
+    {
+        const char *identifier;
+        const char *sentKey;
+        const char *absentKey;
+    };
+    for (const Case c : {Case{"  tu@sekolah.id ", "email", "username"}, Case{"ani", "username", "email"}}) {
+        server.clearLog();
+        auto provider = makeProvider();
+        bool syncingWhenShown = false;
+        QObject::connect(provider.get(), &AppProvider::changed, [&] {
+            if (provider->authState() == AppAuthState::authenticated && !syncingWhenShown)
+                syncingWhenShown = provider->isSyncing();
+        });
+
+        const QVariantMap result = await(provider->login(QString::fromUtf8(c.identifier), "rahasia"));
+        EXPECT_EQ(result.value("success"), true) << c.identifier;
+        EXPECT_EQ(result.value("mode"), "online");
+        EXPECT_EQ(provider->authState(), AppAuthState::authenticated);
+        EXPECT_EQ(provider->userName(), "Bu Ani");
+        EXPECT_EQ(provider->userRole(), "operator");
+        // The main window opens with the synchronisation already running.
+        EXPECT_TRUE(syncingWhenShown);
+
+        const auto logins = server.requests("POST", "/auth/login");
+        ASSERT_EQ(logins.size(), 1);
+        const QJsonObject body = logins.first().body.toObject();
+        const QString trimmed = QString::fromUtf8(c.identifier).trimmed();
+        EXPECT_EQ(body.value("login").toString(), trimmed);
+        EXPECT_EQ(body.value("identifier").toString(), trimmed);
+        EXPECT_EQ(body.value(QLatin1String(c.sentKey)).toString(), trimmed);
+        EXPECT_FALSE(body.contains(QLatin1String(c.absentKey)));
+        EXPECT_EQ(body.value("device_name").toString(), "velto_desktop_windows");
+
+        EXPECT_EQ(await(CredentialVault::instance().getAuthToken()), token);
+        EXPECT_TRUE(waitFor([&] { return !provider->isSyncing(); }));
+        EXPECT_GE(server.count("GET", "/correspondence/sync-pull"), 1);
+    }
+}
+
+TEST_F(AppProviderTest, UnreachableServerFallsBackToTheStoredHashes)
+{
+    storeSession(server.baseUrl());
+    useServer(kDeadServer);
+    auto provider = makeProvider();
+
+    const QVariantMap result = await(provider->login("ANI ", "rahasia"));
+    EXPECT_EQ(result.value("success"), true);
+    EXPECT_EQ(result.value("mode"), "offline");
+    EXPECT_EQ(provider->authState(), AppAuthState::authenticated);
+    EXPECT_EQ(provider->userName(), "Bu Ani");
+    EXPECT_FALSE(provider->isSyncing());
+
+    // A wrong password offline shows why the server could not help.
+    const QVariantMap wrong = await(provider->login("ani", "salah"));
+    EXPECT_EQ(wrong.value("success"), false);
+    EXPECT_TRUE(wrong.value("message").toString().startsWith("Tidak dapat terhubung ke server API (" + kDeadServer))
+        << wrong.value("message").toString().toStdString();
+}
+
+TEST_F(AppProviderTest, ARefusalIsFinalEvenWithStoredHashes)
+{
+    storeSession(server.baseUrl());
+    struct Case
+    {
+        FakeReply reply;
+        const char *message;
+    };
+    const Case cases[] = {
+        {FakeReply::json(401, QJsonObject{{"message", "Akun dinonaktifkan."}}), "Akun dinonaktifkan."},
+        {FakeReply::json(422, QJsonObject{{"errors", QJsonObject{{"password", QJsonArray{"Kata sandi terlalu pendek.", "x"}}}}}),
+         "Kata sandi terlalu pendek."},
+        {FakeReply::json(403, QJsonObject{}), "Email/Username atau kata sandi salah."},
+    };
+    for (const Case &c : cases) {
+        server.scriptNext("POST", "/auth/login", c.reply);
+        auto provider = makeProvider();
+        const QVariantMap result = await(provider->login("ani", "rahasia"));
+        EXPECT_EQ(result.value("success"), false) << c.message;
+        EXPECT_EQ(result.value("message").toString(), QString::fromUtf8(c.message));
+        EXPECT_NE(provider->authState(), AppAuthState::authenticated);
+    }
+}
+
+TEST_F(AppProviderTest, OddAnswersOfTheServer)
+{
+    storeSession(server.baseUrl());
+
+    // 200 without a token: the offline check decides.
+    server.scriptNext("POST", "/auth/login", FakeReply::json(200, QJsonObject{{"message", "ok"}}));
+    auto provider = makeProvider();
+    QVariantMap result = await(provider->login("ani", "rahasia"));
+    EXPECT_EQ(result.value("mode"), "offline");
+
+    // A 5xx is no refusal: offline too.
+    server.scriptNext("POST", "/auth/login", FakeReply::error(503, "Pemeliharaan"));
+    result = await(makeProvider()->login("ani", "rahasia"));
+    EXPECT_EQ(result.value("mode"), "offline");
+
+    // 404 on the first path: the same body once at "/login".
+    server.clearLog();
+    server.scriptNext("POST", "/auth/login", FakeReply::error(404));
+    auto online = makeProvider();
+    result = await(online->login("ani", "rahasia"));
+    EXPECT_EQ(result.value("mode"), "online");
+    EXPECT_EQ(server.count("POST", "/login"), 1);
+    EXPECT_EQ(server.requests("POST", "/login").first().body, server.requests("POST", "/auth/login").first().body);
+    waitFor([&] { return !online->isSyncing(); });
+}
+
+TEST_F(AppProviderTest, OfflineWithoutStoredHashes)
+{
+    connectivity->setAnswer({"none"});
+    auto provider = makeProvider();
+    await(provider->initApp());
+    ASSERT_FALSE(provider->isOnline());
+    server.clearLog();
+
+    const QVariantMap result = await(provider->login("ani", "rahasia"));
+    EXPECT_EQ(result.value("success"), false);
+    EXPECT_EQ(result.value("message").toString(),
+              "Gagal login offline: Kredensial belum pernah terverifikasi di komputer ini.");
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AppProviderTest, ASecondSyncIsRefusedWhileOneRuns)
+{
+    storeSession(server.baseUrl(), token);
+    server.script("GET", "/correspondence/sync-pull", FakeReply::delayed(600));
+    auto provider = makeProvider();
+
+    auto first = provider->triggerSync(false);
+    EXPECT_TRUE(provider->isSyncing());
+    const velto::SyncResult second = await(provider->triggerSync(true));
+    EXPECT_FALSE(second.success());
+    EXPECT_EQ(second.message(), "Sinkronisasi sedang berjalan.");
+    EXPECT_EQ(second.pulled(), 0);
+    EXPECT_EQ(second.pushed(), 0);
+    EXPECT_FALSE(second.needsRelogin());
+    EXPECT_TRUE(provider->isSyncing());
+
+    await(std::move(first));
+    EXPECT_FALSE(provider->isSyncing());
+    EXPECT_EQ(server.count("GET", "/correspondence/sync-pull"), 1);
+}
+
+TEST_F(AppProviderTest, LogoutCompletesWithTheServerDown)
+{
+    storeSession(server.baseUrl(), token);
+    auto provider = makeProvider();
+    await(provider->initApp());
+    waitFor([&] { return !provider->isSyncing(); });
+    ASSERT_EQ(provider->authState(), AppAuthState::authenticated);
+    velto::Database *db = await(LocalDatabase::database());
+    await(db->insert("correspondence", {{"uuid", "u-pending"}, {"subject", "Undangan"}, {"date", "2026-01-05"},
+                                        {"sync_status", "pending"}}));
+    server.stop();
+
+    await(provider->logout());
+    EXPECT_EQ(provider->authState(), AppAuthState::unauthenticated);
+    EXPECT_EQ(await(CredentialVault::instance().getAuthToken()), std::nullopt);
+    EXPECT_EQ(await(CredentialVault::instance().getUserPassword()), std::nullopt);
+    EXPECT_TRUE(await(CredentialVault::instance().verifyOfflinePassword("ani", "rahasia")));
+    EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM correspondence WHERE sync_status = 'pending'")), 1);
+}
+
+TEST_F(AppProviderTest, StartUpDecidesOnlineWhenTheConnectivityCheckHangs)
+{
+    connectivity->hang();
+    auto provider = makeProvider();
+    QElapsedTimer timer;
+    timer.start();
+    await(provider->initApp());
+    EXPECT_GE(timer.elapsed(), 1900);
+    EXPECT_LT(timer.elapsed(), 4000);
+    EXPECT_TRUE(provider->isOnline());
+    EXPECT_EQ(provider->authState(), AppAuthState::unauthenticated);
+}
+
+TEST_F(AppProviderTest, StartUpRestoresTheSessionAndFollowsConnectivity)
+{
+    storeSession(server.baseUrl(), token);
+    velto::Database *db = await(LocalDatabase::database());
+    await(db->insert("school_profiles", {{"id", 3}, {"name", "SMP Negeri 3"}}));
+    await(db->insert("app_settings", {{"key", "last_synced_at"}, {"value", "2026-01-02T08:00:00"}}));
+    auto provider = makeProvider();
+    await(provider->initApp());
+
+    EXPECT_EQ(provider->authState(), AppAuthState::authenticated);
+    ASSERT_TRUE(provider->school());
+    EXPECT_EQ(provider->school()->name, "SMP Negeri 3");
+    EXPECT_EQ(provider->userName(), "Bu Ani");
+    EXPECT_EQ(provider->lastSyncedAt(), QDateTime(QDate(2026, 1, 2), QTime(8, 0)));
+    EXPECT_TRUE(provider->isSyncing());
+    EXPECT_TRUE(waitFor([&] { return !provider->isSyncing(); }));
+    EXPECT_GE(server.count("GET", "/correspondence/sync-pull"), 1);
+
+    QSignalSpy spy(provider.get(), &AppProvider::changed);
+    connectivity->emitChange({"none"});
+    EXPECT_FALSE(provider->isOnline());
+    EXPECT_EQ(spy.count(), 1);
+    connectivity->emitError();
+    EXPECT_TRUE(provider->isOnline());
+    EXPECT_EQ(spy.count(), 1);
+
+    // A token of another server leads to the sign-in screen.
+    useServer(kDeadServer);
+    await(provider->initApp());
+    EXPECT_EQ(provider->authState(), AppAuthState::unauthenticated);
+    EXPECT_EQ(connectivity->activeListeners(), 1);
+    provider->dispose();
+    EXPECT_EQ(connectivity->activeListeners(), 0);
+}
+
+TEST_F(AppProviderTest, ServerSwitchWithoutPasswordAsksForIt)
+{
+    auto provider = makeProvider();
+    provider->forceUnauthenticated();
+    const QString typed = "  " + server.baseUrl() + "/  ";
+    const QVariantMap result = await(provider->switchServerAndAuthenticate(typed));
+    EXPECT_EQ(result.value("success"), false);
+    EXPECT_EQ(result.value("needs_password"), true);
+    EXPECT_EQ(result.value("message").toString(),
+              "Server berhasil diganti ke " + server.baseUrl()
+                  + ". Silakan masukkan password untuk login ke server ini.");
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
+    EXPECT_EQ(provider->authState(), AppAuthState::unauthenticated);
+
+    // With a stored identity and a given password it signs in there.
+    storeSession(kDeadServer);
+    const QVariantMap signedIn = await(provider->switchServerAndAuthenticate(server.baseUrl(), QStringLiteral("rahasia")));
+    EXPECT_EQ(signedIn.value("mode"), "online");
+    waitFor([&] { return !provider->isSyncing(); });
+}
+
+TEST_F(AppProviderTest, ServerTestAcceptsTheAnswersOfAnExistingServer)
+{
+    struct Case
+    {
+        int status;
+        bool reachable;
+    };
+    auto provider = makeProvider();
+    for (const Case c : {Case{200, true}, Case{400, true}, Case{405, true}, Case{422, true}, Case{404, false},
+                         Case{500, false}}) {
+        server.scriptNext("GET", "/desktop/verify-school", FakeReply::error(c.status));
+        EXPECT_EQ(await(provider->testServerConnection(server.baseUrl() + "/")), c.reachable) << c.status;
+    }
+    EXPECT_FALSE(await(provider->testServerConnection(kDeadServer)));
+    const auto requests = server.requests("GET", "/desktop/verify-school");
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_FALSE(requests.first().hasHeader("Authorization"));
+}
+
+TEST_F(AppProviderTest, SchoolProfileSaveReplacesTheRowsAndSendsTheProfile)
+{
+    storeSession(server.baseUrl(), token);
+    velto::Database *db = await(LocalDatabase::database());
+    await(db->insert("school_profiles", {{"id", 1}, {"name", "Lama A"}}));
+    await(db->insert("school_profiles", {{"id", 2}, {"name", "Lama B"}}));
+    auto provider = makeProvider();
+
+    velto::SchoolModel school;
+    school.id = 9;
+    school.name = QStringLiteral("SMK Negeri 9");
+    school.kopLine1 = QStringLiteral("PEMERINTAH PROVINSI");
+    school.principalName = QStringLiteral("Drs. Budi");
+    EXPECT_TRUE(await(provider->updateSchoolProfile(school)));
+
+    const auto rows = await(db->query("school_profiles"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value("name").toString(), "SMK Negeri 9");
+    EXPECT_EQ(provider->school()->name, "SMK Negeri 9");
+    const auto sent = server.requests("POST", "/settings");
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject body = sent.first().body.toObject();
+    EXPECT_EQ(body.size(), 22);
+    EXPECT_EQ(body.value("school_name").toString(), "SMK Negeri 9");
+    EXPECT_EQ(body.value("letter_header").toString(), "PEMERINTAH PROVINSI");
+    EXPECT_EQ(body.value("headmaster_name").toString(), "Drs. Budi");
+    EXPECT_TRUE(body.value("headmaster_nip").isNull());
+
+    // A failed send still keeps the local save.
+    server.stop();
+    school.name = QStringLiteral("SMK Negeri 10");
+    EXPECT_TRUE(await(provider->updateSchoolProfile(school)));
+    EXPECT_EQ(await(db->query("school_profiles")).first().value("name").toString(), "SMK Negeri 10");
+}
+
+TEST(OfflineNumbers, FreeNumbersOfTheLeasedBlock)
+{
+    struct Case
+    {
+        QVariant max;
+        QVariant last;
+        int expected;
+    };
+    for (const Case &c : {Case{150, 100, 50}, Case{100, 120, 0}, Case{QVariant(), 7, 0}, Case{20000, 0, 9999},
+                          Case{"60", "10", 50}}) {
+        EXPECT_EQ(AppProvider::offlineNumbersFrom({{"offline_max_number", c.max}, {"last_number", c.last}}),
+                  c.expected);
+    }
+}
+
+TEST_F(AppProviderTest, LeaseKeepsItsBlockForTheNextLetters)
+{
+    storeSession(server.baseUrl(), token);
+    server.setNumbering(QJsonObject{{"format", "{NO}/{UNIT}/{TAHUN}"}, {"last_number", 40}, {"unit_code", "SMK"}});
+    velto::Database *db = await(LocalDatabase::database());
+    await(db->insert("numberings", {{"last_number", 40}}));
+    auto provider = makeProvider();
+
+    EXPECT_TRUE(await(provider->leaseOfflineNumbers()));
+    EXPECT_EQ(provider->offlineNumbersAvailable(), 50);
+
+    server.failNext("POST", "/correspondence/lease-numbers", 1, 403);
+    EXPECT_FALSE(await(provider->leaseOfflineNumbers()));
+    EXPECT_EQ(provider->offlineNumbersAvailable(), 50);
+}
+
+TEST(AppProviderChannels, ConnectivityComesThroughTheAddonChannel)
+{
+    velto::test::FakeBinding binding;
+    velto::EventSinkPtr changes;
+    binding.setMethodHandler(velto::channels::kConnectivity,
+                             [](const QString &, const QVariant &, velto::ReplyCallback reply) {
+                                 reply(velto::ChannelReply::success(QStringList{"none"}));
+                             });
+    binding.setStreamHandler(velto::channels::kConnectivityChanges,
+                             {[&changes](const QVariant &, velto::EventSinkPtr sink) { changes = sink; }, {}});
+
+    AppProvider provider;
+    await(provider.initApp());
+    EXPECT_FALSE(provider.isOnline());
+    ASSERT_TRUE(waitFor([&] { return changes != nullptr; }));
+
+    QSignalSpy spy(&provider, &AppProvider::changed);
+    changes->success(QStringList{"wifi", "vpn"});
+    EXPECT_TRUE(waitFor([&] { return provider.isOnline(); }));
+    EXPECT_EQ(spy.count(), 1);
+
+    // Without an add-on to answer, the program assumes a network.
+    binding.setMethodHandler(velto::channels::kConnectivity, {});
+    await(provider.initApp());
+    EXPECT_TRUE(provider.isOnline());
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "core/database/local_database.h"
+#include "core/network/api_client.h"
+#include "core/support/async.h"
+#include "core/security/credential_vault.h"
+#include "providers/app_provider.h"
+#include "providers/app_scope.h"
+#include "providers/billing_provider.h"
+#include "providers/fake_connectivity.h"
+#include "providers/letter_provider.h"
+#include "providers/settings_provider.h"
+#include "support/await.h"
+#include "providers/wait_for.h"
+
+#include <QSignalSpy>
+
+using velto::AppAuthState;
+using velto::AppProvider;
+using velto::AppScope;
+using velto::BillingProvider;
+using velto::LetterProvider;
+using velto::SettingsProvider;
+using velto::test::await;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+class AppScopeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        await(velto::CredentialVault::instance().setServerBaseUrl("http://127.0.0.1:1/api"));
+        velto::ApiClient::instance().resetClient();
+    }
+};
+
+TEST_F(AppScopeTest, HoldersComeInStartUpOrderAndOnlyWhenLookedUp)
+{
+    AppScope scope;
+    const std::vector<std::type_index> expected = {typeid(SettingsProvider), typeid(AppProvider),
+                                                   typeid(LetterProvider), typeid(BillingProvider)};
+    EXPECT_EQ(scope.order(), expected);
+    EXPECT_FALSE(scope.isCreated<SettingsProvider>());
+    EXPECT_FALSE(scope.isCreated<AppProvider>());
+
+    SettingsProvider &settings = scope.get<SettingsProvider>();
+    EXPECT_EQ(&settings, &scope.get<SettingsProvider>());
+    EXPECT_TRUE(scope.isCreated<SettingsProvider>());
+    EXPECT_FALSE(scope.isCreated<BillingProvider>());
+}
+
+TEST_F(AppScopeTest, LookingUpTheLetterRegisterStartsNoQuery)
+{
+    velto::Database *db = await(velto::LocalDatabase::database());
+    await(db->insert("correspondence", {{"uuid", "u-1"}, {"subject", "Undangan"}, {"date", "2026-01-05"}}));
+
+    AppScope scope;
+    LetterProvider &letters = scope.get<LetterProvider>();
+    QSignalSpy spy(&letters, &LetterProvider::changed);
+    EXPECT_FALSE(letters.isLoading());
+    velto::test::spin(200);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_TRUE(letters.letters().isEmpty());
+}
+
+TEST_F(AppScopeTest, OtherHoldersStartTheirFirstLoad)
+{
+    AppScope scope;
+    auto connectivity = std::make_shared<velto::test::FakeConnectivity>();
+    scope.registerHolder<AppProvider>([connectivity] { return std::make_unique<AppProvider>(connectivity); },
+                                      [](AppProvider &p) { velto::detach(p.initApp(), "[test] initApp"); });
+    // A replaced recipe keeps its place.
+    EXPECT_EQ(scope.order().at(1), std::type_index(typeid(AppProvider)));
+
+    AppProvider &app = scope.get<AppProvider>();
+    EXPECT_EQ(connectivity->checks, 1);
+
+    SettingsProvider &settings = scope.get<SettingsProvider>();
+    BillingProvider &billing = scope.get<BillingProvider>();
+    EXPECT_TRUE(velto::test::waitFor([&] {
+        return app.authState() == AppAuthState::unauthenticated && billing.autoAlertChecked()
+               && settings.serverBaseUrl() == "http://127.0.0.1:1/api";
+    }));
+    EXPECT_TRUE(billing.isSampleData());
+    EXPECT_EQ(connectivity->activeListeners(), 1);
+}
+
+TEST_F(AppScopeTest, EndingTheScopeDisposesTheSession)
+{
+    auto connectivity = std::make_shared<velto::test::FakeConnectivity>();
+    {
+        AppScope scope;
+        scope.registerHolder<AppProvider>([connectivity] { return std::make_unique<AppProvider>(connectivity); },
+                                          [](AppProvider &p) { velto::detach(p.initApp(), "[test] initApp"); });
+        AppProvider &app = scope.get<AppProvider>();
+        EXPECT_TRUE(velto::test::waitFor([&] { return app.authState() != AppAuthState::checking; }));
+        EXPECT_EQ(connectivity->activeListeners(), 1);
+    }
+    EXPECT_EQ(connectivity->activeListeners(), 0);
+}

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include "core/database/local_database.h"
+#include "core/support/dates.h"
+#include "providers/letter_provider.h"
+#include "support/await.h"
+#include "providers/wait_for.h"
+
+#include <QDate>
+#include <QSet>
+#include <QSignalSpy>
+
+using velto::Database;
+using velto::LetterProvider;
+using velto::LocalDatabase;
+using velto::QueryOptions;
+using velto::Rows;
+using velto::test::await;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+Database &db()
+{
+    return *await(LocalDatabase::database());
+}
+
+void insertLetter(const QString &uuid, const QString &type, const QString &subject,
+                  const QString &date, const QString &recipient = QStringLiteral("Wali Murid"))
+{
+    await(db().insert(QStringLiteral("correspondence"),
+                      {{"uuid", uuid}, {"correspondence_type", type}, {"subject", subject},
+                       {"date", date}, {"recipient", recipient}, {"sync_status", "synced"}}));
+}
+
+Rows numberings()
+{
+    return await(db().query(QStringLiteral("numberings")));
+}
+
+LetterProvider::NewLetter newLetter(QString subject, QString date, QString number = {})
+{
+    LetterProvider::NewLetter letter;
+    letter.category = QStringLiteral("Kedinasan & Umum");
+    letter.subject = std::move(subject);
+    letter.date = std::move(date);
+    letter.referenceNumber = std::move(number);
+    letter.recipient = QStringLiteral("Orang Tua Siswa");
+    letter.sender = QStringLiteral("Tata Usaha");
+    return letter;
+}
+
+QString storedNumber(const QString &subject)
+{
+    QueryOptions options;
+    options.where = QStringLiteral("subject = ?");
+    options.whereArgs = {subject};
+    const Rows rows = await(db().query(QStringLiteral("correspondence"), options));
+    return rows.isEmpty() ? QString() : rows.first().value("reference_number").toString();
+}
+
+} // namespace
+
+TEST(LetterNumbering, FormatAndClassification)
+{
+    struct Case
+    {
+        const char *category;
+        const char *subject;
+        qint64 lastNumber;
+        QDate date;
+        const char *format;
+        const char *expected;
+    };
+    const char *standard = "{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}";
+    const Case cases[] = {
+        {"Kedinasan & Umum", "Undangan Rapat Komite", 6, {2025, 3, 10}, standard, "005/007/SMK/III/2025"},
+        {"Kedinasan & Umum", "Surat Tugas Mengajar", 0, {2025, 7, 14}, standard, "421.2/001/SMK/VII/2025"},
+        // "sk" anywhere, also inside a word, wins over every later rule.
+        {"Umum", "Rapat diskusi guru", 41, {2024, 12, 1}, standard, "421.1/042/SMK/XII/2024"},
+        {"Umum", "Surat SK Pengangkatan", 0, {2024, 1, 1}, standard, "421.1/001/SMK/I/2024"},
+        {"Umum", "Surat Keterangan Undangan", 0, {2024, 2, 1}, standard, "421.3/001/SMK/II/2024"},
+        {"Umum", "Surat Perintah Piket", 0, {2024, 2, 1}, standard, "421.2/001/SMK/II/2024"},
+        {"Umum", "Pemberitahuan Libur", 0, {2024, 4, 1}, standard, "420/001/SMK/IV/2024"},
+        {"Umum", "Surat Pengantar", 0, {2024, 5, 1}, standard, "421.5/001/SMK/V/2024"},
+        {"Umum", "MoU Kerja Sama", 0, {2024, 6, 1}, standard, "421.6/001/SMK/VI/2024"},
+        {"Umum", "Rapat Komite", 0, {2024, 8, 1}, standard, "421/001/SMK/VIII/2024"},
+        // No truncation to three digits.
+        {"Umum", "Rapat", 999, {2024, 9, 1}, standard, "421/1000/SMK/IX/2024"},
+        {"Umum", "Rapat", 1233, {2024, 10, 1}, standard, "421/1234/SMK/X/2024"},
+        // Text outside the tags stays; a tag may repeat or be missing.
+        {"Umum", "Rapat", 4, {2024, 11, 1}, "No. {NO}-{NO} ({TAHUN})", "No. 005-005 (2024)"},
+    };
+    for (const Case &c : cases) {
+        const QString result = LetterProvider::formatReferenceNumber(
+            QString::fromUtf8(c.format), c.lastNumber, QStringLiteral("SMK"),
+            QString::fromUtf8(c.category), QString::fromUtf8(c.subject), QDateTime(c.date, QTime(9, 0)));
+        EXPECT_EQ(result, QString::fromUtf8(c.expected)) << c.subject;
+    }
+}
+
+TEST(LetterNumbering, FirstLetterCreatesTheNumberingRowAndAdvancesIt)
+{
+    LetterProvider provider;
+    ASSERT_TRUE(numberings().isEmpty());
+
+    EXPECT_TRUE(await(provider.createLetter(newLetter("Surat Tugas Mengajar", "2025-07-14"))));
+    EXPECT_EQ(storedNumber("Surat Tugas Mengajar"), "421.2/001/SMK/VII/2025");
+    ASSERT_EQ(numberings().size(), 1);
+    EXPECT_EQ(numberings().first().value("last_number").toInt(), 1);
+
+    EXPECT_EQ(await(provider.generateNextReferenceNumber("Umum", QDateTime(QDate(2025, 8, 1), {}), "Rapat")),
+              "421/002/SMK/VIII/2025");
+    EXPECT_TRUE(await(provider.createLetter(newLetter("Undangan Rapat", "2025-08-01"))));
+    EXPECT_EQ(storedNumber("Undangan Rapat"), "005/002/SMK/VIII/2025");
+}
+
+TEST(LetterNumbering, UsesTheStoredRowAndLeavesAGivenNumberAlone)
+{
+    await(db().insert(QStringLiteral("numberings"),
+                      {{"format", "{NO}/{UNIT}/{TAHUN}"}, {"last_number", 998}, {"unit_code", "SMP"}}));
+    LetterProvider provider;
+
+    EXPECT_TRUE(await(provider.createLetter(newLetter("Rapat Guru", "2026-02-03", "A/17/2026"))));
+    EXPECT_EQ(storedNumber("Rapat Guru"), "A/17/2026");
+    EXPECT_EQ(numberings().first().value("last_number").toInt(), 998);
+
+    EXPECT_TRUE(await(provider.createLetter(newLetter("Rapat Wali", "2026-02-03"))));
+    EXPECT_EQ(storedNumber("Rapat Wali"), "999/SMP/2026");
+    EXPECT_TRUE(await(provider.createLetter(newLetter("Rapat Kepala", "2026-02-03"))));
+    EXPECT_EQ(storedNumber("Rapat Kepala"), "1000/SMP/2026");
+}
+
+TEST(LetterNumbering, UnreadableDateNumbersWithTodayAndKeepsTheText)
+{
+    LetterProvider provider;
+    EXPECT_TRUE(await(provider.createLetter(newLetter("Rapat Guru", "besok pagi"))));
+
+    const QDate today = QDate::currentDate();
+    const QString expected = QStringLiteral("421/001/SMK/%1/%2")
+                                 .arg(velto::dates::romanMonth(today.month()))
+                                 .arg(today.year());
+    EXPECT_EQ(storedNumber("Rapat Guru"), expected);
+    ASSERT_EQ(provider.letters().size(), 1);
+    EXPECT_EQ(provider.letters().first().date, "besok pagi");
+    EXPECT_EQ(provider.letters().first().syncStatus, "pending");
+    EXPECT_EQ(provider.letters().first().correspondenceType, "outgoing");
+}
+
+TEST(LetterNumbering, ConcurrentLettersNeverShareANumber)
+{
+    LetterProvider provider;
+    constexpr int count = 12;
+    std::vector<QCoro::Task<bool>> tasks;
+    for (int i = 0; i < count; ++i)
+        tasks.push_back(provider.createLetter(newLetter(QStringLiteral("Rapat %1").arg(i), "2025-01-05")));
+    for (auto &task : tasks)
+        EXPECT_TRUE(await(std::move(task)));
+
+    QSet<QString> numbers;
+    for (int i = 0; i < count; ++i)
+        numbers.insert(storedNumber(QStringLiteral("Rapat %1").arg(i)));
+    EXPECT_EQ(numbers.size(), count);
+    EXPECT_TRUE(numbers.contains("421/001/SMK/I/2025"));
+    EXPECT_TRUE(numbers.contains("421/012/SMK/I/2025"));
+    EXPECT_EQ(numberings().first().value("last_number").toInt(), count);
+}
+
+class LetterRegister : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // 120 letters: 2 pages of 50 and one of 20; every third incoming.
+        for (int i = 0; i < 120; ++i) {
+            insertLetter(QStringLiteral("u-%1").arg(i), i % 3 == 0 ? "incoming" : "outgoing",
+                         QStringLiteral("Surat %1").arg(i, 3, 10, QLatin1Char('0')),
+                         QDate(2025, 1, 1).addDays(i).toString(Qt::ISODate),
+                         i % 2 ? QStringLiteral("Dinas Pendidikan") : QStringLiteral("Komite"));
+        }
+    }
+
+    LetterProvider provider;
+};
+
+TEST_F(LetterRegister, PagesAreBoundedAndTheCurrentPageIsNotFetchedAgain)
+{
+    await(provider.loadLetters(1));
+    EXPECT_EQ(provider.totalLetters(), 120);
+    EXPECT_EQ(provider.totalPages(), 3);
+    ASSERT_EQ(provider.letters().size(), 50);
+    // Newest first.
+    EXPECT_EQ(provider.letters().first().subject, "Surat 119");
+
+    QSignalSpy spy(&provider, &LetterProvider::changed);
+    for (int page : {0, 4, 1, -1}) {
+        provider.goToPage(page);
+        velto::test::spin(50);
+        EXPECT_EQ(spy.count(), 0) << page;
+        EXPECT_EQ(provider.currentPage(), 1) << page;
+    }
+
+    provider.goToPage(3);
+    EXPECT_TRUE(provider.isLoading());
+    EXPECT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); }));
+    EXPECT_EQ(provider.currentPage(), 3);
+    ASSERT_EQ(provider.letters().size(), 20);
+    EXPECT_EQ(provider.letters().last().subject, "Surat 000");
+
+    // loadLetters applies no bound: an empty page 7.
+    await(provider.loadLetters(7));
+    EXPECT_EQ(provider.currentPage(), 7);
+    EXPECT_TRUE(provider.letters().isEmpty());
+}
+
+TEST_F(LetterRegister, FiltersNarrowThePageButNotTheTypeCounts)
+{
+    provider.setTypeFilter(QStringLiteral("outgoing"));
+    provider.setSearchQuery(QStringLiteral("Komite"));
+    EXPECT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); }));
+    // Outgoing letters with an even index: 0..119 even and not divisible by 3.
+    int expected = 0;
+    for (int i = 0; i < 120; ++i)
+        expected += (i % 2 == 0 && i % 3 != 0);
+    EXPECT_EQ(provider.totalLetters(), expected);
+    EXPECT_EQ(provider.incomingCount(), 40);
+    EXPECT_EQ(provider.outgoingCount(), 80);
+    for (const auto &letter : provider.letters()) {
+        EXPECT_EQ(letter.correspondenceType, "outgoing");
+        EXPECT_EQ(letter.recipient.value_or(QString()), "Komite");
+    }
+}
+
+TEST_F(LetterRegister, SelectionFollowsTheFirstRowOnlyWhenNothingIsSelected)
+{
+    await(provider.loadLetters(1));
+    ASSERT_TRUE(provider.selectedLetter());
+    EXPECT_EQ(provider.selectedLetter()->subject, "Surat 119");
+
+    // A selection off the page is kept.
+    await(provider.loadLetters(2));
+    EXPECT_EQ(provider.selectedLetter()->subject, "Surat 119");
+
+    // Deleting the selected letter clears it; the refetch picks the new first row.
+    await(provider.loadLetters(1));
+    EXPECT_TRUE(await(provider.deleteLetter(*provider.selectedLetter()->id)));
+    ASSERT_TRUE(provider.selectedLetter());
+    EXPECT_EQ(provider.selectedLetter()->subject, "Surat 118");
+    EXPECT_EQ(provider.totalLetters(), 119);
+
+    // Deleting another letter keeps the selection.
+    const qint64 other = *provider.letters().at(5).id;
+    EXPECT_TRUE(await(provider.deleteLetter(other)));
+    EXPECT_EQ(provider.selectedLetter()->subject, "Surat 118");
+}
+
+TEST_F(LetterRegister, TheLastRequestWinsAndAFailedFetchEndsLoading)
+{
+    provider.goToPage(1);
+    provider.setSearchQuery(QStringLiteral("Surat 00"));
+    provider.setTypeFilter(QStringLiteral("incoming"));
+    EXPECT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); }));
+    EXPECT_EQ(provider.totalLetters(), 4); // 000, 003, 006, 009
+    EXPECT_EQ(provider.letters().size(), 4);
+
+    await(db().execute(QStringLiteral("DROP TABLE correspondence")));
+    await(provider.fetchLetters());
+    EXPECT_FALSE(provider.isLoading());
+    EXPECT_TRUE(provider.letters().isEmpty());
+}
+
+TEST(LetterRequests, EachRaiseIsAnsweredOnce)
+{
+    LetterProvider provider;
+    EXPECT_FALSE(provider.consumeCatalogModalRequest());
+
+    provider.openCatalogModal();
+    provider.triggerAiDraft();
+    EXPECT_EQ(provider.catalogModalTrigger(), 1);
+    EXPECT_TRUE(provider.consumeCatalogModalRequest());
+    EXPECT_FALSE(provider.consumeCatalogModalRequest());
+    EXPECT_FALSE(provider.consumeNewLetterRequest());
+    EXPECT_TRUE(provider.consumeAiDraftRequest());
+
+    provider.triggerNewLetter();
+    provider.triggerNewLetter();
+    EXPECT_TRUE(provider.consumeNewLetterRequest());
+    EXPECT_FALSE(provider.consumeNewLetterRequest());
+    provider.openCatalogModal();
+    EXPECT_TRUE(provider.consumeCatalogModalRequest());
+}

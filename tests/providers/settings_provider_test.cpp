@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "core/database/local_database.h"
+#include "core/security/credential_vault.h"
+#include "providers/settings_provider.h"
+#include "support/await.h"
+#include "providers/wait_for.h"
+
+#include <QRegularExpression>
+
+using velto::CredentialVault;
+using velto::LocalDatabase;
+using velto::SettingsProvider;
+using velto::test::await;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+TEST(SettingsProvider, LoadsDefaultsOnAnEmptyStore)
+{
+    SettingsProvider provider;
+    await(provider.loadSettings());
+    EXPECT_EQ(provider.serverBaseUrl(), CredentialVault::defaultServerBaseUrl());
+    EXPECT_EQ(provider.aiProvider(), "gemini");
+    EXPECT_EQ(provider.aiModel(), "gemini-1.5-flash");
+    EXPECT_EQ(provider.aiApiKey(), "");
+    EXPECT_FALSE(provider.aiCustomPrompt().isEmpty());
+    EXPECT_EQ(provider.apiToken(), SettingsProvider::defaultApiToken());
+    EXPECT_EQ(provider.apiTokenUpdatedAt(), "2026-09-03 15:25");
+}
+
+TEST(SettingsProvider, KeysLandInTheSlotOfTheStoredProvider)
+{
+    await(CredentialVault::instance().saveAiConfig({"sk-openai-1", "Tulis singkat.", "gpt-4o", "openai"}));
+    SettingsProvider provider;
+    await(provider.loadSettings());
+    EXPECT_EQ(provider.aiProvider(), "openai");
+    EXPECT_EQ(provider.openAiApiKey(), "sk-openai-1");
+    EXPECT_EQ(provider.geminiApiKey(), "");
+    EXPECT_EQ(provider.aiApiKey(), "sk-openai-1");
+    EXPECT_EQ(provider.aiCustomPrompt(), "Tulis singkat.");
+
+    // Saving for gemini stores only that key and keeps the held instruction.
+    EXPECT_TRUE(await(provider.saveAiSettings("g-key", "gemini-1.5-pro", "sk-openai-2", "gemini")));
+    EXPECT_EQ(provider.aiApiKey(), "g-key");
+    EXPECT_EQ(provider.openAiApiKey(), "sk-openai-2");
+
+    SettingsProvider restarted;
+    await(restarted.loadSettings());
+    EXPECT_EQ(restarted.aiProvider(), "gemini");
+    EXPECT_EQ(restarted.geminiApiKey(), "g-key");
+    EXPECT_EQ(restarted.openAiApiKey(), "");
+    EXPECT_EQ(restarted.aiModel(), "gemini-1.5-pro");
+    EXPECT_EQ(restarted.aiCustomPrompt(), "Tulis singkat.");
+}
+
+TEST(SettingsProvider, ServerAddressIsStoredCleanedAndShownAsTyped)
+{
+    SettingsProvider provider;
+    const QString typed = QStringLiteral("  http://sekolah.test/api/  ");
+    EXPECT_TRUE(await(provider.saveServerUrl(typed)));
+    EXPECT_EQ(provider.serverBaseUrl(), typed);
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), "http://sekolah.test/api");
+
+    SettingsProvider restarted;
+    await(restarted.loadSettings());
+    EXPECT_EQ(restarted.serverBaseUrl(), "http://sekolah.test/api");
+}
+
+TEST(SettingsProvider, NewApiTokensAreRandomStoredScrambledAndReloaded)
+{
+    SettingsProvider provider;
+    provider.generateNewApiToken();
+    const QString first = provider.apiToken();
+    provider.generateNewApiToken();
+    const QString second = provider.apiToken();
+    EXPECT_NE(first, second);
+    const QRegularExpression shape(QStringLiteral("^vlto_[A-Za-z0-9]{40}$"));
+    EXPECT_TRUE(shape.match(first).hasMatch()) << first.toStdString();
+    EXPECT_TRUE(shape.match(second).hasMatch()) << second.toStdString();
+    EXPECT_EQ(provider.apiTokenUpdatedAt().size(), 16);
+    // The store runs in the background.
+    SettingsProvider restarted;
+    EXPECT_TRUE(velto::test::waitFor([&] {
+        await(restarted.loadSettings());
+        return restarted.apiToken() == second;
+    }));
+    EXPECT_EQ(restarted.apiTokenUpdatedAt(), provider.apiTokenUpdatedAt());
+
+    // Never in the clear in the settings table.
+    const auto rows = await(await(LocalDatabase::database())->query(QStringLiteral("app_settings")));
+    for (const auto &row : rows)
+        EXPECT_FALSE(row.value("value").toString().contains(second));
+}

@@ -1,0 +1,284 @@
+// The ribbon main window: tabs, command groups and their enabled rules,
+// title bar, subscription chip and status bar.
+
+#include "shell_fixture.h"
+
+#include "core/database/local_database.h"
+#include "providers/billing_provider.h"
+#include "providers/letter_provider.h"
+#include "views/layout/file_menu_overlay.h"
+#include "widgets/chip.h"
+#include "widgets/ribbon_button.h"
+#include "widgets/snackbar_host.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace velto::test {
+namespace {
+
+class MainWindowTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        storeServer(server->baseUrl());
+        connectivity->change({QStringLiteral("none")});
+        scope = std::make_unique<AppScope>();
+        // Billing starts empty (no first load) so the chip's rules can be set by hand.
+        scope->registerHolder<BillingProvider>([] { return std::make_unique<BillingProvider>(); }, {});
+        window = std::make_unique<OfficeRibbonScaffold>(*scope);
+        window->resize(1280, 820);
+        window->show();
+        waitUntil([&] { return scope->get<AppProvider>().authState() != AppAuthState::checking; });
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        flushDeletes();
+        ShellFixture::TearDown();
+    }
+
+    void insertLetters(int count, const QString &type = QStringLiteral("outgoing"))
+    {
+        Database *db = await(LocalDatabase::database());
+        for (int i = 0; i < count; ++i) {
+            LetterModel letter;
+            letter.uuid = QStringLiteral("letter-%1").arg(++m_inserted);
+            letter.subject = QStringLiteral("Surat %1").arg(i);
+            letter.correspondenceType = type;
+            letter.date = QStringLiteral("2026-03-05");
+            await(db->insert(QStringLiteral("correspondence"), letter.toMap()));
+        }
+    }
+
+    bool enabled(const QString &label) const
+    {
+        RibbonButton *b = window->commandButton(label);
+        EXPECT_TRUE(b) << label.toStdString();
+        return b && b->hasAction();
+    }
+
+    std::unique_ptr<OfficeRibbonScaffold> window;
+    int m_inserted = 0;
+};
+
+TEST_F(MainWindowTest, StartsOnHomeTabWithItsGroups)
+{
+    EXPECT_EQ(window->selectedTabIndex(), 1);
+    EXPECT_TRUE(window->tabButton(1)->property("selected").toBool());
+    EXPECT_FALSE(window->tabButton(0)->property("selected").toBool());
+    EXPECT_EQ(window->tabLabels().size(), 11);
+    EXPECT_EQ(window->groupCaptions(), (QStringList{QStringLiteral("Modul Utama"), QStringLiteral("Data & Sinkronisasi")}));
+    EXPECT_EQ(window->commandLabels(),
+              (QStringList{QStringLiteral("Siswa"), QStringLiteral("GTK/Guru"), QStringLiteral("Rombel"),
+                           QStringLiteral("Surat Baru"), QStringLiteral("Cetak Amplop"), QStringLiteral("Sinkronisasi"),
+                           QStringLiteral("Ambil Nomor"), QStringLiteral("Segarkan")}));
+    EXPECT_EQ(window->windowTitleText(),
+              QStringLiteral("Velto Desktop - Velto Desktop [Tata Kelola Administrasi & Persuratan Sekolah]"));
+    EXPECT_EQ(window->userText(), QStringLiteral("Petugas TU"));
+}
+
+TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
+{
+    QPointer<QWidget> home = window->tabContent();
+    ASSERT_TRUE(home);
+    QTest::mouseClick(window->tabButton(8), Qt::LeftButton);
+    EXPECT_EQ(window->selectedTabIndex(), 8);
+    QPointer<QWidget> settings = window->tabContent();
+    ASSERT_TRUE(settings);
+    EXPECT_NE(settings.data(), home.data());
+    EXPECT_EQ(settings->property("tabIndex").toInt(), 8);
+    flushDeletes();
+    EXPECT_TRUE(home.isNull()) << "the tab left is deleted";
+
+    // Selecting the shown tab again keeps its screen.
+    QTest::mouseClick(window->tabButton(8), Qt::LeftButton);
+    EXPECT_EQ(window->tabContent(), settings.data());
+
+    // A command that selects a tab from inside its own click.
+    QTest::mouseClick(window->tabButton(1), Qt::LeftButton);
+    QTest::mouseClick(window->commandButton(QStringLiteral("Sinkronisasi")), Qt::LeftButton);
+    EXPECT_EQ(window->selectedTabIndex(), 10);
+    EXPECT_EQ(window->groupCaptions(), QStringList{QStringLiteral("Eksekusi Sinkronisasi")});
+    flushDeletes();
+    EXPECT_TRUE(settings.isNull());
+    EXPECT_EQ(window->tabContent()->property("tabIndex").toInt(), 10);
+
+    // Quick buttons and the chip navigate too.
+    QTest::mouseClick(window->quickPrintButton(), Qt::LeftButton);
+    EXPECT_EQ(window->selectedTabIndex(), 7);
+    QTest::mouseClick(window->quickNewLetterButton(), Qt::LeftButton);
+    EXPECT_EQ(window->selectedTabIndex(), 5);
+    QTest::mouseClick(window->billingChip(), Qt::LeftButton);
+    EXPECT_EQ(window->selectedTabIndex(), 9);
+}
+
+TEST_F(MainWindowTest, FileMenuEntriesSelectTabsAndBarrierCloses)
+{
+    QTest::mouseClick(window->tabButton(0), Qt::LeftButton);
+    ASSERT_TRUE(window->fileMenu());
+    EXPECT_EQ(window->selectedTabIndex(), 1);
+    QTest::mouseClick(window->fileMenu()->syncEntry(), Qt::LeftButton);
+    EXPECT_EQ(window->selectedTabIndex(), 10);
+    flushDeletes();
+    EXPECT_FALSE(window->fileMenu());
+
+    window->_showFileMenuModal();
+    QTest::mouseClick(window->fileMenu()->settingsEntry(), Qt::LeftButton);
+    EXPECT_EQ(window->selectedTabIndex(), 8);
+    flushDeletes();
+
+    window->_showFileMenuModal();
+    QTest::mouseClick(window->fileMenu(), Qt::LeftButton, {}, QPoint(5, 5));
+    flushDeletes();
+    EXPECT_FALSE(window->fileMenu());
+    EXPECT_EQ(window->selectedTabIndex(), 8);
+}
+
+TEST_F(MainWindowTest, RegisterPagingRules)
+{
+    struct Case {
+        int letters;
+        int page;
+        bool previous;
+        bool next;
+    };
+    const Case cases[] = {
+        {0, 1, false, false},  {50, 1, false, false}, {51, 1, false, true},
+        {51, 2, true, false},  {120, 2, true, true},  {120, 3, true, false},
+    };
+    window->selectTab(6);
+    EXPECT_EQ(window->groupCaptions(),
+              (QStringList{QStringLiteral("Navigasi 50 Surat"), QStringLiteral("Penyaringan & Cetak")}));
+    auto &letters = scope->get<LetterProvider>();
+    int inserted = 0;
+    for (const Case &c : cases) {
+        insertLetters(c.letters - inserted);
+        inserted = c.letters;
+        await(letters.loadLetters(c.page));
+        EXPECT_EQ(enabled(QStringLiteral("Hal. Sblmnya")), c.previous) << c.letters << " letters, page " << c.page;
+        EXPECT_EQ(enabled(QStringLiteral("Hal. Berikut")), c.next) << c.letters << " letters, page " << c.page;
+    }
+
+    // The buttons move through the pages.
+    await(letters.loadLetters(1));
+    QTest::mouseClick(window->commandButton(QStringLiteral("Hal. Berikut")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return letters.currentPage() == 2 && !letters.isLoading(); }));
+    QTest::mouseClick(window->commandButton(QStringLiteral("Hal. Sblmnya")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return letters.currentPage() == 1 && !letters.isLoading(); }));
+    // A grey button does nothing.
+    QTest::mouseClick(window->commandButton(QStringLiteral("Hal. Sblmnya")), Qt::LeftButton);
+    spin(50);
+    EXPECT_EQ(letters.currentPage(), 1);
+}
+
+TEST_F(MainWindowTest, StatusBarFollowsTheHolders)
+{
+    insertLetters(3, QStringLiteral("outgoing"));
+    insertLetters(2, QStringLiteral("incoming"));
+    auto &letters = scope->get<LetterProvider>();
+    auto &app = scope->get<AppProvider>();
+    await(letters.loadLetters(1));
+    EXPECT_EQ(window->totalLettersLabel()->text(), QStringLiteral("Total Surat: 5 (50 per halaman)"));
+    // The filtered count, not every letter.
+    letters.setTypeFilter(QStringLiteral("incoming"));
+    ASSERT_TRUE(waitUntil([&] { return letters.totalLetters() == 2 && !letters.isLoading(); }));
+    EXPECT_EQ(window->totalLettersLabel()->text(), QStringLiteral("Total Surat: 2 (50 per halaman)"));
+
+    EXPECT_EQ(window->lastSyncLabel()->text(), QStringLiteral("Belum pernah sinkron"));
+    EXPECT_EQ(window->onlineLabel()->text(), QStringLiteral("Offline (Tersimpan Lokal)"));
+    EXPECT_EQ(window->offlineNumbersLabel()->text(), QStringLiteral("Nomor Offline Tersedia: 0"));
+
+    // All five letters are pending; the last synchronisation time comes from the settings.
+    Database *db = await(LocalDatabase::database());
+    await(db->insert(QStringLiteral("app_settings"),
+                     QVariantMap{{QStringLiteral("key"), QStringLiteral("last_synced_at")},
+                                 {QStringLiteral("value"), QStringLiteral("2026-03-05T07:04:09.000")}},
+                     ConflictAlgorithm::Replace));
+    await(app.refreshPendingCount());
+    EXPECT_TRUE(window->pendingBadge()->isVisible());
+    EXPECT_EQ(window->pendingBadge()->text(), QStringLiteral("5 Draf Siap Sinkron"));
+    EXPECT_EQ(window->lastSyncLabel()->text(), QStringLiteral("Sinkronisasi Terakhir: 07:04"));
+
+    await(db->execute(QStringLiteral("UPDATE correspondence SET sync_status = 'synced'")));
+    await(app.refreshPendingCount());
+    EXPECT_FALSE(window->pendingBadge()->isVisible());
+
+    connectivity->change({QStringLiteral("wifi")});
+    ASSERT_TRUE(waitUntil([&] { return app.isOnline(); }));
+    EXPECT_EQ(window->onlineLabel()->text(), QStringLiteral("Online (Terhubung)"));
+}
+
+TEST_F(MainWindowTest, SubscriptionChipRules)
+{
+    auto &billing = scope->get<BillingProvider>();
+    EXPECT_EQ(window->billingChip()->text(), QStringLiteral("Tagihan: 0 Hari"));
+    EXPECT_FALSE(window->billingChip()->hasGlow());
+
+    struct Case {
+        int days;
+        bool expired;
+        QString text;
+        bool glow;
+    };
+    const QList<Case> cases{
+        {30, false, QStringLiteral("Tagihan: 30 Hari"), false},
+        {5, false, QStringLiteral("⚠️ Sisa 5 Hari!"), true},
+        {7, false, QStringLiteral("⚠️ Sisa 7 Hari!"), true},
+        {0, true, QStringLiteral("🚨 Kedaluwarsa!"), true},
+    };
+    for (const Case &c : cases) {
+        billing._parseBillingData(QJsonObject{
+            {QStringLiteral("subscription"),
+             QJsonObject{{QStringLiteral("package_name"), QStringLiteral("Paket Dasar")},
+                         {QStringLiteral("days_remaining"), c.days},
+                         {QStringLiteral("is_expired"), c.expired}}}});
+        Q_EMIT billing.changed();
+        EXPECT_EQ(window->billingChip()->text(), c.text) << c.days;
+        EXPECT_EQ(window->billingChip()->hasGlow(), c.glow) << c.days;
+    }
+    EXPECT_TRUE(window->billingChip()->toolTip().startsWith(QStringLiteral("Status Langganan: Paket Dasar (Tersisa 0 Hari)")));
+}
+
+TEST_F(MainWindowTest, RefusedLeaseIsReportedAsFailure)
+{
+    server->script(QStringLiteral("POST"), QStringLiteral("/correspondence/lease-numbers"),
+                   FakeReply::error(403, QStringLiteral("Tidak diizinkan")));
+    QTest::mouseClick(window->commandButton(QStringLiteral("Ambil Nomor")), Qt::LeftButton);
+    SnackbarHost *host = SnackbarHost::of(window.get());
+    ASSERT_TRUE(waitUntil([&] { return host->isShowing(); }));
+    EXPECT_EQ(host->currentKind(), SnackbarKind::Failure);
+    EXPECT_TRUE(host->currentText().startsWith(QStringLiteral("Gagal"))) << host->currentText().toStdString();
+}
+
+TEST_F(MainWindowTest, HintCommandsOfSettingsTab)
+{
+    window->selectTab(8);
+    QTest::mouseClick(window->commandButton(QStringLiteral("Server API")), Qt::LeftButton);
+    SnackbarHost *host = SnackbarHost::of(window.get());
+    EXPECT_EQ(host->currentText(), QStringLiteral("Pengaturan Host Server & API Endpoint berada pada formulir di bawah."));
+    QTest::mouseClick(window->commandButton(QStringLiteral("AI Generator")), Qt::LeftButton);
+    EXPECT_EQ(host->currentText(), QStringLiteral("Konfigurasi API Key OpenAI / Gemini berada pada formulir di bawah."));
+    window->selectTab(9);
+    EXPECT_EQ(window->commandLabels(), (QStringList{QStringLiteral("Segarkan Data"), QStringLiteral("Uji Coba Alert"),
+                                                    QStringLiteral("Perpanjang"), QStringLiteral("Segarkan")}));
+}
+
+TEST_F(MainWindowTest, QuickSyncIsDisabledWhileSyncing)
+{
+    auto &app = scope->get<AppProvider>();
+    connectivity->change({QStringLiteral("wifi")});
+    server->script(QStringLiteral("*"), QStringLiteral("/students"), FakeReply::delayed(600));
+    EXPECT_TRUE(window->quickSyncButton()->isEnabled());
+    QTest::mouseClick(window->quickSyncButton(), Qt::LeftButton);
+    EXPECT_TRUE(app.isSyncing());
+    EXPECT_FALSE(window->quickSyncButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !app.isSyncing(); }, 30000));
+    EXPECT_TRUE(window->quickSyncButton()->isEnabled());
+}
+
+} // namespace
+} // namespace velto::test

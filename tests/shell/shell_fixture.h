@@ -1,0 +1,120 @@
+#pragma once
+
+// A signed-out program on fakes: the engine binding with the four add-on
+// fakes, the school server on loopback, a fresh scope and the root router.
+
+#include "core/security/credential_vault.h"
+#include "providers/app_provider.h"
+#include "providers/app_scope.h"
+#include "support/await.h"
+#include "support/fake_addons.h"
+#include "support/fake_binding.h"
+#include "support/fake_school_server.h"
+#include "views/auth/login_view.h"
+#include "views/auth/root_auth_router.h"
+#include "views/layout/office_ribbon_scaffold.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace velto::test {
+
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        spin(10);
+    }
+    return true;
+}
+
+// Runs the deletions that deleteLater() queued.
+inline void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class ShellFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        binding = std::make_unique<FakeBinding>();
+        connectivity = std::make_unique<FakeConnectivity>(*binding, QStringList{QStringLiteral("wifi")});
+        windowControl = std::make_unique<FakeWindowControl>(*binding);
+        screenInfo = std::make_unique<FakeScreenInfo>(*binding);
+        server = std::make_unique<FakeSchoolServer>();
+        ASSERT_TRUE(server->start());
+        server->addAccount({QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("operator"),
+                            QStringLiteral("rahasia123"), {}, {}});
+    }
+
+    void TearDown() override
+    {
+        router.reset();
+        flushDeletes();
+        scope.reset();
+        server->stop();
+        screenInfo.reset();
+        windowControl.reset();
+        connectivity.reset();
+        binding.reset();
+    }
+
+    void storeServer(const QString &address) { await(CredentialVault::instance().setServerBaseUrl(address)); }
+
+    // Shows the router in a window of the program's size.
+    void startRouter()
+    {
+        if (!scope)
+            scope = std::make_unique<AppScope>();
+        router = std::make_unique<RootAuthRouter>(*scope);
+        router->resize(1280, 820);
+        router->show();
+    }
+
+    LoginView *loginView() const { return qobject_cast<LoginView *>(router->currentWidget()); }
+    OfficeRibbonScaffold *mainWindow() const { return qobject_cast<OfficeRibbonScaffold *>(router->currentWidget()); }
+
+    bool waitForScreen(RootAuthRouter::Screen screen, int timeoutMs = 15000)
+    {
+        return waitUntil([&] { return router->currentScreen() == screen && router->currentWidget(); }, timeoutMs);
+    }
+
+    // Waits for the sign-in screen's silent connection test to settle.
+    bool waitForLoginIdle(LoginView *view)
+    {
+        return waitUntil([&] { return view->connectionResult().has_value() && !view->isCheckingConnection(); });
+    }
+
+    void typeCredentials(LoginView *view, const QString &identifier, const QString &password)
+    {
+        view->identifierField()->clear();
+        QTest::keyClicks(view->identifierField(), identifier);
+        view->passwordField()->clear();
+        QTest::keyClicks(view->passwordField(), password);
+    }
+
+    std::unique_ptr<FakeBinding> binding;
+    std::unique_ptr<FakeConnectivity> connectivity;
+    std::unique_ptr<FakeWindowControl> windowControl;
+    std::unique_ptr<FakeScreenInfo> screenInfo;
+    std::unique_ptr<FakeSchoolServer> server;
+    std::unique_ptr<AppScope> scope;
+    std::unique_ptr<RootAuthRouter> router;
+};
+
+} // namespace velto::test

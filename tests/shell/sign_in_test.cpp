@@ -1,0 +1,259 @@
+// Sign-in through the real screens against the fake school server.
+
+#include "shell_fixture.h"
+
+#include "views/layout/file_menu_overlay.h"
+
+#include <QLabel>
+
+namespace velto::test {
+namespace {
+
+class SignInTest : public ShellFixture
+{
+protected:
+    // A closed port on loopback: connections are refused at once.
+    static QString unreachableAddress() { return QStringLiteral("http://127.0.0.1:9/api"); }
+
+    LoginView *openSignIn(const QString &storedAddress)
+    {
+        storeServer(storedAddress);
+        startRouter();
+        EXPECT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
+        LoginView *view = loginView();
+        EXPECT_TRUE(view);
+        if (view)
+            EXPECT_TRUE(waitForLoginIdle(view));
+        return view;
+    }
+
+    // Stores an earlier online session's offline hashes, then signs out.
+    void rememberOfflineCredentials()
+    {
+        CredentialVault::UserSession session;
+        session.email = QStringLiteral("tu@sekolah.sch.id");
+        session.name = QStringLiteral("Ibu Ratna");
+        session.password = QStringLiteral("rahasia123");
+        session.role = QStringLiteral("admin_sekolah");
+        session.serverUrl = server->baseUrl();
+        session.token = QStringLiteral("old-token");
+        await(CredentialVault::instance().saveUserSession(session));
+        await(CredentialVault::instance().clearUserSession());
+    }
+};
+
+TEST_F(SignInTest, OnlineSignInOpensMainWindowAndStartsSilentSync)
+{
+    LoginView *view = openSignIn(server->baseUrl());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->connectionResult()->value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terhubung"));
+    EXPECT_EQ(view->headingLabel()->text(), QStringLiteral("Velto Administrator"));
+
+    // The silent synchronisation is already running when the main window is built.
+    std::optional<bool> quickSyncEnabledAtFirstBuild;
+    QObject::connect(router.get(), &RootAuthRouter::screenChanged, router.get(), [&](RootAuthRouter::Screen s) {
+        if (s == RootAuthRouter::Screen::main)
+            quickSyncEnabledAtFirstBuild = mainWindow()->quickSyncButton()->isEnabled();
+    });
+    typeCredentials(view, QStringLiteral("  tu@sekolah.sch.id "), QStringLiteral("rahasia123"));
+    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
+    ASSERT_TRUE(quickSyncEnabledAtFirstBuild.has_value());
+    EXPECT_FALSE(*quickSyncEnabledAtFirstBuild);
+
+    const auto logins = server->requests(QStringLiteral("POST"), QStringLiteral("/auth/login"));
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_EQ(logins.first().body.toObject().value(QStringLiteral("email")).toString(),
+              QStringLiteral("tu@sekolah.sch.id"));
+    // The silent synchronisation talks to the server without any click.
+    const bool synced = waitUntil([&] {
+        for (const auto &r : server->requests())
+            if (r.method == QLatin1String("GET") && r.path == QLatin1String("/correspondence/sync-pull"))
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(synced);
+    EXPECT_EQ(mainWindow()->selectedTabIndex(), 1);
+}
+
+TEST_F(SignInTest, UnreachableServerWithStoredHashesSignsInOffline)
+{
+    rememberOfflineCredentials();
+    LoginView *view = openSignIn(unreachableAddress());
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->connectionResult()->value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terputus"));
+
+    typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));
+    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
+    EXPECT_EQ(mainWindow()->userText(), QStringLiteral("Ibu Ratna"));
+}
+
+TEST_F(SignInTest, RefusalStaysOnSignInWithServerMessageDespiteStoredHashes)
+{
+    rememberOfflineCredentials();
+    server->script(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+                   FakeReply::json(401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Akun dinonaktifkan.")}}));
+    LoginView *view = openSignIn(server->baseUrl());
+    ASSERT_TRUE(view);
+
+    typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));
+    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->errorMessage().has_value(); }));
+    EXPECT_EQ(*view->errorMessage(), QStringLiteral("Akun dinonaktifkan."));
+    EXPECT_TRUE(view->errorBox()->isVisible());
+    EXPECT_EQ(view->errorBoxLabel()->text(), QStringLiteral("Akun dinonaktifkan."));
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_TRUE(view->loginButton()->isEnabled());
+    spin(200);
+    EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::login);
+    // The fields keep what was typed.
+    EXPECT_EQ(view->passwordField()->text(), QStringLiteral("rahasia123"));
+}
+
+TEST_F(SignInTest, SignOutWithServerDownReachesSignInScreen)
+{
+    LoginView *view = openSignIn(server->baseUrl());
+    ASSERT_TRUE(view);
+    typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
+    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
+    OfficeRibbonScaffold *window = mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return !scope->get<AppProvider>().isSyncing(); }));
+    window->selectTab(6);
+
+    server->stop();
+    QTest::mouseClick(window->tabButton(0), Qt::LeftButton);
+    ASSERT_TRUE(window->fileMenu());
+    EXPECT_EQ(window->selectedTabIndex(), 6) << "FILE never becomes the selected tab";
+    QTest::mouseClick(window->fileMenu()->logoutEntry(), Qt::LeftButton);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login, 30000));
+    // A fresh sign-in screen, and the next sign-in starts on the home tab.
+    EXPECT_TRUE(loginView()->identifierField()->text().isEmpty());
+}
+
+// Bad input at the sign-in screen: each gets a clear message, nothing hangs.
+TEST_F(SignInTest, FormRefusesBlankIdentifierAndEmptyPassword)
+{
+    LoginView *view = openSignIn(server->baseUrl());
+    ASSERT_TRUE(view);
+    typeCredentials(view, QStringLiteral("   "), QString());
+    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    spin(50);
+    EXPECT_TRUE(view->identifierErrorLabel()->isVisible());
+    EXPECT_EQ(view->identifierErrorLabel()->text(), QStringLiteral("Email, username, atau NIP wajib diisi"));
+    EXPECT_TRUE(view->passwordErrorLabel()->isVisible());
+    EXPECT_EQ(view->passwordErrorLabel()->text(), QStringLiteral("Kata sandi wajib diisi"));
+    EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 0);
+
+    // Blanks are a password like any other.
+    typeCredentials(view, QStringLiteral("operator"), QStringLiteral("   "));
+    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->errorMessage().has_value(); }));
+    EXPECT_FALSE(view->passwordErrorLabel()->isVisible());
+    EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 1);
+}
+
+TEST_F(SignInTest, MalformedAddressesAreExplainedAndNeverStored)
+{
+    LoginView *view = openSignIn(server->baseUrl());
+    ASSERT_TRUE(view);
+    struct Case {
+        QString address;
+        QString messageStart;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("sekolah.sch.id/api"), QStringLiteral("Alamat server harus diawali http:// atau https://")},
+        {QStringLiteral("ftp://sekolah.sch.id/api"), QStringLiteral("Alamat server harus diawali http:// atau https://")},
+        {QStringLiteral("http://"), QStringLiteral("Alamat server tidak valid")},
+        {QStringLiteral("http://seko lah/api"), QStringLiteral("Alamat server tidak valid")},
+        {QStringLiteral("   "), QStringLiteral("Isi alamat server terlebih dahulu.")},
+    };
+    for (const Case &c : cases) {
+        view->serverUrlField()->setText(c.address);
+        QTest::mouseClick(view->checkButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return view->connectionResult().has_value() && !view->isCheckingConnection(); }))
+            << c.address.toStdString();
+        EXPECT_TRUE(view->connectionMessageLabel()->text().startsWith(c.messageStart)) << c.address.toStdString();
+        EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terputus"));
+        EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl()) << c.address.toStdString();
+    }
+
+    // Signing in with a malformed address stops at the field, nothing is sent or stored.
+    view->serverUrlField()->setText(QStringLiteral("sekolah.sch.id/api"));
+    typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
+    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    spin(50);
+    EXPECT_TRUE(view->serverErrorLabel()->isVisible());
+    EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 0);
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl());
+}
+
+TEST_F(SignInTest, EmptyAddressSignsInAgainstTheStoredOne)
+{
+    LoginView *view = openSignIn(server->baseUrl());
+    ASSERT_TRUE(view);
+    view->serverUrlField()->clear();
+    typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
+    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl());
+}
+
+TEST_F(SignInTest, ServerAnsweringHtmlOrGarbageGivesAMessage)
+{
+    LoginView *view = openSignIn(server->baseUrl());
+    ASSERT_TRUE(view);
+    const QList<FakeReply> answers{
+        FakeReply::rawText(200, "<html><body>Selamat datang</body></html>", "text/html"),
+        FakeReply::rawText(200, "\x01\x02 not json {", "application/json"),
+        FakeReply::rawText(502, "<html>Bad Gateway</html>", "text/html"),
+    };
+    for (const FakeReply &answer : answers) {
+        server->clearScripts();
+        server->script(QStringLiteral("*"), QStringLiteral("/ping"), answer);
+        server->script(QStringLiteral("POST"), QStringLiteral("/auth/login"), answer);
+
+        QTest::mouseClick(view->checkButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return view->connectionResult().has_value() && !view->isCheckingConnection(); }));
+        EXPECT_FALSE(view->connectionMessageLabel()->text().isEmpty());
+
+        typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
+        QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !view->isLoading() && view->errorMessage().has_value(); }));
+        EXPECT_FALSE(view->errorMessage()->isEmpty());
+        EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::login);
+        EXPECT_TRUE(view->loginButton()->isEnabled());
+    }
+}
+
+TEST_F(SignInTest, TypingAPresetAddressHighlightsThatPreset)
+{
+    LoginView *view = openSignIn(server->baseUrl());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->highlightedPreset(), QString());
+    view->serverUrlField()->setText(QStringLiteral(" https://velto.test/api "));
+    EXPECT_EQ(view->highlightedPreset(), QStringLiteral("local"));
+    EXPECT_TRUE(view->localPresetButton()->property("highlighted").toBool());
+    EXPECT_FALSE(view->cloudPresetButton()->property("highlighted").toBool());
+    view->serverUrlField()->setText(QStringLiteral("https://api.velto.id/api"));
+    EXPECT_EQ(view->highlightedPreset(), QStringLiteral("cloud"));
+    EXPECT_TRUE(view->cloudPresetButton()->property("highlighted").toBool());
+}
+
+TEST_F(SignInTest, PasswordRevealToggles)
+{
+    LoginView *view = openSignIn(server->baseUrl());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->passwordField()->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(view->revealButton(), Qt::LeftButton);
+    EXPECT_FALSE(view->obscurePassword());
+    EXPECT_EQ(view->passwordField()->echoMode(), QLineEdit::Normal);
+    QTest::mouseClick(view->revealButton(), Qt::LeftButton);
+    EXPECT_EQ(view->passwordField()->echoMode(), QLineEdit::Password);
+}
+
+} // namespace
+} // namespace velto::test

@@ -1,0 +1,91 @@
+// The logic's start-up sequence against the engine fakes.
+
+#include "app_main.h"
+
+#include "providers/app_provider.h"
+#include "providers/app_scope.h"
+#include "support/await.h"
+#include "support/fake_addons.h"
+#include "support/fake_binding.h"
+#include "velto_desktop_app.h"
+#include "views/auth/root_auth_router.h"
+#include "views/layout/startup_error_view.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace velto::test {
+namespace {
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        binding = std::make_unique<FakeBinding>();
+        connectivity = std::make_unique<FakeConnectivity>(*binding);
+        screens = std::make_unique<FakeScreenInfo>(*binding);
+        screens->setDisplays({{QStringLiteral("1"), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0}});
+    }
+    void TearDown() override
+    {
+        shutdownApplication();
+        window.reset();
+        screens.reset();
+        connectivity.reset();
+        binding.reset();
+    }
+
+    std::unique_ptr<FakeBinding> binding;
+    std::unique_ptr<FakeConnectivity> connectivity;
+    std::unique_ptr<FakeScreenInfo> screens;
+    std::unique_ptr<FakeWindowControl> window;
+};
+
+TEST_F(StartupTest, StartsTheRouterAndShowsTheWindowAfterItsOptions)
+{
+    window = std::make_unique<FakeWindowControl>(*binding);
+    await(velto::main());
+    auto *root = qobject_cast<VeltoDesktopApp *>(binding->rootWidget());
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(root->router());
+    ASSERT_TRUE(applicationScope());
+    EXPECT_TRUE(applicationScope()->isCreated<AppProvider>()) << "the router's first build creates the session";
+
+    spin(200);
+    const QStringList methods = window->methods();
+    ASSERT_GE(methods.size(), 3);
+    EXPECT_EQ(methods.first(), QStringLiteral("ensureInitialized"));
+    EXPECT_EQ(methods.at(1), QStringLiteral("waitUntilReadyToShow"));
+    EXPECT_EQ(methods.mid(methods.size() - 2), (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
+    EXPECT_TRUE(window->state().visible);
+    EXPECT_EQ(window->state().position, QPoint(320, 110));
+}
+
+TEST_F(StartupTest, DatabaseFailureShowsAMessageInsteadOfABlankWindow)
+{
+    window = std::make_unique<FakeWindowControl>(*binding);
+    StartupOptions options;
+    options.initDatabase = [] { throw std::runtime_error("libsqlite3 tidak ditemukan"); };
+    await(velto::main(options));
+    auto *error = qobject_cast<StartupErrorView *>(binding->rootWidget());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->title(), databaseFailureTitle());
+    EXPECT_TRUE(error->details().contains(QStringLiteral("libsqlite3 tidak ditemukan")));
+    EXPECT_FALSE(applicationScope());
+    spin(100);
+    EXPECT_TRUE(window->state().visible);
+}
+
+TEST_F(StartupTest, MissingWindowControlShowsAMessage)
+{
+    await(velto::main());
+    auto *error = qobject_cast<StartupErrorView *>(binding->rootWidget());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->title(), windowFailureTitle());
+    EXPECT_FALSE(error->details().isEmpty());
+}
+
+} // namespace
+} // namespace velto::test

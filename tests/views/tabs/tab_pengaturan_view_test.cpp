@@ -1,0 +1,370 @@
+#include "views/tabs/tab_fixture.h"
+
+#include "core/database/local_database.h"
+#include "views/tabs/form_fields.h"
+#include "views/tabs/busy_button.h"
+#include "views/tabs/image_preview.h"
+#include "views/tabs/tab_pengaturan_identity_view.h"
+#include "views/tabs/tab_pengaturan_image_box.h"
+#include "views/tabs/tab_pengaturan_integration_view.h"
+#include "views/tabs/tab_pengaturan_technical_card.h"
+#include "views/tabs/tab_pengaturan_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+SchoolModel storedProfile()
+{
+    SchoolModel s;
+    s.id = 7;
+    s.name = QStringLiteral("SMP Negeri 3 Wanoru");
+    s.schoolCode = QStringLiteral("NPSN-1");
+    s.website = QStringLiteral("https://smpn3.sch.id");
+    s.acronym = QStringLiteral("SMPN3");
+    s.level = QStringLiteral("TK / PAUD"); // not one of the drop-down's values
+    s.statusLembaga = QStringLiteral("swasta");
+    s.village = QStringLiteral("Desa Lama");
+    s.phone = QStringLiteral("0812");
+    s.kopLine1 = QStringLiteral("PEMERINTAH KABUPATEN");
+    s.kopLine2 = QStringLiteral("DINAS PENDIDIKAN");
+    return s;
+}
+
+class SettingsTabTest : public TabTest
+{
+protected:
+    void storeProfile(const SchoolModel &school)
+    {
+        ASSERT_TRUE(await(app().updateSchoolProfile(school)));
+        server.clearLog();
+    }
+
+    TabPengaturanView *openTab()
+    {
+        auto *tab = show(new TabPengaturanView(*scope));
+        identity = tab->identityView();
+        return tab;
+    }
+
+    void type(QLineEdit *edit, const QString &text)
+    {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+
+    QJsonObject lastSettingsBody()
+    {
+        const auto posts = server.requests("POST", "/settings");
+        return posts.isEmpty() ? QJsonObject() : posts.last().body.toObject();
+    }
+
+    SchoolIdentityView *identity = nullptr;
+};
+
+TEST_F(SettingsTabTest, SavingTheIdentitySendsTheFormAndKeepsWhatTheFormDoesNotShow)
+{
+    storeProfile(storedProfile());
+    openTab();
+    ASSERT_TRUE(identity->isPopulated());
+    EXPECT_EQ(identity->letterHeaderField()->toPlainText(), "PEMERINTAH KABUPATEN");
+    // An unknown level shows the fallback but keeps its own value.
+    EXPECT_EQ(identity->levelBox()->currentText(), "SMP / MTs");
+    EXPECT_EQ(identity->statusBox()->currentText(), "Swasta");
+
+    type(identity->districtField(), QStringLiteral("  Wanoru Barat  "));
+    identity->villageField()->clear(); // cleared: stored as "", not the old value
+    identity->letterHeaderField()->setPlainText(QStringLiteral("KOP BARU"));
+    QTest::mouseClick(identity->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
+    ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/settings") == 1; }));
+
+    const QJsonObject body = lastSettingsBody();
+    EXPECT_EQ(body.value("school_name").toString(), "SMP Negeri 3 Wanoru");
+    EXPECT_EQ(body.value("district").toString(), "Wanoru Barat");
+    EXPECT_TRUE(body.value("village").isString());
+    EXPECT_EQ(body.value("village").toString(), "");
+    EXPECT_EQ(body.value("level").toString(), "TK / PAUD");
+    EXPECT_EQ(body.value("status").toString(), "swasta");
+    EXPECT_EQ(body.value("letter_header").toString(), "KOP BARU");
+    EXPECT_EQ(body.value("website").toString(), "https://smpn3.sch.id");
+
+    const SchoolModel saved = *app().school();
+    EXPECT_EQ(saved.id, 7);
+    EXPECT_EQ(saved.kopLine1.value_or("?"), "KOP BARU");
+    EXPECT_EQ(saved.kopLine2.value_or("?"), "DINAS PENDIDIKAN"); // carried over, not lost
+    EXPECT_EQ(saved.schoolCode.value_or("?"), "NPSN-1");
+    EXPECT_EQ(saved.village.value_or("?"), "");
+    EXPECT_FALSE(identity->saveButton()->isBusy());
+    EXPECT_TRUE(identity->saveButton()->isEnabled());
+}
+
+TEST_F(SettingsTabTest, NameFallsBackToTheProfileOrToSekolah)
+{
+    openTab();
+    EXPECT_FALSE(identity->isPopulated());
+    EXPECT_EQ(identity->formModel(std::nullopt).name, "Sekolah");
+    EXPECT_EQ(identity->formModel(std::nullopt).id, 1);
+    EXPECT_EQ(identity->formModel(storedProfile()).name, "SMP Negeri 3 Wanoru");
+    type(identity->nameField(), QStringLiteral(" SMA Baru "));
+    EXPECT_EQ(identity->formModel(storedProfile()).name, "SMA Baru");
+}
+
+TEST_F(SettingsTabTest, RefreshFillsAnEmptyFormOnceAndNeverOverwritesIt)
+{
+    openTab();
+    ASSERT_FALSE(identity->isPopulated());
+    // A profile arrives in the table behind the screen's back.
+    Database *db = await(LocalDatabase::database());
+    await(db->insert(QStringLiteral("school_profiles"), storedProfile().toMap()));
+    QTest::mouseClick(identity->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return identity->isPopulated(); }));
+    EXPECT_EQ(identity->nameField()->text(), "SMP Negeri 3 Wanoru");
+
+    type(identity->nameField(), QStringLiteral("Sedang diketik"));
+    SchoolModel newer = storedProfile();
+    newer.name = QStringLiteral("Nama Dari Server");
+    await(db->remove(QStringLiteral("school_profiles")));
+    await(db->insert(QStringLiteral("school_profiles"), newer.toMap()));
+    QTest::mouseClick(identity->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return app().school() && app().school()->name == "Nama Dari Server"; }));
+    EXPECT_EQ(identity->nameField()->text(), "Sedang diketik");
+}
+
+TEST_F(SettingsTabTest, AFailedLocalSaveShowsRedAndKeepsTheForm)
+{
+    storeProfile(storedProfile());
+    openTab();
+    type(identity->taglineField(), QStringLiteral("Cerdas dan Berkarakter"));
+    Database *db = await(LocalDatabase::database());
+    await(db->execute(QStringLiteral("DROP TABLE school_profiles")));
+    QTest::mouseClick(identity->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menyimpan pengaturan identitas.")));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+    EXPECT_EQ(identity->taglineField()->text(), "Cerdas dan Berkarakter");
+    EXPECT_TRUE(identity->saveButton()->isEnabled());
+    EXPECT_FALSE(identity->isSavingIdentity());
+}
+
+TEST_F(SettingsTabTest, ServerDownMidSaveStillSavesLocallyAndFreesTheButton)
+{
+    storeProfile(storedProfile());
+    openTab();
+    server.script("POST", "/settings", FakeReply::delayed(300));
+    type(identity->phoneField(), QStringLiteral("0813"));
+    QTest::mouseClick(identity->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(identity->saveButton()->isBusy());
+    EXPECT_FALSE(identity->saveButton()->isEnabled()); // no second save while one runs
+    server.stop();
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!"), 20000));
+    EXPECT_EQ(app().school()->phone.value_or("?"), "0813");
+    EXPECT_TRUE(identity->saveButton()->isEnabled());
+}
+
+TEST_F(SettingsTabTest, ImageDialogSetsTheAddressAndTheSaveCarriesIt)
+{
+    storeProfile(storedProfile());
+    openTab();
+    ImageUploadBox *box = identity->schoolLogoBox();
+    QTest::mouseClick(box->uploadButton(), Qt::LeftButton);
+    ASSERT_TRUE(box->dialog());
+    EXPECT_EQ(box->dialog()->windowTitle(), "Atur Logo Sekolah");
+    box->dialog()->field()->setText(QStringLiteral("  \\\\fileserver\\share\\logo.png  "));
+    QTest::mouseClick(box->dialog()->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(box->address().value_or("?"), "\\\\fileserver\\share\\logo.png");
+    // A network share is never read: the preview shows the broken image.
+    ASSERT_TRUE(waitUntil([&] { return box->preview()->state() == ImagePreview::State::Broken; }));
+    EXPECT_EQ(identity->formModel(app().school()).logoUrl.value_or("?"), "\\\\fileserver\\share\\logo.png");
+}
+
+TEST(ImageAddress, OnlyWebDataAndProgramFilesAreRead)
+{
+    QTemporaryDir program;
+    QTemporaryDir elsewhere;
+    image_preview::setProgramFoldersForTests({program.path()});
+    QImage pixel(2, 2, QImage::Format_ARGB32);
+    pixel.fill(Qt::red);
+    const QString inside = program.filePath("logo.png");
+    const QString outside = elsewhere.filePath("logo.png");
+    ASSERT_TRUE(pixel.save(inside));
+    ASSERT_TRUE(pixel.save(outside));
+
+    using S = image_preview::Source;
+    const struct {
+        QString address;
+        S expected;
+    } cases[] = {
+        {"https://cdn.sekolah.id/logo.png", S::Web},
+        {"HTTP://cdn.sekolah.id/logo.png", S::Web},
+        {"data:image/png;base64,AAAA", S::DataUri},
+        {inside, S::ProgramFile},
+        {QUrl::fromLocalFile(inside).toString(), S::ProgramFile},
+        {program.path() + "/../" + QFileInfo(elsewhere.path()).fileName() + "/logo.png", S::Ignored},
+        {outside, S::Ignored},
+        {"\\\\server\\share\\logo.png", S::Ignored},
+        {"//server/share/logo.png", S::Ignored},
+        {"file://server/share/logo.png", S::Ignored},
+        {"ftp://example.com/logo.png", S::Ignored},
+        {"logo.png", S::Ignored},
+        {"", S::Ignored},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(image_preview::classify(c.address), c.expected) << c.address.toStdString();
+
+    EXPECT_TRUE(await(image_preview::load(inside)).has_value());
+    EXPECT_FALSE(await(image_preview::load(outside)).has_value());
+    image_preview::setProgramFoldersForTests({});
+}
+
+TEST_F(SettingsTabTest, TechnicalCardShowsTheStoredValuesNotTheInitialOnes)
+{
+    await(CredentialVault::instance().saveAiConfig({QStringLiteral("sk-tersimpan"), QStringLiteral("p"),
+                                                    QStringLiteral("gpt-4o"), QStringLiteral("openai")}));
+    openTab();
+    TechnicalSettingsCard *card = identity->technicalCard();
+    ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
+    EXPECT_EQ(card->serverUrlField()->text(), server.baseUrl());
+    EXPECT_EQ(card->aiProvider(), "openai");
+    EXPECT_EQ(card->keyLabel()->text(), "OPENAI API KEY");
+    EXPECT_EQ(card->openAiKeyField()->text(), "sk-tersimpan");
+    // Keys are masked until revealed.
+    EXPECT_EQ(card->openAiKeyField()->echoMode(), QLineEdit::Password);
+    card->openAiKeyField()->revealAction()->trigger();
+    EXPECT_EQ(card->openAiKeyField()->echoMode(), QLineEdit::Normal);
+}
+
+TEST_F(SettingsTabTest, ConnectionTestReportsLiveAndDeadAddresses)
+{
+    openTab();
+    TechnicalSettingsCard *card = identity->technicalCard();
+    ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
+    const struct {
+        QString address;
+        QString expected;
+    } cases[] = {
+        {server.baseUrl(), "Koneksi ke Server Hosting Berhasil (Status: Online)"},
+        {deadServer(), "Gagal terhubung ke Server API. Pastikan URL benar dan server aktif."},
+        {"", "Gagal terhubung ke Server API: URL server belum diisi."},
+    };
+    for (const auto &c : cases) {
+        card->serverUrlField()->setText(c.address);
+        QTest::mouseClick(card->testButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !card->isTesting() && card->testResult(); }));
+        EXPECT_EQ(*card->testResult(), c.expected);
+        EXPECT_TRUE(card->testButton()->isEnabled());
+    }
+    // Testing stores nothing.
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
+}
+
+TEST_F(SettingsTabTest, TechnicalSaveWithGeminiStoresOnlyTheGeminiKey)
+{
+    openTab();
+    TechnicalSettingsCard *card = identity->technicalCard();
+    ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
+    card->setAiProvider(QStringLiteral("openai"));
+    card->openAiKeyField()->setText(QStringLiteral("sk-openai"));
+    card->setAiProvider(QStringLiteral("gemini"));
+    card->geminiKeyField()->setText(QStringLiteral(" AIza-gemini "));
+    card->serverUrlField()->setText(QStringLiteral(" http://sekolah.local/api/ "));
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Konfigurasi server dan AI berhasil disimpan secara lokal.")));
+    CredentialVault &vault = CredentialVault::instance();
+    EXPECT_EQ(await(vault.getAiProvider()), "gemini");
+    EXPECT_EQ(await(vault.getAiApiKey()).value_or("?"), "AIza-gemini");
+    EXPECT_EQ(await(vault.getAiModel()), "gemini-1.5-flash");
+    EXPECT_EQ(await(vault.getServerBaseUrl()), "http://sekolah.local/api");
+    EXPECT_EQ(settings().geminiApiKey(), "AIza-gemini");
+    EXPECT_EQ(card->openAiKeyField()->text(), "sk-openai"); // kept in its field, not stored
+}
+
+TEST_F(SettingsTabTest, PingReallyTestsAndStoresOnlyAnAnsweringAddress)
+{
+    auto *tab = openTab();
+    tab->selectSubTab(1);
+    ApiIntegrationView *view = tab->integrationView();
+    useServer(QStringLiteral("http://sebelumnya.local/api"));
+
+    const QString dead = deadServer();
+    view->gatewayField()->setText(dead);
+    QTest::mouseClick(view->pingButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !view->isPinging() && view->pingMessage(); }));
+    EXPECT_TRUE(view->pingMessage()->startsWith("Gagal terhubung ke " + dead)) << view->pingMessage()->toStdString();
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), "http://sebelumnya.local/api");
+
+    server.script("GET", "/ping", FakeReply::error(404));
+    view->gatewayField()->setText(server.baseUrl());
+    QTest::mouseClick(view->pingButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !view->isPinging() && view->pingMessage()->contains("berhasil"); }));
+    EXPECT_TRUE(view->pingMessage()->startsWith("Koneksi ke " + server.baseUrl() + " berhasil (HTTP 404 - Latency: "))
+        << view->pingMessage()->toStdString();
+    EXPECT_FALSE(view->pingMessage()->contains("42ms"));
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
+    EXPECT_TRUE(view->pingButton()->isEnabled());
+}
+
+TEST_F(SettingsTabTest, TokenIsMaskedCopiedAndRenewed)
+{
+    auto *tab = openTab();
+    QTest::mouseClick(tab->subTabButton(1), Qt::LeftButton);
+    EXPECT_EQ(tab->selectedSubTab(), 1);
+    ApiIntegrationView *view = tab->integrationView();
+    EXPECT_EQ(view->tokenField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(view->tokenField()->text(), settings().apiToken());
+    EXPECT_EQ(view->clientKeyField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(view->clientKeyField()->text(), ApiIntegrationView::defaultClientKey());
+
+    QTest::mouseClick(view->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), settings().apiToken());
+    const QString before = settings().apiToken();
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    EXPECT_NE(settings().apiToken(), before);
+    EXPECT_TRUE(settings().apiToken().startsWith("vlto_"));
+    EXPECT_EQ(view->tokenField()->text(), settings().apiToken());
+    EXPECT_TRUE(view->tokenUpdatedLabel()->text().startsWith("Terakhir diperbarui: "));
+    EXPECT_TRUE(snackbar()->currentText().startsWith("Token baru berhasil di-generate!"));
+    EXPECT_TRUE(snackbar()->currentText().contains("disimpan di perangkat ini"));
+}
+
+TEST_F(SettingsTabTest, AStoredClientKeyReplacesTheBuiltInOne)
+{
+    await(CredentialVault::instance()._write(ApiIntegrationView::clientKeyKey, QStringLiteral("99887766")));
+    auto *tab = openTab();
+    ApiIntegrationView *view = tab->integrationView();
+    ASSERT_TRUE(waitUntil([&] { return view->clientKeyField()->text() == "99887766"; }));
+}
+
+TEST_F(SettingsTabTest, Screenshot)
+{
+    storeProfile(storedProfile());
+    auto *tab = openTab();
+    ASSERT_TRUE(waitUntil([&] { return identity->technicalCard()->hasLoadedValues(); }));
+    screenshot(QStringLiteral("tab_pengaturan_identitas.png"));
+    auto *scroll = identity->findChild<QScrollArea *>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    identity->technicalCard()->serverUrlField()->setText(deadServer());
+    QTest::mouseClick(identity->technicalCard()->testButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !identity->technicalCard()->isTesting(); }));
+    screenshot(QStringLiteral("tab_pengaturan_teknis.png"));
+    tab->selectSubTab(1);
+    screenshot(QStringLiteral("tab_pengaturan_integrasi.png"));
+}
+
+} // namespace

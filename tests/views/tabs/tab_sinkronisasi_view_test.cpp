@@ -1,0 +1,230 @@
+#include "views/tabs/tab_fixture.h"
+
+#include "core/database/local_database.h"
+#include "models/letter_model.h"
+#include "views/tabs/busy_button.h"
+#include "views/tabs/server_endpoints.h"
+#include "views/tabs/tab_sinkronisasi_relogin_dialog.h"
+#include "views/tabs/tab_sinkronisasi_view.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+class SyncTabTest : public TabTest
+{
+protected:
+    TabSinkronisasiView *openTab()
+    {
+        auto *tab = show(new TabSinkronisasiView(*scope));
+        EXPECT_TRUE(waitUntil([&] { return tab->pingText().has_value(); }));
+        return tab;
+    }
+
+    void storeSession(const QString &username, const QString &password)
+    {
+        CredentialVault::UserSession session;
+        session.email = username + QStringLiteral("@sekolah.id");
+        session.name = QStringLiteral("Petugas");
+        session.password = password;
+        session.role = QStringLiteral("operator");
+        session.serverUrl = server.baseUrl();
+        session.token = QStringLiteral("tok-lama");
+        session.username = username;
+        await(CredentialVault::instance().saveUserSession(session));
+    }
+
+    void addAccount(const QString &username, const QString &password)
+    {
+        FakeAccount account;
+        account.email = username + QStringLiteral("@sekolah.id");
+        account.username = username;
+        account.password = password;
+        server.addAccount(account);
+    }
+
+    void addLetter(const QString &uuid, const QString &subject, const QString &status)
+    {
+        LetterModel letter;
+        letter.uuid = uuid;
+        letter.subject = subject;
+        letter.date = QStringLiteral("2026-12-01");
+        letter.recipient = QStringLiteral("Dinas Pendidikan");
+        letter.syncStatus = status;
+        QVariantMap row = letter.toMap();
+        row.remove(QStringLiteral("id"));
+        Database *db = await(LocalDatabase::database());
+        await(db->insert(QStringLiteral("correspondence"), row));
+    }
+};
+
+TEST(SyncServerMode, TheVendorsDomainAnywhereMeansCloud)
+{
+    const struct {
+        QString address;
+        bool cloud;
+    } cases[] = {{server_endpoints::cloud(), true},
+                 {"https://sekolah.example/proxy/velto.id/api", true},
+                 {"HTTPS://API.VELTO.ID/api", true},
+                 {server_endpoints::local(), false},
+                 {"http://127.0.0.1:8000/api", false},
+                 {"", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(server_endpoints::isCloud(c.address), c.cloud) << c.address.toStdString();
+}
+
+TEST_F(SyncTabTest, ShowsTheStoredAddressAndWhetherItAnswers)
+{
+    auto *tab = new TabSinkronisasiView(*scope);
+    // Before the stored address is read.
+    EXPECT_TRUE(tab->isLoadingUrl());
+    EXPECT_EQ(tab->addressLabel()->text(), "Memuat URL server...");
+    EXPECT_EQ(tab->modeBadge()->text(), "ONLINE CLOUD");
+    show(tab);
+    ASSERT_TRUE(waitUntil([&] { return tab->pingText().has_value(); }));
+    EXPECT_EQ(tab->addressLabel()->text(), server.baseUrl());
+    EXPECT_EQ(tab->modeBadge()->text(), "OFFLINE LOKAL");
+    EXPECT_TRUE(tab->pingText()->startsWith("Aktif (")) << tab->pingText()->toStdString();
+    EXPECT_TRUE(tab->pingText()->endsWith(" ms)"));
+    delete tab;
+
+    useServer(deadServer());
+    auto *dead = openTab();
+    EXPECT_EQ(*dead->pingText(), "Tidak Terjangkau");
+    EXPECT_EQ(dead->pingLabel()->text(), "• Tidak Terjangkau");
+}
+
+TEST_F(SyncTabTest, LeaseOf25ShowsTheBlockOrTheRefusal)
+{
+    server.setNumbering(QJsonObject{{"last_number", 100}, {"format", "{NO}"}, {"unit_code", "SMP"}});
+    auto *tab = openTab();
+    QTest::mouseClick(tab->reserveButton(), Qt::LeftButton);
+    EXPECT_TRUE(tab->isReserving());
+    EXPECT_FALSE(tab->reserveButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !tab->isReserving(); }));
+    EXPECT_EQ(tab->reserveMessage().value_or(""), "Berhasil mencadangkan 25 nomor (101 s/d 125) untuk mode offline.");
+    const auto leases = server.requests("POST", "/correspondence/lease-numbers");
+    ASSERT_EQ(leases.size(), 1);
+    EXPECT_EQ(leases.first().body.toObject().value("count").toInt(), 25);
+
+    for (const FakeReply &refusal : {FakeReply::error(422, "Kuota habis"),
+                                     FakeReply::json(200, QJsonObject{{"success", false}})}) {
+        server.scriptNext("POST", "/correspondence/lease-numbers", refusal);
+        QTest::mouseClick(tab->reserveButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !tab->isReserving(); }));
+        EXPECT_EQ(tab->reserveMessage().value_or(""), "Gagal mencadangkan nomor offline dari server.");
+        EXPECT_TRUE(tab->reserveButton()->isEnabled());
+    }
+}
+
+TEST_F(SyncTabTest, ReloginSignsInWithTheIdentifierTyped)
+{
+    storeSession(QStringLiteral("budi"), QStringLiteral("lama"));
+    addAccount(QStringLiteral("ani"), QStringLiteral("rahasia"));
+    auto *tab = openTab();
+    QTest::mouseClick(tab->reloginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
+    ReloginDialog *dialog = tab->reloginDialog();
+    EXPECT_EQ(dialog->identifierField()->text(), "budi");
+    EXPECT_EQ(dialog->passwordField()->echoMode(), QLineEdit::Password);
+
+    // A wrong password keeps the dialog open with the reason.
+    dialog->identifierField()->setText(QStringLiteral("ani"));
+    dialog->passwordField()->setText(QStringLiteral("salah"));
+    QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isBusy(); }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->errorLabel()->text().isEmpty());
+    EXPECT_TRUE(dialog->loginButton()->isEnabled());
+
+    dialog->passwordField()->setText(QStringLiteral("rahasia"));
+    QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Autentikasi ke ") + server.baseUrl() + QStringLiteral(" berhasil!")));
+    const auto logins = server.requests("POST", "/auth/login");
+    ASSERT_FALSE(logins.isEmpty());
+    EXPECT_EQ(logins.last().body.toObject().value("login").toString(), "ani");
+    EXPECT_EQ(logins.last().body.toObject().value("username").toString(), "ani");
+    EXPECT_EQ(app().authState(), AppAuthState::authenticated);
+}
+
+TEST_F(SyncTabTest, AnEmptyPasswordStoresTheAddressAndAsksForIt)
+{
+    storeSession(QStringLiteral("budi"), QStringLiteral("lama"));
+    auto *tab = openTab();
+    QTest::mouseClick(tab->reloginServerButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
+    QTest::mouseClick(tab->reloginDialog()->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !tab->reloginDialog()->isBusy() && !tab->reloginDialog()->errorLabel()->text().isEmpty(); }));
+    EXPECT_EQ(tab->reloginDialog()->errorLabel()->text(),
+              "Server berhasil diganti ke " + server.baseUrl() + ". Silakan masukkan password untuk login ke server ini.");
+}
+
+TEST_F(SyncTabTest, CloudSwitchWithoutAPasswordStoresTheAddressAndOpensTheSignIn)
+{
+    await(CredentialVault::instance().clearUserSession()); // no saved password
+    auto *tab = openTab();
+    QTest::mouseClick(tab->cloudButton(), Qt::LeftButton);
+    EXPECT_FALSE(tab->cloudButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
+    EXPECT_EQ(tab->reloginDialog()->address(), server_endpoints::cloud());
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server_endpoints::cloud());
+    EXPECT_EQ(tab->addressLabel()->text(), server_endpoints::cloud());
+    EXPECT_EQ(tab->modeBadge()->text(), "ONLINE CLOUD");
+    EXPECT_TRUE(tab->cloudButton()->isEnabled());
+}
+
+TEST_F(SyncTabTest, ASyncRunReportsForFiveSecondsOrAsksToSignInAgain)
+{
+    auto *tab = openTab();
+    QTest::mouseClick(tab->syncButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Sinkronisasi berhasil: "), 20000));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
+    EXPECT_EQ(snackbar()->currentDurationMs(), 5000);
+    EXPECT_TRUE(tab->syncButton()->isEnabled());
+
+    // Nobody signed in and the server wants a token: 401.
+    server.setRequireAuth(true);
+    QTest::mouseClick(tab->syncButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal sinkronisasi: "), 20000));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+    EXPECT_EQ(snackbar()->currentDurationMs(), Snackbar::UntilDismissed);
+    ASSERT_TRUE(snackbar()->actionButton());
+    EXPECT_EQ(snackbar()->actionButton()->text(), "Login Ulang");
+    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
+    EXPECT_TRUE(tab->syncButton()->isEnabled());
+}
+
+TEST_F(SyncTabTest, ThePendingListShowsThePendingLettersOfThePage)
+{
+    addLetter(QStringLiteral("u-1"), QStringLiteral("Undangan Rapat"), QStringLiteral("pending"));
+    addLetter(QStringLiteral("u-2"), QStringLiteral("Surat Tugas"), QStringLiteral("synced"));
+    addLetter(QStringLiteral("u-3"), QStringLiteral("Surat Edaran"), QStringLiteral("pending"));
+    await(letters().fetchLetters());
+    await(app().refreshPendingCount());
+    auto *tab = openTab();
+    EXPECT_EQ(tab->pendingCountLabel()->text(), "2 Surat Menunggu Kirim");
+    QStringList listed = tab->pendingSubjects();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"Surat Edaran", "Undangan Rapat"}));
+    EXPECT_FALSE(tab->allSyncedLabel()->isVisible());
+    screenshot(QStringLiteral("tab_sinkronisasi.png"));
+}
+
+TEST_F(SyncTabTest, AnswersAfterTheTabIsGoneChangeNothing)
+{
+    server.script("POST", "/correspondence/lease-numbers", FakeReply::delayed(300));
+    auto *tab = openTab();
+    QTest::mouseClick(tab->reserveButton(), Qt::LeftButton);
+    delete tab;
+    spin(600);
+    EXPECT_EQ(server.count("POST", "/correspondence/lease-numbers"), 1);
+    EXPECT_FALSE(snackbar()->isShowing());
+}
+
+} // namespace

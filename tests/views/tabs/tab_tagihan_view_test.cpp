@@ -1,0 +1,276 @@
+#include "views/tabs/tab_fixture.h"
+
+#include "views/tabs/busy_button.h"
+#include "views/tabs/tab_tagihan_dialogs.h"
+#include "views/tabs/tab_tagihan_figures.h"
+#include "views/tabs/tab_tagihan_view.h"
+#include "widgets/card.h"
+#include "widgets/chip.h"
+#include "widgets/switch.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+QJsonObject order(const QString &number, const QString &status, const QString &paymentStatus)
+{
+    return QJsonObject{{"id", 1},
+                       {"order_number", number},
+                       {"package_name", "Paket Premium"},
+                       {"duration", "12 Bulan"},
+                       {"created_at", "2026-09-10 08:32"},
+                       {"total_amount", 2500000},
+                       {"payment_method", "transfer"},
+                       {"status", status},
+                       {"payment_status", paymentStatus}};
+}
+
+QJsonObject subscription(int days, bool expired, int students, int maxStudents, int teachers, int maxTeachers)
+{
+    return QJsonObject{{"package_name", "Paket Sekolah"}, {"expires_at", "01 Jan 2027"},
+                       {"days_remaining", days},      {"is_expired", expired},
+                       {"current_students", students}, {"max_students", maxStudents},
+                       {"current_teachers", teachers}, {"max_teachers", maxTeachers}};
+}
+
+TEST(BillingFigures, PercentagesFallbacksAndDays)
+{
+    const struct {
+        int used, allowed, expected;
+    } percents[] = {{254, 1000, 25}, {25, 40, 62}, {999, 1000, 99}, {1500, 1000, 100}, {-5, 40, 0}, {1, 3, 33}, {2, 3, 66}};
+    for (const auto &c : percents)
+        EXPECT_EQ(billing_figures::percent(c.used, c.allowed), c.expected) << c.used << "/" << c.allowed;
+
+    const auto none = billing_figures::of(std::nullopt);
+    EXPECT_EQ(none.packageName, "Paket Premium");
+    EXPECT_EQ(none.studentPercent, 25);
+    EXPECT_EQ(none.staffPercent, 62);
+    EXPECT_EQ(billing_figures::daysText(none), "357 Hari");
+
+    SubscriptionModel s;
+    s.maxStudents = 0;
+    s.maxTeachers = 0;
+    s.currentStudents = 500;
+    s.currentTeachers = 20;
+    s.daysRemaining = 12;
+    s.isExpired = true;
+    const auto f = billing_figures::of(s);
+    EXPECT_EQ(f.studentsAllowed, 1000);
+    EXPECT_EQ(f.staffAllowed, 40);
+    EXPECT_EQ(f.studentPercent, 50);
+    EXPECT_EQ(f.staffPercent, 50);
+    EXPECT_EQ(billing_figures::daysText(f), "0 Hari");
+
+    EXPECT_EQ(billing_figures::money(2500000), "Rp 2.500.000");
+    EXPECT_EQ(billing_figures::count(1000), "1,000");
+    EXPECT_EQ(billing_figures::count(254), "254");
+}
+
+TEST(BillingFigures, AnOrderShowsItsOwnStatus)
+{
+    const struct {
+        QString status, payment, label;
+    } cases[] = {
+        {"completed", "paid", "LUNAS"},          {"pending", "pending", "MENUNGGU PEMBAYARAN"},
+        {"pending", "unpaid", "MENUNGGU PEMBAYARAN"}, {"failed", "failed", "GAGAL"},
+        {"cancelled", "", "DIBATALKAN"},         {"expired", "expired", "KEDALUWARSA"},
+        {"completed", "", "LUNAS"},              {"", "", "TIDAK DIKETAHUI"},
+        {"on_hold", "", "ON_HOLD"},
+    };
+    for (const auto &c : cases) {
+        BillingOrderModel o;
+        o.status = c.status;
+        o.paymentStatus = c.payment;
+        EXPECT_EQ(billing_figures::orderStatus(o).label, c.label) << c.status.toStdString() << "/" << c.payment.toStdString();
+    }
+}
+
+class BillingTabTest : public TabTest
+{
+protected:
+    TabTagihanView *loadAndOpen(const QJsonObject &document)
+    {
+        server.setBilling(document);
+        await(billing().loadBilling());
+        return show(new TabTagihanView(*scope));
+    }
+
+    QStringList statusTexts(TabTagihanView *tab)
+    {
+        QStringList out;
+        for (int row = 0; row < tab->ordersTable()->rowCount(); ++row) {
+            auto *pill = tab->ordersTable()->cellWidget(row, 5)->findChild<QLabel *>("orderStatus");
+            out << (pill ? pill->text() : QString());
+        }
+        return out;
+    }
+};
+
+TEST_F(BillingTabTest, OrdersShowTheirRealStatusAndTheInvoiceSaysTheSame)
+{
+    auto *tab = loadAndOpen(QJsonObject{
+        {"subscription", subscription(30, false, 1500, 1000, 10, 40)},
+        {"orders", QJsonArray{order("ORD-1", "completed", "paid"), order("ORD-2", "pending", "pending"),
+                              order("ORD-3", "failed", "failed")}}});
+    EXPECT_EQ(tab->ordersCountPill()->text(), "3 Transaksi");
+    EXPECT_EQ(statusTexts(tab), (QStringList{"LUNAS", "MENUNGGU PEMBAYARAN", "GAGAL"}));
+    EXPECT_FALSE(tab->sampleBadge()->isVisible());
+    EXPECT_EQ(tab->studentsCountLabel()->text(), "1,500 / 1,000");
+    EXPECT_EQ(tab->studentsPercentLabel()->text(), "100% kuota siswa terpakai");
+    EXPECT_EQ(tab->studentsBar()->value(), 100);
+    EXPECT_EQ(tab->staffPercentLabel()->text(), "25% kuota staf terpakai");
+    EXPECT_EQ(tab->daysLabel()->text(), "30 Hari");
+
+    auto *open = qobject_cast<QToolButton *>(tab->ordersTable()->cellWidget(1, 6));
+    ASSERT_TRUE(open);
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_TRUE(tab->invoiceDialog());
+    const auto rows = tab->invoiceDialog()->rows();
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[4].second, "Rp 2.500.000");
+    EXPECT_EQ(rows[5], qMakePair(QStringLiteral("Status"), QStringLiteral("MENUNGGU PEMBAYARAN")));
+    QTest::mouseClick(tab->invoiceDialog()->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !tab->invoiceDialog() || !tab->invoiceDialog()->isVisible(); }));
+}
+
+TEST_F(BillingTabTest, AnExpiredSubscriptionShowsZeroDays)
+{
+    auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(12, true, 10, 100, 1, 10)}, {"orders", QJsonArray{}}});
+    EXPECT_EQ(tab->subscriptionPill()->text(), "LANGGANAN KEDALUWARSA");
+    EXPECT_EQ(tab->daysLabel()->text(), "0 Hari");
+    EXPECT_EQ(tab->ordersCountPill()->text(), "0 Transaksi");
+    EXPECT_TRUE(tab->emptyOrdersLabel()->isVisible());
+    EXPECT_FALSE(tab->ordersTable()->isVisible());
+}
+
+TEST_F(BillingTabTest, TheSampleIsMarkedAndAFailedRefreshSaysSo)
+{
+    server.stop();
+    await(billing().loadBilling());
+    ASSERT_TRUE(billing().isSampleData());
+    auto *tab = show(new TabTagihanView(*scope));
+    EXPECT_TRUE(tab->sampleBadge()->isVisible());
+    EXPECT_EQ(tab->sampleBadge()->text(), "Data contoh");
+    EXPECT_TRUE(tab->ordersSampleBadge()->isVisible());
+    EXPECT_EQ(tab->packageLabel()->text(), "Paket Premium");
+
+    QTest::mouseClick(tab->refreshButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal"), 20000));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+    EXPECT_TRUE(tab->refreshButton()->isEnabled());
+    EXPECT_FALSE(billing().isLoading());
+}
+
+TEST_F(BillingTabTest, ASuccessfulRefreshIsGreenForTwoSeconds)
+{
+    auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(100, false, 1, 10, 1, 10)}});
+    server.setBilling(QJsonObject{{"subscription", subscription(99, false, 1, 10, 1, 10)}});
+    QTest::mouseClick(tab->refreshButton(), Qt::LeftButton);
+    EXPECT_FALSE(tab->refreshButton()->isEnabled());
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Data tagihan dan langganan berhasil disegarkan.")));
+    EXPECT_EQ(snackbar()->currentDurationMs(), 2000);
+    EXPECT_EQ(tab->daysLabel()->text(), "99 Hari");
+}
+
+TEST_F(BillingTabTest, WrongTypesInTheDocumentLeaveAUsableScreen)
+{
+    auto *tab = loadAndOpen(QJsonObject{{"subscription", "Paket Premium"},
+                                        {"orders", QJsonArray{"x", 5, order("ORD-9", "completed", "paid")}},
+                                        {"alert_settings", QJsonObject{{"push_alert_enabled", "ya"}, {"alert_days_before", "lima"}}}});
+    EXPECT_EQ(tab->ordersCountPill()->text(), QString::number(billing().orders().size()) + " Transaksi");
+    EXPECT_TRUE(tab->refreshButton()->isEnabled());
+    EXPECT_FALSE(tab->packageLabel()->text().isEmpty());
+    // A threshold that matches no chip marks none.
+    for (Chip *chip : tab->dayChips())
+        EXPECT_EQ(chip->isChecked(), chip->property("days").toInt() == billing().alertDaysBefore());
+}
+
+TEST_F(BillingTabTest, AlertControlsFollowTheSwitch)
+{
+    auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(100, false, 1, 10, 1, 10)},
+                                        {"alert_settings", QJsonObject{{"push_alert_enabled", true}, {"alert_days_before", 5}}}});
+    for (Chip *chip : tab->dayChips())
+        EXPECT_FALSE(chip->isChecked());
+    EXPECT_TRUE(tab->testButton()->isEnabled());
+
+    QTest::mouseClick(tab->dayChips().at(2), Qt::LeftButton); // "H-3"
+    ASSERT_TRUE(waitUntil([&] { return billing().alertDaysBefore() == 3 && !billing().isSavingAlertSettings(); }));
+    EXPECT_TRUE(tab->dayChips().at(2)->isChecked());
+
+    QTest::mouseClick(tab->alertSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !billing().pushAlertEnabled() && !billing().isSavingAlertSettings(); }));
+    EXPECT_EQ(tab->alertStatusPill()->text(), "○ Nonaktif");
+    EXPECT_FALSE(tab->testButton()->isEnabled());
+    for (Chip *chip : tab->dayChips())
+        EXPECT_FALSE(chip->isEnabled());
+    EXPECT_TRUE(tab->alertSwitch()->isEnabled());
+    const auto posts = server.requests("POST", "/api/billing/alert-settings");
+    ASSERT_FALSE(posts.isEmpty());
+    EXPECT_EQ(posts.last().body.toObject().value("push_alert_enabled").toInt(), 0);
+    EXPECT_EQ(posts.last().body.toObject().value("alert_days_before").toInt(), 3);
+}
+
+TEST_F(BillingTabTest, TestAlertGoesOutWithAVioletSnackbar)
+{
+    auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(100, false, 1, 10, 1, 10)}});
+    QTest::mouseClick(tab->testButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Push Notification Alert Tagihan & Suara Bell terkirim")));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Violet);
+    EXPECT_EQ(snackbar()->currentDurationMs(), 3000);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(tab->testButton()->isEnabled());
+}
+
+TEST_F(BillingTabTest, SummaryCardsStandInARowFrom900)
+{
+    auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(100, false, 1, 10, 1, 10)}});
+    for (int width : {1200, 899, 900, 870}) {
+        // The window is sized so that the row gets exactly this width.
+        for (int i = 0; i < 5 && tab->summaryRow()->width() != width; ++i) {
+            window->resize(window->width() + width - tab->summaryRow()->width(), window->height());
+            spin(20);
+        }
+        ASSERT_EQ(tab->summaryRow()->width(), width);
+        EXPECT_EQ(tab->summaryInOneRow(), width >= TabTagihanView::kRowWidth) << width;
+    }
+}
+
+TEST_F(BillingTabTest, UpgradeOfferPointsToThePortal)
+{
+    auto *tab = loadAndOpen(QJsonObject{});
+    QTest::mouseClick(tab->upgradeButton(), Qt::LeftButton);
+    ASSERT_TRUE(tab->upgradeDialog());
+    QTest::mouseClick(tab->upgradeDialog()->chooseButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Silakan hubungi administrator sistem atau akses portal ")));
+    EXPECT_TRUE(snackbar()->currentText().endsWith(" untuk pembayaran."));
+}
+
+TEST_F(BillingTabTest, AResultAfterTheTabIsGoneChangesNothing)
+{
+    auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(100, false, 1, 10, 1, 10)}});
+    server.script("GET", "/api/billing", FakeReply::delayed(300));
+    QTest::mouseClick(tab->refreshButton(), Qt::LeftButton);
+    delete tab;
+    ASSERT_TRUE(waitUntil([&] { return !billing().isLoading(); }));
+    spin(50);
+    EXPECT_FALSE(snackbar()->isShowing());
+}
+
+TEST_F(BillingTabTest, Screenshot)
+{
+    loadAndOpen(QJsonObject{{"subscription", subscription(30, false, 254, 1000, 25, 40)},
+                            {"orders", QJsonArray{order("ORD-20260910-1JCTVF", "completed", "paid"),
+                                                  order("ORD-20260611-C0CVZZ", "pending", "pending")}}});
+    screenshot(QStringLiteral("tab_tagihan.png"));
+}
+
+} // namespace
