@@ -65,6 +65,10 @@ QVariant jsonTextOrNull(const QJsonValue &value)
         return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     if (value.isArray())
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    // Text that already holds an object is stored as it stands; quoting it
+    // again would leave the letter's data unreadable.
+    if (value.isString() && QJsonDocument::fromJson(value.toString().toUtf8()).isObject())
+        return value.toString();
     // A scalar: encode it inside a list and drop the brackets.
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));

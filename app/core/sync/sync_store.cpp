@@ -32,10 +32,16 @@ void replaceNumbering(Transaction &txn, Row numbering)
 {
     if (hasColumn(txn, QStringLiteral("numberings"), QStringLiteral("offline_max_number"))) {
         const Rows current = txn.rawQuery(
-            QStringLiteral("SELECT offline_max_number FROM numberings ORDER BY id LIMIT 1"));
-        if (!current.isEmpty() && !isNull(current.first().value(QStringLiteral("offline_max_number"))))
-            numbering.insert(QStringLiteral("offline_max_number"),
-                             current.first().value(QStringLiteral("offline_max_number")));
+            QStringLiteral("SELECT last_number, offline_max_number FROM numberings ORDER BY id LIMIT 1"));
+        if (!current.isEmpty() && !isNull(current.first().value(QStringLiteral("offline_max_number")))) {
+            const QVariant max = current.first().value(QStringLiteral("offline_max_number"));
+            const QVariant last = current.first().value(QStringLiteral("last_number"));
+            numbering.insert(QStringLiteral("offline_max_number"), max);
+            // The server counts a leased block as used; while numbers of the
+            // block are left, the next letter still takes one of them.
+            if (!isNull(last) && last.toLongLong() < max.toLongLong())
+                numbering.insert(QStringLiteral("last_number"), last);
+        }
     }
     txn.remove(QStringLiteral("numberings"));
     txn.insert(QStringLiteral("numberings"), numbering);

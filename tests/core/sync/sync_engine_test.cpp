@@ -166,9 +166,11 @@ TEST_F(SyncEngineTest, LetterPullMergesByUuid)
 {
     insertRow("correspondence", localLetter("pending-1"));
     insertRow("correspondence", localLetter("synced-1", "synced"));
-    server->setRecords("letters", QJsonArray{serverLetter(1, "pending-1", "Dari Server A"),
-                                             serverLetter(2, "synced-1", "Dari Server B"),
-                                             serverLetter(3, "baru-1", "Dari Server C"),
+    QJsonObject asObject = serverLetter(2, "synced-1", "Dari Server B");
+    asObject.insert("template_data", QJsonObject{{"nama_siswa", "Eko"}});
+    QJsonObject asText = serverLetter(3, "baru-1", "Dari Server C");
+    asText.insert("template_data", R"({"nama_siswa": "Fina"})");
+    server->setRecords("letters", QJsonArray{serverLetter(1, "pending-1", "Dari Server A"), asObject, asText,
                                              QJsonObject{{"id", 4}, {"subject", "Tanpa uuid"}}});
     server->setNumbering(QJsonObject{{"format", "{NO}/{UNIT}"}, {"last_number", 41}, {"unit_code", "SMP"}});
     server->setSchool(QJsonObject{{"id", 9}, {"name", "SMP Negeri 3 Kasihan"}});
@@ -187,6 +189,11 @@ TEST_F(SyncEngineTest, LetterPullMergesByUuid)
     EXPECT_EQ(replaced.value("is_locked").toInt(), 1);
     EXPECT_EQ(countRows("correspondence", "uuid = 'baru-1' AND sync_status = 'synced'"), 1);
     EXPECT_EQ(countRows("correspondence"), 3);
+    // The letter's data reads back as an object, whether it came as an object or as text.
+    for (const char *uuid : {"synced-1", "baru-1"}) {
+        const QString data = rows("correspondence", "uuid = ?", {uuid}).value(0).value("template_data").toString();
+        EXPECT_TRUE(QJsonDocument::fromJson(data.toUtf8()).object().contains("nama_siswa")) << uuid << " " << data.toStdString();
+    }
 
     const Rows numbering = rows("numberings");
     ASSERT_EQ(numbering.size(), 1);
@@ -221,9 +228,20 @@ TEST_F(SyncEngineTest, LeaseKeepsItsBlock)
     EXPECT_EQ(numbering[0].value("offline_max_number").toInt(), 125);
     EXPECT_EQ(numbering[0].value("unit_code").toString(), "SMP");
 
-    // A later letter pull keeps the leased block.
+    // A later letter pull keeps the leased block: the server already counts
+    // it as used (its last number is 125), yet the next letters come from it.
+    ASSERT_EQ(server->numbering().value("last_number").toInt(), 125);
     EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
     EXPECT_EQ(rows("numberings").value(0).value("offline_max_number").toInt(), 125);
+    EXPECT_EQ(rows("numberings").value(0).value("last_number").toInt(), 100);
+
+    // A block used up gives way to the server's number again.
+    await(db()->execute("UPDATE numberings SET last_number = 125"));
+    QJsonObject moved = server->numbering();
+    moved.insert("last_number", 140);
+    server->setNumbering(moved);
+    EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
+    EXPECT_EQ(rows("numberings").value(0).value("last_number").toInt(), 140);
 }
 
 TEST_F(SyncEngineTest, RefusedLeaseChangesNothing)
