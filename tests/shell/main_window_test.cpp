@@ -276,8 +276,9 @@ TEST_F(MainWindowTest, QuickSyncIsDisabledWhileSyncing)
     QTest::mouseClick(window->quickSyncButton(), Qt::LeftButton);
     EXPECT_TRUE(app.isSyncing());
     EXPECT_FALSE(window->quickSyncButton()->isEnabled());
+    // The holder clears the flag, refreshes the pending count, then notifies.
     ASSERT_TRUE(waitUntil([&] { return !app.isSyncing(); }, 30000));
-    EXPECT_TRUE(window->quickSyncButton()->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return window->quickSyncButton()->isEnabled(); }, 5000));
 }
 
 } // namespace
