@@ -283,15 +283,15 @@ void OfficeRibbonScaffold::refreshTabRow()
         QString css;
         if (i == 0) {
             css = QStringLiteral("QToolButton { background: %1; color: white; font-weight: bold; border: none;"
-                                 " padding: 0 18px; }")
+                                 " padding: 0 12px; }")
                       .arg(theme::css(pal.primary));
         } else if (i == m_selectedTabIndex) {
             css = QStringLiteral("QToolButton { background: %1; color: %2; font-weight: bold; border: none;"
-                                 " border-bottom: 3px solid %2; padding: 0 14px; }")
+                                 " border-bottom: 3px solid %2; padding: 0 6px; }")
                       .arg(theme::css(pal.background), theme::css(pal.primary));
         } else {
             css = QStringLiteral("QToolButton { background: transparent; color: %1; border: none;"
-                                 " border-bottom: 3px solid transparent; padding: 0 14px; }"
+                                 " border-bottom: 3px solid transparent; padding: 0 6px; }"
                                  "QToolButton:hover { background: %2; }")
                       .arg(theme::css(pal.onSurface), theme::css(pal.background));
         }
