@@ -1,5 +1,6 @@
 #include "providers/settings_provider.h"
 
+#include "core/network/server_endpoints.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "providers/provider_http.h"
@@ -13,7 +14,7 @@ namespace velto {
 
 QString SettingsProvider::defaultServerBaseUrl()
 {
-    return QStringLiteral("http://velto.test/api");
+    return server_endpoints::localHttp();
 }
 
 QString SettingsProvider::defaultApiToken()

@@ -1,6 +1,7 @@
 #include "core/security/credential_vault.h"
 
 #include "core/database/local_database.h"
+#include "core/network/server_endpoints.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -64,7 +65,7 @@ CredentialVault &CredentialVault::instance()
 
 QString CredentialVault::defaultServerBaseUrl()
 {
-    return QStringLiteral("https://velto.test/api");
+    return server_endpoints::local();
 }
 
 const char *CredentialVault::defaultVaultKey()

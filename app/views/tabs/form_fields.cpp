@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velto::form_fields {
@@ -60,6 +61,23 @@ QPlainTextEdit *multiLineEdit(const QString &hint, int lines, QWidget *parent)
     const int line = QFontMetrics(edit->font()).lineSpacing();
     edit->setFixedHeight(line * lines + 16);
     return edit;
+}
+
+QWidget *scrollingPage(QWidget *owner, const QString &contentName)
+{
+    auto *outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(owner);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget;
+    content->setObjectName(contentName);
+    content->setAttribute(Qt::WA_StyledBackground);
+    content->setStyleSheet(QStringLiteral("#%1 { background: %2; }")
+                               .arg(contentName, theme::css(theme::palette().background)));
+    scroll->setWidget(content);
+    return content;
 }
 
 QWidget *labelled(const QString &label, QWidget *input, const QString &helperText, QWidget *parent)

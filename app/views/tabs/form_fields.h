@@ -24,6 +24,11 @@ QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
 QLineEdit *lineEdit(const QString &hint, const QIcon &icon = {}, QWidget *parent = nullptr);
 QPlainTextEdit *multiLineEdit(const QString &hint, int lines, QWidget *parent = nullptr);
 
+// Fills `owner` with a frameless vertical scroll area and returns the page
+// inside it (named `contentName`, on the screen background) for the caller's
+// layout.
+QWidget *scrollingPage(QWidget *owner, const QString &contentName);
+
 // Label above `input`, optional helper text below, in one column.
 QWidget *labelled(const QString &label, QWidget *input, const QString &helperText = {},
                   QWidget *parent = nullptr);

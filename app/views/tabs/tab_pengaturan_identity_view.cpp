@@ -4,7 +4,7 @@
 #include "providers/app_provider.h"
 #include "views/tabs/busy_button.h"
 #include "views/tabs/form_fields.h"
-#include "views/tabs/server_endpoints.h"
+#include "core/network/server_endpoints.h"
 #include "views/tabs/tab_pengaturan_image_box.h"
 #include "views/tabs/tab_pengaturan_technical_card.h"
 #include "widgets/card.h"
@@ -68,17 +68,7 @@ SchoolIdentityView::SchoolIdentityView(AppProvider &app, SettingsProvider &setti
     : QWidget(parent), m_app(app)
 {
     setObjectName(QStringLiteral("SchoolIdentityView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("identityContent"));
-    content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(QStringLiteral("#identityContent { background: %1; }").arg(theme::css(theme::palette().background)));
+    QWidget *content = form_fields::scrollingPage(this, QStringLiteral("identityContent"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
@@ -98,7 +88,6 @@ SchoolIdentityView::SchoolIdentityView(AppProvider &app, SettingsProvider &setti
     m_technical = new TechnicalSettingsCard(app, settings, content);
     column->addWidget(m_technical);
     column->addStretch(1);
-    scroll->setWidget(content);
 
     connect(&m_app, &AppProvider::changed, this, &SchoolIdentityView::onAppChanged);
     onAppChanged();

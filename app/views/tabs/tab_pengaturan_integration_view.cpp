@@ -6,7 +6,7 @@
 #include "providers/settings_provider.h"
 #include "views/tabs/busy_button.h"
 #include "views/tabs/form_fields.h"
-#include "views/tabs/server_endpoints.h"
+#include "core/network/server_endpoints.h"
 #include "widgets/card.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
@@ -43,16 +43,7 @@ ApiIntegrationView::ApiIntegrationView(SettingsProvider &settings, QWidget *pare
     : QWidget(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("ApiIntegrationView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("integrationContent"));
-    content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(QStringLiteral("#integrationContent { background: %1; }").arg(theme::css(theme::palette().background)));
+    QWidget *content = form_fields::scrollingPage(this, QStringLiteral("integrationContent"));
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(20, 16, 20, 20);
     row->setSpacing(14);
@@ -68,7 +59,6 @@ ApiIntegrationView::ApiIntegrationView(SettingsProvider &settings, QWidget *pare
     right->addStretch(1);
     row->addLayout(left, 1);
     row->addLayout(right, 1);
-    scroll->setWidget(content);
 
     connect(&m_settings, &SettingsProvider::changed, this, &ApiIntegrationView::refreshToken);
     refreshToken();

@@ -6,7 +6,7 @@
 #include "providers/settings_provider.h"
 #include "views/tabs/busy_button.h"
 #include "views/tabs/form_fields.h"
-#include "views/tabs/server_endpoints.h"
+#include "core/network/server_endpoints.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"

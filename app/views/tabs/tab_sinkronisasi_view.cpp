@@ -9,7 +9,7 @@
 #include "providers/letter_provider.h"
 #include "views/tabs/busy_button.h"
 #include "views/tabs/form_fields.h"
-#include "views/tabs/server_endpoints.h"
+#include "core/network/server_endpoints.h"
 #include "views/tabs/tab_scope.h"
 #include "views/tabs/tab_sinkronisasi_relogin_dialog.h"
 #include "widgets/card.h"
@@ -68,16 +68,7 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
       m_serverUrl(server_endpoints::cloud())
 {
     setObjectName(QStringLiteral("TabSinkronisasiView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("syncContent"));
-    content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(QStringLiteral("#syncContent { background: %1; }").arg(theme::css(theme::palette().background)));
+    QWidget *content = form_fields::scrollingPage(this, QStringLiteral("syncContent"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
@@ -90,7 +81,6 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     column->addWidget(_buildActions());
     column->addWidget(_buildPendingList());
     column->addStretch(1);
-    scroll->setWidget(content);
 
     connect(&m_app, &AppProvider::changed, this, &TabSinkronisasiView::refresh);
     connect(&m_letters, &LetterProvider::changed, this, &TabSinkronisasiView::refresh);

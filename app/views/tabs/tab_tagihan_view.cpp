@@ -5,7 +5,7 @@
 #include "providers/billing_provider.h"
 #include "views/tabs/busy_button.h"
 #include "views/tabs/form_fields.h"
-#include "views/tabs/server_endpoints.h"
+#include "core/network/server_endpoints.h"
 #include "views/tabs/tab_scope.h"
 #include "views/tabs/tab_tagihan_dialogs.h"
 #include "views/tabs/tab_tagihan_figures.h"
@@ -82,16 +82,7 @@ TabTagihanView::TabTagihanView(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_billing(scope.get<BillingProvider>())
 {
     setObjectName(QStringLiteral("TabTagihanView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("billingContent"));
-    content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(QStringLiteral("#billingContent { background: %1; }").arg(theme::css(theme::palette().background)));
+    QWidget *content = form_fields::scrollingPage(this, QStringLiteral("billingContent"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
@@ -100,7 +91,6 @@ TabTagihanView::TabTagihanView(AppScope &scope, QWidget *parent)
     column->addWidget(_buildSummaryCards());
     column->addWidget(_buildOrdersCard());
     column->addStretch(1);
-    scroll->setWidget(content);
 
     connect(&m_billing, &BillingProvider::changed, this, &TabTagihanView::refresh);
     refresh();

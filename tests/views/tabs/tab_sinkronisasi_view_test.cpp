@@ -3,7 +3,7 @@
 #include "core/database/local_database.h"
 #include "models/letter_model.h"
 #include "views/tabs/busy_button.h"
-#include "views/tabs/server_endpoints.h"
+#include "core/network/server_endpoints.h"
 #include "views/tabs/tab_sinkronisasi_relogin_dialog.h"
 #include "views/tabs/tab_sinkronisasi_view.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The vendor's server addresses offered by the settings and synchronisation
-// tabs. A build may set its own with VELTO_CLOUD_API_URL / VELTO_LOCAL_API_URL.
+// The vendor's server addresses: the presets of the sign-in screen and the
+// settings and synchronisation tabs, and the vault's default. A build may set
+// its own with VELTO_CLOUD_API_URL / VELTO_LOCAL_API_URL.
 
 #include <QString>
 
