@@ -83,21 +83,21 @@ Conversion convertAll(const QList<QJsonArray> &pages,
     return result;
 }
 
-int writeItems(Transaction &txn, const PullSpec &spec, const QList<sync_conversions::Converted> &items)
+int writeItems(Transaction &txn, const PullSpec &pullSpec, const QList<sync_conversions::Converted> &items)
 {
-    const sync_store::ProtectedRows kept = sync_store::protectedRows(txn, spec.table);
+    const sync_store::ProtectedRows kept = sync_store::protectedRows(txn, pullSpec.table);
     sync_store::ProtectedRows keptChildren;
-    if (!spec.childTable.isEmpty())
-        keptChildren = sync_store::protectedRows(txn, spec.childTable);
+    if (!pullSpec.childTable.isEmpty())
+        keptChildren = sync_store::protectedRows(txn, pullSpec.childTable);
 
-    const bool tracked = spec.wipe != Wipe::None && sync_store::hasColumn(txn, spec.table, QStringLiteral("sync_status"));
-    if (spec.wipe == Wipe::SyncedRows) {
-        txn.execute(QStringLiteral("DELETE FROM %1 WHERE sync_status = 'synced' AND server_id IS NOT NULL").arg(spec.table));
-    } else if (spec.wipe == Wipe::ServerRows) {
+    const bool tracked = pullSpec.wipe != Wipe::None && sync_store::hasColumn(txn, pullSpec.table, QStringLiteral("sync_status"));
+    if (pullSpec.wipe == Wipe::SyncedRows) {
+        txn.execute(QStringLiteral("DELETE FROM %1 WHERE sync_status = 'synced' AND server_id IS NOT NULL").arg(pullSpec.table));
+    } else if (pullSpec.wipe == Wipe::ServerRows) {
         txn.execute(tracked
                         ? QStringLiteral("DELETE FROM %1 WHERE server_id IS NOT NULL AND "
-                                         "(sync_status IS NULL OR sync_status != 'pending')").arg(spec.table)
-                        : QStringLiteral("DELETE FROM %1 WHERE server_id IS NOT NULL").arg(spec.table));
+                                         "(sync_status IS NULL OR sync_status != 'pending')").arg(pullSpec.table)
+                        : QStringLiteral("DELETE FROM %1 WHERE server_id IS NOT NULL").arg(pullSpec.table));
     }
 
     int written = 0;
@@ -107,7 +107,7 @@ int writeItems(Transaction &txn, const PullSpec &spec, const QList<sync_conversi
         const QVariant localId = item.row.value(QStringLiteral("id"));
         if (localId.isValid() && !localId.isNull() && kept.localIds.contains(localId.toLongLong()))
             continue;
-        const qint64 rowId = txn.insert(spec.table, item.row, ConflictAlgorithm::Replace);
+        const qint64 rowId = txn.insert(pullSpec.table, item.row, ConflictAlgorithm::Replace);
         for (Row child : item.children) {
             const QVariant childServerId = child.value(QStringLiteral("server_id"));
             if (childServerId.isValid() && !childServerId.isNull()
@@ -116,36 +116,36 @@ int writeItems(Transaction &txn, const PullSpec &spec, const QList<sync_conversi
             const QVariant parent = child.value(QStringLiteral("academic_year_id"));
             if (!parent.isValid() || parent.isNull())
                 child.insert(QStringLiteral("academic_year_id"), rowId);
-            txn.insert(spec.childTable, child, ConflictAlgorithm::Replace);
+            txn.insert(pullSpec.childTable, child, ConflictAlgorithm::Replace);
         }
         ++written;
     }
     return written;
 }
 
-QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec spec)
+QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
 {
     QList<QJsonArray> pages;
     std::exception_ptr error;
     try {
         int page = 1;
         for (;;) {
-            QVariantMap query = spec.query;
-            if (spec.paged) {
+            QVariantMap query = pullSpec.query;
+            if (pullSpec.paged) {
                 query.insert(QStringLiteral("per_page"), 1000);
                 query.insert(QStringLiteral("page"), page);
                 query.insert(QStringLiteral("all"), 1);
             }
-            const sync_http::Answer answer = co_await sync_http::get(spec.path, query);
+            const sync_http::Answer answer = co_await sync_http::get(pullSpec.path, query);
             if (answer.status != 200)
-                co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(spec.label).arg(answer.status));
-            const std::optional<QJsonArray> list = sync_json::answerList(answer.body, spec.alternativeListKey);
+                co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(pullSpec.label).arg(answer.status));
+            const std::optional<QJsonArray> list = sync_json::answerList(answer.body, pullSpec.alternativeListKey);
             if (!list)
-                co_return failed(QStringLiteral("Gagal menarik data %1: respon server tidak valid.").arg(spec.label));
+                co_return failed(QStringLiteral("Gagal menarik data %1: respon server tidak valid.").arg(pullSpec.label));
             if (list->isEmpty())
                 break;
             pages.append(*list);
-            if (!spec.paged || !sync_json::hasMorePages(answer.body))
+            if (!pullSpec.paged || !sync_json::hasMorePages(answer.body))
                 break;
             // A server that never reaches its last page must not keep us here.
             const qint64 last = answer.body.toObject().value(QLatin1String("last_page")).toVariant().toLongLong();
@@ -158,8 +158,8 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec spec)
     }
     if (error) {
         const sync_http::Reason reason = sync_http::describeFailure(error);
-        qWarning().noquote() << "[SyncEngine] pull of" << spec.label << "failed:" << reason.text;
-        co_return failed(QStringLiteral("Gagal menarik data %1: %2").arg(spec.label, reason.text), reason.needsRelogin);
+        qWarning().noquote() << "[SyncEngine] pull of" << pullSpec.label << "failed:" << reason.text;
+        co_return failed(QStringLiteral("Gagal menarik data %1: %2").arg(pullSpec.label, reason.text), reason.needsRelogin);
     }
 
     SyncEngine::PullOutcome outcome;
@@ -171,31 +171,31 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec spec)
         QFuture<std::shared_ptr<Conversion>> converting = QtConcurrent::run(
             [](QList<QJsonArray> p, std::function<sync_conversions::Converted(const QJsonObject &)> c, QString l,
                bool required) { return std::make_shared<Conversion>(convertAll(p, c, l, required)); },
-            pages, spec.convert, spec.label, spec.requireServerId);
+            pages, pullSpec.convert, pullSpec.label, pullSpec.requireServerId);
         const std::shared_ptr<Conversion> conversion = co_await converting;
         if (conversion->skipped > 0)
-            qWarning().noquote() << "[SyncEngine]" << conversion->skipped << "item(s) of" << spec.label << "skipped";
+            qWarning().noquote() << "[SyncEngine]" << conversion->skipped << "item(s) of" << pullSpec.label << "skipped";
         if (conversion->items.isEmpty())
             co_return outcome;
 
         Database *db = co_await LocalDatabase::database();
-        std::function<int(Transaction &)> write = [spec, conversion](Transaction &txn) {
-            const int written = writeItems(txn, spec, conversion->items);
+        std::function<int(Transaction &)> write = [pullSpec, conversion](Transaction &txn) {
+            const int written = writeItems(txn, pullSpec, conversion->items);
             // Thousands of rows are freed here on the worker, not on the UI thread.
             conversion->items.clear();
             return written;
         };
         outcome.count = co_await db->transaction<int>(std::move(write));
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[SyncEngine] writing" << spec.label << "failed:" << e.what();
-        co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(spec.label, QString::fromUtf8(e.what())));
+        qWarning().noquote() << "[SyncEngine] writing" << pullSpec.label << "failed:" << e.what();
+        co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(pullSpec.label, QString::fromUtf8(e.what())));
     } catch (...) {
-        co_return failed(QStringLiteral("Gagal menyimpan data %1.").arg(spec.label));
+        co_return failed(QStringLiteral("Gagal menyimpan data %1.").arg(pullSpec.label));
     }
     co_return outcome;
 }
 
-PullSpec spec(QString table, QString label, QString path,
+PullSpec pullSpec(QString table, QString label, QString path,
               std::function<sync_conversions::Converted(const QJsonObject &)> convert, Wipe wipe = Wipe::None)
 {
     PullSpec s;
@@ -211,7 +211,7 @@ PullSpec spec(QString table, QString label, QString path,
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
 {
-    PullSpec s = spec(QStringLiteral("students"), QStringLiteral("siswa"), QStringLiteral("/students"),
+    PullSpec s = pullSpec(QStringLiteral("students"), QStringLiteral("siswa"), QStringLiteral("/students"),
                       &sync_conversions::student, Wipe::SyncedRows);
     s.paged = true;
     s.alternativeListKey = QStringLiteral("students");
@@ -220,7 +220,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
 {
-    PullSpec s = spec(QStringLiteral("employees"), QStringLiteral("pegawai"), QStringLiteral("/employees"),
+    PullSpec s = pullSpec(QStringLiteral("employees"), QStringLiteral("pegawai"), QStringLiteral("/employees"),
                       &sync_conversions::employee, Wipe::SyncedRows);
     s.paged = true;
     s.alternativeListKey = QStringLiteral("employees");
@@ -229,14 +229,14 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullClassesOutcome()
 {
-    PullSpec s = spec(QStringLiteral("academic_classes"), QStringLiteral("kelas"),
+    PullSpec s = pullSpec(QStringLiteral("academic_classes"), QStringLiteral("kelas"),
                                     QStringLiteral("/classes"), &sync_conversions::schoolClass);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
 {
-    PullSpec s = spec(QStringLiteral("academic_years"), QStringLiteral("tahun pelajaran"),
+    PullSpec s = pullSpec(QStringLiteral("academic_years"), QStringLiteral("tahun pelajaran"),
                       QStringLiteral("/academic-years"), &sync_conversions::academicYear);
     s.childTable = QStringLiteral("school_year_periods");
     s.requireServerId = false;
@@ -245,28 +245,28 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSubjectsOutcome()
 {
-    PullSpec s = spec(QStringLiteral("subjects"), QStringLiteral("mata pelajaran"),
+    PullSpec s = pullSpec(QStringLiteral("subjects"), QStringLiteral("mata pelajaran"),
                                     QStringLiteral("/subjects"), &sync_conversions::subject, Wipe::ServerRows);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullScheduleCategoriesOutcome()
 {
-    PullSpec s = spec(QStringLiteral("schedule_categories"), QStringLiteral("kategori jadwal"),
+    PullSpec s = pullSpec(QStringLiteral("schedule_categories"), QStringLiteral("kategori jadwal"),
                                     QStringLiteral("/schedule-categories"), &sync_conversions::scheduleCategory);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulePeriodsOutcome()
 {
-    PullSpec s = spec(QStringLiteral("schedule_periods"), QStringLiteral("jam pelajaran"),
+    PullSpec s = pullSpec(QStringLiteral("schedule_periods"), QStringLiteral("jam pelajaran"),
                                     QStringLiteral("/schedule-periods"), &sync_conversions::schedulePeriod);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulesOutcome()
 {
-    PullSpec s = spec(QStringLiteral("schedules"), QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
+    PullSpec s = pullSpec(QStringLiteral("schedules"), QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
                       &sync_conversions::schedule, Wipe::ServerRows);
     s.query.insert(QStringLiteral("all_categories"), 1);
     co_return co_await runPull(std::move(s));
