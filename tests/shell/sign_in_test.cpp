@@ -156,6 +156,18 @@ TEST_F(SignInTest, FormRefusesBlankIdentifierAndEmptyPassword)
     EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 1);
 }
 
+TEST_F(SignInTest, RepeatedEnterStartsOneSignIn)
+{
+    LoginView *view = openSignIn(server->baseUrl());
+    ASSERT_TRUE(view);
+    typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));
+    QTest::keyClick(view->passwordField(), Qt::Key_Return);
+    QTest::keyClick(view->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
+    spin(100);
+    EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 1);
+}
+
 TEST_F(SignInTest, MalformedAddressesAreExplainedAndNeverStored)
 {
     LoginView *view = openSignIn(server->baseUrl());

@@ -525,6 +525,11 @@ QCoro::Task<> LoginView::_handleLogin()
         co_return;
     if (!validate())
         co_return;
+    // Busy from here on: a second Enter while the address is being stored
+    // must not start a second sign-in.
+    m_isLoading = true;
+    m_errorMessage.reset();
+    refresh();
     const QString address = m_serverUrl->text().trimmed();
     if (!address.isEmpty()) {
         try {
@@ -532,6 +537,7 @@ QCoro::Task<> LoginView::_handleLogin()
             ApiClient::instance().resetClient();
         } catch (const std::exception &e) {
             if (self) {
+                m_isLoading = false;
                 m_errorMessage = QStringLiteral("Gagal menyimpan alamat server: ") + errorText(e);
                 refresh();
             }
@@ -540,9 +546,6 @@ QCoro::Task<> LoginView::_handleLogin()
     }
     if (!self)
         co_return;
-    m_isLoading = true;
-    m_errorMessage.reset();
-    refresh();
 
     QVariantMap result;
     try {

@@ -103,10 +103,7 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     });
     connect(m_generate, &QToolButton::clicked, this, [this] {
         m_settings.generateNewApiToken();
-        showSnackbar(this,
-                     QStringLiteral("Token baru berhasil di-generate! Token lama tidak berlaku lagi di aplikasi ini; "
-                                    "token baru disimpan di perangkat ini dan belum dikirim ke server."),
-                     SnackbarKind::Violet);
+        showSnackbar(this, QStringLiteral("Token baru berhasil di-generate!"), SnackbarKind::Violet);
     });
     return card;
 }

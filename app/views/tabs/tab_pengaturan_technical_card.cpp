@@ -227,10 +227,7 @@ QCoro::Task<> TechnicalSettingsCard::_saveAiAndServerSettings()
         co_return;
     }
     m_aiModel = model;
-    QString message = QStringLiteral("Konfigurasi server dan AI berhasil disimpan secara lokal.");
-    if (address.isEmpty())
-        message += QStringLiteral(" URL server kosong: aplikasi memakai alamat server bawaan.");
-    showResultSnackbar(this, message, true);
+    showResultSnackbar(this, QStringLiteral("Konfigurasi server dan AI berhasil disimpan secara lokal."), true);
 }
 
 } // namespace velto

@@ -294,6 +294,18 @@ TEST_F(SettingsTabTest, TechnicalSaveWithGeminiStoresOnlyTheGeminiKey)
     EXPECT_EQ(card->openAiKeyField()->text(), "sk-openai"); // kept in its field, not stored
 }
 
+TEST_F(SettingsTabTest, TechnicalSaveWithAnEmptyAddressFallsBackToTheDefault)
+{
+    openTab();
+    TechnicalSettingsCard *card = identity->technicalCard();
+    ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
+    card->serverUrlField()->setText(QStringLiteral("   "));
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return snackbar()->isShowing(); }));
+    EXPECT_EQ(snackbar()->currentText(), QStringLiteral("Konfigurasi server dan AI berhasil disimpan secara lokal."));
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), CredentialVault::defaultServerBaseUrl());
+}
+
 TEST_F(SettingsTabTest, PingReallyTestsAndStoresOnlyAnAnsweringAddress)
 {
     auto *tab = openTab();
@@ -339,8 +351,7 @@ TEST_F(SettingsTabTest, TokenIsMaskedCopiedAndRenewed)
     EXPECT_TRUE(settings().apiToken().startsWith("vlto_"));
     EXPECT_EQ(view->tokenField()->text(), settings().apiToken());
     EXPECT_TRUE(view->tokenUpdatedLabel()->text().startsWith("Terakhir diperbarui: "));
-    EXPECT_TRUE(snackbar()->currentText().startsWith("Token baru berhasil di-generate!"));
-    EXPECT_TRUE(snackbar()->currentText().contains("disimpan di perangkat ini"));
+    EXPECT_EQ(snackbar()->currentText(), QStringLiteral("Token baru berhasil di-generate!"));
 }
 
 TEST_F(SettingsTabTest, AStoredClientKeyReplacesTheBuiltInOne)
