@@ -103,7 +103,12 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     });
     connect(m_generate, &QToolButton::clicked, this, [this] {
         m_settings.generateNewApiToken();
-        showSnackbar(this, QStringLiteral("Token baru berhasil di-generate!"), SnackbarKind::Violet);
+        // The token is a local setting: say where it went, so nobody expects
+        // the server to know it already.
+        showSnackbar(this,
+                     QStringLiteral("Token baru berhasil di-generate! Token lama tidak berlaku lagi di aplikasi ini; "
+                                    "token baru disimpan di perangkat ini dan belum dikirim ke server."),
+                     SnackbarKind::Violet);
     });
     return card;
 }

@@ -351,7 +351,9 @@ TEST_F(SettingsTabTest, TokenIsMaskedCopiedAndRenewed)
     EXPECT_TRUE(settings().apiToken().startsWith("vlto_"));
     EXPECT_EQ(view->tokenField()->text(), settings().apiToken());
     EXPECT_TRUE(view->tokenUpdatedLabel()->text().startsWith("Terakhir diperbarui: "));
-    EXPECT_EQ(snackbar()->currentText(), QStringLiteral("Token baru berhasil di-generate!"));
+    EXPECT_EQ(snackbar()->currentText(),
+              QStringLiteral("Token baru berhasil di-generate! Token lama tidak berlaku lagi di aplikasi ini; "
+                             "token baru disimpan di perangkat ini dan belum dikirim ke server."));
 }
 
 TEST_F(SettingsTabTest, AStoredClientKeyReplacesTheBuiltInOne)
