@@ -613,6 +613,8 @@ QCoro::Task<bool> AppProvider::testServerConnection(QString address)
         if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             reply->abort();
     });
+    // Once the request is out the connection stands; a slow answer is still an answer.
+    QObject::connect(reply, &QNetworkReply::requestSent, &connectLimit, &QTimer::stop);
     connectLimit.start(m_serverTestTimeoutMs);
     co_await reply;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -187,8 +187,9 @@ QCoro::Task<QVariantMap> BillingProvider::loadBilling()
     }
     if (!self)
         co_return outcome;
-    // An overtaken load leaves the fields and the flag to the newer one.
-    if (stale)
+    // An overtaken load leaves the fields and the flag to the newer one; a
+    // newer load may also have started while the cache was being written.
+    if (stale || generation != m_loadGeneration)
         co_return outcome;
 
     m_isLoading = false;

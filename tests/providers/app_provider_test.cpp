@@ -334,6 +334,14 @@ TEST_F(AppProviderTest, ServerTestAcceptsTheAnswersOfAnExistingServer)
         EXPECT_EQ(await(provider->testServerConnection(server.baseUrl() + "/")), c.reachable) << c.status;
     }
     EXPECT_FALSE(await(provider->testServerConnection(kDeadServer)));
+
+    // Only connecting has a limit: a server that is slow to answer still answers.
+    provider->setServerTestTimeoutMs(100);
+    FakeReply slow = FakeReply::error(405);
+    slow.delayMs = 400;
+    server.scriptNext("GET", "/desktop/verify-school", slow);
+    EXPECT_TRUE(await(provider->testServerConnection(server.baseUrl())));
+
     const auto requests = server.requests("GET", "/desktop/verify-school");
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_FALSE(requests.first().hasHeader("Authorization"));

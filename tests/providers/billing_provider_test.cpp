@@ -7,6 +7,7 @@
 #include "support/await.h"
 #include "support/fake_school_server.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -17,6 +18,7 @@ using velto::CredentialVault;
 using velto::LocalDatabase;
 using velto::test::await;
 using velto::test::FakeAccount;
+using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -188,6 +190,24 @@ TEST_F(BillingTest, StatusAndAutomaticAlertByCase)
             EXPECT_TRUE(alerts.empty()) << c.status;
         }
     }
+}
+
+TEST_F(BillingTest, AnOvertakenLoadLeavesTheLoadingFlagToTheNewerOne)
+{
+    server.setBilling(QJsonObject{{"subscription", subscription(100)}});
+    auto provider = makeProvider();
+    QCoro::Task<QVariantMap> first = provider->loadBilling();
+    // The answer is applied before the cache write; the write is still running.
+    while (!provider->subscription())
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(first.isReady());
+
+    server.scriptNext("GET", "/api/billing", FakeReply::delayed(300));
+    QCoro::Task<QVariantMap> second = provider->loadBilling();
+    await(std::move(first));
+    EXPECT_TRUE(provider->isLoading());
+    EXPECT_EQ(await(std::move(second)).value("success"), true);
+    EXPECT_FALSE(provider->isLoading());
 }
 
 TEST_F(BillingTest, AFailedRefreshKeepsTheCachedDocument)
