@@ -95,7 +95,7 @@ QJsonValue orNull(const std::optional<QString> &value)
 
 QJsonObject schoolSettingsBody(const SchoolModel &s)
 {
-    // Keys in the order the server documents them.
+    // Every key the server reads; JSON objects are written with sorted keys.
     QJsonObject body;
     body.insert(QStringLiteral("school_name"), s.name);
     body.insert(QStringLiteral("school_abbreviation"), orNull(s.acronym));
