@@ -4,7 +4,15 @@
 
 namespace velto {
 
-EngineWindow::EngineWindow(const EngineProject &project) : project(project) {}
+namespace {
+// The view's child window, or none when the engine made no view.
+HWND ViewWindow(client::ViewController &controller)
+{
+    return controller.view() ? static_cast<HWND>(controller.view()->nativeWindow()) : nullptr;
+}
+} // namespace
+
+EngineWindow::EngineWindow(const client::EngineProject &project) : project(project) {}
 
 EngineWindow::~EngineWindow()
 {
@@ -18,13 +26,15 @@ bool EngineWindow::OnCreated()
     }
 
     const RECT frame = ClientArea();
-    viewController = std::make_unique<ViewController>(frame.right - frame.left, frame.bottom - frame.top, project);
-    if (viewController->engine() == nullptr || viewController->viewWindow() == nullptr) {
+    viewController =
+        std::make_unique<client::ViewController>(frame.right - frame.left, frame.bottom - frame.top, project);
+    const HWND viewWindow = ViewWindow(*viewController);
+    if (viewController->engine() == nullptr || viewWindow == nullptr) {
         return false;
     }
 
     RegisterNativePlugins(viewController->engine());
-    SetContentWindow(viewController->viewWindow());
+    SetContentWindow(viewWindow);
 
     // Hidden until the engine has something to show, so no blank frame flashes.
     viewController->engine()->setNextFrameCallback([this]() { Show(); });
@@ -40,7 +50,7 @@ void EngineWindow::OnDestroying()
 LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (viewController) {
-        if (std::optional<LRESULT> result =
+        if (std::optional<intptr_t> result =
                 viewController->handleTopLevelWindowProc(window, message, wparam, lparam)) {
             return *result;
         }
@@ -59,7 +69,7 @@ LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LP
 
 void EngineWindow::ReleaseViewController()
 {
-    std::unique_ptr<ViewController> released = std::move(viewController);
+    std::unique_ptr<client::ViewController> released = std::move(viewController);
     released.reset();
 }
 

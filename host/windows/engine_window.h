@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine_client.h"
+#include "velto_engine_client.h"
 #include "win32_window.h"
 
 namespace velto {
@@ -11,7 +11,7 @@ namespace velto {
 class EngineWindow : public Win32Window
 {
 public:
-    explicit EngineWindow(const EngineProject &project);
+    explicit EngineWindow(const client::EngineProject &project);
     ~EngineWindow() override;
 
 protected:
@@ -24,8 +24,8 @@ private:
     // engine's shutdown never reach a half-released controller.
     void ReleaseViewController();
 
-    EngineProject project;
-    std::unique_ptr<ViewController> viewController;
+    client::EngineProject project;
+    std::unique_ptr<client::ViewController> viewController;
 };
 
 } // namespace velto

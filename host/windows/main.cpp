@@ -17,8 +17,8 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
     // Single-threaded apartment for the engine and the add-ons (print dialog, shell).
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-    velto::EngineProject project("data");
-    project.setEntrypointArguments(velto::CollectCommandLineArguments());
+    velto::client::EngineProject project("data");
+    project.setArguments(velto::CollectCommandLineArguments());
 
     auto window = std::make_unique<velto::EngineWindow>(project);
     if (!window->Create(L"velto_desktop", {10, 10}, {1280, 720})) {

@@ -4,7 +4,7 @@
 
 namespace velto {
 
-void RegisterNativePlugins(Engine *engine)
+void RegisterNativePlugins(client::Engine *engine)
 {
     VeltoConnectivityAddonRegister(engine->registrarForAddon(VELTO_ADDON_CONNECTIVITY));
     VeltoPrintingAddonRegister(engine->registrarForAddon(VELTO_ADDON_PRINTING));

@@ -1,10 +1,10 @@
 // Registers the four native add-ons with the engine, in the order the logic expects.
 #pragma once
 
-#include "engine_client.h"
+#include "velto_engine_client.h"
 
 namespace velto {
 
-void RegisterNativePlugins(Engine *engine);
+void RegisterNativePlugins(client::Engine *engine);
 
 } // namespace velto
