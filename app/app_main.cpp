@@ -9,6 +9,7 @@
 #include "views/layout/startup_error_view.h"
 
 #include <QDebug>
+#include <QWidget>
 
 #include <exception>
 
@@ -29,11 +30,22 @@ QString describe(const std::exception_ptr &error)
     }
 }
 
+// The binding owns the root widget; without one it is not shown.
+void setRootWidget(QWidget *widget)
+{
+    if (Binding *binding = EngineChannels::instance().binding()) {
+        binding->setRootWidget(widget);
+        return;
+    }
+    qWarning("[main] no binding; the root widget is not shown");
+    delete widget;
+}
+
 void showFailure(const QString &title, const QString &details)
 {
     qWarning().noquote() << "[main]" << title << details;
     VeltoDesktopApp::applyApplicationSettings();
-    EngineChannels::instance().setRootWidget(new StartupErrorView(title, details));
+    setRootWidget(new StartupErrorView(title, details));
 }
 
 // Without a working window control the failure must still be seen: show
@@ -104,7 +116,7 @@ QCoro::Task<> main(StartupOptions options)
 
     // 5. The scope of state holders and the root application.
     s_scope = options.makeScope ? options.makeScope() : std::make_unique<AppScope>();
-    channels.setRootWidget(new VeltoDesktopApp(*s_scope));
+    setRootWidget(new VeltoDesktopApp(*s_scope));
 }
 
 AppScope *applicationScope()
@@ -116,7 +128,7 @@ void shutdownApplication()
 {
     // Screens go before the holders they watch.
     if (EngineChannels::instance().isAttached())
-        EngineChannels::instance().setRootWidget(nullptr);
+        setRootWidget(nullptr);
     s_scope.reset();
 }
 

@@ -91,12 +91,12 @@ void BM_TabSwitch(benchmark::State &state)
     window.resize(1280, 820);
     window.show();
     waitFor([&] { return scope.get<AppProvider>().authState() != AppAuthState::checking; });
-    int tab = 6;
+    RibbonTab tab = RibbonTab::Agenda;
     for (auto _ : state) {
         window.selectTab(tab);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         benchmark::DoNotOptimize(window.grab());
-        tab = tab == 6 ? 10 : 6;
+        tab = tab == RibbonTab::Agenda ? RibbonTab::Sync : RibbonTab::Agenda;
     }
 }
 BENCHMARK(BM_TabSwitch)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 #include <coroutine>
 
@@ -139,16 +138,6 @@ void EngineChannels::setMethodHandler(const QString &channel, MethodHandler hand
         m_binding->setMethodHandler(channel, std::move(handler));
     else
         qWarning().noquote() << "[EngineChannels] no binding; handler for" << channel << "not set";
-}
-
-void EngineChannels::setRootWidget(QWidget *widget)
-{
-    if (m_binding) {
-        m_binding->setRootWidget(widget);
-        return;
-    }
-    qWarning("[EngineChannels] no binding; the root widget is not shown");
-    delete widget;
 }
 
 void EngineChannels::addPostFrameCallback(std::function<void()> callback)

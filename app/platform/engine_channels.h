@@ -14,7 +14,6 @@
 #include <memory>
 #include <stdexcept>
 
-class QWidget;
 
 namespace velto {
 
@@ -79,7 +78,6 @@ public:
     // Serves a channel that an add-on calls (e.g. the print layout).
     void setMethodHandler(const QString &channel, MethodHandler handler);
 
-    void setRootWidget(QWidget *widget);
     void addPostFrameCallback(std::function<void()> callback);
     // The engine's resource folder; empty without a binding.
     QString assetsPath() const;

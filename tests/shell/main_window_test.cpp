@@ -67,9 +67,9 @@ protected:
 
 TEST_F(MainWindowTest, StartsOnHomeTabWithItsGroups)
 {
-    EXPECT_EQ(window->selectedTabIndex(), 1);
-    EXPECT_TRUE(window->tabButton(1)->property("selected").toBool());
-    EXPECT_FALSE(window->tabButton(0)->property("selected").toBool());
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Home);
+    EXPECT_TRUE(window->tabButton(RibbonTab::Home)->property("selected").toBool());
+    EXPECT_FALSE(window->tabButton(RibbonTab::File)->property("selected").toBool());
     EXPECT_EQ(window->tabLabels().size(), 11);
     EXPECT_EQ(window->groupCaptions(), (QStringList{QStringLiteral("Modul Utama"), QStringLiteral("Data & Sinkronisasi")}));
     EXPECT_EQ(window->commandLabels(),
@@ -85,8 +85,8 @@ TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
 {
     QPointer<QWidget> home = window->tabContent();
     ASSERT_TRUE(home);
-    QTest::mouseClick(window->tabButton(8), Qt::LeftButton);
-    EXPECT_EQ(window->selectedTabIndex(), 8);
+    QTest::mouseClick(window->tabButton(RibbonTab::Settings), Qt::LeftButton);
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
     QPointer<QWidget> settings = window->tabContent();
     ASSERT_TRUE(settings);
     EXPECT_NE(settings.data(), home.data());
@@ -95,13 +95,13 @@ TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
     EXPECT_TRUE(home.isNull()) << "the tab left is deleted";
 
     // Selecting the shown tab again keeps its screen.
-    QTest::mouseClick(window->tabButton(8), Qt::LeftButton);
+    QTest::mouseClick(window->tabButton(RibbonTab::Settings), Qt::LeftButton);
     EXPECT_EQ(window->tabContent(), settings.data());
 
     // A command that selects a tab from inside its own click.
-    QTest::mouseClick(window->tabButton(1), Qt::LeftButton);
+    QTest::mouseClick(window->tabButton(RibbonTab::Home), Qt::LeftButton);
     QTest::mouseClick(window->commandButton(QStringLiteral("Sinkronisasi")), Qt::LeftButton);
-    EXPECT_EQ(window->selectedTabIndex(), 10);
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Sync);
     EXPECT_EQ(window->groupCaptions(), QStringList{QStringLiteral("Eksekusi Sinkronisasi")});
     flushDeletes();
     EXPECT_TRUE(settings.isNull());
@@ -109,33 +109,33 @@ TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
 
     // Quick buttons and the chip navigate too.
     QTest::mouseClick(window->quickPrintButton(), Qt::LeftButton);
-    EXPECT_EQ(window->selectedTabIndex(), 7);
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Envelope);
     QTest::mouseClick(window->quickNewLetterButton(), Qt::LeftButton);
-    EXPECT_EQ(window->selectedTabIndex(), 5);
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Letters);
     QTest::mouseClick(window->billingChip(), Qt::LeftButton);
-    EXPECT_EQ(window->selectedTabIndex(), 9);
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Billing);
 }
 
 TEST_F(MainWindowTest, FileMenuEntriesSelectTabsAndBarrierCloses)
 {
-    QTest::mouseClick(window->tabButton(0), Qt::LeftButton);
+    QTest::mouseClick(window->tabButton(RibbonTab::File), Qt::LeftButton);
     ASSERT_TRUE(window->fileMenu());
-    EXPECT_EQ(window->selectedTabIndex(), 1);
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Home);
     QTest::mouseClick(window->fileMenu()->syncEntry(), Qt::LeftButton);
-    EXPECT_EQ(window->selectedTabIndex(), 10);
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Sync);
     flushDeletes();
     EXPECT_FALSE(window->fileMenu());
 
     window->_showFileMenuModal();
     QTest::mouseClick(window->fileMenu()->settingsEntry(), Qt::LeftButton);
-    EXPECT_EQ(window->selectedTabIndex(), 8);
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
     flushDeletes();
 
     window->_showFileMenuModal();
     QTest::mouseClick(window->fileMenu(), Qt::LeftButton, {}, QPoint(5, 5));
     flushDeletes();
     EXPECT_FALSE(window->fileMenu());
-    EXPECT_EQ(window->selectedTabIndex(), 8);
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
 }
 
 TEST_F(MainWindowTest, RegisterPagingRules)
@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, RegisterPagingRules)
         {0, 1, false, false},  {50, 1, false, false}, {51, 1, false, true},
         {51, 2, true, false},  {120, 2, true, true},  {120, 3, true, false},
     };
-    window->selectTab(6);
+    window->selectTab(RibbonTab::Agenda);
     EXPECT_EQ(window->groupCaptions(),
               (QStringList{QStringLiteral("Navigasi 50 Surat"), QStringLiteral("Penyaringan & Cetak")}));
     auto &letters = scope->get<LetterProvider>();
@@ -256,13 +256,13 @@ TEST_F(MainWindowTest, RefusedLeaseIsReportedAsFailure)
 
 TEST_F(MainWindowTest, HintCommandsOfSettingsTab)
 {
-    window->selectTab(8);
+    window->selectTab(RibbonTab::Settings);
     QTest::mouseClick(window->commandButton(QStringLiteral("Server API")), Qt::LeftButton);
     SnackbarHost *host = SnackbarHost::of(window.get());
     EXPECT_EQ(host->currentText(), QStringLiteral("Pengaturan Host Server & API Endpoint berada pada formulir di bawah."));
     QTest::mouseClick(window->commandButton(QStringLiteral("AI Generator")), Qt::LeftButton);
     EXPECT_EQ(host->currentText(), QStringLiteral("Konfigurasi API Key OpenAI / Gemini berada pada formulir di bawah."));
-    window->selectTab(9);
+    window->selectTab(RibbonTab::Billing);
     EXPECT_EQ(window->commandLabels(), (QStringList{QStringLiteral("Segarkan Data"), QStringLiteral("Uji Coba Alert"),
                                                     QStringLiteral("Perpanjang"), QStringLiteral("Segarkan")}));
 }

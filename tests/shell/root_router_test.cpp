@@ -72,7 +72,7 @@ TEST_F(RootRouterTest, MainWindowSurvivesNotificationsAndRegisterReloadsEachTime
     startRouter();
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
     OfficeRibbonScaffold *window = mainWindow();
-    window->selectTab(6);
+    window->selectTab(RibbonTab::Agenda);
 
     // A letter written meanwhile shows up after the next notification of the session.
     LetterModel letter;
@@ -88,7 +88,7 @@ TEST_F(RootRouterTest, MainWindowSurvivesNotificationsAndRegisterReloadsEachTime
     ASSERT_TRUE(waitUntil([&] { return scope->get<LetterProvider>().totalLetters() == 1; }));
     flushDeletes();
     EXPECT_EQ(mainWindow(), window) << "the main window is kept, not rebuilt";
-    EXPECT_EQ(window->selectedTabIndex(), 6);
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Agenda);
     EXPECT_EQ(window->totalLettersLabel()->text(), QStringLiteral("Total Surat: 1 (50 per halaman)"));
 }
 

@@ -74,7 +74,7 @@ TEST_F(SignInTest, OnlineSignInOpensMainWindowAndStartsSilentSync)
         return false;
     });
     EXPECT_TRUE(synced);
-    EXPECT_EQ(mainWindow()->selectedTabIndex(), 1);
+    EXPECT_EQ(mainWindow()->selectedTab(), RibbonTab::Home);
 }
 
 TEST_F(SignInTest, UnreachableServerWithStoredHashesSignsInOffline)
@@ -122,12 +122,12 @@ TEST_F(SignInTest, SignOutWithServerDownReachesSignInScreen)
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
     OfficeRibbonScaffold *window = mainWindow();
     ASSERT_TRUE(waitUntil([&] { return !scope->get<AppProvider>().isSyncing(); }));
-    window->selectTab(6);
+    window->selectTab(RibbonTab::Agenda);
 
     server->stop();
-    QTest::mouseClick(window->tabButton(0), Qt::LeftButton);
+    QTest::mouseClick(window->tabButton(RibbonTab::File), Qt::LeftButton);
     ASSERT_TRUE(window->fileMenu());
-    EXPECT_EQ(window->selectedTabIndex(), 6) << "FILE never becomes the selected tab";
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Agenda) << "FILE never becomes the selected tab";
     QTest::mouseClick(window->fileMenu()->logoutEntry(), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login, 30000));
     // A fresh sign-in screen, and the next sign-in starts on the home tab.

@@ -5,7 +5,7 @@
 #include "core/support/async.h"
 #include "providers/app_provider.h"
 #include "views/auth/server_presets.h"
-#include "views/layout/busy_spinner.h"
+#include "widgets/busy_spinner.h"
 #include "views/layout/shell_icons.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"

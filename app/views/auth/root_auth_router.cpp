@@ -6,7 +6,7 @@
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
 #include "views/auth/login_view.h"
-#include "views/layout/busy_spinner.h"
+#include "widgets/busy_spinner.h"
 #include "views/layout/office_ribbon_scaffold.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"

@@ -5,7 +5,7 @@
 #include "providers/app_scope.h"
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
-#include "views/layout/elided_label.h"
+#include "widgets/elided_label.h"
 #include "views/layout/file_menu_overlay.h"
 #include "views/layout/ribbon_tabs.h"
 #include "views/layout/shell_icons.h"
@@ -122,9 +122,9 @@ OfficeRibbonScaffold::~OfficeRibbonScaffold() = default;
 RibbonContext OfficeRibbonScaffold::ribbonContext()
 {
     QPointer<OfficeRibbonScaffold> self(this);
-    return RibbonContext{&m_scope, QPointer<QWidget>(this), [self](int index) {
+    return RibbonContext{&m_scope, QPointer<QWidget>(this), [self](RibbonTab tab) {
                              if (self)
-                                 self->selectTab(index);
+                                 self->selectTab(tab);
                          }};
 }
 
@@ -149,8 +149,8 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     connect(m_quickSync, &QToolButton::clicked, this, [this] {
         detach(quickSync(QPointer<QWidget>(this), &m_app, &m_letters), "[OfficeRibbonScaffold] quick sync");
     });
-    connect(m_quickPrint, &QToolButton::clicked, this, [this] { selectTab(7); });
-    connect(m_quickNewLetter, &QToolButton::clicked, this, [this] { selectTab(5); });
+    connect(m_quickPrint, &QToolButton::clicked, this, [this] { selectTab(RibbonTab::Envelope); });
+    connect(m_quickNewLetter, &QToolButton::clicked, this, [this] { selectTab(RibbonTab::Letters); });
     row->addWidget(m_quickSync);
     row->addWidget(m_quickPrint);
     row->addWidget(m_quickNewLetter);
@@ -189,7 +189,7 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessBillingAlert()
     m_billingChip->setObjectName(QStringLiteral("billingChip"));
     m_billingChip->setFilled(true);
     m_billingChip->setCursor(Qt::PointingHandCursor);
-    connect(m_billingChip, &Chip::clicked, this, [this] { selectTab(9); });
+    connect(m_billingChip, &Chip::clicked, this, [this] { selectTab(RibbonTab::Billing); });
     return m_billingChip;
 }
 
@@ -268,7 +268,7 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
         tab->setObjectName(QStringLiteral("ribbonTab%1").arg(i));
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFixedHeight(34);
-        connect(tab, &QToolButton::clicked, this, [this, i] { selectTab(i); });
+        connect(tab, &QToolButton::clicked, this, [this, i] { selectTab(ribbon_tabs::fromIndex(i)); });
         row->addWidget(tab);
         m_tabButtons.append(tab);
     }
@@ -285,7 +285,7 @@ void OfficeRibbonScaffold::refreshTabRow()
             css = QStringLiteral("QToolButton { background: %1; color: white; font-weight: bold; border: none;"
                                  " padding: 0 12px; }")
                       .arg(theme::css(pal.primary));
-        } else if (i == m_selectedTabIndex) {
+        } else if (i == tabIndex(m_selectedTab)) {
             css = QStringLiteral("QToolButton { background: %1; color: %2; font-weight: bold; border: none;"
                                  " border-bottom: 3px solid %2; padding: 0 6px; }")
                       .arg(theme::css(pal.background), theme::css(pal.primary));
@@ -298,19 +298,19 @@ void OfficeRibbonScaffold::refreshTabRow()
         QToolButton *tab = m_tabButtons.at(i);
         if (tab->styleSheet() != css)
             tab->setStyleSheet(css);
-        tab->setProperty("selected", i != 0 && i == m_selectedTabIndex);
+        tab->setProperty("selected", i != 0 && i == tabIndex(m_selectedTab));
     }
 }
 
-void OfficeRibbonScaffold::selectTab(int index)
+void OfficeRibbonScaffold::selectTab(RibbonTab tab)
 {
-    if (index == 0) {
+    if (tab == RibbonTab::File) {
         _showFileMenuModal();
         return;
     }
-    if (index == m_selectedTabIndex)
+    if (tab == m_selectedTab)
         return;
-    m_selectedTabIndex = index;
+    m_selectedTab = tab;
     _buildRibbonActionBar();
     _buildTabContent();
     refresh();
@@ -344,7 +344,7 @@ void OfficeRibbonScaffold::_buildRibbonActionBar()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     const RibbonContext context = ribbonContext();
-    const auto groups = ribbonCommandGroups(m_selectedTabIndex, context);
+    const auto groups = ribbonCommandGroups(m_selectedTab, context);
     for (const RibbonCommandGroup &group : groups) {
         if (group.dividerBefore)
             row->addWidget(RibbonGroup::divider(bar));
@@ -410,11 +410,11 @@ void OfficeRibbonScaffold::_buildTabContent()
         m_tabContent->deleteLater();
     }
     QPointer<OfficeRibbonScaffold> self(this);
-    TabContext context{&m_scope, [self](int index) {
+    TabContext context{&m_scope, [self](RibbonTab tab) {
                            if (self)
-                               self->selectTab(index);
+                               self->selectTab(tab);
                        }};
-    QWidget *content = ribbon_tabs::build(m_selectedTabIndex, context);
+    QWidget *content = ribbon_tabs::build(m_selectedTab, context);
     content->setParent(this);
     m_tabContent = content;
     m_contentLayout->addWidget(content, 1);
@@ -506,8 +506,8 @@ void OfficeRibbonScaffold::_showFileMenuModal()
     if (m_fileMenu)
         return;
     m_fileMenu = new FileMenuOverlay(this);
-    connect(m_fileMenu, &FileMenuOverlay::syncChosen, this, [this] { selectTab(10); });
-    connect(m_fileMenu, &FileMenuOverlay::settingsChosen, this, [this] { selectTab(8); });
+    connect(m_fileMenu, &FileMenuOverlay::syncChosen, this, [this] { selectTab(RibbonTab::Sync); });
+    connect(m_fileMenu, &FileMenuOverlay::settingsChosen, this, [this] { selectTab(RibbonTab::Settings); });
     connect(m_fileMenu, &FileMenuOverlay::logoutChosen, this, [this] {
         detach(signOut(QPointer<QWidget>(this), &m_app), "[OfficeRibbonScaffold] logout");
     });

@@ -37,14 +37,14 @@ public:
     explicit OfficeRibbonScaffold(AppScope &scope, QWidget *parent = nullptr);
     ~OfficeRibbonScaffold() override;
 
-    int selectedTabIndex() const { return m_selectedTabIndex; }
+    RibbonTab selectedTab() const { return m_selectedTab; }
     const QStringList &tabLabels() const { return m_tabLabels; }
-    // Index 0 opens the File menu and keeps the selection.
-    void selectTab(int index);
+    // FILE opens the File menu and keeps the selection.
+    void selectTab(RibbonTab tab);
 
     // Parts, for tests and screenshots.
     QWidget *tabContent() const { return m_tabContent; }
-    QToolButton *tabButton(int index) const { return m_tabButtons.value(index); }
+    QToolButton *tabButton(RibbonTab tab) const { return m_tabButtons.value(tabIndex(tab)); }
     RibbonButton *commandButton(const QString &label) const;
     QStringList commandLabels() const;
     QStringList groupCaptions() const;
@@ -84,7 +84,7 @@ private:
     AppProvider &m_app;
     LetterProvider &m_letters;
     BillingProvider &m_billing;
-    int m_selectedTabIndex = 1;
+    RibbonTab m_selectedTab = RibbonTab::Home;
     QStringList m_tabLabels;
 
     QToolButton *m_quickSync = nullptr;

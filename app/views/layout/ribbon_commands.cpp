@@ -65,7 +65,7 @@ QCoro::Task<> fullSync(QPointer<QWidget> window, AppProvider *app, LetterProvide
     showResultSnackbar(window, result.message(), result.success());
 }
 
-RibbonCommand selectTabCommand(const RibbonContext &ctx, QString label, QStyle::StandardPixmap icon, int tab)
+RibbonCommand selectTabCommand(const RibbonContext &ctx, QString label, QStyle::StandardPixmap icon, RibbonTab tab)
 {
     auto select = ctx.selectTab;
     return {std::move(label), icon, {}, [select, tab] {
@@ -89,13 +89,13 @@ QList<RibbonCommandGroup> homeGroups(const RibbonContext &ctx)
     AppScope *scope = ctx.scope;
     QPointer<QWidget> window = ctx.window;
     RibbonCommandGroup modules{QStringLiteral("Modul Utama"),
-                               {selectTabCommand(ctx, QStringLiteral("Siswa"), QStyle::SP_DirHomeIcon, 2),
-                                selectTabCommand(ctx, QStringLiteral("GTK/Guru"), QStyle::SP_FileDialogContentsView, 3),
-                                selectTabCommand(ctx, QStringLiteral("Rombel"), QStyle::SP_FileDialogListView, 4),
-                                selectTabCommand(ctx, QStringLiteral("Surat Baru"), QStyle::SP_FileDialogNewFolder, 5),
-                                selectTabCommand(ctx, QStringLiteral("Cetak Amplop"), QStyle::SP_DialogSaveButton, 7)}};
+                               {selectTabCommand(ctx, QStringLiteral("Siswa"), QStyle::SP_DirHomeIcon, RibbonTab::Students),
+                                selectTabCommand(ctx, QStringLiteral("GTK/Guru"), QStyle::SP_FileDialogContentsView, RibbonTab::Staff),
+                                selectTabCommand(ctx, QStringLiteral("Rombel"), QStyle::SP_FileDialogListView, RibbonTab::Academic),
+                                selectTabCommand(ctx, QStringLiteral("Surat Baru"), QStyle::SP_FileDialogNewFolder, RibbonTab::Letters),
+                                selectTabCommand(ctx, QStringLiteral("Cetak Amplop"), QStyle::SP_DialogSaveButton, RibbonTab::Envelope)}};
     RibbonCommandGroup data{QStringLiteral("Data & Sinkronisasi"),
-                            {selectTabCommand(ctx, QStringLiteral("Sinkronisasi"), QStyle::SP_BrowserReload, 10),
+                            {selectTabCommand(ctx, QStringLiteral("Sinkronisasi"), QStyle::SP_BrowserReload, RibbonTab::Sync),
                              {QStringLiteral("Ambil Nomor"), QStyle::SP_ArrowDown, {},
                               [scope, window] {
                                   detach(leaseNumbers(window, &scope->get<AppProvider>(),
@@ -166,7 +166,7 @@ QList<RibbonCommandGroup> billingGroups(const RibbonContext &ctx)
                [scope] {
                    detach(scope->get<BillingProvider>().testPushNotification(), "[OfficeRibbonScaffold] Uji Coba Alert");
                }},
-              selectTabCommand(ctx, QStringLiteral("Perpanjang"), QStyle::SP_DialogApplyButton, 9)}}};
+              selectTabCommand(ctx, QStringLiteral("Perpanjang"), QStyle::SP_DialogApplyButton, RibbonTab::Billing)}}};
 }
 
 // Tab 10 and every index without groups of its own.
@@ -191,28 +191,30 @@ QList<RibbonCommandGroup> syncGroups(const RibbonContext &ctx)
 
 } // namespace
 
-QList<RibbonCommandGroup> ribbonCommandGroups(int tabIndex, const RibbonContext &context)
+QList<RibbonCommandGroup> ribbonCommandGroups(RibbonTab tab, const RibbonContext &context)
 {
-    switch (tabIndex) {
-    case 1:
+    switch (tab) {
+    case RibbonTab::Home:
         return homeGroups(context);
-    // 2 "PESERTA DIDIK", 3 "KEPEGAWAIAN", 4 "AKADEMIK & KELAS", 5 "PERSURATAN"
-    // and 7 "LABEL & AMPLOP": their groups come with those tabs' screens.
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 7:
+    // "PESERTA DIDIK", "KEPEGAWAIAN", "AKADEMIK & KELAS", "PERSURATAN" and
+    // "LABEL & AMPLOP": their groups come with those tabs' screens.
+    case RibbonTab::Students:
+    case RibbonTab::Staff:
+    case RibbonTab::Academic:
+    case RibbonTab::Letters:
+    case RibbonTab::Envelope:
         return {};
-    case 6:
+    case RibbonTab::Agenda:
         return agendaGroups(context);
-    case 8:
+    case RibbonTab::Settings:
         return settingsGroups(context);
-    case 9:
+    case RibbonTab::Billing:
         return billingGroups(context);
-    default:
-        return syncGroups(context);
+    case RibbonTab::File:
+    case RibbonTab::Sync:
+        break;
     }
+    return syncGroups(context);
 }
 
 RibbonCommand refreshCommand(const RibbonContext &context)

@@ -4,6 +4,8 @@
 // label, icon, enabled rule and action. The main window builds its action
 // bar from these and re-reads the enabled rules whenever a holder changes.
 
+#include "views/layout/ribbon_tabs.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -22,7 +24,7 @@ struct RibbonContext {
     // The main window: a command that waits shows its message only while
     // this is still alive.
     QPointer<QWidget> window;
-    std::function<void(int)> selectTab;
+    std::function<void(RibbonTab)> selectTab;
 };
 
 struct RibbonCommand {
@@ -43,7 +45,7 @@ struct RibbonCommandGroup {
 
 // The groups of the given tab (any index outside 1..9 gets the
 // synchronisation group).
-QList<RibbonCommandGroup> ribbonCommandGroups(int tabIndex, const RibbonContext &context);
+QList<RibbonCommandGroup> ribbonCommandGroups(RibbonTab tab, const RibbonContext &context);
 
 // "Segarkan", at the right end of every tab's action bar.
 RibbonCommand refreshCommand(const RibbonContext &context);

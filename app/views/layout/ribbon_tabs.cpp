@@ -1,8 +1,8 @@
 #include "views/layout/ribbon_tabs.h"
 
-#include "views/tabs/tab_pengaturan_view.h"
-#include "views/tabs/tab_sinkronisasi_view.h"
-#include "views/tabs/tab_tagihan_view.h"
+#include "views/settings/tab_pengaturan_view.h"
+#include "views/sync/tab_sinkronisasi_view.h"
+#include "views/billing/tab_tagihan_view.h"
 
 #include <QWidget>
 
@@ -12,26 +12,26 @@ namespace velto::ribbon_tabs {
 
 namespace {
 
-QWidget *emptyPage(int index)
+QWidget *emptyPage(RibbonTab tab)
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("emptyTabPage"));
-    page->setProperty("tabIndex", index);
+    page->setProperty("tabIndex", tabIndex(tab));
     return page;
 }
 
-// Index → screen. Tabs 1 to 10 are filled in as their screens land:
-//   1 TabBerandaView(onNavigateToTab)   2 TabSiswaView (sub-view 0)
-//   3 TabKepegawaianView (sub-view 0)   4 TabAkademikView
-//   5 TabPersuratanView                 6 TabAgendaView
-//   7 TabAmplopView                     8 TabPengaturanView
-//   9 TabTagihanView                   10 TabSinkronisasiView
-const std::map<int, TabBuilder> &builders()
+// Tab → screen, filled in as the screens land:
+//   Home TabBerandaView(onNavigateToTab)  Students TabSiswaView (sub-view 0)
+//   Staff TabKepegawaianView (sub-view 0) Academic TabAkademikView
+//   Letters TabPersuratanView             Agenda TabAgendaView
+//   Envelope TabAmplopView                Settings TabPengaturanView
+//   Billing TabTagihanView                Sync TabSinkronisasiView
+const std::map<RibbonTab, TabBuilder> &builders()
 {
-    static const std::map<int, TabBuilder> table{
-        {8, [](const TabContext &c) -> QWidget * { return new TabPengaturanView(*c.scope); }},
-        {9, [](const TabContext &c) -> QWidget * { return new TabTagihanView(*c.scope); }},
-        {10, [](const TabContext &c) -> QWidget * { return new TabSinkronisasiView(*c.scope); }},
+    static const std::map<RibbonTab, TabBuilder> table{
+        {RibbonTab::Settings, [](const TabContext &c) -> QWidget * { return new TabPengaturanView(*c.scope); }},
+        {RibbonTab::Billing, [](const TabContext &c) -> QWidget * { return new TabTagihanView(*c.scope); }},
+        {RibbonTab::Sync, [](const TabContext &c) -> QWidget * { return new TabSinkronisasiView(*c.scope); }},
     };
     return table;
 }
@@ -49,20 +49,25 @@ const QStringList &labels()
     return list;
 }
 
-int screenIndex(int index)
+RibbonTab fromIndex(int index)
 {
-    return index >= 2 && index <= 10 ? index : kHomeTab;
+    return index >= 0 && index < kTabCount ? static_cast<RibbonTab>(index) : RibbonTab::Home;
 }
 
-QWidget *build(int index, const TabContext &context)
+RibbonTab screenOf(RibbonTab tab)
 {
-    const int screen = screenIndex(index);
+    return tab == RibbonTab::File ? RibbonTab::Home : tab;
+}
+
+QWidget *build(RibbonTab tab, const TabContext &context)
+{
+    const RibbonTab screen = screenOf(tab);
     const auto &table = builders();
     const auto it = table.find(screen);
     QWidget *page = it != table.end() && it->second ? it->second(context) : nullptr;
     if (!page)
         return emptyPage(screen);
-    page->setProperty("tabIndex", screen);
+    page->setProperty("tabIndex", tabIndex(screen));
     return page;
 }
 

@@ -14,28 +14,47 @@ namespace velto {
 
 class AppScope;
 
+// The eleven tabs in the order of the tab row; FILE opens the File menu.
+enum class RibbonTab : int {
+    File = 0,
+    Home,
+    Students,
+    Staff,
+    Academic,
+    Letters,
+    Agenda,
+    Envelope,
+    Settings,
+    Billing,
+    Sync,
+};
+
+inline constexpr int kTabCount = 11;
+
+constexpr int tabIndex(RibbonTab tab) { return static_cast<int>(tab); }
+
 struct TabContext {
     AppScope *scope = nullptr;
-    // Selects a tab by index (the home tab's navigation).
-    std::function<void(int)> navigateToTab;
+    // Selects a tab (the home tab's navigation).
+    std::function<void(RibbonTab)> navigateToTab;
 };
 
 using TabBuilder = std::function<QWidget *(const TabContext &context)>;
 
 namespace ribbon_tabs {
 
-inline constexpr int kHomeTab = 1;
-inline constexpr int kTabCount = 11;
-
-// "FILE", "BERANDA", … "SINKRONISASI", in index order.
+// "FILE", "BERANDA", … "SINKRONISASI", in tab order.
 const QStringList &labels();
 
-// The screen of a tab; an index without a tab of its own shows the home
-// tab. A tab whose screen is not part of the program yet is an empty page.
-QWidget *build(int index, const TabContext &context);
+// The tab at a position of the tab row; positions outside it give Home.
+RibbonTab fromIndex(int index);
 
-// The index whose screen build() would make (home for unknown indices).
-int screenIndex(int index);
+// The screen of a tab; FILE has no screen of its own and shows the home
+// tab. A tab whose screen is not part of the program yet is an empty page.
+QWidget *build(RibbonTab tab, const TabContext &context);
+
+// The tab whose screen build() would make (Home for FILE).
+RibbonTab screenOf(RibbonTab tab);
 
 } // namespace ribbon_tabs
 } // namespace velto

@@ -1,11 +1,10 @@
-#include "views/tabs/tab_pengaturan_view.h"
+#include "views/settings/tab_pengaturan_view.h"
 
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "providers/settings_provider.h"
-#include "views/tabs/tab_pengaturan_identity_view.h"
-#include "views/tabs/tab_pengaturan_integration_view.h"
-#include "views/tabs/tab_scope.h"
+#include "views/settings/tab_pengaturan_identity_view.h"
+#include "views/settings/tab_pengaturan_integration_view.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -17,7 +16,6 @@
 
 namespace velto {
 
-TabPengaturanView::TabPengaturanView(QWidget *parent) : TabPengaturanView(tab_scope::require(), parent) {}
 
 TabPengaturanView::TabPengaturanView(AppScope &scope, QWidget *parent) : QWidget(parent)
 {

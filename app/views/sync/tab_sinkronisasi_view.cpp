@@ -1,4 +1,4 @@
-#include "views/tabs/tab_sinkronisasi_view.h"
+#include "views/sync/tab_sinkronisasi_view.h"
 
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
@@ -7,11 +7,10 @@
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
-#include "views/tabs/busy_button.h"
-#include "views/tabs/form_fields.h"
+#include "widgets/busy_button.h"
+#include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
-#include "views/tabs/tab_scope.h"
-#include "views/tabs/tab_sinkronisasi_relogin_dialog.h"
+#include "views/sync/tab_sinkronisasi_relogin_dialog.h"
 #include "widgets/card.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
@@ -56,7 +55,6 @@ QString jsonText(const QJsonValue &value)
 
 } // namespace
 
-TabSinkronisasiView::TabSinkronisasiView(QWidget *parent) : TabSinkronisasiView(tab_scope::require(), parent) {}
 
 ReloginDialog *TabSinkronisasiView::reloginDialog() const
 {

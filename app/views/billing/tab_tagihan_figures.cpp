@@ -1,4 +1,4 @@
-#include "views/tabs/tab_tagihan_figures.h"
+#include "views/billing/tab_tagihan_figures.h"
 
 #include "widgets/theme.h"
 

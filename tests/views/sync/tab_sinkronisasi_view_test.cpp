@@ -1,11 +1,11 @@
-#include "views/tabs/tab_fixture.h"
+#include "views/tab_fixture.h"
 
 #include "core/database/local_database.h"
 #include "models/letter_model.h"
-#include "views/tabs/busy_button.h"
+#include "widgets/busy_button.h"
 #include "core/network/server_endpoints.h"
-#include "views/tabs/tab_sinkronisasi_relogin_dialog.h"
-#include "views/tabs/tab_sinkronisasi_view.h"
+#include "views/sync/tab_sinkronisasi_relogin_dialog.h"
+#include "views/sync/tab_sinkronisasi_view.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // preview, and two buttons that open the address dialog. Nothing is stored
 // until the identity is saved.
 
-#include "views/tabs/image_preview.h"
+#include "widgets/image_preview.h"
 
 #include <QDialog>
 #include <QPointer>

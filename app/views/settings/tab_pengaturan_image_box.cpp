@@ -1,6 +1,6 @@
-#include "views/tabs/tab_pengaturan_image_box.h"
+#include "views/settings/tab_pengaturan_image_box.h"
 
-#include "views/tabs/form_fields.h"
+#include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 

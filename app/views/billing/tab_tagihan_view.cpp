@@ -1,14 +1,13 @@
-#include "views/tabs/tab_tagihan_view.h"
+#include "views/billing/tab_tagihan_view.h"
 
 #include "core/support/async.h"
 #include "providers/app_scope.h"
 #include "providers/billing_provider.h"
-#include "views/tabs/busy_button.h"
-#include "views/tabs/form_fields.h"
+#include "widgets/busy_button.h"
+#include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
-#include "views/tabs/tab_scope.h"
-#include "views/tabs/tab_tagihan_dialogs.h"
-#include "views/tabs/tab_tagihan_figures.h"
+#include "views/billing/tab_tagihan_dialogs.h"
+#include "views/billing/tab_tagihan_figures.h"
 #include "widgets/card.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
@@ -66,7 +65,6 @@ QString sampleHint()
 
 } // namespace
 
-TabTagihanView::TabTagihanView(QWidget *parent) : TabTagihanView(tab_scope::require(), parent) {}
 
 InvoiceDialog *TabTagihanView::invoiceDialog() const
 {

@@ -30,7 +30,6 @@ class TabSinkronisasiView : public QWidget
 public:
     static constexpr int kLeaseCount = 25;
 
-    explicit TabSinkronisasiView(QWidget *parent = nullptr);
     explicit TabSinkronisasiView(AppScope &scope, QWidget *parent = nullptr);
 
     bool isReserving() const { return m_isReserving; }

@@ -1,4 +1,4 @@
-#include "views/tabs/busy_button.h"
+#include "widgets/busy_button.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -1,14 +1,14 @@
-#include "views/tabs/tab_fixture.h"
+#include "views/tab_fixture.h"
 
 #include "core/database/local_database.h"
-#include "views/tabs/form_fields.h"
-#include "views/tabs/busy_button.h"
-#include "views/tabs/image_preview.h"
-#include "views/tabs/tab_pengaturan_identity_view.h"
-#include "views/tabs/tab_pengaturan_image_box.h"
-#include "views/tabs/tab_pengaturan_integration_view.h"
-#include "views/tabs/tab_pengaturan_technical_card.h"
-#include "views/tabs/tab_pengaturan_view.h"
+#include "widgets/form_fields.h"
+#include "widgets/busy_button.h"
+#include "widgets/image_preview.h"
+#include "views/settings/tab_pengaturan_identity_view.h"
+#include "views/settings/tab_pengaturan_image_box.h"
+#include "views/settings/tab_pengaturan_integration_view.h"
+#include "views/settings/tab_pengaturan_technical_card.h"
+#include "views/settings/tab_pengaturan_view.h"
 
 #include <QApplication>
 #include <QClipboard>

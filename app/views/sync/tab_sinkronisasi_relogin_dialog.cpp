@@ -1,11 +1,11 @@
-#include "views/tabs/tab_sinkronisasi_relogin_dialog.h"
+#include "views/sync/tab_sinkronisasi_relogin_dialog.h"
 
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "providers/app_provider.h"
 #include "providers/provider_http.h"
-#include "views/tabs/busy_button.h"
-#include "views/tabs/form_fields.h"
+#include "widgets/busy_button.h"
+#include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 

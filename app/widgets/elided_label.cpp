@@ -1,4 +1,4 @@
-#include "views/layout/elided_label.h"
+#include "widgets/elided_label.h"
 
 #include <QResizeEvent>
 

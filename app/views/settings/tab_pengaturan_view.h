@@ -19,8 +19,6 @@ class TabPengaturanView : public QWidget
 {
     Q_OBJECT
 public:
-    // Uses the scope registered with tab_scope::setDefault().
-    explicit TabPengaturanView(QWidget *parent = nullptr);
     explicit TabPengaturanView(AppScope &scope, QWidget *parent = nullptr);
 
     int selectedSubTab() const { return m_selectedSubTab; }

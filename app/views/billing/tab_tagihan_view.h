@@ -35,7 +35,6 @@ public:
     // The summary cards stand in one row from this width on.
     static constexpr int kRowWidth = 900;
 
-    explicit TabTagihanView(QWidget *parent = nullptr);
     explicit TabTagihanView(AppScope &scope, QWidget *parent = nullptr);
 
     QCoro::Task<> _refresh();

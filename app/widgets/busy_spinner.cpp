@@ -1,4 +1,4 @@
-#include "views/layout/busy_spinner.h"
+#include "widgets/busy_spinner.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "views/tabs/tab_tagihan_dialogs.h"
+#include "views/billing/tab_tagihan_dialogs.h"
 
-#include "views/tabs/form_fields.h"
-#include "views/tabs/tab_tagihan_figures.h"
+#include "widgets/form_fields.h"
+#include "views/billing/tab_tagihan_figures.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 

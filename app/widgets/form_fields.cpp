@@ -1,4 +1,4 @@
-#include "views/tabs/form_fields.h"
+#include "widgets/form_fields.h"
 
 #include "widgets/icons.h"
 #include "widgets/theme.h"

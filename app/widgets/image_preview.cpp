@@ -1,4 +1,4 @@
-#include "views/tabs/image_preview.h"
+#include "widgets/image_preview.h"
 
 #include "widgets/icons.h"
 #include "widgets/theme.h"
