@@ -1,7 +1,7 @@
 #include "views/letters/ai_draft_dialog.h"
 
 #include "services/letter_draft_rules.h"
-#include "widgets/busy_button.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"

@@ -12,7 +12,7 @@
 #include "views/letters/letter_list_views.h"
 #include "views/letters/letter_page_view.h"
 #include "views/letters/word_ribbon_toolbar.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -245,7 +245,7 @@ QWidget *TabPersuratanView::buildStudentPart()
     column->addWidget(m_classBox);
     auto *studentLabel = form_fields::fieldLabel(QStringLiteral("Siswa Sasaran (Data Riil Siswa):"));
     column->addWidget(studentLabel);
-    m_studentSpinner = new BusySpinner(20, 2.5, pal.violet);
+    m_studentSpinner = new BusyIndicator(20, 2.5, pal.violet);
     m_studentSpinner->setObjectName(QStringLiteral("studentSpinner"));
     column->addWidget(m_studentSpinner, 0, Qt::AlignLeft);
     m_studentPicker = new QComboBox;
@@ -296,7 +296,7 @@ QWidget *TabPersuratanView::buildEmployeePart()
     column->setSpacing(6);
     auto *label = form_fields::fieldLabel(QStringLiteral("Guru / Pegawai Sasaran:"));
     column->addWidget(label);
-    m_employeeSpinner = new BusySpinner(20, 2.5, pal.violet);
+    m_employeeSpinner = new BusyIndicator(20, 2.5, pal.violet);
     column->addWidget(m_employeeSpinner, 0, Qt::AlignLeft);
     m_employeePicker = new QComboBox;
     m_employeePicker->setObjectName(QStringLiteral("employeePicker"));

@@ -19,7 +19,7 @@
 #include "views/letters/letter_page_view.h"
 #include "views/letters/template_catalog_dialog.h"
 #include "views/letters/word_ribbon_toolbar.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"

@@ -39,7 +39,7 @@ namespace velto {
 
 class AppProvider;
 class AppScope;
-class BusySpinner;
+class BusyIndicator;
 class GrowingListView;
 class GrowingTextEdit;
 class LetterKindModel;
@@ -203,13 +203,13 @@ private:
     QWidget *m_employeePart = nullptr;
     QWidget *m_generalPart = nullptr;
     QComboBox *m_classBox = nullptr;
-    BusySpinner *m_studentSpinner = nullptr;
+    BusyIndicator *m_studentSpinner = nullptr;
     QComboBox *m_studentPicker = nullptr;
     QLabel *m_noStudents = nullptr;
     QWidget *m_studentCard = nullptr;
     QLabel *m_studentLines = nullptr;
     QLabel *m_achievementBadge = nullptr;
-    BusySpinner *m_employeeSpinner = nullptr;
+    BusyIndicator *m_employeeSpinner = nullptr;
     QComboBox *m_employeePicker = nullptr;
     QLabel *m_noEmployees = nullptr;
     QWidget *m_employeeCard = nullptr;

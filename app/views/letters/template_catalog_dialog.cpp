@@ -3,7 +3,7 @@
 #include "providers/letter_provider.h"
 #include "views/letters/letter_list_models.h"
 #include "views/letters/letter_list_views.h"
-#include "widgets/busy_button.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -73,11 +73,15 @@ TemplateCatalogDialog::TemplateCatalogDialog(LetterProvider &letters, Hooks hook
     m_count->setObjectName(QStringLiteral("catalogCount"));
     titles->addWidget(m_count);
     head->addLayout(titles, 1);
-    m_download = new QToolButton;
+    m_download = new BusyButton(QString(), icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.violet));
+    m_download->setBusyText(QString());
+    m_download->setRingColor(pal.violet);
     m_download->setObjectName(QStringLiteral("catalogDownload"));
     m_download->setToolTip(QStringLiteral("Sinkronkan Ulang Template dari Server"));
     m_download->setAccessibleName(QStringLiteral("Sinkronkan Ulang Template dari Server"));
     m_download->setIconSize(QSize(20, 20));
+    m_download->setProperty("variant", QStringLiteral("text"));
+    m_download->setMinimumSize(36, 32);
     head->addWidget(m_download);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("catalogClose"));
@@ -131,22 +135,13 @@ TemplateCatalogDialog::TemplateCatalogDialog(LetterProvider &letters, Hooks hook
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &) { refresh(); });
     connect(m_category, &QComboBox::activated, this, [this](int) { refresh(); });
-    connect(m_download, &QToolButton::clicked, this, [this] {
+    connect(m_download, &QPushButton::clicked, this, [this] {
         if (m_hooks.download)
             m_hooks.download();
         refresh();
     });
     connect(&m_letters, &LetterProvider::changed, this, &TemplateCatalogDialog::refresh);
 
-    auto *spin = new QTimer(this);
-    spin->setInterval(60);
-    connect(spin, &QTimer::timeout, this, [this] {
-        if (!m_hooks.isDownloading || !m_hooks.isDownloading())
-            return;
-        m_angle = (m_angle + 30) % 360;
-        m_download->setIcon(busyRingIcon(m_angle, theme::palette().violet, 20));
-    });
-    spin->start();
     refresh();
 }
 
@@ -176,10 +171,7 @@ void TemplateCatalogDialog::refresh()
     const bool any = m_model->keptCount() > 0;
     m_list->setVisible(any);
     m_empty->setVisible(!any);
-    const bool busy = m_hooks.isDownloading && m_hooks.isDownloading();
-    m_download->setEnabled(!busy);
-    if (!busy)
-        m_download->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), theme::palette().violet));
+    m_download->setBusy(m_hooks.isDownloading && m_hooks.isDownloading());
 }
 
 } // namespace velto

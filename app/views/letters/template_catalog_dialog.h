@@ -15,10 +15,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QToolButton;
 
 namespace velto {
 
+class BusyButton;
 class LetterProvider;
 class TemplateGroupModel;
 
@@ -44,12 +44,11 @@ private:
     Hooks m_hooks;
     TemplateGroupModel *m_model = nullptr;
     QLabel *m_count = nullptr;
-    QToolButton *m_download = nullptr;
+    BusyButton *m_download = nullptr;
     QLineEdit *m_search = nullptr;
     QComboBox *m_category = nullptr;
     QListView *m_list = nullptr;
     QLabel *m_empty = nullptr;
-    int m_angle = 0;
 };
 
 } // namespace velto
