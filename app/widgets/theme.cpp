@@ -143,18 +143,18 @@ QPushButton[role="hero"]:hover { background: %primaryDarker; }
 QPushButton[role="hero"]:disabled { background: %primaryLighter; }
 QPushButton[role="violet"] { background: %violet; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
 QPushButton[role="violet"]:disabled { background: %grey; color: %onPrimary; }
-QPushButton[role="link"] { background: transparent; color: %primary; border: none; padding: 6px 12px; font-weight: normal; }
+QPushButton[role="link"] { background: transparent; color: %primary; border: none; padding: 6px 12px; }
 QPushButton[role="link"]:hover { background: %primaryContainer; border-radius: 4px; }
-QPushButton[role="option"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; font-weight: normal; padding: 6px 12px; }
+QPushButton[role="option"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
 QPushButton[role="option"]:hover { background: %background; }
 QPushButton[role="option"]:disabled { color: %grey; }
 QPushButton[role="option"][selected="true"][tone="primary"] { background: %primaryContainer; color: %primary; border: 2px solid %primary; font-weight: bold; }
 QPushButton[role="option"][selected="true"][tone="success"] { background: %successContainer; color: %success; border: 2px solid %success; font-weight: bold; }
-QPushButton[role="segment"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; font-weight: normal; }
+QPushButton[role="segment"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
 QPushButton[role="segment"][selected="true"] { color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="segment"][selected="true"][tone="primary"] { background: %primary; }
 QPushButton[role="segment"][selected="true"][tone="secondary"] { background: %onSurfaceVariant; }
-QPushButton[role="tab"] { background: transparent; color: %onSurfaceVariant; border: 1px solid %outlineVariant; border-radius: 6px; padding: 4px 14px; font-weight: normal; }
+QPushButton[role="tab"] { background: transparent; color: %onSurfaceVariant; border: 1px solid %outlineVariant; border-radius: 6px; padding: 4px 14px; }
 QPushButton[role="tab"][selected="true"] { background: %violet; color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="menuEntry"] { background: transparent; border: none; border-radius: 8px; text-align: left; }
 QPushButton[role="menuEntry"]:hover, QPushButton[role="menuEntry"]:focus { background: %background; border: none; }
@@ -242,7 +242,6 @@ QLabel[role="badge"][tone="secondary"] { color: %onPrimary; background: %onSurfa
 *[tone="primary"] { color: %primary; }
 *[tone="onSurface"] { color: %onSurface; }
 QLabel[tone="onPrimary"] { color: %onPrimary; background: transparent; }
-QLabel[tone="onPrimarySoft"] { color: rgba(255,255,255,220); background: transparent; }
 *[strong="true"] { font-weight: bold; }
 )");
     const QColor primary = p.primary;

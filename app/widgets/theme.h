@@ -64,7 +64,7 @@ QString css(const QColor &c);
 //         "segment", "tab", "field", "card", "box", "errorBox", "panel", "page", "line", "badge",
 //         "notice", "cardTitle", "dialogTitle", "fieldError", …)
 //   tone: the colour of its text ("secondary", "muted", "error", "success", "amber", "violet",
-//         "primary", "onSurface", "onPrimary", "onPrimarySoft")
+//         "primary", "onSurface", "onPrimary")
 // and the flags "strong" (bold text) and "selected". These setters restyle
 // the widget when the value changes.
 void setRole(QWidget *widget, const QString &role);

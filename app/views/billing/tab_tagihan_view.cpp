@@ -219,11 +219,11 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
     c->addLayout(pills);
     m_package = styled(QString(), 1.6, true, QStringLiteral("onPrimary"));
     c->addWidget(m_package);
-    m_expiry = styled(QString(), 1.0, false, QStringLiteral("onPrimarySoft"));
+    m_expiry = styled(QString(), 1.0, false, QStringLiteral("onPrimary"));
     c->addWidget(m_expiry);
     c->addStretch(1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(styled(QStringLiteral("Sisa Masa Aktif:"), 1.0, false, QStringLiteral("onPrimarySoft")));
+    bottom->addWidget(styled(QStringLiteral("Sisa Masa Aktif:"), 1.0, false, QStringLiteral("onPrimary")));
     bottom->addStretch(1);
     m_days = styled(QString(), 1.3, true, QStringLiteral("onPrimary"));
     bottom->addWidget(m_days);
