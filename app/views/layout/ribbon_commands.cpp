@@ -6,6 +6,7 @@
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
 #include "services/direct_print_service.h"
+#include "views/letters/letters_ribbon_commands.h"
 #include "widgets/snackbar_host.h"
 
 #include <QCoroTask>
@@ -238,13 +239,14 @@ QList<RibbonCommandGroup> ribbonCommandGroups(RibbonTab tab, const RibbonContext
     switch (tab) {
     case RibbonTab::Home:
         return homeGroups(context);
-    // "PESERTA DIDIK", "KEPEGAWAIAN", "AKADEMIK & KELAS" and "PERSURATAN":
-    // their groups come with those tabs' screens.
+    // "PESERTA DIDIK", "KEPEGAWAIAN" and "AKADEMIK & KELAS": their groups
+    // come with those tabs' screens.
     case RibbonTab::Students:
     case RibbonTab::Staff:
     case RibbonTab::Academic:
-    case RibbonTab::Letters:
         return {};
+    case RibbonTab::Letters:
+        return lettersRibbonGroups(context);
     case RibbonTab::Envelope:
         return envelopeGroups(context);
     case RibbonTab::Agenda:
