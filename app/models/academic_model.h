@@ -4,6 +4,8 @@
 // key (name, semester) get operator== only: a hash by id could not agree
 // with an equality that also matches by name.
 
+#include "core/database/tables.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -18,6 +20,9 @@ namespace velto {
 // One class of a school year (table `academic_classes`).
 struct ClassModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::academicClasses;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     std::optional<qint64> schoolId;
@@ -47,6 +52,9 @@ struct ClassModel
 // One semester of a school year (table `school_year_periods`).
 struct AcademicYearPeriodModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::schoolYearPeriods;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     std::optional<qint64> academicYearId;
@@ -71,6 +79,9 @@ struct AcademicYearPeriodModel
 // One school year with its semesters (table `academic_years`).
 struct AcademicYearModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::academicYears;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     std::optional<qint64> schoolId;
@@ -98,6 +109,9 @@ struct AcademicYearModel
 // One subject (table `subjects`).
 struct SubjectModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::subjects;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     std::optional<qint64> schoolId;
@@ -122,6 +136,9 @@ struct SubjectModel
 // One timetable category (table `schedule_categories`).
 struct ScheduleCategoryModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::scheduleCategories;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     std::optional<qint64> schoolId;
@@ -140,6 +157,9 @@ struct ScheduleCategoryModel
 // One lesson slot of a category (table `schedule_periods`).
 struct SchedulePeriodModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::schedulePeriods;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     std::optional<qint64> schoolId;
@@ -168,6 +188,9 @@ struct SchedulePeriodModel
 // One lesson of the timetable (table `schedules`).
 struct ScheduleModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::schedules;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     std::optional<qint64> schoolId;

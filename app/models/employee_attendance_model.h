@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/tables.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -11,6 +13,9 @@ namespace velto {
 // Built field by field by the attendance state holder.
 struct EmployeeAttendanceModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::employeeAttendances;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     qint64 employeeId = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/tables.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QVariant>
@@ -12,6 +14,9 @@ namespace velto {
 // One teacher or staff member (table `employees`).
 struct EmployeeModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::employees;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     std::optional<qint64> schoolId;

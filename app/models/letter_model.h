@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/tables.h"
+
 #include <QHashFunctions>
 #include <QJsonObject>
 #include <QString>
@@ -12,6 +14,9 @@ namespace velto {
 // One letter of the register (table `correspondence`).
 struct LetterModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::correspondence;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     QString uuid;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/tables.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
@@ -12,6 +14,9 @@ namespace velto {
 // its own: two profiles are only the same when they are one object.
 struct SchoolModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::schoolProfiles;
+
     qint64 id = 0;
     QString name = defaultName();
     std::optional<QString> schoolCode;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/tables.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -10,6 +12,9 @@ namespace velto {
 // One student's attendance for a date and session (table `student_attendances`).
 struct StudentAttendanceModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::studentAttendances;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     qint64 studentId = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/tables.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QVariant>
@@ -12,6 +14,9 @@ namespace velto {
 // One student of the register (table `students`).
 struct StudentModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::students;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     std::optional<qint64> schoolId;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/tables.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,9 @@ namespace velto {
 // One letter template (table `templates`).
 struct TemplateModel
 {
+    // The local table its rows live in.
+    static constexpr QLatin1String table = tables::templates;
+
     std::optional<qint64> id;
     std::optional<qint64> serverId;
     std::optional<QString> file;

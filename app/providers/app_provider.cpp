@@ -1,5 +1,7 @@
 #include "providers/app_provider.h"
 
+#include "core/database/tables.h"
+
 #include "core/database/local_database.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
@@ -201,7 +203,7 @@ QCoro::Task<> AppProvider::loadSchoolBlock()
             co_return;
         QueryOptions first;
         first.limit = 1;
-        const Rows rows = co_await (*db)->query(QStringLiteral("school_profiles"), first);
+        const Rows rows = co_await (*db)->query(tables::schoolProfiles, first);
         if (self && !rows.isEmpty())
             m_school = SchoolModel::fromMap(rows.first());
     } catch (const std::exception &e) {
@@ -414,10 +416,10 @@ QCoro::Task<bool> AppProvider::refreshPendingCount()
         lastSync.where = QStringLiteral("key = ?");
         lastSync.whereArgs = {QStringLiteral("last_synced_at")};
         lastSync.limit = 1;
-        const Rows settings = co_await db->query(QStringLiteral("app_settings"), lastSync);
+        const Rows settings = co_await db->query(tables::appSettings, lastSync);
         QueryOptions first;
         first.limit = 1;
-        const Rows numbering = co_await db->query(QStringLiteral("numberings"), first);
+        const Rows numbering = co_await db->query(tables::numberings, first);
         if (!self)
             co_return true;
         m_pendingCount = int(pending.value_or(0));
@@ -449,7 +451,7 @@ QCoro::Task<bool> AppProvider::leaseOfflineNumbers()
         Database *db = co_await LocalDatabase::database();
         QueryOptions first;
         first.limit = 1;
-        const Rows rows = co_await db->query(QStringLiteral("numberings"), first);
+        const Rows rows = co_await db->query(tables::numberings, first);
         if (!self)
             co_return leased;
         if (!rows.isEmpty())
@@ -506,8 +508,8 @@ QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
         const Row row = school.toMap();
         // Both or neither: never leave the table without a profile.
         std::function<void(Transaction &)> body = [row](Transaction &txn) {
-            txn.remove(QStringLiteral("school_profiles"));
-            txn.insert(QStringLiteral("school_profiles"), row);
+            txn.remove(tables::schoolProfiles);
+            txn.insert(tables::schoolProfiles, row);
         };
         co_await db->transaction<void>(std::move(body));
     } catch (const std::exception &e) {
@@ -536,7 +538,7 @@ QCoro::Task<> AppProvider::reloadSchoolProfile()
         Database *db = co_await LocalDatabase::database();
         QueryOptions first;
         first.limit = 1;
-        const Rows rows = co_await db->query(QStringLiteral("school_profiles"), first);
+        const Rows rows = co_await db->query(tables::schoolProfiles, first);
         if (self && !rows.isEmpty()) {
             m_school = SchoolModel::fromMap(rows.first());
             Q_EMIT changed();

@@ -1,5 +1,7 @@
 #include "providers/billing_provider.h"
 
+#include "core/database/tables.h"
+
 #include "core/database/local_database.h"
 #include "core/support/async.h"
 #include "providers/provider_http.h"
@@ -91,9 +93,9 @@ QCoro::Task<> BillingProvider::_loadCachedData()
         byKey.limit = 1;
 
         byKey.whereArgs = {alertSettingsKey};
-        const Rows alertRows = co_await db->query(QStringLiteral("app_settings"), byKey);
+        const Rows alertRows = co_await db->query(tables::appSettings, byKey);
         byKey.whereArgs = {cacheKey};
-        const Rows cacheRows = co_await db->query(QStringLiteral("app_settings"), byKey);
+        const Rows cacheRows = co_await db->query(tables::appSettings, byKey);
         if (!self)
             co_return;
 
@@ -159,7 +161,7 @@ QCoro::Task<Outcome> BillingProvider::loadBilling()
             Database *db = co_await LocalDatabase::database();
             const Row cached =
                 settingsRow(cacheKey, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
-            co_await db->insert(QStringLiteral("app_settings"), cached, ConflictAlgorithm::Replace);
+            co_await db->insert(tables::appSettings, cached, ConflictAlgorithm::Replace);
             outcome = Outcome::ok(QStringLiteral("Data tagihan berhasil diperbarui."));
         } else {
             outcome = Outcome::failure(QStringLiteral("Gagal memuat data tagihan: respon server tidak valid (HTTP ")
@@ -277,7 +279,7 @@ QCoro::Task<Outcome> BillingProvider::updateAlertSettings(int daysBefore, bool e
         Database *db = co_await LocalDatabase::database();
         const Row row =
             settingsRow(alertSettingsKey, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
-        co_await db->insert(QStringLiteral("app_settings"), row, ConflictAlgorithm::Replace);
+        co_await db->insert(tables::appSettings, row, ConflictAlgorithm::Replace);
     } catch (const std::exception &e) {
         qWarning() << "[BillingProvider] Storing alert settings failed:" << e.what();
         storedLocally = false;

@@ -1,5 +1,7 @@
 #include "providers/employee_queries.h"
 
+#include "core/database/tables.h"
+
 #include "core/database/local_database.h"
 
 #include <QDebug>
@@ -12,7 +14,7 @@ QCoro::Task<QList<EmployeeModel>> loadActiveEmployees()
     QueryOptions options;
     options.where = QStringLiteral("is_active = 1");
     options.orderBy = QStringLiteral("name ASC");
-    const Rows rows = co_await db->query(QStringLiteral("employees"), options);
+    const Rows rows = co_await db->query(tables::employees, options);
     QList<EmployeeModel> list;
     list.reserve(rows.size());
     for (const Row &row : rows) {

@@ -1,5 +1,7 @@
 #include "providers/letter_provider.h"
 
+#include "core/database/tables.h"
+
 #include "core/support/clock.h"
 #include "core/database/local_database.h"
 #include "core/support/async.h"
@@ -39,11 +41,11 @@ Row numberingRow(Transaction &txn)
 {
     QueryOptions first;
     first.limit = 1;
-    Rows rows = txn.query(QStringLiteral("numberings"), first);
+    Rows rows = txn.query(tables::numberings, first);
     if (rows.isEmpty()) {
-        txn.insert(QStringLiteral("numberings"),
+        txn.insert(tables::numberings,
                    Row{{QStringLiteral("updated_at"), dates::changeStamp()}});
-        rows = txn.query(QStringLiteral("numberings"), first);
+        rows = txn.query(tables::numberings, first);
     }
     return rows.isEmpty() ? Row{} : rows.first();
 }
@@ -99,7 +101,7 @@ QCoro::Task<> LetterProvider::fetchLetters()
         options.orderBy = QStringLiteral("date DESC, id DESC");
         options.limit = pageSize;
         options.offset = page * pageSize - pageSize;
-        const Rows rows = co_await db->query(QStringLiteral("correspondence"), options);
+        const Rows rows = co_await db->query(tables::correspondence, options);
         for (const Row &row : rows) {
             try {
                 page_letters << LetterModel::fromMap(row);
@@ -172,7 +174,7 @@ QCoro::Task<bool> LetterProvider::deleteLetter(qint64 id)
         Database *db = co_await LocalDatabase::database();
         QVariantList args;
         args << id;
-        co_await db->remove(QStringLiteral("correspondence"), QStringLiteral("id = ?"), args);
+        co_await db->remove(tables::correspondence, QStringLiteral("id = ?"), args);
     } catch (const std::exception &e) {
         qWarning() << "[LetterProvider] Failed to delete letter:" << e.what();
         co_return false;
@@ -193,10 +195,10 @@ QCoro::Task<> LetterProvider::fetchTemplates()
         Database *db = co_await LocalDatabase::database();
         QueryOptions options;
         options.orderBy = QStringLiteral("category ASC, title ASC");
-        Rows rows = co_await db->query(QStringLiteral("templates"), options);
+        Rows rows = co_await db->query(tables::templates, options);
         if (rows.isEmpty()) {
             co_await SyncEngine::instance().pullHtmlTemplates();
-            rows = co_await db->query(QStringLiteral("templates"), options);
+            rows = co_await db->query(tables::templates, options);
         }
         for (const Row &row : std::as_const(rows)) {
             try {
@@ -297,7 +299,7 @@ QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
                     txn.execute(QStringLiteral("UPDATE numberings SET last_number = last_number + 1"));
                     row.insert(QStringLiteral("reference_number"), number);
                 }
-                txn.insert(QStringLiteral("correspondence"), row);
+                txn.insert(tables::correspondence, row);
                 return row.value(QStringLiteral("reference_number")).toString();
             };
         co_await db->transaction<QString>(std::move(body));
@@ -321,7 +323,7 @@ QCoro::Task<QString> LetterProvider::generateNextReferenceNumber(QString categor
         Database *db = co_await LocalDatabase::database();
         QueryOptions first;
         first.limit = 1;
-        const Rows rows = co_await db->query(QStringLiteral("numberings"), first);
+        const Rows rows = co_await db->query(tables::numberings, first);
         if (!rows.isEmpty()) {
             format = read::textOr(rows.first().value(QStringLiteral("format")), defaultFormat);
             lastNumber = read::lenientInt(rows.first().value(QStringLiteral("last_number"))).value_or(0);

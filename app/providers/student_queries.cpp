@@ -1,5 +1,7 @@
 #include "providers/student_queries.h"
 
+#include "core/database/tables.h"
+
 #include "core/database/local_database.h"
 
 #include <QDebug>
@@ -12,7 +14,7 @@ QCoro::Task<QList<StudentModel>> loadActiveStudents()
     QueryOptions options;
     options.where = QStringLiteral("is_active = 1");
     options.orderBy = QStringLiteral("class_name ASC, name ASC");
-    const Rows rows = co_await db->query(QStringLiteral("students"), options);
+    const Rows rows = co_await db->query(tables::students, options);
     QList<StudentModel> list;
     list.reserve(rows.size());
     for (const Row &row : rows) {
@@ -30,7 +32,7 @@ QCoro::Task<QList<StudentModel>> getAllStudentsForPrint()
     Database *db = co_await LocalDatabase::database();
     QueryOptions options;
     options.orderBy = QStringLiteral("class_name ASC, name ASC");
-    const Rows rows = co_await db->query(QStringLiteral("students"), options);
+    const Rows rows = co_await db->query(tables::students, options);
     QList<StudentModel> list;
     list.reserve(rows.size());
     for (const Row &row : rows) {
@@ -48,7 +50,7 @@ QCoro::Task<QStringList> loadClassNames()
     Database *db = co_await LocalDatabase::database();
     QueryOptions options;
     options.orderBy = QStringLiteral("grade_level ASC, name ASC");
-    const Rows rows = co_await db->query(QStringLiteral("academic_classes"), options);
+    const Rows rows = co_await db->query(tables::academicClasses, options);
     QStringList names;
     for (const Row &row : rows) {
         const QString name = row.value(QStringLiteral("name")).toString();
@@ -66,7 +68,7 @@ QCoro::Task<std::optional<Row>> loadLatestAchievement(qint64 studentId)
     options.whereArgs << studentId;
     options.orderBy = QStringLiteral("year DESC, id DESC");
     options.limit = 1;
-    const Rows rows = co_await db->query(QStringLiteral("student_achievements"), options);
+    const Rows rows = co_await db->query(tables::studentAchievements, options);
     if (rows.isEmpty())
         co_return std::nullopt;
     co_return rows.first();

@@ -1,5 +1,7 @@
 #include "services/letter_customisation.h"
 
+#include "core/database/tables.h"
+
 #include "core/database/local_database.h"
 
 #include <QJsonArray>
@@ -11,7 +13,7 @@ namespace velto::letter_customisation {
 
 namespace {
 
-const QString kTable = QStringLiteral("app_settings");
+const QString kTable = tables::appSettings;
 
 QString jsonString(const QString &text)
 {

@@ -3,6 +3,8 @@
 
 #include "core/database/local_database.h"
 
+#include "core/database/tables.h"
+
 #include <QDebug>
 #include <QSet>
 
@@ -18,11 +20,11 @@ struct ColumnSpec
 
 struct TableRepair
 {
-    const char *table;
+    QLatin1String table;
     std::initializer_list<ColumnSpec> columns;
 };
 
-QSet<QString> columnNames(Transaction &db, const char *table)
+QSet<QString> columnNames(Transaction &db, QLatin1String table)
 {
     QSet<QString> names;
     const Rows rows = db.rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)));
@@ -56,7 +58,7 @@ void guardedStep(const char *name, Transaction &db, void (*step)(Transaction &))
     }
 }
 
-void createTable(Transaction &db, const char *table, const char *columns)
+void createTable(Transaction &db, QLatin1String table, const char *columns)
 {
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                    .arg(QLatin1String(table), QLatin1String(columns)));
@@ -83,7 +85,7 @@ void LocalDatabase::_onUpgradeDB(Transaction &db, int oldVersion, int newVersion
 
 void LocalDatabase::_createCoreTables(Transaction &db)
 {
-    createTable(db, "school_profiles",
+    createTable(db, tables::schoolProfiles,
                 "id INTEGER PRIMARY KEY, "
                 "name TEXT NOT NULL, "
                 "school_code TEXT, "
@@ -111,7 +113,7 @@ void LocalDatabase::_createCoreTables(Transaction &db)
                 "principal_nip TEXT, "
                 "api_token TEXT, "
                 "created_at TEXT");
-    createTable(db, "correspondence",
+    createTable(db, tables::correspondence,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER, "
                 "uuid TEXT UNIQUE, "
@@ -134,7 +136,7 @@ void LocalDatabase::_createCoreTables(Transaction &db)
                 "created_by INTEGER, "
                 "created_at TEXT, "
                 "updated_at TEXT");
-    createTable(db, "templates",
+    createTable(db, tables::templates,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER, "
                 "file TEXT, "
@@ -146,16 +148,16 @@ void LocalDatabase::_createCoreTables(Transaction &db)
                 "placeholders TEXT, "
                 "is_custom INTEGER DEFAULT 0, "
                 "updated_at TEXT");
-    createTable(db, "numberings",
+    createTable(db, tables::numberings,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "format TEXT DEFAULT '{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}', "
                 "last_number INTEGER DEFAULT 0, "
                 "unit_code TEXT DEFAULT 'SMK', "
                 "updated_at TEXT");
-    createTable(db, "app_settings",
+    createTable(db, tables::appSettings,
                 "key TEXT PRIMARY KEY, "
                 "value TEXT");
-    createTable(db, "sync_logs",
+    createTable(db, tables::syncLogs,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "sync_type TEXT, "
                 "status TEXT, "
@@ -165,7 +167,7 @@ void LocalDatabase::_createCoreTables(Transaction &db)
 
 void LocalDatabase::_createSchoolManagementTables(Transaction &db)
 {
-    createTable(db, "students",
+    createTable(db, tables::students,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER UNIQUE, "
                 "school_id INTEGER, "
@@ -185,7 +187,7 @@ void LocalDatabase::_createSchoolManagementTables(Transaction &db)
                 "is_alumni INTEGER DEFAULT 0, "
                 "sync_status TEXT DEFAULT 'synced', "
                 "updated_at TEXT");
-    createTable(db, "employees",
+    createTable(db, tables::employees,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER UNIQUE, "
                 "school_id INTEGER, "
@@ -200,7 +202,7 @@ void LocalDatabase::_createSchoolManagementTables(Transaction &db)
                 "is_active INTEGER DEFAULT 1, "
                 "sync_status TEXT DEFAULT 'synced', "
                 "updated_at TEXT");
-    createTable(db, "academic_classes",
+    createTable(db, tables::academicClasses,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER UNIQUE, "
                 "school_id INTEGER, "
@@ -211,7 +213,7 @@ void LocalDatabase::_createSchoolManagementTables(Transaction &db)
                 "homeroom_teacher_name TEXT, "
                 "total_students INTEGER DEFAULT 0, "
                 "updated_at TEXT");
-    createTable(db, "academic_years",
+    createTable(db, tables::academicYears,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER UNIQUE, "
                 "school_id INTEGER, "
@@ -221,7 +223,7 @@ void LocalDatabase::_createSchoolManagementTables(Transaction &db)
                 "start_date TEXT, "
                 "end_date TEXT, "
                 "updated_at TEXT");
-    createTable(db, "subjects",
+    createTable(db, tables::subjects,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER UNIQUE, "
                 "school_id INTEGER, "
@@ -230,7 +232,7 @@ void LocalDatabase::_createSchoolManagementTables(Transaction &db)
                 "category TEXT, "
                 "order_index INTEGER DEFAULT 0, "
                 "updated_at TEXT");
-    createTable(db, "student_attendances",
+    createTable(db, tables::studentAttendances,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER, "
                 "student_id INTEGER, "
@@ -240,7 +242,7 @@ void LocalDatabase::_createSchoolManagementTables(Transaction &db)
                 "notes TEXT, "
                 "sync_status TEXT DEFAULT 'pending', "
                 "updated_at TEXT");
-    createTable(db, "employee_attendances",
+    createTable(db, tables::employeeAttendances,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER, "
                 "employee_id INTEGER, "
@@ -255,7 +257,7 @@ void LocalDatabase::_createSchoolManagementTables(Transaction &db)
 
 void LocalDatabase::_createSchedulesAndIdentityTables(Transaction &db)
 {
-    createTable(db, "school_year_periods",
+    createTable(db, tables::schoolYearPeriods,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER UNIQUE, "
                 "academic_year_id INTEGER, "
@@ -266,14 +268,14 @@ void LocalDatabase::_createSchedulesAndIdentityTables(Transaction &db)
                 "end_date TEXT, "
                 "is_active INTEGER DEFAULT 0, "
                 "updated_at TEXT");
-    createTable(db, "schedule_categories",
+    createTable(db, tables::scheduleCategories,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER UNIQUE, "
                 "school_id INTEGER, "
                 "name TEXT NOT NULL, "
                 "is_active INTEGER DEFAULT 1, "
                 "updated_at TEXT");
-    createTable(db, "schedule_periods",
+    createTable(db, tables::schedulePeriods,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER UNIQUE, "
                 "school_id INTEGER, "
@@ -286,7 +288,7 @@ void LocalDatabase::_createSchedulesAndIdentityTables(Transaction &db)
                 "is_break INTEGER DEFAULT 0, "
                 "description TEXT, "
                 "updated_at TEXT");
-    createTable(db, "schedules",
+    createTable(db, tables::schedules,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "server_id INTEGER UNIQUE, "
                 "school_id INTEGER, "
@@ -332,7 +334,7 @@ void LocalDatabase::_onOpenDB(Transaction &db)
 
 void LocalDatabase::_ensureStudentColumns(Transaction &db)
 {
-    repairTables(db, {{"students",
+    repairTables(db, {{tables::students,
                        {{"email", "TEXT"},
                         {"nik", "TEXT"},
                         {"phone", "TEXT"},
@@ -347,7 +349,7 @@ void LocalDatabase::_ensureStudentColumns(Transaction &db)
 
 void LocalDatabase::_ensureEmployeeColumns(Transaction &db)
 {
-    repairTables(db, {{"employees",
+    repairTables(db, {{tables::employees,
                        {{"subject", "TEXT"},
                         {"join_date", "TEXT"},
                         {"birth_place", "TEXT"},
@@ -359,7 +361,7 @@ void LocalDatabase::_ensureEmployeeColumns(Transaction &db)
 
 void LocalDatabase::_ensureAttendanceColumns(Transaction &db)
 {
-    repairTables(db, {{"student_attendances",
+    repairTables(db, {{tables::studentAttendances,
                        {{"student_name", "TEXT"},
                         {"nis", "TEXT"},
                         {"nisn", "TEXT"},
@@ -367,7 +369,7 @@ void LocalDatabase::_ensureAttendanceColumns(Transaction &db)
                         {"session_type", "TEXT DEFAULT 'masuk'"},
                         {"time_in", "TEXT"},
                         {"time_out", "TEXT"}}},
-                      {"employee_attendances",
+                      {tables::employeeAttendances,
                        {{"employee_name", "TEXT"},
                         {"nip", "TEXT"},
                         {"method", "TEXT DEFAULT '1-Klik Velto Admin'"}}}});
@@ -375,7 +377,7 @@ void LocalDatabase::_ensureAttendanceColumns(Transaction &db)
 
 void LocalDatabase::_ensureAchievementTable(Transaction &db)
 {
-    createTable(db, "student_achievements",
+    createTable(db, tables::studentAchievements,
                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "student_id INTEGER, "
                 "student_name TEXT, "
@@ -391,19 +393,19 @@ void LocalDatabase::_ensureAchievementTable(Transaction &db)
 
 void LocalDatabase::_ensureAcademicColumns(Transaction &db)
 {
-    repairTables(db, {{"academic_classes",
+    repairTables(db, {{tables::academicClasses,
                        {{"grade_level_id", "INTEGER"},
                         {"grade_order", "INTEGER DEFAULT 0"},
                         {"academic_year", "TEXT"},
                         {"homeroom_teacher_nip", "TEXT"},
                         {"capacity", "INTEGER DEFAULT 36"},
                         {"status", "TEXT DEFAULT 'active'"}}},
-                      {"subjects",
+                      {tables::subjects,
                        {{"description", "TEXT"},
                         {"teachers", "TEXT"},
                         {"teacher_name", "TEXT"},
                         {"is_active", "INTEGER DEFAULT 1"}}},
-                      {"schedules",
+                      {tables::schedules,
                        {{"category_name", "TEXT"},
                         {"semester", "INTEGER DEFAULT 1"},
                         {"notes", "TEXT"}}}});
@@ -412,7 +414,7 @@ void LocalDatabase::_ensureAcademicColumns(Transaction &db)
 // The top of an offline number lease.
 void LocalDatabase::_ensureNumberingColumns(Transaction &db)
 {
-    repairTables(db, {{"numberings", {{"offline_max_number", "INTEGER DEFAULT 0"}}}});
+    repairTables(db, {{tables::numberings, {{"offline_max_number", "INTEGER DEFAULT 0"}}}});
 }
 
 } // namespace velto

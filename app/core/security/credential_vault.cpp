@@ -1,5 +1,7 @@
 #include "core/security/credential_vault.h"
 
+#include "core/database/tables.h"
+
 #include "core/database/local_database.h"
 #include "core/network/server_endpoints.h"
 
@@ -162,7 +164,7 @@ QCoro::Task<std::optional<QString>> CredentialVault::_read(QString key)
         options.where = QStringLiteral("key = ?");
         options.whereArgs = {key};
         options.limit = 1;
-        const Rows rows = co_await db->query(QStringLiteral("app_settings"), options);
+        const Rows rows = co_await db->query(tables::appSettings, options);
         if (rows.isEmpty())
             co_return std::nullopt;
         const QVariant value = rows.first().value(QStringLiteral("value"));
@@ -182,14 +184,14 @@ QCoro::Task<> CredentialVault::_write(QString key, QString value)
     Row row;
     row.insert(QStringLiteral("key"), key);
     row.insert(QStringLiteral("value"), _encrypt(value));
-    co_await db->insert(QStringLiteral("app_settings"), row, ConflictAlgorithm::Replace);
+    co_await db->insert(tables::appSettings, row, ConflictAlgorithm::Replace);
 }
 
 QCoro::Task<> CredentialVault::_delete(QString key)
 {
     Database *db = co_await LocalDatabase::database();
     const QVariantList args{key};
-    co_await db->remove(QStringLiteral("app_settings"), QStringLiteral("key = ?"), args);
+    co_await db->remove(tables::appSettings, QStringLiteral("key = ?"), args);
 }
 
 QCoro::Task<QString> CredentialVault::getServerBaseUrl()

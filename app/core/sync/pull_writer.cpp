@@ -1,5 +1,7 @@
 #include "core/sync/pull_writer.h"
 
+#include "core/database/tables.h"
+
 #include "core/sync/sync_store.h"
 
 #include <QHash>
@@ -96,8 +98,8 @@ class StudentLinks
 {
 public:
     explicit StudentLinks(Transaction &txn)
-        : m_byNisn(unlinkedBy(txn, QStringLiteral("students"), QStringLiteral("nisn")))
-        , m_byNis(unlinkedBy(txn, QStringLiteral("students"), QStringLiteral("nis")))
+        : m_byNisn(unlinkedBy(txn, tables::students, QStringLiteral("nisn")))
+        , m_byNis(unlinkedBy(txn, tables::students, QStringLiteral("nis")))
     {
     }
 

@@ -1,5 +1,7 @@
 #include "core/sync/sync_engine.h"
 
+#include "core/database/tables.h"
+
 #include "core/database/local_database.h"
 #include "core/support/dates.h"
 #include "core/sync/pull_writer.h"
@@ -220,7 +222,7 @@ PullSpec pullSpec(QString table, QString label, QString path,
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
 {
-    PullSpec s = pullSpec(QStringLiteral("students"), QStringLiteral("siswa"), QStringLiteral("/students"),
+    PullSpec s = pullSpec(tables::students, QStringLiteral("siswa"), QStringLiteral("/students"),
                       &sync_conversions::student, Wipe::SyncedRows);
     s.paged = true;
     s.alternativeListKey = QStringLiteral("students");
@@ -230,7 +232,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
 {
-    PullSpec s = pullSpec(QStringLiteral("employees"), QStringLiteral("pegawai"), QStringLiteral("/employees"),
+    PullSpec s = pullSpec(tables::employees, QStringLiteral("pegawai"), QStringLiteral("/employees"),
                       &sync_conversions::employee, Wipe::SyncedRows);
     s.paged = true;
     s.alternativeListKey = QStringLiteral("employees");
@@ -239,16 +241,16 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullClassesOutcome()
 {
-    PullSpec s = pullSpec(QStringLiteral("academic_classes"), QStringLiteral("kelas"),
+    PullSpec s = pullSpec(tables::academicClasses, QStringLiteral("kelas"),
                                     QStringLiteral("/classes"), &sync_conversions::schoolClass);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
 {
-    PullSpec s = pullSpec(QStringLiteral("academic_years"), QStringLiteral("tahun pelajaran"),
+    PullSpec s = pullSpec(tables::academicYears, QStringLiteral("tahun pelajaran"),
                       QStringLiteral("/academic-years"), &sync_conversions::academicYear);
-    s.childTable = QStringLiteral("school_year_periods");
+    s.childTable = tables::schoolYearPeriods;
     s.requireServerId = false;
     s.naturalKey = QStringLiteral("name");
     co_return co_await runPull(std::move(s));
@@ -256,28 +258,28 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSubjectsOutcome()
 {
-    PullSpec s = pullSpec(QStringLiteral("subjects"), QStringLiteral("mata pelajaran"),
+    PullSpec s = pullSpec(tables::subjects, QStringLiteral("mata pelajaran"),
                                     QStringLiteral("/subjects"), &sync_conversions::subject, Wipe::ServerRows);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullScheduleCategoriesOutcome()
 {
-    PullSpec s = pullSpec(QStringLiteral("schedule_categories"), QStringLiteral("kategori jadwal"),
+    PullSpec s = pullSpec(tables::scheduleCategories, QStringLiteral("kategori jadwal"),
                                     QStringLiteral("/schedule-categories"), &sync_conversions::scheduleCategory);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulePeriodsOutcome()
 {
-    PullSpec s = pullSpec(QStringLiteral("schedule_periods"), QStringLiteral("jam pelajaran"),
+    PullSpec s = pullSpec(tables::schedulePeriods, QStringLiteral("jam pelajaran"),
                                     QStringLiteral("/schedule-periods"), &sync_conversions::schedulePeriod);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulesOutcome()
 {
-    PullSpec s = pullSpec(QStringLiteral("schedules"), QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
+    PullSpec s = pullSpec(tables::schedules, QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
                       &sync_conversions::schedule, Wipe::ServerRows);
     s.query.insert(QStringLiteral("all_categories"), 1);
     co_return co_await runPull(std::move(s));

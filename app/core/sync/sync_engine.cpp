@@ -1,5 +1,7 @@
 #include "core/sync/sync_engine.h"
 
+#include "core/database/tables.h"
+
 #include "core/database/local_database.h"
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
@@ -176,7 +178,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
     pending.where = QStringLiteral("sync_status = ?");
     pending.whereArgs = {kPending};
     pending.orderBy = QStringLiteral("id ASC");
-    const Rows rows = co_await db->query(QStringLiteral("correspondence"), pending);
+    const Rows rows = co_await db->query(tables::correspondence, pending);
     if (rows.isEmpty())
         co_return SyncResult::ok(QStringLiteral("Tidak ada data pending."));
 
@@ -191,7 +193,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
                 lookup.where = QStringLiteral("id = ?");
                 lookup.whereArgs = {*localTemplate};
                 lookup.limit = 1;
-                const Rows found = co_await db->query(QStringLiteral("templates"), lookup);
+                const Rows found = co_await db->query(tables::templates, lookup);
                 if (!found.isEmpty()) {
                     const QVariant serverId = found.first().value(QStringLiteral("server_id"));
                     if (serverId.isValid() && !serverId.isNull())
@@ -234,7 +236,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
             values.insert(QStringLiteral("qr_code"), ack.value(QStringLiteral("qr_code")));
             values.insert(QStringLiteral("sync_status"), kSynced);
             values.insert(QStringLiteral("updated_at"), now);
-            marked += txn.update(QStringLiteral("correspondence"), values, QStringLiteral("uuid = ?"),
+            marked += txn.update(tables::correspondence, values, QStringLiteral("uuid = ?"),
                                  {ack.value(QStringLiteral("uuid"))});
         }
         return marked;
@@ -251,7 +253,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
         pending.where = QStringLiteral("sync_status = ?");
         pending.whereArgs = {kPending};
         pending.orderBy = QStringLiteral("id ASC");
-        const Rows rows = co_await db->query(QStringLiteral("students"), pending);
+        const Rows rows = co_await db->query(tables::students, pending);
         if (rows.isEmpty())
             co_return SyncResult::ok(QStringLiteral("Tidak ada data siswa pending."));
 
@@ -297,7 +299,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
                                {QStringLiteral("sync_status"), kSynced},
                                {QStringLiteral("updated_at"), now}};
                     const QVariantList byId{localId};
-                    if (co_await db->update(QStringLiteral("students"), values, QStringLiteral("id = ?"), byId) > 0)
+                    if (co_await db->update(tables::students, values, QStringLiteral("id = ?"), byId) > 0)
                         ++count;
                 } else {
                     const QString path = QStringLiteral("/students/") + QString::number(serverId.toLongLong());
@@ -306,7 +308,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
                         continue;
                     Row values{{QStringLiteral("sync_status"), kSynced}, {QStringLiteral("updated_at"), now}};
                     const QVariantList byId{localId};
-                    if (co_await db->update(QStringLiteral("students"), values, QStringLiteral("id = ?"), byId) > 0)
+                    if (co_await db->update(tables::students, values, QStringLiteral("id = ?"), byId) > 0)
                         ++count;
                 }
             } catch (const std::exception &e) {
@@ -331,7 +333,7 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
     setting.where = QStringLiteral("key = ?");
     setting.whereArgs = {QStringLiteral("last_synced_at")};
     setting.limit = 1;
-    const Rows stored = co_await db->query(QStringLiteral("app_settings"), setting);
+    const Rows stored = co_await db->query(tables::appSettings, setting);
     QVariantMap query;
     if (!stored.isEmpty()) {
         const QString last = stored.first().value(QStringLiteral("value")).toString();
@@ -396,16 +398,16 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
             byUuid.where = QStringLiteral("uuid = ?");
             byUuid.whereArgs = {uuid};
             byUuid.limit = 1;
-            const Rows local = txn.query(QStringLiteral("correspondence"), byUuid);
+            const Rows local = txn.query(tables::correspondence, byUuid);
             if (local.isEmpty()) {
-                txn.insert(QStringLiteral("correspondence"), letter);
+                txn.insert(tables::correspondence, letter);
                 ++written;
             } else if (local.first().value(QStringLiteral("sync_status")).toString() == kSynced) {
-                written += txn.update(QStringLiteral("correspondence"), letter, QStringLiteral("uuid = ?"), {uuid}) > 0 ? 1 : 0;
+                written += txn.update(tables::correspondence, letter, QStringLiteral("uuid = ?"), {uuid}) > 0 ? 1 : 0;
             }
             // A local change not yet pushed keeps its row.
         }
-        txn.insert(QStringLiteral("app_settings"),
+        txn.insert(tables::appSettings,
                    Row{{QStringLiteral("key"), QStringLiteral("last_synced_at")}, {QStringLiteral("value"), syncedAt}},
                    ConflictAlgorithm::Replace);
         return written;
@@ -447,7 +449,7 @@ QCoro::Task<std::optional<QJsonObject>> SyncEngine::leaseOfflineNumbers(int coun
         Database *db = co_await LocalDatabase::database();
         std::function<void(Transaction &)> write = [values](Transaction &txn) {
             sync_store::ensureNumbering(txn);
-            txn.update(QStringLiteral("numberings"), values);
+            txn.update(tables::numberings, values);
         };
         co_await db->transaction<void>(std::move(write));
         co_return body;

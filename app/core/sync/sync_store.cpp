@@ -1,5 +1,7 @@
 #include "core/sync/sync_store.h"
 
+#include "core/database/tables.h"
+
 namespace velto::sync_store {
 
 namespace {
@@ -24,13 +26,13 @@ void replaceSchoolProfile(Transaction &txn, Row profile)
     const std::optional<qint64> first =
         txn.firstIntValue(QStringLiteral("SELECT id FROM school_profiles ORDER BY id LIMIT 1"));
     profile.insert(QStringLiteral("id"), first.value_or(1));
-    txn.remove(QStringLiteral("school_profiles"));
-    txn.insert(QStringLiteral("school_profiles"), profile, ConflictAlgorithm::Replace);
+    txn.remove(tables::schoolProfiles);
+    txn.insert(tables::schoolProfiles, profile, ConflictAlgorithm::Replace);
 }
 
 void replaceNumbering(Transaction &txn, Row numbering)
 {
-    if (hasColumn(txn, QStringLiteral("numberings"), QStringLiteral("offline_max_number"))) {
+    if (hasColumn(txn, tables::numberings, QStringLiteral("offline_max_number"))) {
         const Rows current = txn.rawQuery(
             QStringLiteral("SELECT last_number, offline_max_number FROM numberings ORDER BY id LIMIT 1"));
         numbering.insert(QStringLiteral("offline_max_number"), 0);
@@ -47,8 +49,8 @@ void replaceNumbering(Transaction &txn, Row numbering)
             }
         }
     }
-    txn.remove(QStringLiteral("numberings"));
-    txn.insert(QStringLiteral("numberings"), numbering);
+    txn.remove(tables::numberings);
+    txn.insert(tables::numberings, numbering);
 }
 
 void ensureNumbering(Transaction &txn)
@@ -64,12 +66,12 @@ QCoro::Task<std::optional<Row>> findClass(Database *db, qint64 classId)
     byServer.where = QStringLiteral("server_id = ?");
     byServer.whereArgs = {classId};
     byServer.limit = 1;
-    Rows found = co_await db->query(QStringLiteral("academic_classes"), byServer);
+    Rows found = co_await db->query(tables::academicClasses, byServer);
     if (!found.isEmpty())
         co_return found.first();
     QueryOptions byLocal = byServer;
     byLocal.where = QStringLiteral("id = ?");
-    found = co_await db->query(QStringLiteral("academic_classes"), byLocal);
+    found = co_await db->query(tables::academicClasses, byLocal);
     if (!found.isEmpty())
         co_return found.first();
     co_return std::nullopt;

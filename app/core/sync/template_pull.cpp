@@ -1,5 +1,7 @@
 #include "core/sync/sync_engine.h"
 
+#include "core/database/tables.h"
+
 #include "core/database/local_database.h"
 #include "core/sync/async_gate.h"
 #include "core/sync/sync_conversions.h"
@@ -92,10 +94,10 @@ QCoro::Task<int> SyncEngine::pullHtmlTemplates()
                 }
             }
             std::function<int(Transaction &)> write = [rows](Transaction &txn) {
-                txn.remove(QStringLiteral("templates"), QStringLiteral("format = 'html'"));
+                txn.remove(tables::templates, QStringLiteral("format = 'html'"));
                 int count = 0;
                 for (const Row &row : rows) {
-                    txn.insert(QStringLiteral("templates"), row, ConflictAlgorithm::Replace);
+                    txn.insert(tables::templates, row, ConflictAlgorithm::Replace);
                     ++count;
                 }
                 return count;

@@ -1,5 +1,7 @@
 #include "views/documents/tab_amplop_view.h"
 
+#include "core/database/tables.h"
+
 #include "core/support/async.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
@@ -220,7 +222,7 @@ void TabAmplopView::buildUi()
         refresh();
     });
     connect(m_sourceStudents, &QPushButton::clicked, this, [this] {
-        labelSource = QStringLiteral("students");
+        labelSource = tables::students;
         refresh();
     });
     source->addLayout(toggles);

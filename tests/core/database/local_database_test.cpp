@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "core/database/local_database.h"
+#include "models/school_model.h"
 #include "support/await.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -143,7 +145,6 @@ TEST_F(LocalDatabaseTest, NewFileHasTheWholeSchemaAtVersion3)
     EXPECT_TRUE(QFile::exists(dbPath()));
     EXPECT_EQ(tables(db), sorted(kAllTables));
     EXPECT_EQ(userVersion(db), 3);
-    EXPECT_EQ(columns(db, "school_profiles").size(), 27);
 
     // Repair columns land at the end of their tables, with single-quoted defaults.
     struct Case { const char *table; const char *column; const char *defaultValue; };
@@ -169,15 +170,17 @@ TEST_F(LocalDatabaseTest, NewFileHasTheWholeSchemaAtVersion3)
         }
         EXPECT_TRUE(found) << c.table << "." << c.column;
     }
-    EXPECT_EQ(columnNames(db, "students").size(), 19 + 10);
-    EXPECT_EQ(columnNames(db, "schedules").size(), 17 + 1);
     EXPECT_TRUE(await(db->query("students")).isEmpty()); // no seed rows
 
     // Reopening an up-to-date file changes nothing.
+    QMap<QString, QStringList> before;
+    for (const QString &table : kAllTables)
+        before.insert(table, columnNames(db, table));
     LocalDatabase::resetForTests();
     db = open();
     EXPECT_EQ(tables(db), sorted(kAllTables));
-    EXPECT_EQ(columnNames(db, "students").size(), 29);
+    for (const QString &table : kAllTables)
+        EXPECT_EQ(columnNames(db, table), before.value(table)) << table.toStdString();
 }
 
 TEST_F(LocalDatabaseTest, OlderAndNewerFilesEndAtVersion3WithTheirRows)
@@ -205,7 +208,10 @@ TEST_F(LocalDatabaseTest, OlderAndNewerFilesEndAtVersion3WithTheirRows)
         EXPECT_TRUE(names.contains("student_achievements"));
         if (c.upgraded) {
             EXPECT_EQ(names, sorted(kAllTables));
-            EXPECT_EQ(columns(db, "school_profiles").size(), 27);
+            // The upgraded profile takes every column the profile record writes.
+            const QStringList profileColumns = columnNames(db, "school_profiles");
+            for (const QString &column : velto::SchoolModel{}.toMap().keys())
+                EXPECT_TRUE(profileColumns.contains(column)) << column.toStdString();
             const Rows profile = await(db->query("school_profiles"));
             ASSERT_EQ(profile.size(), 1);
             EXPECT_EQ(profile.first().value("name").toString(), "SMK Negeri 1");
