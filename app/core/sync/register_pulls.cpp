@@ -49,11 +49,17 @@ struct Conversion
     int skipped = 0;
 };
 
-SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false)
+SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false, bool endsRun = false)
 {
     SyncEngine::PullOutcome outcome;
     outcome.failure = SyncResult::failure(message, needsRelogin);
+    outcome.endsRun = endsRun;
     return outcome;
+}
+
+SyncEngine::PullOutcome failed(const QString &prefix, const sync_http::Reason &reason)
+{
+    return failed(prefix + reason.text, reason.needsRelogin, reason.unreachable || reason.needsRelogin);
 }
 
 // Converts the fetched pages off the UI thread; bad items are skipped.
@@ -144,7 +150,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
     if (error) {
         const sync_http::Reason reason = sync_http::describeFailure(error);
         qWarning().noquote() << "[SyncEngine] pull of" << pullSpec.label << "failed:" << reason.text;
-        co_return failed(QStringLiteral("Gagal menarik data %1: %2").arg(pullSpec.label, reason.text), reason.needsRelogin);
+        co_return failed(QStringLiteral("Gagal menarik data %1: ").arg(pullSpec.label), reason);
     }
 
     SyncEngine::PullOutcome outcome;
@@ -271,6 +277,9 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
         // Only an object describes a school; anything else changes nothing.
         if (!answer.body.isObject())
             co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: respon server tidak valid."));
+        const QJsonValue school = answer.body.toObject().value(QLatin1String("school"));
+        if (!sync_json::namesASchool(school.isObject() ? school.toObject() : answer.body.toObject()))
+            co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: respon server tidak memuat data sekolah."));
         const QVariantMap merged = sync_json::mergeSchoolSettings(answer.body.toObject(), placeholderSchoolName());
         const Row profile = sync_conversions::schoolRow(merged);
         Database *db = co_await LocalDatabase::database();
@@ -286,7 +295,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
     }
     const sync_http::Reason reason = sync_http::describeFailure(error);
     qWarning().noquote() << "[SyncEngine] settings pull failed:" << reason.text;
-    co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: ") + reason.text, reason.needsRelogin);
+    co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: "), reason);
 }
 
 QCoro::Task<int> SyncEngine::pullStudents() { co_return (co_await pullStudentsOutcome()).count; }
