@@ -27,6 +27,64 @@ QString textForm(const QJsonValue &value)
     return {};
 }
 
+PingOutcome failedPing(QString message)
+{
+    PingOutcome ping;
+    ping.message = std::move(message);
+    return ping;
+}
+
+PingOutcome reachedPing(int status, qint64 ms)
+{
+    PingOutcome ping;
+    ping.success = true;
+    ping.statusCode = status;
+    ping.latencyMs = ms;
+    ping.message = QStringLiteral("Terhubung ke server (HTTP %1, %2 ms)").arg(status).arg(ms);
+    return ping;
+}
+
+// The session of the shared client: the stored token and school headers,
+// and the silent sign-in with the saved identifier and password.
+class StoredSession final : public HttpSession
+{
+public:
+    explicit StoredSession(ApiClient &api) : m_api(api) {}
+
+    QCoro::Task<std::optional<QString>> token() override
+    {
+        std::shared_ptr<CredentialSource> creds = m_api.credentials();
+        co_return co_await creds->authToken();
+    }
+
+    QCoro::Task<Headers> schoolHeaders() override
+    {
+        std::shared_ptr<CredentialSource> creds = m_api.credentials();
+        Headers headers;
+        if (const std::optional<QString> schoolId = co_await creds->schoolId())
+            headers.append({"X-School-Id", schoolId->toUtf8()});
+        const std::optional<QString> apiToken = co_await creds->apiToken();
+        if (apiToken && !apiToken->isEmpty())
+            headers.append({"X-School-Api-Token", apiToken->toUtf8()});
+        co_return headers;
+    }
+
+    QCoro::Task<std::optional<QString>> signInAgain(QString baseUrl) override
+    {
+        std::shared_ptr<CredentialSource> creds = m_api.credentials();
+        const QString password = (co_await creds->userPassword()).value_or(QString());
+        QString identifier = (co_await creds->userUsername()).value_or(QString());
+        if (identifier.isEmpty())
+            identifier = (co_await creds->userEmail()).value_or(QString());
+        if (identifier.isEmpty() || password.isEmpty())
+            co_return std::nullopt;
+        co_return co_await m_api.attemptSilentLogin(identifier, password, baseUrl);
+    }
+
+private:
+    ApiClient &m_api;
+};
+
 } // namespace
 
 ApiClient::ApiClient()
@@ -64,7 +122,7 @@ QCoro::Task<std::shared_ptr<HttpClient>> ApiClient::_createHttpClient()
     config.baseUrl = baseUrl;
     config.connectTimeoutMs = m_timeouts.connectMs;
     config.receiveTimeoutMs = m_timeouts.receiveMs;
-    config.withHooks = true;
+    config.session = std::make_shared<StoredSession>(*this);
     co_return HttpClient::create(config);
 }
 
@@ -75,9 +133,7 @@ void ApiClient::resetClient()
 
 QString ApiClient::reloginMessage(const QString &baseUrl)
 {
-    return QStringLiteral("Autentikasi ditolak (HTTP 401) oleh server (%1). Sesi Anda telah berakhir atau token "
-                          "tidak valid. Silakan lakukan Login Ulang ke server ini.")
-        .arg(baseUrl);
+    return sessionRefusedMessage(baseUrl);
 }
 
 QCoro::Task<std::optional<QString>> ApiClient::attemptSilentLogin(QString identifier, QString password, QString baseUrl)
@@ -131,12 +187,11 @@ QCoro::Task<std::optional<QString>> ApiClient::attemptSilentLogin(QString identi
     co_return std::nullopt;
 }
 
-QCoro::Task<QVariantMap> ApiClient::testConnection(QString address)
+QCoro::Task<PingOutcome> ApiClient::testConnection(QString address)
 {
     const QString base = trimmedAddress(address);
     if (base.isEmpty() || !base.startsWith(QLatin1String("http")))
-        co_return QVariantMap{{"success", false},
-                              {"message", QStringLiteral("Format URL tidak valid. Awali dengan http:// atau https://")}};
+        co_return failedPing(QStringLiteral("Format URL tidak valid. Awali dengan http:// atau https://"));
 
     QElapsedTimer stopwatch;
     try {
@@ -151,11 +206,9 @@ QCoro::Task<QVariantMap> ApiClient::testConnection(QString address)
             const ApiResponse response = co_await client->get(QStringLiteral("/ping"));
             const qint64 ms = stopwatch.elapsed();
             const int status = response.statusCode ? response.statusCode : 200;
-            co_return QVariantMap{{"success", true},
-                                  {"statusCode", status},
-                                  {"latencyMs", ms},
-                                  {"message", QStringLiteral("Terhubung ke server (HTTP %1, %2 ms)").arg(status).arg(ms)},
-                                  {"data", response.data.toVariant()}};
+            PingOutcome reached = reachedPing(status, ms);
+            reached.data = response.data;
+            co_return reached;
         } catch (const ApiError &e) {
             failure = e;
         }
@@ -163,10 +216,7 @@ QCoro::Task<QVariantMap> ApiClient::testConnection(QString address)
         if (failure->statusCode()) {
             // Any answer proves that the server is reachable.
             const int status = *failure->statusCode();
-            co_return QVariantMap{{"success", true},
-                                  {"statusCode", status},
-                                  {"latencyMs", ms},
-                                  {"message", QStringLiteral("Terhubung ke server (HTTP %1, %2 ms)").arg(status).arg(ms)}};
+            co_return reachedPing(status, ms);
         }
         QString message;
         switch (failure->kind()) {
@@ -179,9 +229,9 @@ QCoro::Task<QVariantMap> ApiClient::testConnection(QString address)
         default:
             message = failure->message().isEmpty() ? QStringLiteral("Kesalahan koneksi ke server.") : failure->message();
         }
-        co_return QVariantMap{{"success", false}, {"message", message}};
+        co_return failedPing(message);
     } catch (const std::exception &e) {
-        co_return QVariantMap{{"success", false}, {"message", QStringLiteral("Error: ") + QString::fromUtf8(e.what())}};
+        co_return failedPing(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -149,8 +149,8 @@ QCoro::Task<> markRow(Database *db, qint64 localId, Row values)
 
 SyncResult pushFailure(int left, const QString &reason, int pushed, bool needsRelogin = false)
 {
-    return SyncResult(false, QStringLiteral("Gagal mengirim %1 data siswa: %2").arg(left).arg(reason), 0, pushed,
-                      needsRelogin);
+    const QString message = QStringLiteral("Gagal mengirim %1 data siswa: %2").arg(left).arg(reason);
+    return (needsRelogin ? SyncResult::reloginNeeded(message) : SyncResult::failure(message)).withPushed(pushed);
 }
 
 } // namespace
@@ -171,7 +171,7 @@ QCoro::Task<SyncEngine::StepOutcome> SyncEngine::pushStudentsStep()
         pending.orderBy = QStringLiteral("id ASC");
         const Rows rows = co_await db->query(kStudents, pending);
         if (rows.isEmpty()) {
-            outcome.result = SyncResult(true, QStringLiteral("Tidak ada data siswa pending."), 0, 0);
+            outcome.result = SyncResult::ok(QStringLiteral("Tidak ada data siswa pending."));
             co_return outcome;
         }
 
@@ -245,11 +245,12 @@ QCoro::Task<SyncEngine::StepOutcome> SyncEngine::pushStudentsStep()
             outcome.result = pushFailure(failed, firstReason, count);
             co_return outcome;
         }
-        outcome.result = SyncResult(true, QStringLiteral("Kirim data siswa pending berhasil (%1 siswa).").arg(count), 0, count);
+        outcome.result =
+            SyncResult::ok(QStringLiteral("Kirim data siswa pending berhasil (%1 siswa).").arg(count)).withPushed(count);
     } catch (const std::exception &e) {
-        outcome.result = SyncResult(false, QStringLiteral("Gagal kirim siswa pending: ") + QString::fromUtf8(e.what()), 0, 0);
+        outcome.result = SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        outcome.result = SyncResult(false, QStringLiteral("Gagal kirim siswa pending: kesalahan tidak dikenal"), 0, 0);
+        outcome.result = SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: kesalahan tidak dikenal"));
     }
     co_return outcome;
 }

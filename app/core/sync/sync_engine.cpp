@@ -105,6 +105,11 @@ std::optional<Row> serverLetterRow(const QJsonObject &letter, const QString &now
     return row;
 }
 
+SyncResult failureOf(const QString &message, bool needsRelogin)
+{
+    return needsRelogin ? SyncResult::reloginNeeded(message) : SyncResult::failure(message);
+}
+
 } // namespace
 
 SyncEngine &SyncEngine::instance()
@@ -134,7 +139,7 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
     const auto failStep = [&](const std::exception_ptr &error, const QString &prefix) {
         const sync_http::Reason reason = sync_http::describeFailure(error);
         if (reason.unreachable || reason.needsRelogin)
-            runEnd = SyncResult(false, reason.text, 0, 0, reason.needsRelogin);
+            runEnd = failureOf(reason.text, reason.needsRelogin);
         else
             note(SyncResult::failure(prefix + reason.text));
     };
@@ -156,7 +161,7 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
             const StepOutcome students = co_await pushStudentsStep();
             pushed += students.result.pushed();
             if (students.endsRun)
-                runEnd = SyncResult(false, students.result.message(), 0, 0, students.result.needsRelogin());
+                runEnd = failureOf(students.result.message(), students.result.needsRelogin());
             else
                 note(students.result);
         }
@@ -207,18 +212,18 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
     const QString prefix = QStringLiteral("Gagal sinkronisasi: ");
     if (runEnd) {
         qWarning().noquote() << "[SyncEngine] run ended:" << runEnd->message();
-        co_return SyncResult(false, prefix + runEnd->message(), pulled, pushed, runEnd->needsRelogin());
+        co_return failureOf(prefix + runEnd->message(), runEnd->needsRelogin()).withPulled(pulled).withPushed(pushed);
     }
     if (firstFailure) {
         qWarning().noquote() << "[SyncEngine] run finished with a failed step:" << firstFailure->message();
-        co_return SyncResult(false, prefix + firstFailure->message(), pulled, pushed,
-                             firstFailure->needsRelogin());
+        const QString message = prefix + firstFailure->message();
+        const SyncResult failed = firstFailure->needsRelogin() ? SyncResult::reloginNeeded(message)
+                                                               : SyncResult::failure(message);
+        co_return failed.withPulled(pulled).withPushed(pushed);
     }
-    co_return SyncResult(true,
-                         QStringLiteral("Sinkronisasi berhasil: %1 data ditarik, %2 dikirim.")
-                             .arg(pulled)
-                             .arg(pushed),
-                         pulled, pushed, false);
+    co_return SyncResult::ok(QStringLiteral("Sinkronisasi berhasil: %1 data ditarik, %2 dikirim.").arg(pulled).arg(pushed))
+        .withPulled(pulled)
+        .withPushed(pushed);
 }
 
 QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
@@ -230,7 +235,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
     pending.orderBy = QStringLiteral("id ASC");
     const Rows rows = co_await db->query(QStringLiteral("correspondence"), pending);
     if (rows.isEmpty())
-        co_return SyncResult(true, QStringLiteral("Tidak ada data pending."), 0, 0);
+        co_return SyncResult::ok(QStringLiteral("Tidak ada data pending."));
 
     QJsonArray items;
     for (const Row &row : rows) {
@@ -262,16 +267,15 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
     const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/correspondence/sync-push"), request);
     const QJsonObject body = answer.body.toObject();
     if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
-        co_return SyncResult(false, QStringLiteral("Gagal mengirim data pending."), 0, 0);
+        co_return SyncResult::failure(QStringLiteral("Gagal mengirim data pending."));
 
     // Only a result naming a letter we sent, with the server's id, counts:
     // a letter marked synced on less would be overwritten by the next pull.
     const QJsonValue results = body.value(QLatin1String("results"));
     if (!results.isArray()) {
         qWarning().noquote() << "[SyncEngine] letter push answer without a list of results";
-        co_return SyncResult(false, QStringLiteral("Gagal mengirim data pending: server tidak mengakui %1 surat yang dikirim.")
-                                        .arg(rows.size()),
-                             0, 0);
+        co_return SyncResult::failure(
+            QStringLiteral("Gagal mengirim data pending: server tidak mengakui %1 surat yang dikirim.").arg(rows.size()));
     }
     QSet<QString> sent;
     for (const Row &row : rows)
@@ -310,12 +314,12 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
     if (count < rows.size()) {
         const qsizetype left = rows.size() - count;
         qWarning().noquote() << "[SyncEngine]" << left << "letter(s) not acknowledged by the server";
-        co_return SyncResult(false, QStringLiteral("Gagal mengirim data pending: server tidak mengakui %1 dari %2 surat yang dikirim.")
-                                        .arg(left)
-                                        .arg(rows.size()),
-                             0, count);
+        co_return SyncResult::failure(QStringLiteral("Gagal mengirim data pending: server tidak mengakui %1 dari %2 surat yang dikirim.")
+                                          .arg(left)
+                                          .arg(rows.size()))
+            .withPushed(count);
     }
-    co_return SyncResult(true, QStringLiteral("Kirim data pending berhasil (%1 surat).").arg(count), 0, count);
+    co_return SyncResult::ok(QStringLiteral("Kirim data pending berhasil (%1 surat).").arg(count)).withPushed(count);
 }
 
 QCoro::Task<SyncResult> SyncEngine::pullUpdates()
@@ -337,7 +341,7 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
     const sync_http::Answer answer = co_await sync_http::get(QStringLiteral("/correspondence/sync-pull"), query);
     const QJsonObject body = answer.body.toObject();
     if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
-        co_return SyncResult(false, QStringLiteral("Respon server tidak valid."), 0, 0);
+        co_return SyncResult::failure(QStringLiteral("Respon server tidak valid."));
 
     // Everything is read and converted before the first write.
     const QString now = dates::changeStamp();
@@ -404,7 +408,7 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
     if (templates.value_or(0) == 0)
         co_await pullHtmlTemplates();
 
-    co_return SyncResult(true, QStringLiteral("Tarik data berhasil (%1 surat).").arg(count), count, 0);
+    co_return SyncResult::ok(QStringLiteral("Tarik data berhasil (%1 surat).").arg(count)).withPulled(count);
 }
 
 QCoro::Task<std::optional<QJsonObject>> SyncEngine::leaseOfflineNumbers(int count)

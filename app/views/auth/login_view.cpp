@@ -5,7 +5,7 @@
 #include "core/support/async.h"
 #include "providers/app_provider.h"
 #include "views/auth/server_presets.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/busy_indicator.h"
 #include "views/layout/shell_icons.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
@@ -84,12 +84,6 @@ QString fieldCss()
 QString errorText(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
-}
-
-// Made outside the coroutines (GCC 12 rejects braced QStringLiteral lists there).
-QVariantMap failedResult(const QString &message)
-{
-    return {{QStringLiteral("success"), false}, {QStringLiteral("message"), message}};
 }
 
 } // namespace
@@ -236,7 +230,7 @@ void LoginView::build()
                                                 " padding: 0 12px; font-weight: 600; }"
                                                 "QPushButton:disabled { background: %2; }")
                                      .arg(theme::css(pal.primary), theme::css(pal.grey)));
-    m_checkSpinner = new BusySpinner(14, 2, Qt::white, m_checkButton);
+    m_checkSpinner = new BusyIndicator(14, 2, Qt::white, m_checkButton);
     m_checkSpinner->move(8, 10);
     m_checkSpinner->hide();
     connect(m_checkButton, &QPushButton::clicked, this,
@@ -340,7 +334,7 @@ void LoginView::build()
                                                 "QPushButton:disabled { background: %3; }")
                                      .arg(theme::css(pal.primary), theme::css(pal.primary.darker(115)),
                                           theme::css(pal.primary.lighter(130))));
-    m_loginSpinner = new BusySpinner(22, 2.5, Qt::white, m_loginButton);
+    m_loginSpinner = new BusyIndicator(22, 2.5, Qt::white, m_loginButton);
     m_loginSpinner->hide();
     connect(m_loginButton, &QPushButton::clicked, this, [this] { detach(_handleLogin(), "[LoginView] login"); });
     connect(m_identifier, &QLineEdit::returnPressed, m_loginButton, &QPushButton::click);
@@ -398,7 +392,7 @@ void LoginView::refresh()
     m_checkButton->setText(m_isCheckingConnection ? QStringLiteral("     Cek...") : QStringLiteral("Cek Koneksi"));
     m_checkSpinner->setVisible(m_isCheckingConnection);
     if (m_connectionResult) {
-        const bool ok = m_connectionResult->value(QStringLiteral("success")).toBool();
+        const bool ok = m_connectionResult->success;
         const QColor color = ok ? pal.success : pal.error;
         m_badge->setText(ok ? QStringLiteral("Terhubung") : QStringLiteral("Terputus"));
         m_badge->setColors(Qt::white, color);
@@ -406,7 +400,7 @@ void LoginView::refresh()
         m_resultIcon->setPixmap(
             icons::tinted(icons::standard(ok ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxCritical), color)
                 .pixmap(16, 16));
-        m_resultText->setText(m_connectionResult->value(QStringLiteral("message")).toString());
+        m_resultText->setText(m_connectionResult->message);
         m_resultText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
         m_resultRow->show();
     } else {
@@ -425,9 +419,7 @@ void LoginView::refresh()
     m_errorBox->setVisible(m_errorMessage.has_value());
     m_loginButton->setEnabled(!m_isLoading);
     m_loginButton->setText(m_isLoading ? QString() : QStringLiteral("Masuk ke Sistem"));
-    m_loginSpinner->setVisible(m_isLoading);
-    m_loginSpinner->move((m_loginButton->width() - m_loginSpinner->width()) / 2,
-                         (m_loginButton->height() - m_loginSpinner->height()) / 2);
+    m_loginSpinner->setRunningCentred(m_isLoading);
     Q_EMIT stateChanged();
 }
 
@@ -471,7 +463,7 @@ QCoro::Task<> LoginView::_checkConnection(bool silent)
     const QString address = m_serverUrl->text().trimmed();
     if (address.isEmpty()) {
         if (!silent) {
-            m_connectionResult = failedResult(kAddressRequired);
+            m_connectionResult = Outcome::failure(kAddressRequired);
             refresh();
         }
         co_return;
@@ -479,7 +471,7 @@ QCoro::Task<> LoginView::_checkConnection(bool silent)
     // A malformed address never goes out and is never stored.
     const QString problem = server_presets::addressProblem(address);
     if (!problem.isEmpty()) {
-        m_connectionResult = failedResult(problem);
+        m_connectionResult = Outcome::failure(problem);
         refresh();
         co_return;
     }
@@ -488,22 +480,21 @@ QCoro::Task<> LoginView::_checkConnection(bool silent)
         m_connectionResult.reset();
         refresh();
     }
-    QVariantMap result;
+    Outcome result;
     try {
-        result = co_await ApiClient::instance().testConnection(address);
-        if (result.value(QStringLiteral("success")).toBool()) {
+        const PingOutcome ping = co_await ApiClient::instance().testConnection(address);
+        result = {ping.success, ping.message};
+        if (ping.success) {
             co_await CredentialVault::instance().setServerBaseUrl(address);
             ApiClient::instance().resetClient();
         }
     } catch (const std::exception &e) {
-        result = failedResult(QStringLiteral("Gagal menguji koneksi: ") + errorText(e));
+        result = Outcome::failure(QStringLiteral("Gagal menguji koneksi: ") + errorText(e));
     }
     if (!self)
         co_return;
-    if (!result.contains(QStringLiteral("message")))
-        result.insert(QStringLiteral("message"), result.value(QStringLiteral("success")).toBool()
-                                                     ? QStringLiteral("Server terhubung.")
-                                                     : QStringLiteral("Server tidak dapat dihubungi."));
+    if (result.message.isEmpty())
+        result.message = result.success ? QStringLiteral("Server terhubung.") : QStringLiteral("Server tidak dapat dihubungi.");
     m_isCheckingConnection = false;
     m_connectionResult = result;
     refresh();
@@ -547,19 +538,17 @@ QCoro::Task<> LoginView::_handleLogin()
     if (!self)
         co_return;
 
-    QVariantMap result;
+    SignInOutcome result;
     try {
         result = co_await m_app.login(m_identifier->text().trimmed(), m_password->text());
     } catch (const std::exception &e) {
-        result = failedResult(errorText(e));
+        result = SignInOutcome::failure(errorText(e));
     }
     if (!self)
         co_return;
     m_isLoading = false;
-    if (!result.value(QStringLiteral("success")).toBool()) {
-        const QString message = result.value(QStringLiteral("message")).toString();
-        m_errorMessage = message.isEmpty() ? kLoginFailed : message;
-    }
+    if (!result.success)
+        m_errorMessage = result.message.isEmpty() ? kLoginFailed : result.message;
     refresh();
 }
 
