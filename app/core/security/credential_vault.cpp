@@ -110,6 +110,12 @@ QByteArray CredentialVault::vaultKey() const
     return m_key;
 }
 
+void CredentialVault::resetForTests()
+{
+    m_keyPath.clear();
+    m_key.clear();
+}
+
 QString CredentialVault::_encrypt(const QString &text) const
 {
     const QByteArray key = vaultKey();
