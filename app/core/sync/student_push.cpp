@@ -2,6 +2,7 @@
 
 #include "core/database/local_database.h"
 #include "core/support/dates.h"
+#include "core/support/json_read.h"
 #include "core/sync/sync_conversions.h"
 #include "core/sync/sync_http.h"
 #include "core/sync/sync_json.h"
@@ -133,7 +134,7 @@ QCoro::Task<std::optional<qint64>> findOnServer(const Row &row)
         throw Unacknowledged{QStringLiteral("daftar siswa server tidak dapat dibaca")};
     for (const QJsonValue &item : *list) {
         const QJsonObject student = item.toObject();
-        if (sync_json::textOf(student.value(column)).trimmed() == key) {
+        if (read::textOr(student.value(column), QString()).trimmed() == key) {
             if (const auto id = idIn(student.value(QLatin1String("id"))))
                 co_return id;
         }

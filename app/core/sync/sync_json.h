@@ -30,7 +30,4 @@ QVariantMap mergeSchoolSettings(const QJsonObject &body, const QString &placehol
 // that does not would only put placeholders over the local profile.
 bool namesASchool(const QJsonObject &school);
 
-// The text form of a JSON value; empty for null and undefined.
-QString textOf(const QJsonValue &value);
-
 } // namespace velto::sync_json
