@@ -525,7 +525,7 @@ TEST_F(SyncEngineTest, BadAnswerFailsOnlyItsStep)
         {"pull: server error", "GET", "/correspondence/sync-pull", FakeReply::error(500, "Server sedang pemeliharaan."),
          "Gagal sinkronisasi: Gagal menarik data surat: Server sedang pemeliharaan. (HTTP 500)"},
         {"pull: malformed JSON", "GET", "/correspondence/sync-pull", FakeReply::rawText(200, "{\"success\": tr", "application/json"),
-         "Gagal sinkronisasi: Gagal menarik data surat: Jawaban server tidak dapat dibaca (JSON tidak valid, HTTP 200)."},
+         "Gagal sinkronisasi: Respon server tidak valid."},
         {"pull: refused", "GET", "/correspondence/sync-pull", FakeReply::error(403, "Akses ditolak."),
          "Gagal sinkronisasi: Gagal menarik data surat: Akses ditolak. (HTTP 403)"},
     };
