@@ -60,11 +60,17 @@ struct Page
 };
 using Pages = QList<std::shared_ptr<Page>>;
 
-SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false)
+SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false, bool endsRun = false)
 {
     SyncEngine::PullOutcome outcome;
     outcome.failure = needsRelogin ? SyncResult::reloginNeeded(message) : SyncResult::failure(message);
+    outcome.endsRun = endsRun;
     return outcome;
+}
+
+SyncEngine::PullOutcome failed(const QString &prefix, const sync_http::Reason &reason)
+{
+    return failed(prefix + reason.text, reason.needsRelogin, reason.unreachable || reason.needsRelogin);
 }
 
 // Bad items are skipped and counted.
@@ -148,7 +154,6 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
             sync_http::Answer answer = co_await sync_http::getBytes(pullSpec.path, query);
             if (answer.status != 200)
                 co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(pullSpec.label).arg(answer.status));
-            // Named before awaiting: GCC 12 may destroy temporaries of a co_await expression twice.
             QFuture<std::shared_ptr<Page>> reading =
                 QtConcurrent::run(&readPage, std::move(answer.bytes), pullSpec.alternativeListKey, pullSpec.convert,
                                   pullSpec.label, pullSpec.requireServerId);
@@ -174,7 +179,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
     if (error) {
         const sync_http::Reason reason = sync_http::describeFailure(error);
         qWarning().noquote() << "[SyncEngine] pull of" << pullSpec.label << "failed:" << reason.text;
-        co_return failed(QStringLiteral("Gagal menarik data %1: %2").arg(pullSpec.label, reason.text), reason.needsRelogin);
+        co_return failed(QStringLiteral("Gagal menarik data %1: ").arg(pullSpec.label), reason);
     }
 
     SyncEngine::PullOutcome outcome;
@@ -300,6 +305,9 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
         // Only an object describes a school; anything else changes nothing.
         if (!answer.body.isObject())
             co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: respon server tidak valid."));
+        const QJsonValue school = answer.body.toObject().value(QLatin1String("school"));
+        if (!sync_json::namesASchool(school.isObject() ? school.toObject() : answer.body.toObject()))
+            co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: respon server tidak memuat data sekolah."));
         const QVariantMap merged = sync_json::mergeSchoolSettings(answer.body.toObject(), placeholderSchoolName());
         const Row profile = sync_conversions::schoolRow(merged);
         Database *db = co_await LocalDatabase::database();
@@ -315,7 +323,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
     }
     const sync_http::Reason reason = sync_http::describeFailure(error);
     qWarning().noquote() << "[SyncEngine] settings pull failed:" << reason.text;
-    co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: ") + reason.text, reason.needsRelogin);
+    co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: "), reason);
 }
 
 QCoro::Task<int> SyncEngine::pullStudents() { co_return (co_await pullStudentsOutcome()).count; }
