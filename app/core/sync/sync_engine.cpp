@@ -4,7 +4,7 @@
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_conversions.h"
-#include "core/sync/sync_http.h"
+#include "core/network/api_http.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_store.h"
 #include "models/school_model.h"
@@ -137,7 +137,7 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
 
     const QString prefix = QStringLiteral("Gagal sinkronisasi: ");
     if (error) {
-        const sync_http::Reason reason = sync_http::describeFailure(error);
+        const api_http::Reason reason = api_http::describeFailure(error);
         qWarning().noquote() << "[SyncEngine] run ended:" << reason.text;
         co_return reason.needsRelogin ? SyncResult::reloginNeeded(prefix + reason.text)
                                       : SyncResult::failure(prefix + reason.text);
@@ -192,7 +192,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
 
     QJsonObject request;
     request.insert(QStringLiteral("letters"), items);
-    const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/correspondence/sync-push"), request);
+    const api_http::Answer answer = co_await api_http::post(QStringLiteral("/correspondence/sync-push"), request);
     const QJsonObject body = answer.body.toObject();
     if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
         co_return SyncResult::failure(QStringLiteral("Gagal mengirim data pending."));
@@ -269,7 +269,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
                 const QVariant serverId = row.value(QStringLiteral("server_id"));
                 const QString now = dates::changeStamp();
                 if (!serverId.isValid() || serverId.isNull() || serverId.toString().isEmpty()) {
-                    const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/students"), push.body);
+                    const api_http::Answer answer = co_await api_http::post(QStringLiteral("/students"), push.body);
                     if (answer.status != 200 && answer.status != 201)
                         continue;
                     const QJsonObject body = answer.body.toObject();
@@ -286,7 +286,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
                         ++count;
                 } else {
                     const QString path = QStringLiteral("/students/") + QString::number(serverId.toLongLong());
-                    const sync_http::Answer answer = co_await sync_http::put(path, push.body);
+                    const api_http::Answer answer = co_await api_http::put(path, push.body);
                     if (answer.status != 200)
                         continue;
                     Row values{{QStringLiteral("sync_status"), kSynced}, {QStringLiteral("updated_at"), now}};
@@ -324,7 +324,7 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
             query.insert(QStringLiteral("last_synced_at"), last);
     }
 
-    const sync_http::Answer answer = co_await sync_http::get(QStringLiteral("/correspondence/sync-pull"), query);
+    const api_http::Answer answer = co_await api_http::get(QStringLiteral("/correspondence/sync-pull"), query);
     const QJsonObject body = answer.body.toObject();
     if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
         co_return SyncResult::failure(QStringLiteral("Respon server tidak valid."));
@@ -400,7 +400,7 @@ QCoro::Task<std::optional<QJsonObject>> SyncEngine::leaseOfflineNumbers(int coun
     try {
         QJsonObject request;
         request.insert(QStringLiteral("count"), count);
-        const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/correspondence/lease-numbers"), request);
+        const api_http::Answer answer = co_await api_http::post(QStringLiteral("/correspondence/lease-numbers"), request);
         const QJsonObject body = answer.body.toObject();
         if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
             co_return std::nullopt;

@@ -3,7 +3,7 @@
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "providers/app_provider.h"
-#include "providers/provider_http.h"
+#include "core/network/api_http.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
@@ -111,7 +111,7 @@ QCoro::Task<> ReloginDialog::_login()
             if (cleaned.endsWith(QLatin1Char('/')))
                 cleaned.chop(1);
             co_await CredentialVault::instance().setServerBaseUrl(cleaned);
-            provider_http::resetClient();
+            api_http::resetClient();
             answer = co_await app.login(identifier, password);
         }
     } catch (const std::exception &e) {

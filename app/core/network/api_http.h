@@ -1,16 +1,18 @@
 #pragma once
 
-// The state holders' view of the configured HTTP client (ApiClient): a status
-// and a decoded body per request, and what a failure says about the server.
+// The holders' and the engine's view of the configured HTTP client
+// (ApiClient): a status and a decoded body per request, and what a failure
+// says about the server.
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QVariantMap>
 
 #include <exception>
 
-namespace velto::provider_http {
+namespace velto::api_http {
 
 struct Answer
 {
@@ -21,7 +23,12 @@ struct Answer
 // Each throws the client's error for an answer outside 200..299 or a failure
 // without an answer.
 QCoro::Task<Answer> get(QString path);
+QCoro::Task<Answer> get(QString path, QVariantMap query);
 QCoro::Task<Answer> post(QString path, QJsonObject body);
+QCoro::Task<Answer> put(QString path, QJsonObject body);
+
+// The sign-in request (with its older route) on the configured client.
+QCoro::Task<Answer> signIn(QString identifier, QString password);
 
 // The base address of the configured client (built on first use).
 QCoro::Task<QString> baseUrl();
@@ -41,4 +48,15 @@ struct Failure
 
 Failure describe(std::exception_ptr error);
 
-} // namespace velto::provider_http
+struct Reason
+{
+    QString text;
+    bool needsRelogin = false;
+};
+
+// Why a request or a synchronisation step failed, in the order the user is
+// told: a refused token (re-login), a time-out, an unreachable server, the
+// server's own message, the error's message, its text.
+Reason describeFailure(const std::exception_ptr &error);
+
+} // namespace velto::api_http

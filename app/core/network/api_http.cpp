@@ -1,9 +1,10 @@
-#include "providers/provider_http.h"
+#include "core/network/api_http.h"
 
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
+#include "core/network/sign_in_request.h"
 
-namespace velto::provider_http {
+namespace velto::api_http {
 
 namespace {
 
@@ -16,8 +17,14 @@ Answer answerOf(const ApiResponse &response)
 
 QCoro::Task<Answer> get(QString path)
 {
+    const QVariantMap noQuery;
+    co_return co_await get(std::move(path), noQuery);
+}
+
+QCoro::Task<Answer> get(QString path, QVariantMap query)
+{
     const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
-    const ApiResponse response = co_await client->get(path);
+    const ApiResponse response = co_await client->get(std::move(path), std::move(query));
     co_return answerOf(response);
 }
 
@@ -25,7 +32,24 @@ QCoro::Task<Answer> post(QString path, QJsonObject body)
 {
     const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
     const QJsonValue value(body);
-    const ApiResponse response = co_await client->post(path, value);
+    const QVariantMap noQuery;
+    const ApiResponse response = co_await client->post(std::move(path), value, noQuery);
+    co_return answerOf(response);
+}
+
+QCoro::Task<Answer> put(QString path, QJsonObject body)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const QJsonValue value(body);
+    const QVariantMap noQuery;
+    const ApiResponse response = co_await client->put(std::move(path), value, noQuery);
+    co_return answerOf(response);
+}
+
+QCoro::Task<Answer> signIn(QString identifier, QString password)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const ApiResponse response = co_await sign_in::send(client, std::move(identifier), std::move(password));
     co_return answerOf(response);
 }
 
@@ -62,4 +86,10 @@ Failure describe(std::exception_ptr error)
     return failure;
 }
 
-} // namespace velto::provider_http
+Reason describeFailure(const std::exception_ptr &error)
+{
+    const SyncFailureReason reason = syncFailureReason(error);
+    return Reason{reason.reason, reason.needsRelogin};
+}
+
+} // namespace velto::api_http
