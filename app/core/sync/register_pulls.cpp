@@ -41,10 +41,11 @@ struct PullSpec
     bool requireServerId = true;
     QString naturalKey;               // matches items without a server id
     bool linkByStudentNumber = false; // NISN, else NIS
-    std::function<sync_conversions::Converted(const QJsonObject &)> convert;
+    // The item and the change stamp of an item that carries none.
+    std::function<sync_conversions::Converted(const QJsonObject &, const QString &)> convert;
 };
 
-using Convert = std::function<sync_conversions::Converted(const QJsonObject &)>;
+using Convert = std::function<sync_conversions::Converted(const QJsonObject &, const QString &)>;
 
 // One page of a list answer, parsed and converted off the UI thread. The
 // parsed JSON never reaches the UI thread: it is built and freed by the job.
@@ -89,13 +90,15 @@ std::shared_ptr<Page> readPage(const QByteArray &bytes, const QString &alternati
     page->more = sync_json::hasMorePages(body);
     page->lastPage = body.toObject().value(QLatin1String("last_page")).toVariant().toLongLong();
     page->items.reserve(list->size());
+    // One clock and time-zone reading per page, not per item.
+    const QString now = dates::changeStamp();
     for (const QJsonValue &item : *list) {
         if (!item.isObject()) {
             ++page->skipped;
             continue;
         }
         try {
-            sync_conversions::Converted converted = convert(item.toObject());
+            sync_conversions::Converted converted = convert(item.toObject(), now);
             if (requireServerId && !converted.serverId) {
                 ++page->skipped;
                 continue;
@@ -210,14 +213,14 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
     co_return outcome;
 }
 
-PullSpec pullSpec(QString table, QString label, QString path,
-              std::function<sync_conversions::Converted(const QJsonObject &)> convert, Wipe wipe = Wipe::None)
+PullSpec pullSpec(QString table, QString label, QString path, sync_conversions::Converted (*convert)(const QJsonObject &),
+                  Wipe wipe = Wipe::None)
 {
     PullSpec s;
     s.table = std::move(table);
     s.label = std::move(label);
     s.path = std::move(path);
-    s.convert = std::move(convert);
+    s.convert = [convert](const QJsonObject &item, const QString &) { return convert(item); };
     s.wipe = wipe;
     return s;
 }
@@ -228,6 +231,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
 {
     PullSpec s = pullSpec(QStringLiteral("students"), QStringLiteral("siswa"), QStringLiteral("/students"),
                       &sync_conversions::student, Wipe::SyncedRows);
+    s.convert = [](const QJsonObject &item, const QString &now) { return sync_conversions::student(item, now); };
     s.paged = true;
     s.alternativeListKey = QStringLiteral("students");
     s.linkByStudentNumber = true;
