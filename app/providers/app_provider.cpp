@@ -505,7 +505,6 @@ QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
         Database *db = co_await LocalDatabase::database();
         const Row row = school.toMap();
         // Both or neither: never leave the table without a profile.
-        // Named first: a lambda built inside a co_await expression is destroyed twice by GCC 12.
         std::function<void(Transaction &)> body = [row](Transaction &txn) {
             txn.remove(QStringLiteral("school_profiles"));
             txn.insert(QStringLiteral("school_profiles"), row);

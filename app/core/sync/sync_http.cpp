@@ -49,7 +49,14 @@ QCoro::Task<Answer> put(QString path, QJsonObject body)
 Reason describeFailure(const std::exception_ptr &error)
 {
     const SyncFailureReason reason = syncFailureReason(error);
-    return Reason{reason.reason, reason.needsRelogin};
+    bool unreachable = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        unreachable = !e.hasResponse() && (e.isTimeout() || e.isConnectionError());
+    } catch (...) {
+    }
+    return Reason{reason.reason, reason.needsRelogin, unreachable};
 }
 
 } // namespace velto::sync_http

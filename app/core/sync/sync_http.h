@@ -33,6 +33,9 @@ struct Reason
 {
     QString text;
     bool needsRelogin = false;
+    // No answer came (time-out, connection error): later requests of the
+    // run would only wait for the same silence.
+    bool unreachable = false;
 };
 
 // Why a request or step failed, in the order the user is told: a refused
