@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -84,6 +85,13 @@ void ReloginDialog::refresh()
     m_password->setEnabled(!m_busy);
     m_error->setText(m_errorText);
     m_error->setVisible(!m_errorText.isEmpty());
+    // The dialog grows for a message of any length instead of squeezing the fields.
+    if (QLayout *l = layout(); l && isVisible()) {
+        l->activate();
+        const int needed = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height();
+        if (height() < needed)
+            resize(width(), needed);
+    }
 }
 
 QCoro::Task<> ReloginDialog::_login()
