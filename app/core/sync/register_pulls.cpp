@@ -4,7 +4,7 @@
 #include "core/support/dates.h"
 #include "core/sync/pull_writer.h"
 #include "core/sync/sync_conversions.h"
-#include "core/sync/sync_http.h"
+#include "core/network/api_http.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_store.h"
 
@@ -68,7 +68,7 @@ SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false
     return outcome;
 }
 
-SyncEngine::PullOutcome failed(const QString &prefix, const sync_http::Reason &reason)
+SyncEngine::PullOutcome failed(const QString &prefix, const api_http::Reason &reason)
 {
     return failed(prefix + reason.text, reason.needsRelogin, reason.unreachable || reason.needsRelogin);
 }
@@ -151,7 +151,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
                 query.insert(QStringLiteral("page"), number);
                 query.insert(QStringLiteral("all"), 1);
             }
-            sync_http::Answer answer = co_await sync_http::getBytes(pullSpec.path, query);
+            api_http::Answer answer = co_await api_http::getBytes(pullSpec.path, query);
             if (answer.status != 200)
                 co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(pullSpec.label).arg(answer.status));
             QFuture<std::shared_ptr<Page>> reading =
@@ -177,7 +177,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
         error = std::current_exception();
     }
     if (error) {
-        const sync_http::Reason reason = sync_http::describeFailure(error);
+        const api_http::Reason reason = api_http::describeFailure(error);
         qWarning().noquote() << "[SyncEngine] pull of" << pullSpec.label << "failed:" << reason.text;
         co_return failed(QStringLiteral("Gagal menarik data %1: ").arg(pullSpec.label), reason);
     }
@@ -299,7 +299,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
     try {
         const QString path = QStringLiteral("/settings");
         const QVariantMap noQuery;
-        const sync_http::Answer answer = co_await sync_http::get(path, noQuery);
+        const api_http::Answer answer = co_await api_http::get(path, noQuery);
         if (answer.status != 200)
             co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah (HTTP %1).").arg(answer.status));
         // Only an object describes a school; anything else changes nothing.
@@ -321,7 +321,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
     } catch (...) {
         error = std::current_exception();
     }
-    const sync_http::Reason reason = sync_http::describeFailure(error);
+    const api_http::Reason reason = api_http::describeFailure(error);
     qWarning().noquote() << "[SyncEngine] settings pull failed:" << reason.text;
     co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: "), reason);
 }

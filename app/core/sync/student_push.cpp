@@ -4,7 +4,7 @@
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_conversions.h"
-#include "core/sync/sync_http.h"
+#include "core/network/api_http.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_store.h"
 
@@ -48,7 +48,7 @@ bool successAllows(const QJsonObject &body)
 
 // The server id a create answer names, or nothing when the answer cannot be
 // read (an HTML page, an empty body, null or wrongly typed fields).
-std::optional<qint64> createdId(const sync_http::Answer &answer)
+std::optional<qint64> createdId(const api_http::Answer &answer)
 {
     if ((answer.status != 200 && answer.status != 201) || !answer.body.isObject())
         return std::nullopt;
@@ -64,7 +64,7 @@ std::optional<qint64> createdId(const sync_http::Answer &answer)
 }
 
 // Whether an update answer says the record was stored.
-bool updateAcknowledged(const sync_http::Answer &answer, qint64 serverId)
+bool updateAcknowledged(const api_http::Answer &answer, qint64 serverId)
 {
     if (answer.status != 200 || !answer.body.isObject())
         return false;
@@ -128,7 +128,7 @@ QCoro::Task<std::optional<qint64>> findOnServer(const Row &row)
     query.insert(QStringLiteral("search"), key);
     query.insert(QStringLiteral("per_page"), 100);
     const QString path = QStringLiteral("/students");
-    const sync_http::Answer answer = co_await sync_http::get(path, query);
+    const api_http::Answer answer = co_await api_http::get(path, query);
     const std::optional<QJsonArray> list = answer.status == 200 ? sync_json::answerList(answer.body, kStudents) : std::nullopt;
     if (!list)
         throw Unacknowledged{QStringLiteral("daftar siswa server tidak dapat dibaca")};
@@ -208,13 +208,13 @@ QCoro::Task<SyncEngine::StepOutcome> SyncEngine::pushStudentsStep()
                 if (!serverId) {
                     Row sent{{QStringLiteral("push_sent_at"), dates::changeStamp()}};
                     co_await markRow(db, localId, sent);
-                    const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/students"), push.body);
+                    const api_http::Answer answer = co_await api_http::post(QStringLiteral("/students"), push.body);
                     serverId = createdId(answer);
                     if (!serverId)
                         throw Unacknowledged{QStringLiteral("jawaban server untuk %1 tidak dapat dibaca").arg(name)};
                 } else {
                     const QString path = QStringLiteral("/students/") + QString::number(*serverId);
-                    const sync_http::Answer answer = co_await sync_http::put(path, push.body);
+                    const api_http::Answer answer = co_await api_http::put(path, push.body);
                     if (!updateAcknowledged(answer, *serverId))
                         throw Unacknowledged{QStringLiteral("jawaban server untuk %1 tidak dapat dibaca").arg(name)};
                 }
@@ -232,7 +232,7 @@ QCoro::Task<SyncEngine::StepOutcome> SyncEngine::pushStudentsStep()
             }
             if (!error)
                 continue;
-            const sync_http::Reason reason = sync_http::describeFailure(error);
+            const api_http::Reason reason = api_http::describeFailure(error);
             qWarning().noquote() << "[SyncEngine] student" << localId << "not sent:" << reason.text;
             if (reason.unreachable || reason.needsRelogin) {
                 // Every other row would wait for the same silence.

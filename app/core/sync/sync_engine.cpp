@@ -4,7 +4,7 @@
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_conversions.h"
-#include "core/sync/sync_http.h"
+#include "core/network/api_http.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_store.h"
 #include "models/school_model.h"
@@ -124,7 +124,7 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
     };
     // A thrown failure of a step: ends the run, or fails only that step.
     const auto failStep = [&](const std::exception_ptr &error, const QString &prefix) {
-        const sync_http::Reason reason = sync_http::describeFailure(error);
+        const api_http::Reason reason = api_http::describeFailure(error);
         if (reason.unreachable || reason.needsRelogin)
             runEnd = failureOf(reason.text, reason.needsRelogin);
         else
@@ -193,7 +193,7 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
             }
         }
     } catch (...) {
-        runEnd = SyncResult::failure(sync_http::describeFailure(std::current_exception()).text);
+        runEnd = SyncResult::failure(api_http::describeFailure(std::current_exception()).text);
     }
 
     // The pages and rows of the pulls are gone by now; give their heap back.
@@ -254,7 +254,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
 
     QJsonObject request;
     request.insert(QStringLiteral("letters"), items);
-    const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/correspondence/sync-push"), request);
+    const api_http::Answer answer = co_await api_http::post(QStringLiteral("/correspondence/sync-push"), request);
     const QJsonObject body = answer.body.toObject();
     if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
         co_return SyncResult::failure(QStringLiteral("Gagal mengirim data pending."));
@@ -328,7 +328,7 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
             query.insert(QStringLiteral("last_synced_at"), last);
     }
 
-    sync_http::Answer answer = co_await sync_http::getBytes(QStringLiteral("/correspondence/sync-pull"), query);
+    api_http::Answer answer = co_await api_http::getBytes(QStringLiteral("/correspondence/sync-pull"), query);
     if (answer.status != 200)
         co_return SyncResult::failure(QStringLiteral("Respon server tidak valid."));
     // A school's letters make a large answer: parsed on a worker, and freed
@@ -415,7 +415,7 @@ QCoro::Task<std::optional<QJsonObject>> SyncEngine::leaseOfflineNumbers(int coun
     try {
         QJsonObject request;
         request.insert(QStringLiteral("count"), count);
-        const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/correspondence/lease-numbers"), request);
+        const api_http::Answer answer = co_await api_http::post(QStringLiteral("/correspondence/lease-numbers"), request);
         const QJsonObject body = answer.body.toObject();
         if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
             co_return std::nullopt;

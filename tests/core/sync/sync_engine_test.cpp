@@ -328,6 +328,20 @@ TEST_F(SyncEngineTest, LetterPullMergesByUuid)
     EXPECT_EQ(profiles[0].value("name").toString(), "SMP Negeri 3 Kasihan");
 }
 
+// A school object that names no school would put placeholders over the profile.
+TEST_F(SyncEngineTest, LetterPullKeepsTheProfileWhenItsSchoolNamesNone)
+{
+    insertRow("school_profiles", Row{{"id", 1}, {"name", "SMP Negeri 2 Pundong"}, {"phone", "0274-555"}});
+    for (const QJsonObject &school : {QJsonObject{}, QJsonObject{{"id", 1}, {"name", QJsonValue::Null}, {"phone", "0"}}}) {
+        server->setSchool(school);
+        EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
+        const Rows profiles = rows("school_profiles");
+        ASSERT_EQ(profiles.size(), 1);
+        EXPECT_EQ(profiles[0].value("name").toString(), "SMP Negeri 2 Pundong");
+        EXPECT_EQ(profiles[0].value("phone").toString(), "0274-555");
+    }
+}
+
 TEST_F(SyncEngineTest, LetterPullWithoutNumberingKeepsTheLocalOne)
 {
     insertRow("numberings", Row{{"last_number", 12}});

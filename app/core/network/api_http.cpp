@@ -1,9 +1,10 @@
-#include "core/sync/sync_http.h"
+#include "core/network/api_http.h"
 
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
+#include "core/network/sign_in_request.h"
 
-namespace velto::sync_http {
+namespace velto::api_http {
 
 namespace {
 
@@ -13,6 +14,12 @@ Answer answerOf(const ApiResponse &response)
 }
 
 } // namespace
+
+QCoro::Task<Answer> get(QString path)
+{
+    const QVariantMap noQuery;
+    co_return co_await get(std::move(path), noQuery);
+}
 
 QCoro::Task<Answer> get(QString path, QVariantMap query)
 {
@@ -46,6 +53,46 @@ QCoro::Task<Answer> put(QString path, QJsonObject body)
     co_return answerOf(response);
 }
 
+QCoro::Task<Answer> signIn(QString identifier, QString password)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const ApiResponse response = co_await sign_in::send(client, std::move(identifier), std::move(password));
+    co_return answerOf(response);
+}
+
+QCoro::Task<QString> baseUrl()
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    co_return client->baseUrl();
+}
+
+void resetClient()
+{
+    ApiClient::instance().resetClient();
+}
+
+Failure describe(std::exception_ptr error)
+{
+    Failure failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        failure.fromClient = true;
+        failure.hasAnswer = e.hasResponse();
+        failure.status = e.statusCode().value_or(0);
+        failure.body = e.body();
+        failure.unreachable = e.kind() == ApiErrorKind::ConnectionError
+                              || e.kind() == ApiErrorKind::ConnectionTimeout;
+        failure.baseUrl = e.baseUrl();
+        failure.text = e.message().isEmpty() ? QString::fromUtf8(e.what()) : e.message();
+    } catch (const std::exception &e) {
+        failure.text = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure.text = QStringLiteral("Kesalahan tidak dikenal.");
+    }
+    return failure;
+}
+
 Reason describeFailure(const std::exception_ptr &error)
 {
     const SyncFailureReason reason = syncFailureReason(error);
@@ -59,4 +106,4 @@ Reason describeFailure(const std::exception_ptr &error)
     return Reason{reason.reason, reason.needsRelogin, unreachable};
 }
 
-} // namespace velto::sync_http
+} // namespace velto::api_http
