@@ -170,6 +170,7 @@ TEST_F(LocalDatabaseTest, NewFileHasTheWholeSchemaAtVersion3)
         }
         EXPECT_TRUE(found) << c.table << "." << c.column;
     }
+    EXPECT_TRUE(columnNames(db, "students").contains("push_sent_at"));
     EXPECT_TRUE(await(db->query("students")).isEmpty()); // no seed rows
 
     // Reopening an up-to-date file changes nothing.
@@ -253,7 +254,7 @@ TEST_F(LocalDatabaseTest, RepairAddsMissingColumnsAndEachStepFailsAlone)
     EXPECT_EQ(columnNames(db, "students"),
               QStringList({"id", "name", "email", "nik", "phone", "father_name", "mother_name",
                            "guardian_name", "previous_school", "kip_number", "transportation",
-                           "residence_type"}));
+                           "residence_type", "push_sent_at"}));
     EXPECT_EQ(await(db->query("students")).first().value("email").toString(), "ani@contoh.id");
     EXPECT_EQ(columnNames(db, "employees"), QStringList({"id", "name"}));
     EXPECT_EQ(columnNames(db, "employee_attendances"), QStringList({"id", "date"}));
