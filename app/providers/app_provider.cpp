@@ -122,6 +122,16 @@ QJsonObject schoolSettingsBody(const SchoolModel &s)
     return body;
 }
 
+QJsonObject withoutBlanks(const QJsonObject &body)
+{
+    QJsonObject kept;
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (!it.value().isNull() && !(it.value().isString() && it.value().toString().isEmpty()))
+            kept.insert(it.key(), it.value());
+    }
+    return kept;
+}
+
 qint64 intOf(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -239,14 +249,23 @@ QCoro::Task<> AppProvider::loadSchoolBlock()
         const auto db = co_await waitAtMost(LocalDatabase::database(), databaseLimitMs);
         if (!db)
             co_return;
-        QueryOptions first;
-        first.limit = 1;
-        const Rows rows = co_await (*db)->query(QStringLiteral("school_profiles"), first);
-        if (self && !rows.isEmpty())
-            m_school = SchoolModel::fromMap(rows.first());
+        std::optional<SchoolModel> school = co_await readSchoolProfile();
+        if (self && school)
+            m_school = std::move(school);
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Reading the school profile failed:" << e.what();
     }
+}
+
+QCoro::Task<std::optional<SchoolModel>> AppProvider::readSchoolProfile()
+{
+    Database *db = co_await LocalDatabase::database();
+    QueryOptions first;
+    first.limit = 1;
+    const Rows rows = co_await db->query(QStringLiteral("school_profiles"), first);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return SchoolModel::fromMap(rows.first());
 }
 
 QCoro::Task<std::optional<QString>> AppProvider::loadSessionBlock()
@@ -432,6 +451,16 @@ QCoro::Task<SyncResult> AppProvider::triggerSync(bool silent)
     if (!self)
         co_return result;
     m_isSyncing = false;
+    // The pulls may have replaced the school profile.
+    try {
+        std::optional<SchoolModel> school = co_await readSchoolProfile();
+        if (self && school)
+            m_school = std::move(school);
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Reading the school profile after the sync failed:" << e.what();
+    }
+    if (!self)
+        co_return result;
     co_await refreshPendingCount();
     if (self)
         Q_EMIT changed();
@@ -546,16 +575,21 @@ QCoro::Task<QVariantMap> AppProvider::switchServerAndAuthenticate(QString addres
 QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
 {
     QPointer<AppProvider> self(this);
+    // Without a stored profile the form never showed the server's values:
+    // only what was typed goes out, never a blank over what the server holds.
+    bool knewProfile = false;
     try {
         Database *db = co_await LocalDatabase::database();
         const Row row = school.toMap();
         // Both or neither: never leave the table without a profile.
         // Named first: a lambda built inside a co_await expression is destroyed twice by GCC 12.
-        std::function<void(Transaction &)> body = [row](Transaction &txn) {
+        std::function<bool(Transaction &)> body = [row](Transaction &txn) {
+            const bool had = txn.firstIntValue(QStringLiteral("SELECT COUNT(*) FROM school_profiles")).value_or(0) > 0;
             txn.remove(QStringLiteral("school_profiles"));
             txn.insert(QStringLiteral("school_profiles"), row);
+            return had;
         };
-        co_await db->transaction<void>(std::move(body));
+        knewProfile = co_await db->transaction<bool>(std::move(body));
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Saving the school profile failed:" << e.what();
         co_return false;
@@ -566,7 +600,12 @@ QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
     Q_EMIT changed();
 
     try {
-        const QJsonObject body = schoolSettingsBody(school);
+        QJsonObject body = schoolSettingsBody(school);
+        if (!knewProfile) {
+            body = withoutBlanks(body);
+            if (body.value(QStringLiteral("school_name")).toString() == unnamedSchool)
+                body.remove(QStringLiteral("school_name"));
+        }
         co_await provider_http::post(QStringLiteral("/settings"), body);
     } catch (const std::exception &e) {
         // The next synchronisation pulls the server's profile.
@@ -579,12 +618,9 @@ QCoro::Task<> AppProvider::reloadSchoolProfile()
 {
     QPointer<AppProvider> self(this);
     try {
-        Database *db = co_await LocalDatabase::database();
-        QueryOptions first;
-        first.limit = 1;
-        const Rows rows = co_await db->query(QStringLiteral("school_profiles"), first);
-        if (self && !rows.isEmpty()) {
-            m_school = SchoolModel::fromMap(rows.first());
+        std::optional<SchoolModel> school = co_await readSchoolProfile();
+        if (self && school) {
+            m_school = std::move(school);
             Q_EMIT changed();
         }
     } catch (const std::exception &e) {

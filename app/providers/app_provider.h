@@ -26,6 +26,9 @@ class AppProvider : public QObject
 {
     Q_OBJECT
 public:
+    // The name a profile saved without one gets; never sent over the server's.
+    static inline const QString unnamedSchool = QStringLiteral("Sekolah");
+
     // Time limits of the start-up checks, in milliseconds.
     static constexpr int connectivityLimitMs = 2000;
     static constexpr int databaseLimitMs = 4000;
@@ -67,6 +70,7 @@ public:
     QCoro::Task<QVariantMap> switchServerAndAuthenticate(QString address,
                                                          std::optional<QString> password = std::nullopt);
     // False when the local write failed; the send to the server is best effort.
+    // Saved while no profile was known, the blank fields are not sent.
     QCoro::Task<bool> updateSchoolProfile(SchoolModel school);
     QCoro::Task<> reloadSchoolProfile();
     QCoro::Task<bool> testServerConnection(QString address);
@@ -86,6 +90,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> checkConnectivityBlock();
     QCoro::Task<> loadSchoolBlock();
+    // The first row of school_profiles; nullopt when the table is empty.
+    QCoro::Task<std::optional<SchoolModel>> readSchoolProfile();
     QCoro::Task<std::optional<QString>> loadSessionBlock();
     void onConnectivityChanged(const QStringList &types);
 
