@@ -1,6 +1,7 @@
 #include "providers/letter_provider.h"
 
 #include "core/database/local_database.h"
+#include "core/database/sql_like.h"
 #include "core/support/async.h"
 #include "core/support/dates.h"
 #include "core/sync/sync_engine.h"
@@ -23,11 +24,9 @@ QString whereFor(const QString &typeFilter, const QString &searchQuery, QVariant
         args << typeFilter;
     }
     if (!searchQuery.isEmpty()) {
-        clauses << QStringLiteral(
-            "(subject LIKE ? OR reference_number LIKE ? OR recipient LIKE ? OR sender LIKE ?)");
-        const QString pattern = QLatin1Char('%') + searchQuery + QLatin1Char('%');
-        for (int i = 0; i < 4; ++i)
-            args << pattern;
+        const QStringList columns = {QStringLiteral("subject"), QStringLiteral("reference_number"),
+                                     QStringLiteral("recipient"), QStringLiteral("sender")};
+        clauses << sql_like::anyColumnContains(columns, searchQuery, args);
     }
     return clauses.join(QStringLiteral(" AND "));
 }
