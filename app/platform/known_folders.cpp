@@ -39,6 +39,19 @@ std::optional<QString> documentsFolder()
     return knownFolder(QStandardPaths::DocumentsLocation, "Documents");
 }
 
+QString documentOutputFolder()
+{
+    QString base = QStringLiteral(".");
+    for (const char *name : {"USERPROFILE", "HOME"}) {
+        const auto value = environmentValue(name);
+        if (value && !value->isEmpty()) {
+            base = *value;
+            break;
+        }
+    }
+    return QDir::cleanPath(QDir(base).filePath(QStringLiteral("Documents/VeltoDesktop")));
+}
+
 std::optional<QString> downloadsFolder()
 {
     return knownFolder(QStandardPaths::DownloadLocation, "Downloads");

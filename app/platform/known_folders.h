@@ -14,4 +14,9 @@ std::optional<QString> documentsFolder();
 // The user's downloads folder; nullopt when the platform cannot tell.
 std::optional<QString> downloadsFolder();
 
+// Where the program saves the documents it makes: USERPROFILE, else HOME,
+// else the current folder, followed by "Documents/VeltoDesktop". A variable
+// set to an empty text counts as not set.
+QString documentOutputFolder();
+
 } // namespace velto::platform

@@ -145,4 +145,23 @@ void Pill::restyle()
                       .arg(theme::css(m_fg), bg));
 }
 
+void paintPill(QPainter *painter, QPoint leftCentre, const QString &text, const QColor &color, const QFont &baseFont)
+{
+    QFont f = baseFont;
+    f.setWeight(QFont::Bold);
+    f.setPointSizeF(8);
+    const QFontMetrics fm(f);
+    const int height = std::max(18, fm.height() + 4);
+    const QRect box(leftCentre.x(), leftCentre.y() - height / 2, fm.horizontalAdvance(text) + 18, height);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(tint(color, 30));
+    painter->drawRoundedRect(QRectF(box), 8, 8);
+    painter->setFont(f);
+    painter->setPen(color);
+    painter->drawText(box, Qt::AlignCenter, text);
+    painter->restore();
+}
+
 } // namespace velto

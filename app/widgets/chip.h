@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QLabel>
 
+class QPainter;
+
 namespace velto {
 
 class Chip : public QAbstractButton
@@ -51,5 +53,9 @@ private:
     QColor m_fg;
     QColor m_bg;
 };
+
+// Paints what a Pill of `color` shows, its left edge centred on `leftCentre`
+// (for table cells, where a widget per cell would be rebuilt on each change).
+void paintPill(QPainter *painter, QPoint leftCentre, const QString &text, const QColor &color, const QFont &baseFont);
 
 } // namespace velto

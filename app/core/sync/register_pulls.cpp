@@ -2,6 +2,7 @@
 
 #include "core/database/local_database.h"
 #include "core/support/dates.h"
+#include "core/sync/pull_writer.h"
 #include "core/sync/sync_conversions.h"
 #include "core/sync/sync_http.h"
 #include "core/sync/sync_json.h"
@@ -17,10 +18,11 @@ namespace velto {
 
 namespace {
 
+// What happens to local rows of the server that the answer no longer holds.
 enum class Wipe {
-    None,          // insert or replace per item
-    SyncedRows,    // the server's "synced" rows, before the first item
-    ServerRows,    // the server's rows, when the answer is not empty
+    None,       // they stay
+    SyncedRows, // the "synced" ones go
+    ServerRows, // the ones not pending go, when the answer is not empty
 };
 
 struct PullSpec
@@ -34,8 +36,10 @@ struct PullSpec
     Wipe wipe = Wipe::None;
     QString childTable; // semesters of a school year
     // Items without a server id would pile up at every pull; only school
-    // years, whose semesters can hang on the new row's id, may lack one.
+    // years, matched by their name instead, may lack one.
     bool requireServerId = true;
+    QString naturalKey;               // matches items without a server id
+    bool linkByStudentNumber = false; // NISN, else NIS
     std::function<sync_conversions::Converted(const QJsonObject &)> convert;
 };
 
@@ -83,44 +87,25 @@ Conversion convertAll(const QList<QJsonArray> &pages,
     return result;
 }
 
-int writeItems(Transaction &txn, const PullSpec &pullSpec, const QList<sync_conversions::Converted> &items)
+pull_writer::Target targetOf(const PullSpec &pullSpec)
 {
-    const sync_store::ProtectedRows kept = sync_store::protectedRows(txn, pullSpec.table);
-    sync_store::ProtectedRows keptChildren;
-    if (!pullSpec.childTable.isEmpty())
-        keptChildren = sync_store::protectedRows(txn, pullSpec.childTable);
-
-    const bool tracked = pullSpec.wipe != Wipe::None && sync_store::hasColumn(txn, pullSpec.table, QStringLiteral("sync_status"));
-    if (pullSpec.wipe == Wipe::SyncedRows) {
-        txn.execute(QStringLiteral("DELETE FROM %1 WHERE sync_status = 'synced' AND server_id IS NOT NULL").arg(pullSpec.table));
-    } else if (pullSpec.wipe == Wipe::ServerRows) {
-        txn.execute(tracked
-                        ? QStringLiteral("DELETE FROM %1 WHERE server_id IS NOT NULL AND "
-                                         "(sync_status IS NULL OR sync_status != 'pending')").arg(pullSpec.table)
-                        : QStringLiteral("DELETE FROM %1 WHERE server_id IS NOT NULL").arg(pullSpec.table));
+    pull_writer::Target target;
+    target.table = pullSpec.table;
+    target.childTable = pullSpec.childTable;
+    switch (pullSpec.wipe) {
+    case Wipe::None:
+        target.gone = pull_writer::Gone::Keep;
+        break;
+    case Wipe::SyncedRows:
+        target.gone = pull_writer::Gone::DeleteSynced;
+        break;
+    case Wipe::ServerRows:
+        target.gone = pull_writer::Gone::DeleteServer;
+        break;
     }
-
-    int written = 0;
-    for (const sync_conversions::Converted &item : items) {
-        if (item.serverId && kept.serverIds.contains(*item.serverId))
-            continue; // waits until the local change is pushed
-        const QVariant localId = item.row.value(QStringLiteral("id"));
-        if (localId.isValid() && !localId.isNull() && kept.localIds.contains(localId.toLongLong()))
-            continue;
-        const qint64 rowId = txn.insert(pullSpec.table, item.row, ConflictAlgorithm::Replace);
-        for (Row child : item.children) {
-            const QVariant childServerId = child.value(QStringLiteral("server_id"));
-            if (childServerId.isValid() && !childServerId.isNull()
-                && keptChildren.serverIds.contains(childServerId.toLongLong()))
-                continue;
-            const QVariant parent = child.value(QStringLiteral("academic_year_id"));
-            if (!parent.isValid() || parent.isNull())
-                child.insert(QStringLiteral("academic_year_id"), rowId);
-            txn.insert(pullSpec.childTable, child, ConflictAlgorithm::Replace);
-        }
-        ++written;
-    }
-    return written;
+    target.naturalKey = pullSpec.naturalKey;
+    target.linkByStudentNumber = pullSpec.linkByStudentNumber;
+    return target;
 }
 
 QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
@@ -180,7 +165,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
 
         Database *db = co_await LocalDatabase::database();
         std::function<int(Transaction &)> write = [pullSpec, conversion](Transaction &txn) {
-            const int written = writeItems(txn, pullSpec, conversion->items);
+            const int written = pull_writer::write(txn, targetOf(pullSpec), conversion->items);
             // Thousands of rows are freed here on the worker, not on the UI thread.
             conversion->items.clear();
             return written;
@@ -215,6 +200,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
                       &sync_conversions::student, Wipe::SyncedRows);
     s.paged = true;
     s.alternativeListKey = QStringLiteral("students");
+    s.linkByStudentNumber = true;
     co_return co_await runPull(std::move(s));
 }
 
@@ -240,6 +226,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
                       QStringLiteral("/academic-years"), &sync_conversions::academicYear);
     s.childTable = QStringLiteral("school_year_periods");
     s.requireServerId = false;
+    s.naturalKey = QStringLiteral("name");
     co_return co_await runPull(std::move(s));
 }
 

@@ -33,14 +33,18 @@ void replaceNumbering(Transaction &txn, Row numbering)
     if (hasColumn(txn, QStringLiteral("numberings"), QStringLiteral("offline_max_number"))) {
         const Rows current = txn.rawQuery(
             QStringLiteral("SELECT last_number, offline_max_number FROM numberings ORDER BY id LIMIT 1"));
-        if (!current.isEmpty() && !isNull(current.first().value(QStringLiteral("offline_max_number")))) {
+        numbering.insert(QStringLiteral("offline_max_number"), 0);
+        if (!current.isEmpty()) {
             const QVariant max = current.first().value(QStringLiteral("offline_max_number"));
             const QVariant last = current.first().value(QStringLiteral("last_number"));
-            numbering.insert(QStringLiteral("offline_max_number"), max);
             // The server counts a leased block as used; while numbers of the
-            // block are left, the next letter still takes one of them.
-            if (!isNull(last) && last.toLongLong() < max.toLongLong())
+            // block are left, the next letter still takes one of them. A
+            // used-up block holds nothing: the server's count rules again
+            // (it may have started afresh for a new year).
+            if (!isNull(max) && !isNull(last) && last.toLongLong() < max.toLongLong()) {
+                numbering.insert(QStringLiteral("offline_max_number"), max);
                 numbering.insert(QStringLiteral("last_number"), last);
+            }
         }
     }
     txn.remove(QStringLiteral("numberings"));

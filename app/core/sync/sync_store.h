@@ -15,8 +15,8 @@ namespace velto::sync_store {
 // row (else 1), and no second profile row remains.
 void replaceSchoolProfile(Transaction &txn, Row profile);
 
-// Replaces the numbering settings with one row; a leased offline block stays,
-// and so does the local last number while numbers of the block are left.
+// Replaces the numbering settings with one row. A leased offline block with
+// numbers left stays, with the local last number; a used-up one is dropped.
 void replaceNumbering(Transaction &txn, Row numbering);
 
 // Creates the numbering row with its defaults when there is none.

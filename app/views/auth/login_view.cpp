@@ -5,7 +5,7 @@
 #include "core/support/async.h"
 #include "providers/app_provider.h"
 #include "views/auth/server_presets.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/busy_indicator.h"
 #include "views/layout/shell_icons.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
@@ -236,7 +236,7 @@ void LoginView::build()
                                                 " padding: 0 12px; font-weight: 600; }"
                                                 "QPushButton:disabled { background: %2; }")
                                      .arg(theme::css(pal.primary), theme::css(pal.grey)));
-    m_checkSpinner = new BusySpinner(14, 2, Qt::white, m_checkButton);
+    m_checkSpinner = new BusyIndicator(14, 2, Qt::white, m_checkButton);
     m_checkSpinner->move(8, 10);
     m_checkSpinner->hide();
     connect(m_checkButton, &QPushButton::clicked, this,
@@ -340,7 +340,7 @@ void LoginView::build()
                                                 "QPushButton:disabled { background: %3; }")
                                      .arg(theme::css(pal.primary), theme::css(pal.primary.darker(115)),
                                           theme::css(pal.primary.lighter(130))));
-    m_loginSpinner = new BusySpinner(22, 2.5, Qt::white, m_loginButton);
+    m_loginSpinner = new BusyIndicator(22, 2.5, Qt::white, m_loginButton);
     m_loginSpinner->hide();
     connect(m_loginButton, &QPushButton::clicked, this, [this] { detach(_handleLogin(), "[LoginView] login"); });
     connect(m_identifier, &QLineEdit::returnPressed, m_loginButton, &QPushButton::click);
@@ -425,9 +425,7 @@ void LoginView::refresh()
     m_errorBox->setVisible(m_errorMessage.has_value());
     m_loginButton->setEnabled(!m_isLoading);
     m_loginButton->setText(m_isLoading ? QString() : QStringLiteral("Masuk ke Sistem"));
-    m_loginSpinner->setVisible(m_isLoading);
-    m_loginSpinner->move((m_loginButton->width() - m_loginSpinner->width()) / 2,
-                         (m_loginButton->height() - m_loginSpinner->height()) / 2);
+    m_loginSpinner->setRunningCentred(m_isLoading);
     Q_EMIT stateChanged();
 }
 

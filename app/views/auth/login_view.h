@@ -19,7 +19,7 @@ class QToolButton;
 namespace velto {
 
 class AppProvider;
-class BusySpinner;
+class BusyIndicator;
 class Pill;
 
 class LoginView : public QWidget
@@ -85,7 +85,7 @@ private:
     QPushButton *m_localPreset = nullptr;
     QLineEdit *m_serverUrl = nullptr;
     QPushButton *m_checkButton = nullptr;
-    BusySpinner *m_checkSpinner = nullptr;
+    BusyIndicator *m_checkSpinner = nullptr;
     QLabel *m_serverError = nullptr;
     QWidget *m_resultRow = nullptr;
     QLabel *m_resultIcon = nullptr;
@@ -98,7 +98,7 @@ private:
     QWidget *m_errorBox = nullptr;
     QLabel *m_errorText = nullptr;
     QPushButton *m_loginButton = nullptr;
-    BusySpinner *m_loginSpinner = nullptr;
+    BusyIndicator *m_loginSpinner = nullptr;
 };
 
 } // namespace velto

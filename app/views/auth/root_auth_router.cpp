@@ -6,7 +6,7 @@
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
 #include "views/auth/login_view.h"
-#include "widgets/busy_spinner.h"
+#include "widgets/busy_indicator.h"
 #include "views/layout/office_ribbon_scaffold.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -113,7 +113,7 @@ QWidget *RootAuthRouter::makeSplash()
     splash->setPalette(p);
     auto *col = new QVBoxLayout(splash);
     col->addStretch();
-    auto *spinner = new BusySpinner(50, 3, pal.primary, splash);
+    auto *spinner = new BusyIndicator(50, 3, pal.primary, splash);
     col->addWidget(spinner, 0, Qt::AlignHCenter);
     col->addSpacing(16);
     auto *text = new QLabel(QStringLiteral("Memuat data persuratan lokal..."), splash);

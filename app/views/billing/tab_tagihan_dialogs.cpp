@@ -1,5 +1,7 @@
 #include "views/billing/tab_tagihan_dialogs.h"
 
+#include "core/support/number_format.h"
+
 #include "widgets/form_fields.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/icons.h"
@@ -48,7 +50,7 @@ InvoiceDialog::InvoiceDialog(const BillingOrderModel &order, QWidget *parent) : 
     _buildDetailRow(QStringLiteral("Durasi"), order.duration);
     _buildDetailRow(QStringLiteral("Tanggal Transaksi"), order.createdAt);
     _buildDetailRow(QStringLiteral("Metode Pembayaran"), order.paymentMethod.toUpper());
-    _buildDetailRow(QStringLiteral("Total Pembayaran"), billing_figures::money(order.totalAmount), true);
+    _buildDetailRow(QStringLiteral("Total Pembayaran"), number_format::money(order.totalAmount), true);
     const auto status = billing_figures::orderStatus(order);
     _buildDetailRow(QStringLiteral("Status"), status.detailLabel);
     auto *statusValue = qobject_cast<QLabel *>(m_grid->itemAtPosition(m_rows.size() - 1, 1)->widget());

@@ -2,7 +2,6 @@
 
 #include "widgets/theme.h"
 
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -46,16 +45,6 @@ Figures of(const std::optional<SubscriptionModel> &subscription)
 QString daysText(const Figures &figures)
 {
     return figures.expired ? QStringLiteral("0 Hari") : QString::number(figures.daysLeft) + QStringLiteral(" Hari");
-}
-
-QString money(double amount)
-{
-    return QLocale(QLocale::Indonesian, QLocale::Indonesia).toCurrencyString(amount, QStringLiteral("Rp "), 0);
-}
-
-QString count(int value)
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(value);
 }
 
 OrderStatus orderStatus(const BillingOrderModel &order)

@@ -33,11 +33,6 @@ int percent(int used, int allowed);
 // "0 Hari" when expired, else the days left + " Hari".
 QString daysText(const Figures &figures);
 
-// "Rp 2.500.000".
-QString money(double amount);
-// "1,000" ("#,###").
-QString count(int value);
-
 enum class Tone { Paid, Pending, Failed, Other };
 
 struct OrderStatus

@@ -1,11 +1,13 @@
 #include "views/billing/tab_tagihan_view.h"
 
 #include "core/support/async.h"
+#include "core/support/number_format.h"
 #include "providers/app_scope.h"
 #include "providers/billing_provider.h"
-#include "widgets/busy_button.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
+#include "views/billing/billing_orders_model.h"
 #include "views/billing/tab_tagihan_dialogs.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/card.h"
@@ -26,7 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -117,13 +119,8 @@ QWidget *TabTagihanView::_buildHeader()
     m_refresh->setToolTip(QStringLiteral("Segarkan Data Tagihan"));
     m_refresh->setIconSize(QSize(20, 20));
     row->addWidget(m_refresh);
-    auto *spin = new QTimer(m_refresh);
-    spin->setInterval(60);
-    connect(spin, &QTimer::timeout, this, [this] {
-        m_spinAngle = (m_spinAngle + 30) % 360;
-        m_refresh->setIcon(busyRingIcon(m_spinAngle, theme::palette().violet, 20));
-    });
-    m_refresh->setProperty("spinTimer", QVariant::fromValue<QObject *>(spin));
+    m_refreshSpinner = new BusyIndicator(16, 2.5, pal.violet, m_refresh);
+    m_refreshSpinner->hide();
     connect(m_refresh, &QToolButton::clicked, this, [this] { detach(_refresh(), "[TabTagihanView] refresh"); });
 
     m_upgrade = new QPushButton(icons::tinted(icons::standard(QStyle::SP_ArrowUp), Qt::white),
@@ -279,11 +276,14 @@ Card *TabTagihanView::_buildOrdersCard()
     m_emptyOrders->setAlignment(Qt::AlignCenter);
     card->contentLayout()->addWidget(m_emptyOrders);
 
-    m_table = new QTableWidget(0, 7);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("NO. ORDER"), QStringLiteral("PAKET / LAYANAN"),
-                                        QStringLiteral("TANGGAL"), QStringLiteral("TOTAL TAGIHAN"),
-                                        QStringLiteral("METODE PEMBAYARAN"), QStringLiteral("STATUS"),
-                                        QStringLiteral("AKSI")});
+    m_orders = new BillingOrdersModel(this);
+    m_table = new QTableView;
+    m_table->setObjectName(QStringLiteral("ordersTable"));
+    m_table->setAccessibleName(QStringLiteral("Riwayat Transaksi & Faktur Tagihan"));
+    m_table->setModel(m_orders);
+    auto *delegate = new BillingOrdersDelegate(m_table);
+    m_table->setItemDelegate(delegate);
+    m_table->setMouseTracking(true);
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -296,9 +296,11 @@ Card *TabTagihanView::_buildOrdersCard()
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const int widths[] = {200, 200, 140, 140, 200, 220, 70};
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < BillingOrdersModel::ColumnCount; ++i)
         m_table->setColumnWidth(i, widths[i]);
     m_table->verticalHeader()->setDefaultSectionSize(48);
+    connect(delegate, &BillingOrdersDelegate::openRequested, this,
+            [this](int row) { _showInvoiceDetail(m_orders->orderAt(row)); });
     card->contentLayout()->addWidget(m_table);
     return card;
 }
@@ -329,15 +331,10 @@ void TabTagihanView::refresh()
     const bool saving = m_billing.isSavingAlertSettings();
 
     // Header: spinner while loading.
-    auto *spin = qobject_cast<QTimer *>(m_refresh->property("spinTimer").value<QObject *>());
     m_refresh->setEnabled(!m_billing.isLoading());
-    if (m_billing.isLoading()) {
-        if (!spin->isActive())
-            spin->start();
-    } else {
-        spin->stop();
-        m_refresh->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.violet));
-    }
+    m_refresh->setIcon(m_billing.isLoading() ? QIcon()
+                                             : icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.violet));
+    m_refreshSpinner->setRunningCentred(m_billing.isLoading());
 
     // Notification card.
     m_notifyCard->setAccent(alertsOn ? pal.violet : QColor());
@@ -368,10 +365,10 @@ void TabTagihanView::refresh()
     m_package->setText(f.packageName);
     m_expiry->setText(QStringLiteral("Kedaluwarsa: ") + f.expiry);
     m_days->setText(daysText(f));
-    m_studentsCount->setText(count(f.studentsUsed) + QStringLiteral(" / ") + count(f.studentsAllowed));
+    m_studentsCount->setText(number_format::count(f.studentsUsed) + QStringLiteral(" / ") + number_format::count(f.studentsAllowed));
     m_studentsBar->setValue(f.studentPercent);
     m_studentsPercent->setText(QString::number(f.studentPercent) + QStringLiteral("% kuota siswa terpakai"));
-    m_staffCount->setText(count(f.staffUsed) + QStringLiteral(" / ") + count(f.staffAllowed));
+    m_staffCount->setText(number_format::count(f.staffUsed) + QStringLiteral(" / ") + number_format::count(f.staffAllowed));
     m_staffBar->setValue(f.staffPercent);
     m_staffPercent->setText(QString::number(f.staffPercent) + QStringLiteral("% kuota staf terpakai"));
 
@@ -381,54 +378,14 @@ void TabTagihanView::refresh()
 
 void TabTagihanView::refreshOrders()
 {
-    const auto &pal = theme::palette();
     const QList<BillingOrderModel> &orders = m_billing.orders();
     m_ordersCount->setText(QString::number(orders.size()) + QStringLiteral(" Transaksi"));
     m_emptyOrders->setVisible(orders.isEmpty());
     m_table->setVisible(!orders.isEmpty());
-    m_table->setRowCount(int(orders.size()));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setBold(true);
-    for (int row = 0; row < orders.size(); ++row) {
-        const BillingOrderModel &order = orders.at(row);
-        auto *number = new QTableWidgetItem(order.orderNumber);
-        number->setFont(mono);
-        m_table->setItem(row, 0, number);
-
-        auto *package = new QWidget;
-        auto *pc = new QVBoxLayout(package);
-        pc->setContentsMargins(6, 2, 6, 2);
-        pc->setSpacing(0);
-        pc->addWidget(form_fields::plainLabel(order.packageName));
-        pc->addWidget(form_fields::helperLabel(order.duration));
-        m_table->setCellWidget(row, 1, package);
-
-        m_table->setItem(row, 2, new QTableWidgetItem(order.createdAt));
-        m_table->setItem(row, 3, new QTableWidgetItem(money(order.totalAmount)));
-
-        auto pillCell = [](Pill *pill) {
-            auto *cell = new QWidget;
-            auto *l = new QHBoxLayout(cell);
-            l->setContentsMargins(6, 0, 6, 0);
-            l->addWidget(pill);
-            l->addStretch(1);
-            return cell;
-        };
-        m_table->setCellWidget(row, 4, pillCell(new Pill(order.paymentMethod.toUpper(), pal.primary)));
-        const OrderStatus status = orderStatus(order);
-        auto *statusPill = new Pill(status.label, toneColor(status.tone));
-        statusPill->setObjectName(QStringLiteral("orderStatus"));
-        m_table->setCellWidget(row, 5, pillCell(statusPill));
-
-        auto *open = new QToolButton;
-        open->setIcon(icons::tinted(icons::standard(QStyle::SP_ArrowRight), pal.violet));
-        open->setToolTip(QStringLiteral("Lihat Faktur"));
-        open->setAutoRaise(true);
-        connect(open, &QToolButton::clicked, this, [this, order] { _showInvoiceDetail(order); });
-        m_table->setCellWidget(row, 6, open);
-    }
+    m_orders->setOrders(orders);
     // The table grows with its rows; the page scrolls, not the table.
-    const int height = m_table->horizontalHeader()->height() + m_table->verticalHeader()->defaultSectionSize() * int(orders.size())
+    const int height = m_table->horizontalHeader()->sizeHint().height()
+                       + m_table->verticalHeader()->defaultSectionSize() * int(orders.size())
                        + m_table->horizontalScrollBar()->sizeHint().height() + 4;
     m_table->setFixedHeight(height);
 }

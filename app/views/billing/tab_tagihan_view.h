@@ -12,14 +12,16 @@ class QBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 namespace velto {
 
 class AppScope;
 class BillingProvider;
+class BillingOrdersModel;
 class BusyButton;
+class BusyIndicator;
 class Card;
 class Chip;
 class InvoiceDialog;
@@ -67,7 +69,7 @@ public:
     Pill *ordersCountPill() const { return m_ordersCount; }
     Pill *ordersSampleBadge() const { return m_ordersSample; }
     QLabel *emptyOrdersLabel() const { return m_emptyOrders; }
-    QTableWidget *ordersTable() const { return m_table; }
+    QTableView *ordersTable() const { return m_table; }
     InvoiceDialog *invoiceDialog() const;
     UpgradeDialog *upgradeDialog() const;
 
@@ -111,10 +113,11 @@ private:
     Pill *m_ordersCount = nullptr;
     Pill *m_ordersSample = nullptr;
     QLabel *m_emptyOrders = nullptr;
-    QTableWidget *m_table = nullptr;
+    BillingOrdersModel *m_orders = nullptr;
+    QTableView *m_table = nullptr;
     QPointer<InvoiceDialog> m_invoice;
     QPointer<UpgradeDialog> m_upgradeDialog;
-    int m_spinAngle = 0;
+    BusyIndicator *m_refreshSpinner = nullptr;
 };
 
 } // namespace velto

@@ -2,7 +2,7 @@
 
 #include "core/support/async.h"
 #include "providers/app_provider.h"
-#include "widgets/busy_button.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "views/settings/tab_pengaturan_image_box.h"

@@ -4,7 +4,7 @@
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "providers/settings_provider.h"
-#include "widgets/busy_button.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "widgets/card.h"

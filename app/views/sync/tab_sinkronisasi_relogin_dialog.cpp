@@ -4,7 +4,7 @@
 #include "core/support/async.h"
 #include "providers/app_provider.h"
 #include "providers/provider_http.h"
-#include "widgets/busy_button.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -59,7 +59,7 @@ ReloginDialog::ReloginDialog(AppProvider &app, QString address, QString identifi
     actions->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Batal"), this);
     m_login = new BusyButton(QStringLiteral("Login && Simpan"), QIcon(), this);
-    m_login->setBusyText(QStringLiteral(" "));
+    m_login->setBusyText(QString());
     m_login->setDefault(true);
     actions->addWidget(m_cancel);
     actions->addWidget(m_login);

@@ -7,7 +7,7 @@
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
-#include "widgets/busy_button.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "views/sync/tab_sinkronisasi_relogin_dialog.h"

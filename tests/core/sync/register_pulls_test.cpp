@@ -148,6 +148,114 @@ TEST_F(RegisterPullTest, SchoolYearsCarryTheirSemesters)
     EXPECT_EQ(periods[0].value("is_active").toInt(), 1);
 }
 
+// Later records point at local ids (attendance, letters, promotions): a
+// pull updates rows in place, adds the new and drops the gone.
+TEST_F(RegisterPullTest, LocalIdsStayPutAcrossPulls)
+{
+    server->setRecords("students", QJsonArray{serverStudent(1, "Ani"), serverStudent(2, "Budi"), serverStudent(3, "Citra")});
+    server->setRecords("subjects", QJsonArray{QJsonObject{{"id", 41}, {"subject_name", "Matematika"}},
+                                              QJsonObject{{"id", 42}, {"subject_name", "IPA"}}});
+    EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 3);
+    EXPECT_EQ(await(SyncEngine::instance().pullSubjects()), 2);
+    const auto localId = [this](const char *table, qint64 serverId) {
+        const Rows found = rows(table, "server_id = ?", {serverId});
+        return found.size() == 1 ? found[0].value("id").toLongLong() : -1;
+    };
+    const qint64 budi = localId("students", 2);
+    const qint64 citra = localId("students", 3);
+    const qint64 ipa = localId("subjects", 42);
+
+    for (int run = 0; run < 5; ++run) {
+        QJsonObject renamed = serverStudent(2, QStringLiteral("Budi Santoso %1").arg(run));
+        server->setRecords("students", QJsonArray{renamed, serverStudent(3, "Citra"), serverStudent(10 + run, "Baru")});
+        server->setRecords("subjects", QJsonArray{QJsonObject{{"id", 42}, {"subject_name", "IPA Terpadu"}}});
+        EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 3);
+        EXPECT_EQ(await(SyncEngine::instance().pullSubjects()), 1);
+    }
+    EXPECT_EQ(localId("students", 2), budi);
+    EXPECT_EQ(localId("students", 3), citra);
+    EXPECT_EQ(localId("subjects", 42), ipa);
+    EXPECT_EQ(countRows("students", "id = ? AND name = 'Budi Santoso 4'", {budi}), 1);
+    EXPECT_EQ(countRows("subjects", "id = ? AND name = 'IPA Terpadu'", {ipa}), 1);
+    // Gone from the server, gone here; one new row per pull, not a renumbered table.
+    EXPECT_EQ(countRows("students"), 3);
+    EXPECT_EQ(countRows("students", "server_id IN (1, 10, 11, 12, 13)"), 0);
+    EXPECT_EQ(countRows("subjects"), 1);
+    EXPECT_LE(await(db()->firstIntValue("SELECT MAX(id) FROM students")).value_or(0), 8);
+}
+
+// A student created here whose answer never arrived is found again by its
+// national number (else its school number), not added a second time.
+TEST_F(RegisterPullTest, ServerStudentTakesOverTheLocalRowWithItsNumber)
+{
+    Row created = localStudent("Dewi (diketik di kantor)");
+    created.insert("nisn", "0099887766");
+    created.insert("nis", "249901");
+    const qint64 pendingId = insertRow("students", created);
+    Row imported = localStudent("Eko", std::nullopt, "synced");
+    imported.insert("nisn", "");
+    imported.insert("nis", "249902");
+    const qint64 importedId = insertRow("students", imported);
+    Row other = localStudent("Fajar");
+    other.insert("nisn", "0011111111");
+    other.insert("nis", "249903");
+    const qint64 otherId = insertRow("students", other);
+
+    QJsonObject dewi = serverStudent(70, "Dewi Lestari");
+    dewi.insert("nisn", "0099887766");
+    dewi.insert("nis", "249999"); // the NISN decides
+    QJsonObject eko = serverStudent(71, "Eko Prasetyo");
+    eko.insert("nisn", QJsonValue::Null);
+    eko.insert("nis", "249902");
+    QJsonObject stranger = serverStudent(72, "Gita");
+    stranger.insert("nis", "249903"); // has its own NISN: no match by NIS
+    server->setRecords("students", QJsonArray{dewi, eko, stranger});
+
+    EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 3);
+    // Once linked, the pending row waits for its push like any other.
+    EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 2);
+
+    EXPECT_EQ(countRows("students"), 4);
+    const Rows pending = rows("students", "id = ?", {pendingId});
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].value("server_id").toLongLong(), 70);
+    // Its local edits wait for the push.
+    EXPECT_EQ(pending[0].value("sync_status").toString(), "pending");
+    EXPECT_EQ(pending[0].value("name").toString(), "Dewi (diketik di kantor)");
+    EXPECT_EQ(countRows("students", "id = ? AND server_id = 71 AND name = 'Eko Prasetyo'", {importedId}), 1);
+    EXPECT_EQ(countRows("students", "id = ? AND server_id IS NULL", {otherId}), 1);
+    EXPECT_EQ(countRows("students", "server_id = 72"), 1);
+}
+
+// Years and semesters the server sends without ids are matched by the year
+// and the name, not inserted again at every pull.
+TEST_F(RegisterPullTest, SchoolYearsWithoutServerIdsDoNotPileUp)
+{
+    server->setRecords("academic_years",
+                       QJsonArray{QJsonObject{{"year_name", "2025/2026"},
+                                              {"periods", QJsonArray{QJsonObject{{"name", "Ganjil"}, {"semester", 1}},
+                                                                     QJsonObject{{"name", "Genap"}, {"semester", 2}}}}},
+                                  QJsonObject{{"id", 4},
+                                              {"year_name", "2026/2027"},
+                                              {"periods", QJsonArray{QJsonObject{{"name", "Ganjil"}, {"semester", 1}}}}}});
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(await(SyncEngine::instance().pullAcademicYears()), 2);
+    EXPECT_EQ(countRows("academic_years"), 2);
+    EXPECT_EQ(countRows("school_year_periods"), 3);
+    EXPECT_EQ(countRows("school_year_periods", "academic_year_id = 4"), 1);
+
+    // The server's later changes land on the same rows.
+    server->setRecords("academic_years",
+                       QJsonArray{QJsonObject{{"year_name", "2025/2026"},
+                                              {"start_date", "2025-07-14"},
+                                              {"periods", QJsonArray{QJsonObject{{"name", "Genap"}, {"semester", 2}, {"is_active", true}}}}}});
+    EXPECT_EQ(await(SyncEngine::instance().pullAcademicYears()), 1);
+    EXPECT_EQ(countRows("academic_years"), 2);
+    EXPECT_EQ(countRows("academic_years", "name = '2025/2026' AND start_date = '2025-07-14'"), 1);
+    EXPECT_EQ(countRows("school_year_periods"), 3);
+    EXPECT_EQ(countRows("school_year_periods", "period_name = 'Genap' AND is_active = 1"), 1);
+}
+
 TEST_F(RegisterPullTest, SettingsReplaceTheOneProfileRow)
 {
     insertRow("school_profiles", Row{{"id", 0}, {"name", "Dari Tarik Surat"}});

@@ -244,6 +244,31 @@ TEST_F(SyncEngineTest, LeaseKeepsItsBlock)
     EXPECT_EQ(rows("numberings").value(0).value("last_number").toInt(), 140);
 }
 
+// A used-up block must not pin the counter: after block 126-150 the
+// server's numbering restarted for a new year, and the desktop went on
+// issuing numbers the server had already given out.
+TEST_F(SyncEngineTest, UsedUpBlockGivesWayToTheServersCount)
+{
+    struct Case { const char *what; int localLast; int serverLast; int wantLast; int wantMax; };
+    const Case cases[] = {
+        {"used up, server restarted", 150, 3, 3, 0},
+        {"used up, server moved on", 150, 170, 170, 0},
+        {"numbers left", 140, 3, 140, 150},
+    };
+    for (const Case &c : cases) {
+        await(db()->execute("DELETE FROM numberings"));
+        insertRow("numberings", Row{{"last_number", c.localLast}, {"offline_max_number", 150}});
+        QJsonObject numbering = server->numbering();
+        numbering.insert("last_number", c.serverLast);
+        server->setNumbering(numbering);
+        EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success()) << c.what;
+        const Rows stored = rows("numberings");
+        ASSERT_EQ(stored.size(), 1) << c.what;
+        EXPECT_EQ(stored[0].value("last_number").toInt(), c.wantLast) << c.what;
+        EXPECT_EQ(stored[0].value("offline_max_number").toInt(), c.wantMax) << c.what;
+    }
+}
+
 TEST_F(SyncEngineTest, RefusedLeaseChangesNothing)
 {
     insertRow("numberings", Row{{"last_number", 8}});

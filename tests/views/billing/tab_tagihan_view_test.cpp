@@ -1,6 +1,8 @@
 #include "views/tab_fixture.h"
 
-#include "widgets/busy_button.h"
+#include "core/support/number_format.h"
+#include "widgets/busy_indicator.h"
+#include "views/billing/billing_orders_model.h"
 #include "views/billing/tab_tagihan_dialogs.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "views/billing/tab_tagihan_view.h"
@@ -12,7 +14,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -70,9 +72,9 @@ TEST(BillingFigures, PercentagesFallbacksAndDays)
     EXPECT_EQ(f.staffPercent, 50);
     EXPECT_EQ(billing_figures::daysText(f), "0 Hari");
 
-    EXPECT_EQ(billing_figures::money(2500000), "Rp 2.500.000");
-    EXPECT_EQ(billing_figures::count(1000), "1,000");
-    EXPECT_EQ(billing_figures::count(254), "254");
+    EXPECT_EQ(number_format::money(2500000), "Rp 2.500.000");
+    EXPECT_EQ(number_format::count(1000), "1,000");
+    EXPECT_EQ(number_format::count(254), "254");
 }
 
 TEST(BillingFigures, AnOrderShowsItsOwnStatus)
@@ -107,10 +109,9 @@ protected:
     QStringList statusTexts(TabTagihanView *tab)
     {
         QStringList out;
-        for (int row = 0; row < tab->ordersTable()->rowCount(); ++row) {
-            auto *pill = tab->ordersTable()->cellWidget(row, 5)->findChild<QLabel *>("orderStatus");
-            out << (pill ? pill->text() : QString());
-        }
+        const QAbstractItemModel *model = tab->ordersTable()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            out << model->index(row, BillingOrdersModel::Status).data().toString();
         return out;
     }
 };
@@ -130,9 +131,9 @@ TEST_F(BillingTabTest, OrdersShowTheirRealStatusAndTheInvoiceSaysTheSame)
     EXPECT_EQ(tab->staffPercentLabel()->text(), "25% kuota staf terpakai");
     EXPECT_EQ(tab->daysLabel()->text(), "30 Hari");
 
-    auto *open = qobject_cast<QToolButton *>(tab->ordersTable()->cellWidget(1, 6));
-    ASSERT_TRUE(open);
-    QTest::mouseClick(open, Qt::LeftButton);
+    QTableView *table = tab->ordersTable();
+    const QRect cell = table->visualRect(table->model()->index(1, BillingOrdersModel::Action));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 18, cell.center().y()));
     ASSERT_TRUE(tab->invoiceDialog());
     const auto rows = tab->invoiceDialog()->rows();
     ASSERT_EQ(rows.size(), 6);
@@ -140,6 +141,36 @@ TEST_F(BillingTabTest, OrdersShowTheirRealStatusAndTheInvoiceSaysTheSame)
     EXPECT_EQ(rows[5], qMakePair(QStringLiteral("Status"), QStringLiteral("MENUNGGU PEMBAYARAN")));
     QTest::mouseClick(tab->invoiceDialog()->closeButton(), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !tab->invoiceDialog() || !tab->invoiceDialog()->isVisible(); }));
+}
+
+TEST_F(BillingTabTest, ARefreshUpdatesTheOrderListInPlace)
+{
+    auto *tab = loadAndOpen(QJsonObject{{"orders", QJsonArray{order("ORD-1", "pending", "pending"),
+                                                              order("ORD-2", "pending", "pending")}}});
+    QTableView *table = tab->ordersTable();
+    QAbstractItemModel *model = table->model();
+    int resets = 0;
+    int changes = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+    table->setCurrentIndex(model->index(1, BillingOrdersModel::Status));
+
+    // The same orders with a new status: cells change, rows and the current cell stay.
+    server.setBilling(QJsonObject{{"orders", QJsonArray{order("ORD-1", "pending", "pending"),
+                                                        order("ORD-2", "completed", "paid")}}});
+    await(billing().loadBilling());
+    EXPECT_EQ(statusTexts(tab), (QStringList{"MENUNGGU PEMBAYARAN", "LUNAS"}));
+    EXPECT_EQ(resets, 0);
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(table->currentIndex().row(), 1);
+    EXPECT_TRUE(table->findChildren<QLabel *>().isEmpty()) << "no widget per cell";
+
+    // Another set of orders is a new list.
+    server.setBilling(QJsonObject{{"orders", QJsonArray{order("ORD-3", "failed", "failed")}}});
+    await(billing().loadBilling());
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(statusTexts(tab), QStringList{"GAGAL"});
+    EXPECT_EQ(tab->ordersCountPill()->text(), "1 Transaksi");
 }
 
 TEST_F(BillingTabTest, AnExpiredSubscriptionShowsZeroDays)

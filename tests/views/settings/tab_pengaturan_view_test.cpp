@@ -2,7 +2,7 @@
 
 #include "core/database/local_database.h"
 #include "widgets/form_fields.h"
-#include "widgets/busy_button.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/image_preview.h"
 #include "views/settings/tab_pengaturan_identity_view.h"
 #include "views/settings/tab_pengaturan_image_box.h"

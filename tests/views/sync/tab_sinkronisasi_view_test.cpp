@@ -2,7 +2,7 @@
 
 #include "core/database/local_database.h"
 #include "models/letter_model.h"
-#include "widgets/busy_button.h"
+#include "widgets/busy_indicator.h"
 #include "core/network/server_endpoints.h"
 #include "views/sync/tab_sinkronisasi_relogin_dialog.h"
 #include "views/sync/tab_sinkronisasi_view.h"

@@ -1,0 +1,253 @@
+#include "core/sync/pull_writer.h"
+
+#include "core/sync/sync_store.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+#include <utility>
+
+namespace velto::pull_writer {
+
+namespace {
+
+bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+std::optional<qint64> idOf(const QVariant &value)
+{
+    if (isNull(value))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+QString keyText(const QVariant &value)
+{
+    return isNull(value) ? QString() : value.toString().trimmed();
+}
+
+// The rows of a table that came from the server, by server id.
+struct ServerRows
+{
+    QHash<qint64, qint64> localIdOf; // server id -> local id
+    QList<std::pair<qint64, qint64>> deletable; // (server id, local id) a replacing pull may drop
+};
+
+ServerRows serverRows(Transaction &txn, const QString &table, Gone gone)
+{
+    const bool tracked = sync_store::hasColumn(txn, table, QStringLiteral("sync_status"));
+    const QString status = tracked ? QStringLiteral("sync_status") : QStringLiteral("NULL AS sync_status");
+    const Rows found = txn.rawQuery(
+        QStringLiteral("SELECT id, server_id, %1 FROM %2 WHERE server_id IS NOT NULL ORDER BY id").arg(status, table));
+    ServerRows result;
+    for (const Row &row : found) {
+        const std::optional<qint64> serverId = idOf(row.value(QStringLiteral("server_id")));
+        const std::optional<qint64> localId = idOf(row.value(QStringLiteral("id")));
+        if (!serverId || !localId || result.localIdOf.contains(*serverId))
+            continue;
+        result.localIdOf.insert(*serverId, *localId);
+        const QVariant state = row.value(QStringLiteral("sync_status"));
+        const bool pending = !isNull(state) && state.toString() == QLatin1String("pending");
+        const bool synced = !isNull(state) && state.toString() == QLatin1String("synced");
+        if ((gone == Gone::DeleteSynced && synced) || (gone == Gone::DeleteServer && !pending))
+            result.deletable.append({*serverId, *localId});
+    }
+    return result;
+}
+
+// Local rows without a server id, by the text of one column.
+QHash<QString, qint64> unlinkedBy(Transaction &txn, const QString &table, const QString &column,
+                                  const QString &scope = {})
+{
+    QHash<QString, qint64> result;
+    const QString sql = QStringLiteral("SELECT id, %1 AS k%2 FROM %3 WHERE server_id IS NULL ORDER BY id")
+                            .arg(column, scope.isEmpty() ? QString() : QStringLiteral(", ") + scope, table);
+    for (const Row &row : txn.rawQuery(sql)) {
+        QString key = keyText(row.value(QStringLiteral("k")));
+        if (key.isEmpty())
+            continue;
+        if (!scope.isEmpty())
+            key = keyText(row.value(scope)) + QLatin1Char('\n') + key;
+        if (const std::optional<qint64> id = idOf(row.value(QStringLiteral("id"))); id && !result.contains(key))
+            result.insert(key, *id);
+    }
+    return result;
+}
+
+Row withoutId(Row row)
+{
+    row.remove(QStringLiteral("id"));
+    return row;
+}
+
+void updateById(Transaction &txn, const QString &table, const Row &values, qint64 localId)
+{
+    txn.update(table, withoutId(values), QStringLiteral("id = ?"), {localId});
+}
+
+// Students created here whose server ids never arrived, found again by
+// their national number (else their school number).
+class StudentLinks
+{
+public:
+    explicit StudentLinks(Transaction &txn)
+        : m_byNisn(unlinkedBy(txn, QStringLiteral("students"), QStringLiteral("nisn")))
+        , m_byNis(unlinkedBy(txn, QStringLiteral("students"), QStringLiteral("nis")))
+    {
+    }
+
+    std::optional<qint64> take(const Row &serverRow)
+    {
+        const QString nisn = keyText(serverRow.value(QStringLiteral("nisn")));
+        const QString nis = keyText(serverRow.value(QStringLiteral("nis")));
+        std::optional<qint64> found;
+        if (!nisn.isEmpty()) {
+            if (m_byNisn.contains(nisn))
+                found = m_byNisn.value(nisn);
+        } else if (!nis.isEmpty() && m_byNis.contains(nis)) {
+            found = m_byNis.value(nis);
+        }
+        if (found) {
+            // A row is linked once.
+            for (auto *map : {&m_byNisn, &m_byNis})
+                for (auto it = map->begin(); it != map->end();)
+                    it = it.value() == *found ? map->erase(it) : std::next(it);
+        }
+        return found;
+    }
+
+private:
+    QHash<QString, qint64> m_byNisn;
+    QHash<QString, qint64> m_byNis;
+};
+
+bool isPending(Transaction &txn, const QString &table, qint64 localId)
+{
+    const Rows found = txn.rawQuery(QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {localId});
+    return !found.isEmpty() && found.first().value(QStringLiteral("sync_status")).toString() == QLatin1String("pending");
+}
+
+// The semesters of one school year.
+class ChildWriter
+{
+public:
+    ChildWriter(Transaction &txn, QString table)
+        : m_txn(txn)
+        , m_table(std::move(table))
+    {
+        if (m_table.isEmpty())
+            return;
+        m_kept = sync_store::protectedRows(txn, m_table);
+        m_rows = serverRows(txn, m_table, Gone::Keep);
+        m_unlinked = unlinkedBy(txn, m_table, QStringLiteral("period_name"), QStringLiteral("academic_year_id"));
+    }
+
+    void write(Row child, qint64 parentRowId)
+    {
+        const QVariant parent = child.value(QStringLiteral("academic_year_id"));
+        if (isNull(parent))
+            child.insert(QStringLiteral("academic_year_id"), parentRowId);
+        const std::optional<qint64> serverId = idOf(child.value(QStringLiteral("server_id")));
+        if (serverId) {
+            if (m_kept.serverIds.contains(*serverId))
+                return;
+            if (m_rows.localIdOf.contains(*serverId)) {
+                updateById(m_txn, m_table, child, m_rows.localIdOf.value(*serverId));
+                return;
+            }
+            m_rows.localIdOf.insert(*serverId, m_txn.insert(m_table, withoutId(child)));
+            return;
+        }
+        // Without a server id a semester is its year and its name.
+        const QString key = keyText(child.value(QStringLiteral("academic_year_id"))) + QLatin1Char('\n')
+                            + keyText(child.value(QStringLiteral("period_name")));
+        if (m_unlinked.contains(key)) {
+            updateById(m_txn, m_table, child, m_unlinked.value(key));
+            return;
+        }
+        m_unlinked.insert(key, m_txn.insert(m_table, withoutId(child)));
+    }
+
+private:
+    Transaction &m_txn;
+    QString m_table;
+    sync_store::ProtectedRows m_kept;
+    ServerRows m_rows;
+    QHash<QString, qint64> m_unlinked;
+};
+
+} // namespace
+
+int write(Transaction &txn, const Target &target, const QList<sync_conversions::Converted> &items)
+{
+    const sync_store::ProtectedRows kept = sync_store::protectedRows(txn, target.table);
+    ServerRows existing = serverRows(txn, target.table, target.gone);
+    std::optional<StudentLinks> links;
+    if (target.linkByStudentNumber)
+        links.emplace(txn);
+    QHash<QString, qint64> byNaturalKey;
+    if (!target.naturalKey.isEmpty())
+        byNaturalKey = unlinkedBy(txn, target.table, target.naturalKey);
+    ChildWriter children(txn, target.childTable);
+
+    QSet<qint64> seen;
+    int written = 0;
+    for (const sync_conversions::Converted &item : items) {
+        std::optional<qint64> rowId;
+        if (item.serverId) {
+            seen.insert(*item.serverId);
+            if (kept.serverIds.contains(*item.serverId))
+                continue; // waits until the local change is pushed
+            if (existing.localIdOf.contains(*item.serverId)) {
+                rowId = existing.localIdOf.value(*item.serverId);
+                updateById(txn, target.table, item.row, *rowId);
+            } else if (const std::optional<qint64> linked = links ? links->take(item.row) : std::nullopt) {
+                rowId = linked;
+                if (isPending(txn, target.table, *linked)) {
+                    // The local edits still go to the server; only the identity is learnt.
+                    txn.update(target.table, Row{{QStringLiteral("server_id"), *item.serverId}},
+                               QStringLiteral("id = ?"), {*linked});
+                } else {
+                    updateById(txn, target.table, item.row, *linked);
+                }
+            } else {
+                const std::optional<qint64> localId = idOf(item.row.value(QStringLiteral("id")));
+                if (localId && kept.localIds.contains(*localId))
+                    continue;
+                rowId = localId ? txn.insert(target.table, item.row, ConflictAlgorithm::Replace)
+                                : txn.insert(target.table, item.row);
+            }
+            existing.localIdOf.insert(*item.serverId, *rowId);
+        } else {
+            if (target.naturalKey.isEmpty())
+                continue;
+            const QString key = keyText(item.row.value(target.naturalKey));
+            if (!key.isEmpty() && byNaturalKey.contains(key)) {
+                rowId = byNaturalKey.value(key);
+                updateById(txn, target.table, item.row, *rowId);
+            } else {
+                rowId = txn.insert(target.table, withoutId(item.row));
+                if (!key.isEmpty())
+                    byNaturalKey.insert(key, *rowId);
+            }
+        }
+        for (const Row &child : item.children)
+            children.write(child, *rowId);
+        ++written;
+    }
+
+    if (target.gone != Gone::Keep) {
+        for (const auto &[serverId, localId] : existing.deletable) {
+            if (!seen.contains(serverId))
+                txn.remove(target.table, QStringLiteral("id = ?"), {localId});
+        }
+    }
+    return written;
+}
+
+} // namespace velto::pull_writer

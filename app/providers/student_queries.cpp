@@ -1,0 +1,52 @@
+#include "providers/student_queries.h"
+
+#include "core/database/local_database.h"
+
+#include <QDebug>
+
+namespace velto::student_queries {
+
+QCoro::Task<QList<StudentModel>> loadActiveStudents()
+{
+    Database *db = co_await LocalDatabase::database();
+    QueryOptions options;
+    options.where = QStringLiteral("is_active = 1");
+    options.orderBy = QStringLiteral("class_name ASC, name ASC");
+    const Rows rows = co_await db->query(QStringLiteral("students"), options);
+    QList<StudentModel> list;
+    list.reserve(rows.size());
+    for (const Row &row : rows) {
+        try {
+            list.append(StudentModel::fromMap(row));
+        } catch (const std::exception &e) {
+            qWarning() << "[StudentQueries] Skipped a student row:" << e.what();
+        }
+    }
+    co_return list;
+}
+
+QCoro::Task<std::optional<Row>> loadLatestAchievement(qint64 studentId)
+{
+    Database *db = co_await LocalDatabase::database();
+    QueryOptions options;
+    options.where = QStringLiteral("student_id = ?");
+    options.whereArgs << studentId;
+    options.orderBy = QStringLiteral("year DESC, id DESC");
+    options.limit = 1;
+    const Rows rows = co_await db->query(QStringLiteral("student_achievements"), options);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.first();
+}
+
+QStringList classOptions(const QList<StudentModel> &students)
+{
+    QStringList options{QStringLiteral("Semua Kelas")};
+    for (const StudentModel &s : students) {
+        if (!s.className.isEmpty() && !options.contains(s.className))
+            options.append(s.className);
+    }
+    return options;
+}
+
+} // namespace velto::student_queries

@@ -1,0 +1,24 @@
+#pragma once
+
+// Reads of the local student register for screens that only need a list
+// (the letters tab's pickers). Each throws on a database failure.
+
+#include "core/database/database.h"
+#include "models/student_model.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace velto::student_queries {
+
+// Active students, by class then name.
+QCoro::Task<QList<StudentModel>> loadActiveStudents();
+// The student's latest achievement row (by year, then id), or none.
+QCoro::Task<std::optional<Row>> loadLatestAchievement(qint64 studentId);
+// "Semua Kelas" and each non-empty class name once, in list order.
+QStringList classOptions(const QList<StudentModel> &students);
+
+} // namespace velto::student_queries

@@ -1,0 +1,119 @@
+#include "services/letter_customisation.h"
+
+#include "core/database/local_database.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace velto::letter_customisation {
+
+namespace {
+
+const QString kTable = QStringLiteral("app_settings");
+
+QString jsonString(const QString &text)
+{
+    // A one-element array gives the escaped literal; drop the brackets.
+    QJsonArray wrapper;
+    wrapper.append(text);
+    const QString doc = QString::fromUtf8(QJsonDocument(wrapper).toJson(QJsonDocument::Compact));
+    return doc.mid(1, doc.size() - 2);
+}
+
+QString jsonReal(double value)
+{
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value)) + QStringLiteral(".0");
+    return QString::number(value, 'g', 17);
+}
+
+} // namespace
+
+const QStringList &textKeys()
+{
+    static const QStringList keys{QStringLiteral("judul_surat"), QStringLiteral("nomor_surat"),
+                                  QStringLiteral("pembuka"),     QStringLiteral("hari_tanggal"),
+                                  QStringLiteral("waktu"),       QStringLiteral("tempat"),
+                                  QStringLiteral("keperluan"),   QStringLiteral("penutup")};
+    return keys;
+}
+
+QString settingKey(const QString &templateKey)
+{
+    return QStringLiteral("word_custom_template_") + templateKey;
+}
+
+QString encode(const LetterCustomisation &value)
+{
+    QStringList parts;
+    for (int i = 0; i < 8; ++i)
+        parts << jsonString(textKeys().at(i)) + QLatin1Char(':') + jsonString(value.texts.at(i));
+    parts << QStringLiteral("\"font_family\":") + jsonString(value.fontFamily);
+    parts << QStringLiteral("\"font_size\":") + jsonReal(value.fontSize);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+LetterCustomisation applyStored(const QJsonObject &stored, LetterCustomisation current)
+{
+    for (int i = 0; i < 8; ++i) {
+        const QJsonValue v = stored.value(textKeys().at(i));
+        if (v.isUndefined() || v.isNull())
+            continue;
+        if (!v.isString())
+            return current;
+        current.texts[i] = v.toString();
+    }
+    const QJsonValue family = stored.value(QStringLiteral("font_family"));
+    if (!family.isUndefined()) {
+        if (!family.isString())
+            return current;
+        current.fontFamily = family.toString();
+    }
+    const QJsonValue size = stored.value(QStringLiteral("font_size"));
+    if (!size.isUndefined()) {
+        if (!size.isDouble())
+            return current;
+        current.fontSize = size.toDouble();
+    }
+    return current;
+}
+
+QCoro::Task<> save(QString templateKey, LetterCustomisation value)
+{
+    Database *db = co_await LocalDatabase::database();
+    Row row;
+    row.insert(QStringLiteral("key"), settingKey(templateKey));
+    row.insert(QStringLiteral("value"), encode(value));
+    co_await db->insert(kTable, row, ConflictAlgorithm::Replace);
+}
+
+QCoro::Task<std::optional<QJsonObject>> load(QString templateKey)
+{
+    Database *db = co_await LocalDatabase::database();
+    QueryOptions options;
+    options.where = QStringLiteral("key = ?");
+    options.whereArgs << settingKey(templateKey);
+    options.limit = 1;
+    const Rows rows = co_await db->query(kTable, options);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    const QVariant value = rows.first().value(QStringLiteral("value"));
+    if (!value.isValid() || value.isNull())
+        co_return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(value.toString().toUtf8());
+    if (!doc.isObject())
+        co_return std::nullopt;
+    co_return doc.object();
+}
+
+QCoro::Task<> remove(QString templateKey)
+{
+    Database *db = co_await LocalDatabase::database();
+    QVariantList args;
+    args << settingKey(templateKey);
+    co_await db->remove(kTable, QStringLiteral("key = ?"), args);
+}
+
+} // namespace velto::letter_customisation

@@ -1,0 +1,190 @@
+#include "views/billing/billing_orders_model.h"
+
+#include "core/support/number_format.h"
+#include "views/billing/tab_tagihan_figures.h"
+#include "widgets/chip.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace velto {
+
+namespace {
+constexpr int kCellPadX = 6;
+constexpr int kArrowSize = 16;
+
+QRect arrowRect(const QRect &cell)
+{
+    return QRect(cell.left() + kCellPadX, cell.center().y() - 12, 24, 24);
+}
+} // namespace
+
+BillingOrdersModel::BillingOrdersModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void BillingOrdersModel::setOrders(const QList<BillingOrderModel> &orders)
+{
+    bool sameRows = orders.size() == m_orders.size();
+    for (qsizetype i = 0; sameRows && i < orders.size(); ++i)
+        sameRows = orders[i].id == m_orders[i].id && orders[i].orderNumber == m_orders[i].orderNumber;
+    if (!sameRows) {
+        beginResetModel();
+        m_orders = orders;
+        endResetModel();
+        return;
+    }
+    m_orders = orders;
+    if (!m_orders.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+int BillingOrdersModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_orders.size());
+}
+
+int BillingOrdersModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant BillingOrdersModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_orders.size())
+        return {};
+    const BillingOrderModel &order = m_orders.at(index.row());
+    const int column = index.column();
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        switch (column) {
+        case Number:
+            return order.orderNumber;
+        case Package:
+            return role == Qt::AccessibleTextRole ? order.packageName + QStringLiteral(", ") + order.duration
+                                                  : order.packageName;
+        case Date:
+            return order.createdAt;
+        case Total:
+            return number_format::money(order.totalAmount);
+        case Method:
+            return order.paymentMethod.toUpper();
+        case Status:
+            return billing_figures::orderStatus(order).label;
+        case Action:
+            return role == Qt::AccessibleTextRole ? QVariant(QStringLiteral("Lihat Faktur")) : QVariant();
+        }
+    }
+    switch (role) {
+    case Qt::FontRole:
+        if (column == Number) {
+            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            mono.setBold(true);
+            return mono;
+        }
+        break;
+    case Qt::ToolTipRole:
+        if (column == Action)
+            return QStringLiteral("Lihat Faktur");
+        break;
+    case PillColorRole:
+        if (column == Method)
+            return theme::palette().primary;
+        if (column == Status)
+            return billing_figures::toneColor(billing_figures::orderStatus(order).tone);
+        break;
+    case SecondLineRole:
+        if (column == Package)
+            return order.duration;
+        break;
+    case ActionRole:
+        return column == Action;
+    }
+    return {};
+}
+
+QVariant BillingOrdersModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const QStringList titles{QStringLiteral("NO. ORDER"),         QStringLiteral("PAKET / LAYANAN"),
+                                    QStringLiteral("TANGGAL"),           QStringLiteral("TOTAL TAGIHAN"),
+                                    QStringLiteral("METODE PEMBAYARAN"), QStringLiteral("STATUS"),
+                                    QStringLiteral("AKSI")};
+    return section >= 0 && section < titles.size() ? QVariant(titles.at(section)) : QVariant();
+}
+
+void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QVariant pill = index.data(BillingOrdersModel::PillColorRole);
+    const QString second = index.data(BillingOrdersModel::SecondLineRole).toString();
+    const bool action = index.data(BillingOrdersModel::ActionRole).toBool();
+    if (!pill.isValid() && second.isEmpty() && !action) {
+        QStyleOptionViewItem opt = option;
+        opt.rect.adjust(kCellPadX, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, opt, index);
+        return;
+    }
+
+    // The cell's background (hover, focus) without text.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    painter->save();
+    const QRect cell = option.rect;
+    if (pill.isValid()) {
+        paintPill(painter, QPoint(cell.left() + kCellPadX, cell.center().y()), index.data().toString(),
+                  pill.value<QColor>(), opt.font);
+    } else if (!second.isEmpty()) {
+        const auto &pal = theme::palette();
+        QFont main = opt.font;
+        QFont small = opt.font;
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        const QFontMetrics fm(main), sm(small);
+        const int total = fm.height() + sm.height();
+        const QRect text = cell.adjusted(kCellPadX + 3, 0, -kCellPadX, 0);
+        int y = cell.center().y() - total / 2;
+        painter->setFont(main);
+        painter->setPen(pal.onSurface);
+        painter->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          fm.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        y += fm.height();
+        painter->setFont(small);
+        painter->setPen(pal.grey);
+        painter->drawText(QRect(text.left(), y, text.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          sm.elidedText(second, Qt::ElideRight, text.width()));
+    } else {
+        const QRect target = arrowRect(cell);
+        if (opt.state & QStyle::State_MouseOver) {
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(theme::palette().violetContainer);
+            painter->drawRoundedRect(target, 4, 4);
+        }
+        static const QIcon arrow = icons::tinted(icons::standard(QStyle::SP_ArrowRight), theme::palette().violet);
+        const QRect iconRect(target.center().x() - kArrowSize / 2 + 1, target.center().y() - kArrowSize / 2 + 1,
+                             kArrowSize, kArrowSize);
+        arrow.paint(painter, iconRect);
+    }
+    painter->restore();
+}
+
+bool BillingOrdersDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index)
+{
+    if (index.data(BillingOrdersModel::ActionRole).toBool() && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && arrowRect(option.rect).contains(mouse->position().toPoint())) {
+            Q_EMIT openRequested(index.row());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+} // namespace velto

@@ -1,0 +1,54 @@
+#pragma once
+
+// The billing tab's order history as a table model, and the delegate that
+// paints its two-line package cell, its pills and its "open invoice" arrow.
+
+#include "models/billing_model.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStyledItemDelegate>
+
+namespace velto {
+
+class BillingOrdersModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Number, Package, Date, Total, Method, Status, Action, ColumnCount };
+    enum Role {
+        PillColorRole = Qt::UserRole + 1, // QColor of a pill cell
+        SecondLineRole,                   // the smaller second line of a cell
+        ActionRole,                       // true in the cell that opens the invoice
+    };
+
+    explicit BillingOrdersModel(QObject *parent = nullptr);
+
+    // The same orders in the same order only change cells; other rows reset.
+    void setOrders(const QList<BillingOrderModel> &orders);
+    const BillingOrderModel &orderAt(int row) const { return m_orders.at(row); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<BillingOrderModel> m_orders;
+};
+
+class BillingOrdersDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+Q_SIGNALS:
+    void openRequested(int row);
+};
+
+} // namespace velto
