@@ -25,16 +25,6 @@ namespace {
 
 const QString kDeviceName = QStringLiteral("velto_desktop_windows");
 
-QVariantMap loginSuccess(const char *mode)
-{
-    return {{QStringLiteral("success"), true}, {QStringLiteral("mode"), QString::fromLatin1(mode)}};
-}
-
-QVariantMap loginFailure(const QString &message)
-{
-    return {{QStringLiteral("success"), false}, {QStringLiteral("message"), message}};
-}
-
 std::optional<QString> textOf(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -298,7 +288,7 @@ QCoro::Task<std::optional<QString>> AppProvider::loadSessionBlock()
 
 // --- sign-in and sign-out -------------------------------------------------
 
-QCoro::Task<QVariantMap> AppProvider::login(QString identifier, QString password)
+QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString password)
 {
     QPointer<AppProvider> self(this);
     const QString id = identifier.trimmed();
@@ -353,14 +343,14 @@ QCoro::Task<QVariantMap> AppProvider::login(QString identifier, QString password
                 otherError = true; // from here on a failure is ours, not the server's
                 co_await CredentialVault::instance().saveUserSession(session);
                 if (!self)
-                    co_return loginSuccess("online");
+                    co_return SignInOutcome::signedIn(SignInMode::online);
                 m_userName = name;
                 m_userRole = role;
                 m_authState = AppAuthState::authenticated;
                 // Started before the notification, so the main window opens already syncing.
                 detach(triggerSync(true), "[AppProvider] sync after sign-in");
                 Q_EMIT changed();
-                co_return loginSuccess("online");
+                co_return SignInOutcome::signedIn(SignInMode::online);
             }
             // Another success status, or no token: try the offline check.
         } catch (...) {
@@ -374,13 +364,13 @@ QCoro::Task<QVariantMap> AppProvider::login(QString identifier, QString password
                 serverMessage = serverMessageOf(failure);
                 if (isRefusal(failure)) {
                     // The server said no: no offline fallback.
-                    co_return loginFailure(serverMessage.value_or(
+                    co_return SignInOutcome::failure(serverMessage.value_or(
                         QStringLiteral("Email/Username atau kata sandi salah.")));
                 }
             }
         }
         if (!self)
-            co_return loginFailure(serverMessage.value_or(QStringLiteral("Email/Username atau kata sandi salah.")));
+            co_return SignInOutcome::failure(serverMessage.value_or(QStringLiteral("Email/Username atau kata sandi salah.")));
     }
 
     CredentialVault &vault = CredentialVault::instance();
@@ -397,14 +387,14 @@ QCoro::Task<QVariantMap> AppProvider::login(QString identifier, QString password
                 m_authState = AppAuthState::authenticated;
                 Q_EMIT changed();
             }
-            co_return loginSuccess("offline");
+            co_return SignInOutcome::signedIn(SignInMode::offline);
         }
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Offline check failed:" << e.what();
     }
     if (serverMessage)
-        co_return loginFailure(*serverMessage);
-    co_return loginFailure(
+        co_return SignInOutcome::failure(*serverMessage);
+    co_return SignInOutcome::failure(
         wasOnline ? QStringLiteral("Email/Username atau kata sandi salah.")
                   : QStringLiteral("Gagal login offline: Kredensial belum pernah terverifikasi di komputer ini."));
 }
@@ -436,7 +426,7 @@ QCoro::Task<> AppProvider::logout()
 QCoro::Task<SyncResult> AppProvider::triggerSync(bool silent)
 {
     if (m_isSyncing)
-        co_return SyncResult(false, QStringLiteral("Sinkronisasi sedang berjalan."), 0, 0, false);
+        co_return SyncResult::failure(QStringLiteral("Sinkronisasi sedang berjalan."));
     QPointer<AppProvider> self(this);
     m_isSyncing = true;
     if (!silent)
@@ -534,8 +524,8 @@ QCoro::Task<bool> AppProvider::leaseOfflineNumbers()
 
 // --- server and school ------------------------------------------------------
 
-QCoro::Task<QVariantMap> AppProvider::switchServerAndAuthenticate(QString address,
-                                                                  std::optional<QString> password)
+QCoro::Task<SignInOutcome> AppProvider::switchServerAndAuthenticate(QString address,
+                                                                    std::optional<QString> password)
 {
     QPointer<AppProvider> self(this);
     QString cleaned = address.trimmed();
@@ -546,7 +536,7 @@ QCoro::Task<QVariantMap> AppProvider::switchServerAndAuthenticate(QString addres
         co_await vault.setServerBaseUrl(cleaned);
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Storing the server address failed:" << e.what();
-        co_return loginFailure(QStringLiteral("Gagal menyimpan alamat server."));
+        co_return SignInOutcome::failure(QStringLiteral("Gagal menyimpan alamat server."));
     }
     provider_http::resetClient();
 
@@ -557,19 +547,14 @@ QCoro::Task<QVariantMap> AppProvider::switchServerAndAuthenticate(QString addres
     if (!identifier)
         identifier = co_await vault.getUserEmail();
     if (!self)
-        co_return loginFailure(QString());
+        co_return SignInOutcome::failure(QString());
 
     if (identifier && pass && !pass->isEmpty())
         co_return co_await login(*identifier, *pass);
 
     Q_EMIT changed();
-    co_return QVariantMap{
-        {QStringLiteral("success"), false},
-        {QStringLiteral("needs_password"), true},
-        {QStringLiteral("message"),
-         QStringLiteral("Server berhasil diganti ke ") + cleaned
-             + QStringLiteral(". Silakan masukkan password untuk login ke server ini.")},
-    };
+    co_return SignInOutcome::passwordNeeded(QStringLiteral("Server berhasil diganti ke ") + cleaned
+                                            + QStringLiteral(". Silakan masukkan password untuk login ke server ini."));
 }
 
 QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)

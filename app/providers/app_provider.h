@@ -7,6 +7,7 @@
 #include "core/sync/sync_result.h"
 #include "models/school_model.h"
 #include "providers/connectivity_source.h"
+#include "providers/sign_in_outcome.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -55,8 +56,8 @@ public:
 
     // Start-up checks; never fails, each block has its own time limit.
     QCoro::Task<> initApp();
-    // {"success": true, "mode": "online"|"offline"} or {"success": false, "message": …}.
-    QCoro::Task<QVariantMap> login(QString identifier, QString password);
+    // Signed in online or offline, or the failure with the text to show.
+    QCoro::Task<SignInOutcome> login(QString identifier, QString password);
     // Always ends signed out; pending letters that could not be sent stay pending.
     QCoro::Task<> logout();
     // Refuses a second run while one is running ("Sinkronisasi sedang berjalan.").
@@ -66,9 +67,9 @@ public:
     QCoro::Task<bool> refreshPendingCount();
     // False when the server gave no block (or the count could not be read).
     QCoro::Task<bool> leaseOfflineNumbers();
-    // The map of login(), or {"success": false, "needs_password": true, "message": …}.
-    QCoro::Task<QVariantMap> switchServerAndAuthenticate(QString address,
-                                                         std::optional<QString> password = std::nullopt);
+    // The outcome of login(), or needsPassword when no password is stored for the new server.
+    QCoro::Task<SignInOutcome> switchServerAndAuthenticate(QString address,
+                                                           std::optional<QString> password = std::nullopt);
     // False when the local write failed; the send to the server is best effort.
     // Saved while no profile was known, the blank fields are not sent.
     QCoro::Task<bool> updateSchoolProfile(SchoolModel school);

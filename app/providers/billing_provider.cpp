@@ -54,11 +54,6 @@ Row settingsRow(const QString &key, const QString &value)
     return {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
 }
 
-QVariantMap result(bool success, const QString &message)
-{
-    return {{QStringLiteral("success"), success}, {QStringLiteral("message"), message}};
-}
-
 } // namespace
 
 BillingProvider::BillingProvider(QObject *parent)
@@ -142,22 +137,22 @@ QCoro::Task<> BillingProvider::_loadCachedData()
         Q_EMIT changed();
 }
 
-QCoro::Task<QVariantMap> BillingProvider::loadBilling()
+QCoro::Task<Outcome> BillingProvider::loadBilling()
 {
     QPointer<BillingProvider> self(this);
     const quint64 generation = ++m_loadGeneration;
     m_isLoading = true;
     Q_EMIT changed();
 
-    QVariantMap outcome;
+    Outcome outcome;
     bool stale = false;
     try {
         const provider_http::Answer answer = co_await provider_http::get(QStringLiteral("/api/billing"));
         if (!self)
-            co_return result(false, QStringLiteral("Gagal memuat data tagihan."));
+            co_return Outcome::failure(QStringLiteral("Gagal memuat data tagihan."));
         stale = generation != m_loadGeneration;
         if (stale) {
-            outcome = result(false, QStringLiteral("Gagal memuat data tagihan: permintaan digantikan."));
+            outcome = Outcome::failure(QStringLiteral("Gagal memuat data tagihan: permintaan digantikan."));
         } else if (answer.status == 200 && answer.body.isObject()) {
             const QJsonObject document = answer.body.toObject();
             _parseBillingData(document);
@@ -165,20 +160,20 @@ QCoro::Task<QVariantMap> BillingProvider::loadBilling()
             const Row cached =
                 settingsRow(cacheKey, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
             co_await db->insert(QStringLiteral("app_settings"), cached, ConflictAlgorithm::Replace);
-            outcome = result(true, QStringLiteral("Data tagihan berhasil diperbarui."));
+            outcome = Outcome::ok(QStringLiteral("Data tagihan berhasil diperbarui."));
         } else {
-            outcome = result(false, QStringLiteral("Gagal memuat data tagihan: respon server tidak valid (HTTP ")
+            outcome = Outcome::failure(QStringLiteral("Gagal memuat data tagihan: respon server tidak valid (HTTP ")
                                         + QString::number(answer.status) + QStringLiteral(")."));
         }
     } catch (const std::exception &e) {
         qDebug() << "[BillingProvider] API error fetching billing: " << e.what();
         if (!self)
-            co_return result(false, QStringLiteral("Gagal memuat data tagihan."));
+            co_return Outcome::failure(QStringLiteral("Gagal memuat data tagihan."));
         stale = generation != m_loadGeneration;
         QString reason = QString::fromUtf8(e.what());
         if (const auto failure = provider_http::describe(std::current_exception()); failure.hasAnswer)
             reason = QStringLiteral("HTTP ") + QString::number(failure.status);
-        outcome = result(false, QStringLiteral("Gagal memuat data tagihan: ") + reason);
+        outcome = Outcome::failure(QStringLiteral("Gagal memuat data tagihan: ") + reason);
         if (!stale && !m_subscription) {
             m_subscription = sampleSubscription();
             m_orders = sampleOrders();
@@ -264,7 +259,7 @@ void BillingProvider::checkAndTriggerAutoAlert()
         detach(m_notifier(message, title), "[BillingProvider] expiry alert");
 }
 
-QCoro::Task<QVariantMap> BillingProvider::updateAlertSettings(int daysBefore, bool enabled)
+QCoro::Task<Outcome> BillingProvider::updateAlertSettings(int daysBefore, bool enabled)
 {
     QPointer<BillingProvider> self(this);
     const bool previousEnabled = m_pushAlertEnabled;
@@ -288,17 +283,17 @@ QCoro::Task<QVariantMap> BillingProvider::updateAlertSettings(int daysBefore, bo
         storedLocally = false;
     }
     if (!self)
-        co_return result(storedLocally, QString());
+        co_return Outcome{storedLocally, QString()};
     if (!storedLocally) {
         // Nothing was saved, so the screen shows what still holds.
         m_pushAlertEnabled = previousEnabled;
         m_alertDaysBefore = previousDays;
         m_isSavingAlertSettings = false;
         Q_EMIT changed();
-        co_return result(false, QStringLiteral("Gagal menyimpan pengaturan notifikasi di perangkat."));
+        co_return Outcome::failure(QStringLiteral("Gagal menyimpan pengaturan notifikasi di perangkat."));
     }
 
-    QVariantMap outcome = result(true, QStringLiteral("Pengaturan notifikasi tersimpan di perangkat."));
+    Outcome outcome = Outcome::ok(QStringLiteral("Pengaturan notifikasi tersimpan di perangkat."));
     try {
         QJsonObject body;
         body.insert(QStringLiteral("push_alert_enabled"), enabled ? 1 : 0);
@@ -306,7 +301,7 @@ QCoro::Task<QVariantMap> BillingProvider::updateAlertSettings(int daysBefore, bo
         const provider_http::Answer answer =
             co_await provider_http::post(QStringLiteral("/api/billing/alert-settings"), body);
         if (answer.status == 200)
-            outcome = result(true, QStringLiteral("Pengaturan notifikasi berhasil disimpan ke server."));
+            outcome = Outcome::ok(QStringLiteral("Pengaturan notifikasi berhasil disimpan ke server."));
     } catch (const std::exception &e) {
         qDebug() << "[BillingProvider] Sync error alert-settings: " << e.what();
     }

@@ -4,6 +4,7 @@
 // local copy, a marked sample when neither is there, the expiry alert (once
 // per run) and its settings.
 
+#include "core/support/outcome.h"
 #include "models/billing_model.h"
 
 #include <QCoroTask>
@@ -48,14 +49,14 @@ public:
     // The cache, then the server.
     QCoro::Task<> init();
     QCoro::Task<> _loadCachedData();
-    // {"success", "message"}: failure when the server gave no billing document.
-    QCoro::Task<QVariantMap> loadBilling();
+    // A failure when the server gave no billing document.
+    QCoro::Task<Outcome> loadBilling();
     // Applies a billing document; a conversion error ends it with the fields
     // changed so far (and is passed on).
     void _parseBillingData(const QJsonObject &document);
     void checkAndTriggerAutoAlert();
-    // {"success", "message"}; failure only when the local write failed.
-    QCoro::Task<QVariantMap> updateAlertSettings(int daysBefore, bool enabled);
+    // A failure only when the local write failed.
+    QCoro::Task<Outcome> updateAlertSettings(int daysBefore, bool enabled);
     // False when the notification could not be raised.
     QCoro::Task<bool> testPushNotification();
 

@@ -5,6 +5,7 @@
 #include "core/security/credential_vault.h"
 #include "providers/app_provider.h"
 #include "support/await.h"
+#include "support/outcome_printers.h"
 #include "providers/wait_for.h"
 #include "support/fake_school_server.h"
 #include "providers/fake_connectivity.h"
@@ -17,6 +18,8 @@
 
 using velto::AppAuthState;
 using velto::AppProvider;
+using velto::SignInMode;
+using velto::SignInOutcome;
 using velto::ApiClient;
 using velto::CredentialVault;
 using velto::LocalDatabase;
@@ -100,9 +103,9 @@ TEST_F(AppProviderTest, OnlineSignInStoresTheSessionAndStartsASilentSync)
                 syncingWhenShown = provider->isSyncing();
         });
 
-        const QVariantMap result = await(provider->login(QString::fromUtf8(c.identifier), "rahasia"));
-        EXPECT_EQ(result.value("success"), true) << c.identifier;
-        EXPECT_EQ(result.value("mode"), "online");
+        const SignInOutcome result = await(provider->login(QString::fromUtf8(c.identifier), "rahasia"));
+        EXPECT_EQ(result.success, true) << c.identifier;
+        EXPECT_EQ(result, SignInOutcome::signedIn(SignInMode::online));
         EXPECT_EQ(provider->authState(), AppAuthState::authenticated);
         EXPECT_EQ(provider->userName(), "Bu Ani");
         EXPECT_EQ(provider->userRole(), "operator");
@@ -131,18 +134,18 @@ TEST_F(AppProviderTest, UnreachableServerFallsBackToTheStoredHashes)
     useServer(kDeadServer);
     auto provider = makeProvider();
 
-    const QVariantMap result = await(provider->login("ANI ", "rahasia"));
-    EXPECT_EQ(result.value("success"), true);
-    EXPECT_EQ(result.value("mode"), "offline");
+    const SignInOutcome result = await(provider->login("ANI ", "rahasia"));
+    EXPECT_EQ(result.success, true);
+    EXPECT_EQ(result, SignInOutcome::signedIn(SignInMode::offline));
     EXPECT_EQ(provider->authState(), AppAuthState::authenticated);
     EXPECT_EQ(provider->userName(), "Bu Ani");
     EXPECT_FALSE(provider->isSyncing());
 
     // A wrong password offline shows why the server could not help.
-    const QVariantMap wrong = await(provider->login("ani", "salah"));
-    EXPECT_EQ(wrong.value("success"), false);
-    EXPECT_TRUE(wrong.value("message").toString().startsWith("Tidak dapat terhubung ke server API (" + kDeadServer))
-        << wrong.value("message").toString().toStdString();
+    const SignInOutcome wrong = await(provider->login("ani", "salah"));
+    EXPECT_EQ(wrong.success, false);
+    EXPECT_TRUE(wrong.message.startsWith("Tidak dapat terhubung ke server API (" + kDeadServer))
+        << wrong.message.toStdString();
 }
 
 TEST_F(AppProviderTest, ARefusalIsFinalEvenWithStoredHashes)
@@ -162,9 +165,9 @@ TEST_F(AppProviderTest, ARefusalIsFinalEvenWithStoredHashes)
     for (const Case &c : cases) {
         server.scriptNext("POST", "/auth/login", c.reply);
         auto provider = makeProvider();
-        const QVariantMap result = await(provider->login("ani", "rahasia"));
-        EXPECT_EQ(result.value("success"), false) << c.message;
-        EXPECT_EQ(result.value("message").toString(), QString::fromUtf8(c.message));
+        const SignInOutcome result = await(provider->login("ani", "rahasia"));
+        EXPECT_EQ(result.success, false) << c.message;
+        EXPECT_EQ(result.message, QString::fromUtf8(c.message));
         EXPECT_NE(provider->authState(), AppAuthState::authenticated);
     }
 }
@@ -176,20 +179,20 @@ TEST_F(AppProviderTest, OddAnswersOfTheServer)
     // 200 without a token: the offline check decides.
     server.scriptNext("POST", "/auth/login", FakeReply::json(200, QJsonObject{{"message", "ok"}}));
     auto provider = makeProvider();
-    QVariantMap result = await(provider->login("ani", "rahasia"));
-    EXPECT_EQ(result.value("mode"), "offline");
+    SignInOutcome result = await(provider->login("ani", "rahasia"));
+    EXPECT_EQ(result, SignInOutcome::signedIn(SignInMode::offline));
 
     // A 5xx is no refusal: offline too.
     server.scriptNext("POST", "/auth/login", FakeReply::error(503, "Pemeliharaan"));
     result = await(makeProvider()->login("ani", "rahasia"));
-    EXPECT_EQ(result.value("mode"), "offline");
+    EXPECT_EQ(result, SignInOutcome::signedIn(SignInMode::offline));
 
     // 404 on the first path: the same body once at "/login".
     server.clearLog();
     server.scriptNext("POST", "/auth/login", FakeReply::error(404));
     auto online = makeProvider();
     result = await(online->login("ani", "rahasia"));
-    EXPECT_EQ(result.value("mode"), "online");
+    EXPECT_EQ(result, SignInOutcome::signedIn(SignInMode::online));
     EXPECT_EQ(server.count("POST", "/login"), 1);
     EXPECT_EQ(server.requests("POST", "/login").first().body, server.requests("POST", "/auth/login").first().body);
     waitFor([&] { return !online->isSyncing(); });
@@ -203,9 +206,9 @@ TEST_F(AppProviderTest, OfflineWithoutStoredHashes)
     ASSERT_FALSE(provider->isOnline());
     server.clearLog();
 
-    const QVariantMap result = await(provider->login("ani", "rahasia"));
-    EXPECT_EQ(result.value("success"), false);
-    EXPECT_EQ(result.value("message").toString(),
+    const SignInOutcome result = await(provider->login("ani", "rahasia"));
+    EXPECT_EQ(result.success, false);
+    EXPECT_EQ(result.message,
               "Gagal login offline: Kredensial belum pernah terverifikasi di komputer ini.");
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -304,10 +307,10 @@ TEST_F(AppProviderTest, ServerSwitchWithoutPasswordAsksForIt)
     auto provider = makeProvider();
     provider->forceUnauthenticated();
     const QString typed = "  " + server.baseUrl() + "/  ";
-    const QVariantMap result = await(provider->switchServerAndAuthenticate(typed));
-    EXPECT_EQ(result.value("success"), false);
-    EXPECT_EQ(result.value("needs_password"), true);
-    EXPECT_EQ(result.value("message").toString(),
+    const SignInOutcome result = await(provider->switchServerAndAuthenticate(typed));
+    EXPECT_EQ(result.success, false);
+    EXPECT_EQ(result.needsPassword, true);
+    EXPECT_EQ(result.message,
               "Server berhasil diganti ke " + server.baseUrl()
                   + ". Silakan masukkan password untuk login ke server ini.");
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
@@ -315,8 +318,8 @@ TEST_F(AppProviderTest, ServerSwitchWithoutPasswordAsksForIt)
 
     // With a stored identity and a given password it signs in there.
     storeSession(kDeadServer);
-    const QVariantMap signedIn = await(provider->switchServerAndAuthenticate(server.baseUrl(), QStringLiteral("rahasia")));
-    EXPECT_EQ(signedIn.value("mode"), "online");
+    const SignInOutcome signedIn = await(provider->switchServerAndAuthenticate(server.baseUrl(), QStringLiteral("rahasia")));
+    EXPECT_EQ(signedIn, SignInOutcome::signedIn(SignInMode::online));
     waitFor([&] { return !provider->isSyncing(); });
 }
 

@@ -5,6 +5,7 @@
 #include "core/security/credential_vault.h"
 #include "providers/billing_provider.h"
 #include "support/await.h"
+#include "support/outcome_printers.h"
 #include "support/fake_school_server.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ using velto::ApiClient;
 using velto::BillingProvider;
 using velto::CredentialVault;
 using velto::LocalDatabase;
+using velto::Outcome;
 using velto::test::await;
 using velto::test::FakeAccount;
 using velto::test::FakeReply;
@@ -120,9 +122,9 @@ TEST_F(BillingTest, WithoutServerAndCacheTheSampleIsShownAndMarked)
     EXPECT_TRUE(alerts.empty());
 
     // A failed refresh says so.
-    const QVariantMap result = await(provider->loadBilling());
-    EXPECT_EQ(result.value("success"), false);
-    EXPECT_TRUE(result.value("message").toString().startsWith("Gagal"));
+    const Outcome result = await(provider->loadBilling());
+    EXPECT_EQ(result.success, false);
+    EXPECT_TRUE(result.message.startsWith("Gagal"));
 }
 
 TEST_F(BillingTest, ServerDocumentIsCachedAndAlertsOncePerRun)
@@ -146,8 +148,8 @@ TEST_F(BillingTest, ServerDocumentIsCachedAndAlertsOncePerRun)
     EXPECT_EQ(alerts[0].message, "Paket Paket Standar akan jatuh tempo pada 31 Des 2026 (tersisa 5 hari). "
                                  "Segera lakukan pembayaran/perpanjangan.");
 
-    const QVariantMap refresh = await(provider->loadBilling());
-    EXPECT_EQ(refresh.value("success"), true);
+    const Outcome refresh = await(provider->loadBilling());
+    EXPECT_EQ(refresh.success, true);
     velto::test::spin(50);
     EXPECT_EQ(alerts.size(), 1u);
 }
@@ -196,17 +198,17 @@ TEST_F(BillingTest, AnOvertakenLoadLeavesTheLoadingFlagToTheNewerOne)
 {
     server.setBilling(QJsonObject{{"subscription", subscription(100)}});
     auto provider = makeProvider();
-    QCoro::Task<QVariantMap> first = provider->loadBilling();
+    QCoro::Task<Outcome> first = provider->loadBilling();
     // The answer is applied before the cache write; the write is still running.
     while (!provider->subscription())
         QCoreApplication::processEvents();
     ASSERT_FALSE(first.isReady());
 
     server.scriptNext("GET", "/api/billing", FakeReply::delayed(300));
-    QCoro::Task<QVariantMap> second = provider->loadBilling();
+    QCoro::Task<Outcome> second = provider->loadBilling();
     await(std::move(first));
     EXPECT_TRUE(provider->isLoading());
-    EXPECT_EQ(await(std::move(second)).value("success"), true);
+    EXPECT_EQ(await(std::move(second)).success, true);
     EXPECT_FALSE(provider->isLoading());
 }
 
@@ -223,8 +225,8 @@ TEST_F(BillingTest, AFailedRefreshKeepsTheCachedDocument)
     ASSERT_TRUE(provider->subscription());
     EXPECT_EQ(provider->subscription()->daysRemaining, 100);
 
-    const QVariantMap result = await(provider->loadBilling());
-    EXPECT_EQ(result.value("success"), false);
+    const Outcome result = await(provider->loadBilling());
+    EXPECT_EQ(result.success, false);
     EXPECT_FALSE(provider->isSampleData());
     EXPECT_EQ(provider->subscription()->packageName, "Paket Standar");
     ASSERT_EQ(provider->orders().size(), 1);
@@ -286,8 +288,8 @@ TEST_F(BillingTest, DocumentMembersAndConversionErrors)
     server.setBilling(QJsonObject{{"subscription", subscription(50)},
                                   {"packages", QJsonArray{QJsonObject{{"price", "150000"}}}}});
     auto fresh = makeProvider();
-    const QVariantMap result = await(fresh->loadBilling());
-    EXPECT_EQ(result.value("success"), false);
+    const Outcome result = await(fresh->loadBilling());
+    EXPECT_EQ(result.success, false);
     EXPECT_FALSE(setting(BillingProvider::cacheKey));
     EXPECT_EQ(fresh->subscription()->daysRemaining, 50);
     EXPECT_FALSE(fresh->isSampleData());
@@ -323,9 +325,9 @@ TEST_F(BillingTest, TheCacheReadIsStrict)
 TEST_F(BillingTest, AlertSettingsAreStoredLocallyAndSentAsOneOrZero)
 {
     auto provider = makeProvider();
-    QVariantMap result = await(provider->updateAlertSettings(14, true));
-    EXPECT_EQ(result.value("success"), true);
-    EXPECT_EQ(result.value("message").toString(), "Pengaturan notifikasi berhasil disimpan ke server.");
+    Outcome result = await(provider->updateAlertSettings(14, true));
+    EXPECT_EQ(result.success, true);
+    EXPECT_EQ(result.message, "Pengaturan notifikasi berhasil disimpan ke server.");
     const auto sent = server.requests("POST", "/api/billing/alert-settings");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().body.toObject().value("push_alert_enabled"), QJsonValue(1));
@@ -334,8 +336,8 @@ TEST_F(BillingTest, AlertSettingsAreStoredLocallyAndSentAsOneOrZero)
 
     serverDown();
     result = await(provider->updateAlertSettings(3, false));
-    EXPECT_EQ(result.value("success"), true);
-    EXPECT_EQ(result.value("message").toString(), "Pengaturan notifikasi tersimpan di perangkat.");
+    EXPECT_EQ(result.success, true);
+    EXPECT_EQ(result.message, "Pengaturan notifikasi tersimpan di perangkat.");
 
     auto restarted = makeProvider();
     await(restarted->_loadCachedData());

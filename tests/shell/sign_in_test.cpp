@@ -46,7 +46,7 @@ TEST_F(SignInTest, OnlineSignInOpensMainWindowAndStartsSilentSync)
 {
     LoginView *view = openSignIn(server->baseUrl());
     ASSERT_TRUE(view);
-    EXPECT_TRUE(view->connectionResult()->value(QStringLiteral("success")).toBool());
+    EXPECT_TRUE(view->connectionResult()->success);
     EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terhubung"));
     EXPECT_EQ(view->headingLabel()->text(), QStringLiteral("Velto Administrator"));
 
@@ -82,7 +82,7 @@ TEST_F(SignInTest, UnreachableServerWithStoredHashesSignsInOffline)
     rememberOfflineCredentials();
     LoginView *view = openSignIn(unreachableAddress());
     ASSERT_TRUE(view);
-    EXPECT_FALSE(view->connectionResult()->value(QStringLiteral("success")).toBool());
+    EXPECT_FALSE(view->connectionResult()->success);
     EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terputus"));
 
     typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));

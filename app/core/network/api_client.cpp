@@ -27,6 +27,23 @@ QString textForm(const QJsonValue &value)
     return {};
 }
 
+PingOutcome failedPing(QString message)
+{
+    PingOutcome ping;
+    ping.message = std::move(message);
+    return ping;
+}
+
+PingOutcome reachedPing(int status, qint64 ms)
+{
+    PingOutcome ping;
+    ping.success = true;
+    ping.statusCode = status;
+    ping.latencyMs = ms;
+    ping.message = QStringLiteral("Terhubung ke server (HTTP %1, %2 ms)").arg(status).arg(ms);
+    return ping;
+}
+
 } // namespace
 
 ApiClient::ApiClient()
@@ -131,12 +148,11 @@ QCoro::Task<std::optional<QString>> ApiClient::attemptSilentLogin(QString identi
     co_return std::nullopt;
 }
 
-QCoro::Task<QVariantMap> ApiClient::testConnection(QString address)
+QCoro::Task<PingOutcome> ApiClient::testConnection(QString address)
 {
     const QString base = trimmedAddress(address);
     if (base.isEmpty() || !base.startsWith(QLatin1String("http")))
-        co_return QVariantMap{{"success", false},
-                              {"message", QStringLiteral("Format URL tidak valid. Awali dengan http:// atau https://")}};
+        co_return failedPing(QStringLiteral("Format URL tidak valid. Awali dengan http:// atau https://"));
 
     QElapsedTimer stopwatch;
     try {
@@ -151,11 +167,9 @@ QCoro::Task<QVariantMap> ApiClient::testConnection(QString address)
             const ApiResponse response = co_await client->get(QStringLiteral("/ping"));
             const qint64 ms = stopwatch.elapsed();
             const int status = response.statusCode ? response.statusCode : 200;
-            co_return QVariantMap{{"success", true},
-                                  {"statusCode", status},
-                                  {"latencyMs", ms},
-                                  {"message", QStringLiteral("Terhubung ke server (HTTP %1, %2 ms)").arg(status).arg(ms)},
-                                  {"data", response.data.toVariant()}};
+            PingOutcome reached = reachedPing(status, ms);
+            reached.data = response.data;
+            co_return reached;
         } catch (const ApiError &e) {
             failure = e;
         }
@@ -163,10 +177,7 @@ QCoro::Task<QVariantMap> ApiClient::testConnection(QString address)
         if (failure->statusCode()) {
             // Any answer proves that the server is reachable.
             const int status = *failure->statusCode();
-            co_return QVariantMap{{"success", true},
-                                  {"statusCode", status},
-                                  {"latencyMs", ms},
-                                  {"message", QStringLiteral("Terhubung ke server (HTTP %1, %2 ms)").arg(status).arg(ms)}};
+            co_return reachedPing(status, ms);
         }
         QString message;
         switch (failure->kind()) {
@@ -179,9 +190,9 @@ QCoro::Task<QVariantMap> ApiClient::testConnection(QString address)
         default:
             message = failure->message().isEmpty() ? QStringLiteral("Kesalahan koneksi ke server.") : failure->message();
         }
-        co_return QVariantMap{{"success", false}, {"message", message}};
+        co_return failedPing(message);
     } catch (const std::exception &e) {
-        co_return QVariantMap{{"success", false}, {"message", QStringLiteral("Error: ") + QString::fromUtf8(e.what())}};
+        co_return failedPing(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/network/http_client.h"
 
 #include <QCoroTask>
+#include <QJsonValue>
 #include <QString>
 #include <QVariantMap>
 
@@ -24,6 +25,20 @@ struct ApiTimeouts
     int receiveMs = 15000;
     int silentLoginMs = 10000; // connect and receive of the silent sign-in
     int testConnectionMs = 6000; // connect and receive of the connection test
+};
+
+// The connection test's answer. Any answer from the server counts as reached;
+// the status and the time it took are set only then.
+struct PingOutcome
+{
+    bool success = false;
+    QString message;
+    int statusCode = 0;
+    qint64 latencyMs = 0;
+    // The body of a 2xx answer.
+    QJsonValue data;
+
+    bool operator==(const PingOutcome &) const = default;
 };
 
 class ApiClient
@@ -42,10 +57,8 @@ public:
     // and stores the token for it. The new token, or null. Never throws.
     QCoro::Task<std::optional<QString>> attemptSilentLogin(QString identifier, QString password, QString baseUrl);
 
-    // GET "/ping" on the address with a one-off client. A map with
-    // "success", "message" and, when the server answered, "statusCode",
-    // "latencyMs" (and "data" for a 2xx answer). Never throws.
-    QCoro::Task<QVariantMap> testConnection(QString address);
+    // GET "/ping" on the address with a one-off client. Never throws.
+    QCoro::Task<PingOutcome> testConnection(QString address);
 
     // The 401 text that replaces a refusal the silent sign-in could not cure.
     static QString reloginMessage(const QString &baseUrl);

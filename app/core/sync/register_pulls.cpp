@@ -52,7 +52,7 @@ struct Conversion
 SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false)
 {
     SyncEngine::PullOutcome outcome;
-    outcome.failure = SyncResult::failure(message, needsRelogin);
+    outcome.failure = needsRelogin ? SyncResult::reloginNeeded(message) : SyncResult::failure(message);
     return outcome;
 }
 

@@ -164,18 +164,19 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
     if (error) {
         const sync_http::Reason reason = sync_http::describeFailure(error);
         qWarning().noquote() << "[SyncEngine] run ended:" << reason.text;
-        co_return SyncResult(false, prefix + reason.text, 0, 0, reason.needsRelogin);
+        co_return reason.needsRelogin ? SyncResult::reloginNeeded(prefix + reason.text)
+                                      : SyncResult::failure(prefix + reason.text);
     }
     if (firstFailure) {
         qWarning().noquote() << "[SyncEngine] run finished with a failed step:" << firstFailure->message();
-        co_return SyncResult(false, prefix + firstFailure->message(), pulled, pushed,
-                             firstFailure->needsRelogin());
+        const QString message = prefix + firstFailure->message();
+        const SyncResult failed = firstFailure->needsRelogin() ? SyncResult::reloginNeeded(message)
+                                                               : SyncResult::failure(message);
+        co_return failed.withPulled(pulled).withPushed(pushed);
     }
-    co_return SyncResult(true,
-                         QStringLiteral("Sinkronisasi berhasil: %1 data ditarik, %2 dikirim.")
-                             .arg(pulled)
-                             .arg(pushed),
-                         pulled, pushed, false);
+    co_return SyncResult::ok(QStringLiteral("Sinkronisasi berhasil: %1 data ditarik, %2 dikirim.").arg(pulled).arg(pushed))
+        .withPulled(pulled)
+        .withPushed(pushed);
 }
 
 QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
@@ -187,7 +188,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
     pending.orderBy = QStringLiteral("id ASC");
     const Rows rows = co_await db->query(QStringLiteral("correspondence"), pending);
     if (rows.isEmpty())
-        co_return SyncResult(true, QStringLiteral("Tidak ada data pending."), 0, 0);
+        co_return SyncResult::ok(QStringLiteral("Tidak ada data pending."));
 
     QJsonArray items;
     for (const Row &row : rows) {
@@ -219,7 +220,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
     const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/correspondence/sync-push"), request);
     const QJsonObject body = answer.body.toObject();
     if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
-        co_return SyncResult(false, QStringLiteral("Gagal mengirim data pending."), 0, 0);
+        co_return SyncResult::failure(QStringLiteral("Gagal mengirim data pending."));
 
     QList<Row> acknowledged;
     const QJsonValue results = body.value(QLatin1String("results"));
@@ -249,7 +250,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
         return marked;
     };
     const int count = co_await db->transaction<int>(std::move(mark));
-    co_return SyncResult(true, QStringLiteral("Kirim data pending berhasil (%1 surat).").arg(count), 0, count);
+    co_return SyncResult::ok(QStringLiteral("Kirim data pending berhasil (%1 surat).").arg(count)).withPushed(count);
 }
 
 QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
@@ -262,7 +263,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
         pending.orderBy = QStringLiteral("id ASC");
         const Rows rows = co_await db->query(QStringLiteral("students"), pending);
         if (rows.isEmpty())
-            co_return SyncResult(true, QStringLiteral("Tidak ada data siswa pending."), 0, 0);
+            co_return SyncResult::ok(QStringLiteral("Tidak ada data siswa pending."));
 
         int count = 0;
         for (const Row &row : rows) {
@@ -324,11 +325,11 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
                 qWarning().noquote() << "[SyncEngine] student push skipped a row";
             }
         }
-        co_return SyncResult(true, QStringLiteral("Kirim data siswa pending berhasil (%1 siswa).").arg(count), 0, count);
+        co_return SyncResult::ok(QStringLiteral("Kirim data siswa pending berhasil (%1 siswa).").arg(count)).withPushed(count);
     } catch (const std::exception &e) {
-        co_return SyncResult(false, QStringLiteral("Gagal kirim siswa pending: ") + QString::fromUtf8(e.what()), 0, 0);
+        co_return SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        co_return SyncResult(false, QStringLiteral("Gagal kirim siswa pending: kesalahan tidak dikenal"), 0, 0);
+        co_return SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: kesalahan tidak dikenal"));
     }
 }
 
@@ -351,7 +352,7 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
     const sync_http::Answer answer = co_await sync_http::get(QStringLiteral("/correspondence/sync-pull"), query);
     const QJsonObject body = answer.body.toObject();
     if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
-        co_return SyncResult(false, QStringLiteral("Respon server tidak valid."), 0, 0);
+        co_return SyncResult::failure(QStringLiteral("Respon server tidak valid."));
 
     // Everything is read and converted before the first write.
     const QString now = dates::changeStamp();
@@ -416,7 +417,7 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
     if (templates.value_or(0) == 0)
         co_await pullHtmlTemplates();
 
-    co_return SyncResult(true, QStringLiteral("Tarik data berhasil (%1 surat).").arg(count), count, 0);
+    co_return SyncResult::ok(QStringLiteral("Tarik data berhasil (%1 surat).").arg(count)).withPulled(count);
 }
 
 QCoro::Task<std::optional<QJsonObject>> SyncEngine::leaseOfflineNumbers(int count)

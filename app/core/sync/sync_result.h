@@ -9,16 +9,23 @@ class SyncResult
 {
 public:
     SyncResult() = default;
-    SyncResult(bool success, QString message, int pulled = 0, int pushed = 0,
-               bool needsRelogin = false)
-        : m_success(success), m_message(std::move(message)), m_pulled(pulled),
-          m_pushed(pushed), m_needsRelogin(needsRelogin)
-    {
-    }
 
-    static SyncResult failure(QString message, bool needsRelogin = false)
+    static SyncResult ok(QString message) { return SyncResult(true, std::move(message), false); }
+    static SyncResult failure(QString message) { return SyncResult(false, std::move(message), false); }
+    // A failure that only signing in again can cure.
+    static SyncResult reloginNeeded(QString message) { return SyncResult(false, std::move(message), true); }
+
+    SyncResult withPulled(int count) const
     {
-        return SyncResult(false, std::move(message), 0, 0, needsRelogin);
+        SyncResult r = *this;
+        r.m_pulled = count;
+        return r;
+    }
+    SyncResult withPushed(int count) const
+    {
+        SyncResult r = *this;
+        r.m_pushed = count;
+        return r;
     }
 
     bool success() const { return m_success; }
@@ -30,6 +37,11 @@ public:
     bool operator==(const SyncResult &) const = default;
 
 private:
+    SyncResult(bool success, QString message, bool needsRelogin)
+        : m_success(success), m_message(std::move(message)), m_needsRelogin(needsRelogin)
+    {
+    }
+
     bool m_success = false;
     QString m_message;
     int m_pulled = 0;

@@ -86,12 +86,6 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// Made outside the coroutines (GCC 12 rejects braced QStringLiteral lists there).
-QVariantMap failedResult(const QString &message)
-{
-    return {{QStringLiteral("success"), false}, {QStringLiteral("message"), message}};
-}
-
 } // namespace
 
 LoginView::LoginView(AppProvider &app, QWidget *parent) : QWidget(parent), m_app(app)
@@ -398,7 +392,7 @@ void LoginView::refresh()
     m_checkButton->setText(m_isCheckingConnection ? QStringLiteral("     Cek...") : QStringLiteral("Cek Koneksi"));
     m_checkSpinner->setVisible(m_isCheckingConnection);
     if (m_connectionResult) {
-        const bool ok = m_connectionResult->value(QStringLiteral("success")).toBool();
+        const bool ok = m_connectionResult->success;
         const QColor color = ok ? pal.success : pal.error;
         m_badge->setText(ok ? QStringLiteral("Terhubung") : QStringLiteral("Terputus"));
         m_badge->setColors(Qt::white, color);
@@ -406,7 +400,7 @@ void LoginView::refresh()
         m_resultIcon->setPixmap(
             icons::tinted(icons::standard(ok ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxCritical), color)
                 .pixmap(16, 16));
-        m_resultText->setText(m_connectionResult->value(QStringLiteral("message")).toString());
+        m_resultText->setText(m_connectionResult->message);
         m_resultText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
         m_resultRow->show();
     } else {
@@ -469,7 +463,7 @@ QCoro::Task<> LoginView::_checkConnection(bool silent)
     const QString address = m_serverUrl->text().trimmed();
     if (address.isEmpty()) {
         if (!silent) {
-            m_connectionResult = failedResult(kAddressRequired);
+            m_connectionResult = Outcome::failure(kAddressRequired);
             refresh();
         }
         co_return;
@@ -477,7 +471,7 @@ QCoro::Task<> LoginView::_checkConnection(bool silent)
     // A malformed address never goes out and is never stored.
     const QString problem = server_presets::addressProblem(address);
     if (!problem.isEmpty()) {
-        m_connectionResult = failedResult(problem);
+        m_connectionResult = Outcome::failure(problem);
         refresh();
         co_return;
     }
@@ -486,22 +480,21 @@ QCoro::Task<> LoginView::_checkConnection(bool silent)
         m_connectionResult.reset();
         refresh();
     }
-    QVariantMap result;
+    Outcome result;
     try {
-        result = co_await ApiClient::instance().testConnection(address);
-        if (result.value(QStringLiteral("success")).toBool()) {
+        const PingOutcome ping = co_await ApiClient::instance().testConnection(address);
+        result = {ping.success, ping.message};
+        if (ping.success) {
             co_await CredentialVault::instance().setServerBaseUrl(address);
             ApiClient::instance().resetClient();
         }
     } catch (const std::exception &e) {
-        result = failedResult(QStringLiteral("Gagal menguji koneksi: ") + errorText(e));
+        result = Outcome::failure(QStringLiteral("Gagal menguji koneksi: ") + errorText(e));
     }
     if (!self)
         co_return;
-    if (!result.contains(QStringLiteral("message")))
-        result.insert(QStringLiteral("message"), result.value(QStringLiteral("success")).toBool()
-                                                     ? QStringLiteral("Server terhubung.")
-                                                     : QStringLiteral("Server tidak dapat dihubungi."));
+    if (result.message.isEmpty())
+        result.message = result.success ? QStringLiteral("Server terhubung.") : QStringLiteral("Server tidak dapat dihubungi.");
     m_isCheckingConnection = false;
     m_connectionResult = result;
     refresh();
@@ -545,19 +538,17 @@ QCoro::Task<> LoginView::_handleLogin()
     if (!self)
         co_return;
 
-    QVariantMap result;
+    SignInOutcome result;
     try {
         result = co_await m_app.login(m_identifier->text().trimmed(), m_password->text());
     } catch (const std::exception &e) {
-        result = failedResult(errorText(e));
+        result = SignInOutcome::failure(errorText(e));
     }
     if (!self)
         co_return;
     m_isLoading = false;
-    if (!result.value(QStringLiteral("success")).toBool()) {
-        const QString message = result.value(QStringLiteral("message")).toString();
-        m_errorMessage = message.isEmpty() ? kLoginFailed : message;
-    }
+    if (!result.success)
+        m_errorMessage = result.message.isEmpty() ? kLoginFailed : result.message;
     refresh();
 }
 

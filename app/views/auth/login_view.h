@@ -4,9 +4,10 @@
 // test, the identifier and password with their checks, and the error box.
 // Every step after a wait first checks that the screen still exists.
 
+#include "core/support/outcome.h"
+
 #include <QCoroTask>
 #include <QString>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <optional>
@@ -34,7 +35,7 @@ public:
     bool obscurePassword() const { return m_obscurePassword; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     bool isCheckingConnection() const { return m_isCheckingConnection; }
-    const std::optional<QVariantMap> &connectionResult() const { return m_connectionResult; }
+    const std::optional<Outcome> &connectionResult() const { return m_connectionResult; }
 
     // Widgets, for tests and screenshots.
     QLineEdit *identifierField() const { return m_identifier; }
@@ -77,7 +78,7 @@ private:
     bool m_obscurePassword = true;
     std::optional<QString> m_errorMessage;
     bool m_isCheckingConnection = false;
-    std::optional<QVariantMap> m_connectionResult;
+    std::optional<Outcome> m_connectionResult;
 
     QLabel *m_heading = nullptr;
     Pill *m_badge = nullptr;

@@ -396,19 +396,19 @@ QCoro::Task<> TabTagihanView::_refresh()
         co_return;
     QPointer<TabTagihanView> self(this);
     BillingProvider &billing = m_billing;
-    QVariantMap result;
+    Outcome result;
     try {
         result = co_await billing.loadBilling();
     } catch (const std::exception &e) {
-        result = {{QStringLiteral("success"), false}, {QStringLiteral("message"), QString::fromUtf8(e.what())}};
+        result = Outcome::failure(QString::fromUtf8(e.what()));
     }
     if (!self)
         co_return;
-    if (result.value(QStringLiteral("success")).toBool()) {
+    if (result.success) {
         showResultSnackbar(this, QStringLiteral("Data tagihan dan langganan berhasil disegarkan."), true, 2000);
         co_return;
     }
-    QString message = result.value(QStringLiteral("message")).toString();
+    QString message = result.message;
     if (!message.startsWith(QLatin1String("Gagal")))
         message = QStringLiteral("Gagal menyegarkan data tagihan. ") + message;
     showResultSnackbar(this, message.trimmed(), false);
@@ -420,7 +420,7 @@ QCoro::Task<> TabTagihanView::_updateAlert(int days, bool enabled)
     BillingProvider &billing = m_billing;
     bool ok = false;
     try {
-        ok = (co_await billing.updateAlertSettings(days, enabled)).value(QStringLiteral("success")).toBool();
+        ok = (co_await billing.updateAlertSettings(days, enabled)).success;
     } catch (const std::exception &e) {
         qWarning() << "[TabTagihanView] Saving the alert settings failed:" << e.what();
     }

@@ -262,18 +262,18 @@ QCoro::Task<> ApiIntegrationView::_ping()
     const QString address = m_gateway->text().trimmed();
 
     // A real request: the status and the time measured are what is shown.
-    const QVariantMap answer = co_await ApiClient::instance().testConnection(address);
+    const PingOutcome answer = co_await ApiClient::instance().testConnection(address);
     if (!self)
         co_return;
     QString message;
-    bool ok = answer.value(QStringLiteral("success")).toBool();
+    bool ok = answer.success;
     if (ok) {
         // Only an address that answered becomes the server base address.
         const bool stored = co_await settings.saveServerUrl(address);
         if (!self)
             co_return;
-        const QString status = answer.value(QStringLiteral("statusCode")).toString();
-        const QString latency = QString::number(answer.value(QStringLiteral("latencyMs")).toLongLong());
+        const QString status = QString::number(answer.statusCode);
+        const QString latency = QString::number(answer.latencyMs);
         if (stored) {
             message = QStringLiteral("Koneksi ke ") + address + QStringLiteral(" berhasil (HTTP ") + status
                       + QStringLiteral(" - Latency: ") + latency + QStringLiteral("ms). Alamat disimpan sebagai server API.");
@@ -284,7 +284,7 @@ QCoro::Task<> ApiIntegrationView::_ping()
                       + QStringLiteral("ms), tetapi alamatnya tidak tersimpan.");
         }
     } else {
-        QString reason = answer.value(QStringLiteral("message")).toString();
+        QString reason = answer.message;
         if (reason.isEmpty())
             reason = QStringLiteral("server tidak dapat dijangkau.");
         message = QStringLiteral("Gagal terhubung ke ") + (address.isEmpty() ? QStringLiteral("(URL kosong)") : address)

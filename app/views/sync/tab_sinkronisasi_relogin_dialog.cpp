@@ -100,7 +100,7 @@ QCoro::Task<> ReloginDialog::_login()
     const QString identifier = m_identifier->text().trimmed();
     const QString password = m_password->text();
 
-    QVariantMap answer;
+    SignInOutcome answer;
     try {
         if (identifier.isEmpty() || password.isEmpty()) {
             // Stores the address; without a password it answers with a hint.
@@ -116,19 +116,18 @@ QCoro::Task<> ReloginDialog::_login()
         }
     } catch (const std::exception &e) {
         qWarning() << "[TabSinkronisasiView] Sign-in failed:" << e.what();
-        answer = {{QStringLiteral("success"), false}, {QStringLiteral("message"), QStringLiteral("Gagal login ke server.")}};
+        answer = SignInOutcome::failure(QStringLiteral("Gagal login ke server."));
     }
     if (!self)
         co_return;
     m_busy = false;
-    if (answer.value(QStringLiteral("success")).toBool()) {
+    if (answer.success) {
         refresh();
         accept();
         Q_EMIT authenticated(address);
         co_return;
     }
-    const QString message = answer.value(QStringLiteral("message")).toString();
-    m_errorText = message.isEmpty() ? QStringLiteral("Gagal login ke server.") : message;
+    m_errorText = answer.message.isEmpty() ? QStringLiteral("Gagal login ke server.") : answer.message;
     refresh();
 }
 

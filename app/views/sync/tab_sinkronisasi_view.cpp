@@ -351,14 +351,14 @@ QCoro::Task<> TabSinkronisasiView::_loadCurrentServer()
 QCoro::Task<> TabSinkronisasiView::_checkPing(QString address)
 {
     QPointer<TabSinkronisasiView> self(this);
-    const QVariantMap answer = co_await ApiClient::instance().testConnection(address);
+    const PingOutcome answer = co_await ApiClient::instance().testConnection(address);
     if (!self)
         co_return;
     // An answer for an address no longer shown is stale.
     if (address != m_serverUrl)
         co_return;
-    if (answer.value(QStringLiteral("success")).toBool())
-        m_pingText = QStringLiteral("Aktif (") + QString::number(answer.value(QStringLiteral("latencyMs"), 0).toLongLong())
+    if (answer.success)
+        m_pingText = QStringLiteral("Aktif (") + QString::number(answer.latencyMs)
                      + QStringLiteral(" ms)");
     else
         m_pingText = QStringLiteral("Tidak Terjangkau");
@@ -374,7 +374,7 @@ QCoro::Task<> TabSinkronisasiView::_switchServer(QString address)
     AppProvider &app = m_app;
     m_isSwitching = true;
     refresh();
-    QVariantMap answer;
+    SignInOutcome answer;
     try {
         answer = co_await app.switchServerAndAuthenticate(address);
     } catch (const std::exception &e) {
@@ -389,16 +389,15 @@ QCoro::Task<> TabSinkronisasiView::_switchServer(QString address)
     m_pingText.reset();
     refresh();
     detach(_checkPing(current), "[TabSinkronisasiView] ping");
-    if (answer.value(QStringLiteral("success")).toBool()) {
+    if (answer.success) {
         showResultSnackbar(this,
                            QStringLiteral("Berhasil terhubung ke server ") + current + QStringLiteral(" (")
-                               + answer.value(QStringLiteral("mode"), QStringLiteral("online")).toString()
-                               + QStringLiteral(")."),
+                               + answer.modeName() + QStringLiteral(")."),
                            true);
-    } else if (answer.value(QStringLiteral("needs_password")).toBool()) {
+    } else if (answer.needsPassword) {
         detach(_showReloginDialog(current), "[TabSinkronisasiView] relogin");
     } else {
-        const QString message = answer.value(QStringLiteral("message")).toString();
+        const QString &message = answer.message;
         showResultSnackbar(this, message.isEmpty() ? QStringLiteral("Gagal terhubung ke ") + current : message, false);
     }
 }

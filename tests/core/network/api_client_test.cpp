@@ -282,35 +282,34 @@ TEST_F(ApiClientTest, HttpClientKeepsItsAddressUntilReset)
 
 TEST_F(ApiClientTest, TestConnectionReportsReachability)
 {
-    QVariantMap live = await(ApiClient::instance().testConnection("  " + server.baseUrl() + "/ "));
-    EXPECT_TRUE(live.value("success").toBool());
-    EXPECT_EQ(live.value("statusCode").toInt(), 200);
-    EXPECT_TRUE(live.contains("latencyMs"));
-    EXPECT_EQ(live.value("message").toString(),
-              QString("Terhubung ke server (HTTP 200, %1 ms)").arg(live.value("latencyMs").toLongLong()));
-    EXPECT_EQ(live.value("data").toMap().value("message").toString(), "pong");
+    PingOutcome live = await(ApiClient::instance().testConnection("  " + server.baseUrl() + "/ "));
+    EXPECT_TRUE(live.success);
+    EXPECT_EQ(live.statusCode, 200);
+    EXPECT_EQ(live.message,
+              QString("Terhubung ke server (HTTP 200, %1 ms)").arg(live.latencyMs));
+    EXPECT_EQ(live.data.toObject().value("message").toString(), "pong");
     EXPECT_EQ(server.requests().value(0).fullPath, "/api/ping");
 
     server.script("GET", "/ping", FakeReply::error(404));
-    QVariantMap notFound = await(ApiClient::instance().testConnection(server.baseUrl()));
-    EXPECT_TRUE(notFound.value("success").toBool());
-    EXPECT_EQ(notFound.value("statusCode").toInt(), 404);
-    EXPECT_FALSE(notFound.contains("data"));
-    EXPECT_EQ(notFound.value("message").toString(),
-              QString("Terhubung ke server (HTTP 404, %1 ms)").arg(notFound.value("latencyMs").toLongLong()));
+    PingOutcome notFound = await(ApiClient::instance().testConnection(server.baseUrl()));
+    EXPECT_TRUE(notFound.success);
+    EXPECT_EQ(notFound.statusCode, 404);
+    EXPECT_TRUE(notFound.data.isNull());
+    EXPECT_EQ(notFound.message,
+              QString("Terhubung ke server (HTTP 404, %1 ms)").arg(notFound.latencyMs));
 
-    QVariantMap dead = await(ApiClient::instance().testConnection(QString("http://127.0.0.1:%1/api").arg(deadPort())));
-    EXPECT_FALSE(dead.value("success").toBool());
-    EXPECT_EQ(dead.value("message").toString(), "Gagal terhubung (server tidak dapat dijangkau atau offline).");
-    EXPECT_FALSE(dead.contains("statusCode"));
+    PingOutcome dead = await(ApiClient::instance().testConnection(QString("http://127.0.0.1:%1/api").arg(deadPort())));
+    EXPECT_FALSE(dead.success);
+    EXPECT_EQ(dead.message, "Gagal terhubung (server tidak dapat dijangkau atau offline).");
+    EXPECT_EQ(dead.statusCode, 0);
 }
 
 TEST_F(ApiClientTest, TestConnectionRejectsAddressWithoutScheme)
 {
     for (const QString &address : {QString(""), QString("   "), QString("127.0.0.1:8000/api")}) {
-        const QVariantMap result = await(ApiClient::instance().testConnection(address));
-        EXPECT_FALSE(result.value("success").toBool());
-        EXPECT_EQ(result.value("message").toString(), "Format URL tidak valid. Awali dengan http:// atau https://");
+        const PingOutcome result = await(ApiClient::instance().testConnection(address));
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.message, "Format URL tidak valid. Awali dengan http:// atau https://");
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -319,10 +318,10 @@ TEST_F(ApiClientTest, TestConnectionTimesOut)
 {
     ApiClient::instance().setTimeouts({12000, 15000, 10000, 300});
     StalledPort stalled;
-    const QVariantMap result =
+    const PingOutcome result =
         await(ApiClient::instance().testConnection(QString("http://127.0.0.1:%1/api").arg(stalled.port())));
-    EXPECT_FALSE(result.value("success").toBool());
-    EXPECT_EQ(result.value("message").toString(), "Koneksi timeout (server tidak merespons dalam 6 detik).");
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message, "Koneksi timeout (server tidak merespons dalam 6 detik).");
 }
 
 } // namespace
