@@ -1,13 +1,20 @@
 // The register page of the students tab against 20,000 rows, and a bulk
-// insert in one transaction. Run by hand: build/bench/database_bench
+// insert in one transaction beside the same SQL through the SQLite C library.
+// Run by hand: build/bench/database_bench
 
 #include <benchmark/benchmark.h>
 
+#include "bench_ratio.h"
 #include "core/database/local_database.h"
 #include "support/await.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <vector>
 
 using velto::Database;
 using velto::LocalDatabase;
@@ -84,19 +91,94 @@ void BM_StudentRegisterPage(benchmark::State &state)
 }
 BENCHMARK(BM_StudentRegisterPage)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
+// The values of one student, as a caller holds them before they become a row.
+struct StudentValues
+{
+    QString name, nis, nisn, gender, className;
+};
+
+std::vector<StudentValues> studentValues(int from, int count)
+{
+    std::vector<StudentValues> values;
+    values.reserve(count);
+    for (int i = from; i < from + count; ++i) {
+        const Row row = studentRow(i);
+        values.push_back({row.value("name").toString(), row.value("nis").toString(), row.value("nisn").toString(),
+                          row.value("gender").toString(), row.value("class_name").toString()});
+    }
+    return values;
+}
+
+// The same table, opened with the C library in a file of its own.
+sqlite3 *openReference(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &raw);
+    Database *db = database();
+    const auto create = await(db->rawQuery("SELECT sql FROM sqlite_master WHERE name = 'students'"));
+    sqlite3_exec(raw, "DROP TABLE IF EXISTS students", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, create.first().value("sql").toString().toUtf8().constData(), nullptr, nullptr, nullptr);
+    return raw;
+}
+
+void bindText(sqlite3_stmt *stmt, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Prepared once, bound and stepped per row, in one transaction.
+void insertRaw(sqlite3 *raw, const std::vector<StudentValues> &values)
+{
+    sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "INSERT INTO students (\"class_name\", \"gender\", \"is_active\", \"name\", \"nis\", "
+                       "\"nisn\", \"sync_status\") VALUES (?, ?, ?, ?, ?, ?, ?)",
+                       -1, &stmt, nullptr);
+    for (const StudentValues &v : values) {
+        bindText(stmt, 1, v.className);
+        bindText(stmt, 2, v.gender);
+        sqlite3_bind_int64(stmt, 3, 1);
+        bindText(stmt, 4, v.name);
+        bindText(stmt, 5, v.nis);
+        bindText(stmt, 6, v.nisn);
+        bindText(stmt, 7, QStringLiteral("synced"));
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 void BM_Insert5000InOneTransaction(benchmark::State &state)
 {
     Database *db = database();
-    int next = 100000;
+    sqlite3 *raw = openReference(QDir(qEnvironmentVariable("APPDATA")).filePath("reference.db"));
+    velto::bench::RatioTimer timer;
+    const std::vector<StudentValues> values = studentValues(100000, 5000);
     for (auto _ : state) {
-        insertStudents(db, next, 5000);
-        next += 5000;
-        state.PauseTiming();
+        const double ms = timer.ours([&] {
+            await(db->transaction<void>([&values](Transaction &txn) {
+                for (const StudentValues &v : values)
+                    txn.insert("students", Row{{"name", v.name},
+                                               {"nis", v.nis},
+                                               {"nisn", v.nisn},
+                                               {"gender", v.gender},
+                                               {"class_name", v.className},
+                                               {"is_active", 1},
+                                               {"sync_status", "synced"}});
+            }));
+        });
+        state.SetIterationTime(ms / 1000);
+        timer.reference([&] { insertRaw(raw, values); });
         await(db->execute("DELETE FROM students WHERE id > 20000"));
-        state.ResumeTiming();
+        sqlite3_exec(raw, "DELETE FROM students", nullptr, nullptr, nullptr);
     }
+    timer.report(state, "5,000 inserts in one transaction", 1.5);
+    sqlite3_close(raw);
 }
-BENCHMARK(BM_Insert5000InOneTransaction)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Insert5000InOneTransaction)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 } // namespace
 

@@ -201,8 +201,12 @@ TEST_F(LetterRegister, PagesAreBoundedAndTheCurrentPageIsNotFetchedAgain)
         EXPECT_EQ(provider.currentPage(), 1) << page;
     }
 
+    // A fast worker may finish the whole load before goToPage returns; the
+    // busy state is still announced.
+    bool sawLoading = false;
+    QObject::connect(&provider, &LetterProvider::changed, [&] { sawLoading = sawLoading || provider.isLoading(); });
     provider.goToPage(3);
-    EXPECT_TRUE(provider.isLoading());
+    EXPECT_TRUE(sawLoading);
     EXPECT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); }));
     EXPECT_EQ(provider.currentPage(), 3);
     ASSERT_EQ(provider.letters().size(), 20);

@@ -150,6 +150,8 @@ void LocalDatabase::_initDB(SqliteConnection &connection, const QString &folder)
         connection.open(path);
         const int version = readUserVersion(connection);
         if (version != kSchemaVersion) {
+            // Creation, stamp and column repair commit together: one disk
+            // sync on a first start instead of one per statement.
             connection.inTransaction("BEGIN EXCLUSIVE", [version](Transaction &db) {
                 if (version == 0)
                     _createDB(db, kSchemaVersion);
@@ -157,7 +159,9 @@ void LocalDatabase::_initDB(SqliteConnection &connection, const QString &folder)
                     _onUpgradeDB(db, version, kSchemaVersion);
                 // A newer file is left as it is and stamped with our version.
                 db.execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+                _onOpenDB(db);
             });
+            return;
         }
     } catch (const std::exception &e) {
         connection.close();
@@ -166,7 +170,14 @@ void LocalDatabase::_initDB(SqliteConnection &connection, const QString &folder)
         qWarning().noquote() << "[LocalDatabase]" << message;
         throw DatabaseError(message.toStdString());
     }
-    _onOpenDB(connection);
+    // An up-to-date file: the repair only reads, unless a column is missing;
+    // the missing ones are added in one transaction. Its failure never fails
+    // the open.
+    try {
+        connection.inTransaction("BEGIN", [](Transaction &db) { _onOpenDB(db); });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[LocalDatabase] Column repair not saved:" << e.what();
+    }
 }
 
 void LocalDatabase::resetForTests()

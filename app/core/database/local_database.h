@@ -45,8 +45,8 @@ private:
     static void _createSchoolManagementTables(Transaction &db);
     static void _createSchedulesAndIdentityTables(Transaction &db);
 
-    // The column repair of every open, outside any transaction; each step is
-    // guarded as a whole.
+    // The column repair of every open, in the transaction of the version step
+    // or in one of its own; each step is guarded as a whole.
     static void _onOpenDB(Transaction &db);
     static void _ensureStudentColumns(Transaction &db);
     static void _ensureEmployeeColumns(Transaction &db);

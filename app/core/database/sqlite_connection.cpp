@@ -11,25 +11,44 @@ namespace velto {
 
 namespace {
 
-QString conflictClause(ConflictAlgorithm conflict)
+QLatin1StringView conflictClause(ConflictAlgorithm conflict)
 {
     switch (conflict) {
     case ConflictAlgorithm::None: return {};
-    case ConflictAlgorithm::Rollback: return QStringLiteral(" OR ROLLBACK");
-    case ConflictAlgorithm::Abort: return QStringLiteral(" OR ABORT");
-    case ConflictAlgorithm::Fail: return QStringLiteral(" OR FAIL");
-    case ConflictAlgorithm::Ignore: return QStringLiteral(" OR IGNORE");
-    case ConflictAlgorithm::Replace: return QStringLiteral(" OR REPLACE");
+    case ConflictAlgorithm::Rollback: return QLatin1StringView(" OR ROLLBACK");
+    case ConflictAlgorithm::Abort: return QLatin1StringView(" OR ABORT");
+    case ConflictAlgorithm::Fail: return QLatin1StringView(" OR FAIL");
+    case ConflictAlgorithm::Ignore: return QLatin1StringView(" OR IGNORE");
+    case ConflictAlgorithm::Replace: return QLatin1StringView(" OR REPLACE");
     }
     return {};
 }
 
 // Column names come from code; quoting keeps names such as "order" legal.
-QString quoted(const QString &identifier)
+void appendQuoted(QString &sql, const QString &identifier)
 {
-    QString escaped = identifier;
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
+    sql += QLatin1Char('"');
+    if (identifier.contains(QLatin1Char('"'))) {
+        QString escaped = identifier;
+        escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        sql += escaped;
+    } else {
+        sql += identifier;
+    }
+    sql += QLatin1Char('"');
+}
+
+// Statements kept prepared at most; the least recently used one goes first.
+constexpr qsizetype kStatementCacheSize = 64;
+
+// True when only blanks and semicolons are left of a statement text.
+bool onlyBlank(const char *from, const char *end)
+{
+    for (const char *p = from; p < end; ++p) {
+        if (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t' && *p != ';')
+            return false;
+    }
+    return true;
 }
 
 // Only an invalid (or null-pointer) QVariant is SQL NULL; a null QString is "".
@@ -96,10 +115,22 @@ QVariant columnValue(sqlite3_stmt *stmt, int column)
     }
 }
 
+// Finalizes a statement used once, or resets a kept one for its next use.
 struct StatementGuard
 {
     sqlite3_stmt *stmt = nullptr;
-    ~StatementGuard() { sqlite3_finalize(stmt); }
+    bool kept = false;
+    ~StatementGuard()
+    {
+        if (!stmt)
+            return;
+        if (kept) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        } else {
+            sqlite3_finalize(stmt);
+        }
+    }
 };
 
 } // namespace
@@ -127,6 +158,7 @@ void SqliteConnection::open(const QString &path)
 
 void SqliteConnection::close()
 {
+    clearStatements();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -146,54 +178,106 @@ void SqliteConnection::fail(const QString &what) const
     throw DatabaseError(QStringLiteral("%1: %2").arg(what, message).toStdString());
 }
 
+void SqliteConnection::clearStatements()
+{
+    for (const CachedStatement &cached : std::as_const(m_statements))
+        sqlite3_finalize(cached.stmt);
+    m_statements.clear();
+}
+
+void SqliteConnection::cacheStatement(const QString &sql, sqlite3_stmt *stmt)
+{
+    if (m_statements.size() >= kStatementCacheSize) {
+        auto oldest = m_statements.begin();
+        for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+            if (it->lastUse < oldest->lastUse)
+                oldest = it;
+        }
+        sqlite3_finalize(oldest->stmt);
+        m_statements.erase(oldest);
+    }
+    m_statements.insert(sql, CachedStatement{stmt, ++m_uses});
+}
+
+Rows SqliteConnection::step(sqlite3_stmt *stmt, const QVariantList &args, int &nextArg, QStringList *columnNames,
+                            bool *returnsRows)
+{
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    if (nextArg + wanted > args.size())
+        throw DatabaseError(QStringLiteral("statement expects %1 values, %2 given")
+                                .arg(nextArg + wanted).arg(args.size()).toStdString());
+    for (int i = 1; i <= wanted; ++i) {
+        if (bindValue(stmt, i, args.at(nextArg++)) != SQLITE_OK)
+            throw DatabaseError(QStringLiteral("cannot bind value %1").arg(nextArg).toStdString());
+    }
+
+    Rows rows;
+    int rc = sqlite3_step(stmt);
+    // Read after the first step: a statement prepared before a schema change
+    // is prepared again inside it and may have other columns now.
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    names.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    while (rc == SQLITE_ROW) {
+        Row row;
+        for (int c = 0; c < columns; ++c)
+            row.insert(names.at(c), columnValue(stmt, c));
+        rows.append(std::move(row));
+        rc = sqlite3_step(stmt);
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("statement failed"));
+    *returnsRows = columns > 0;
+    if (columnNames && columns > 0)
+        *columnNames = std::move(names);
+    return rows;
+}
+
 Rows SqliteConnection::run(const QString &sql, const QVariantList &args, QStringList *columnNames)
 {
     sqlite3 *db = handle();
-    const QByteArray text = sql.toUtf8();
-    const char *tail = text.constData();
-    const char *end = text.constData() + text.size();
     int nextArg = 0;
     Rows rows;
+    bool returnsRows = false;
 
-    while (tail < end) {
-        StatementGuard guard;
-        const char *next = nullptr;
-        if (sqlite3_prepare_v2(db, tail, int(end - tail), &guard.stmt, &next) != SQLITE_OK)
-            fail(QStringLiteral("prepare failed"));
-        tail = next;
-        if (!guard.stmt)
-            continue; // white space or a comment
-        const int wanted = sqlite3_bind_parameter_count(guard.stmt);
-        if (nextArg + wanted > args.size())
-            throw DatabaseError(QStringLiteral("statement expects %1 values, %2 given")
-                                    .arg(nextArg + wanted).arg(args.size()).toStdString());
-        for (int i = 1; i <= wanted; ++i) {
-            if (bindValue(guard.stmt, i, args.at(nextArg++)) != SQLITE_OK)
-                throw DatabaseError(QStringLiteral("cannot bind value %1").arg(nextArg).toStdString());
-        }
-
-        Rows current;
-        const int columns = sqlite3_column_count(guard.stmt);
-        QStringList names;
-        for (int c = 0; c < columns; ++c)
-            names << QString::fromUtf8(sqlite3_column_name(guard.stmt, c));
-        for (;;) {
-            const int rc = sqlite3_step(guard.stmt);
-            if (rc == SQLITE_DONE)
-                break;
-            if (rc != SQLITE_ROW)
-                fail(QStringLiteral("statement failed"));
-            Row row;
-            for (int c = 0; c < columns; ++c)
-                row.insert(names.at(c), columnValue(guard.stmt, c));
-            current.append(std::move(row));
-        }
-        if (columns > 0) {
-            rows = std::move(current);
-            if (columnNames)
-                *columnNames = names;
+    // Jobs run one at a time and step() never calls back into us, so a kept
+    // statement is never in use twice.
+    const auto cached = m_statements.find(sql);
+    if (cached != m_statements.end()) {
+        cached->lastUse = ++m_uses;
+        StatementGuard guard{cached->stmt, true};
+        rows = step(guard.stmt, args, nextArg, columnNames, &returnsRows);
+    } else {
+        const QByteArray text = sql.toUtf8();
+        const char *begin = text.constData();
+        const char *tail = begin;
+        const char *end = begin + text.size();
+        while (tail < end) {
+            StatementGuard guard;
+            const char *next = nullptr;
+            if (sqlite3_prepare_v3(db, tail, int(end - tail), SQLITE_PREPARE_PERSISTENT, &guard.stmt, &next)
+                != SQLITE_OK)
+                fail(QStringLiteral("prepare failed"));
+            // Only a text that is one statement is kept: it is found again by its text.
+            const bool whole = tail == begin && onlyBlank(next, end);
+            tail = next;
+            if (!guard.stmt)
+                continue; // white space or a comment
+            if (whole) {
+                cacheStatement(sql, guard.stmt);
+                guard.kept = true;
+            }
+            bool statementRows = false;
+            Rows current = step(guard.stmt, args, nextArg, columnNames, &statementRows);
+            if (statementRows) {
+                rows = std::move(current);
+                returnsRows = true;
+            }
         }
     }
+    Q_UNUSED(returnsRows);
     if (nextArg != args.size())
         throw DatabaseError(QStringLiteral("statement expects %1 values, %2 given")
                                 .arg(nextArg).arg(args.size()).toStdString());
@@ -230,20 +314,30 @@ Rows SqliteConnection::rawQuery(const QString &sql, const QVariantList &args)
 
 qint64 SqliteConnection::insert(const QString &table, const Row &values, ConflictAlgorithm conflict)
 {
-    QString sql = QStringLiteral("INSERT") + conflictClause(conflict) + QStringLiteral(" INTO ") + table;
+    // Built in one buffer: it is built once per row, and its text finds the
+    // statement prepared for the rows before.
+    QString sql;
+    sql.reserve(32 + table.size() + int(values.size()) * 24);
+    sql += QLatin1StringView("INSERT");
+    sql += conflictClause(conflict);
+    sql += QLatin1StringView(" INTO ");
+    sql += table;
     QVariantList args;
     if (values.isEmpty()) {
-        sql += QStringLiteral(" DEFAULT VALUES");
+        sql += QLatin1StringView(" DEFAULT VALUES");
     } else {
-        QStringList columns;
-        QStringList marks;
+        args.reserve(values.size());
+        sql += QLatin1StringView(" (");
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            columns << quoted(it.key());
-            marks << QStringLiteral("?");
+            if (it != values.cbegin())
+                sql += QLatin1StringView(", ");
+            appendQuoted(sql, it.key());
             args << it.value();
         }
-        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-               + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        sql += QLatin1StringView(") VALUES (?");
+        for (qsizetype i = 1; i < values.size(); ++i)
+            sql += QLatin1StringView(", ?");
+        sql += QLatin1Char(')');
     }
     run(sql, args);
     // An ignored conflict inserts nothing: there is no new row id to give.
@@ -257,16 +351,26 @@ int SqliteConnection::update(const QString &table, const Row &values, const QStr
 {
     if (values.isEmpty())
         throw DatabaseError("update without values");
-    QStringList sets;
+    QString sql;
+    sql.reserve(32 + table.size() + where.size() + int(values.size()) * 24);
+    sql += QLatin1StringView("UPDATE");
+    sql += conflictClause(conflict);
+    sql += QLatin1Char(' ');
+    sql += table;
+    sql += QLatin1StringView(" SET ");
     QVariantList args;
+    args.reserve(values.size() + whereArgs.size());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        sets << quoted(it.key()) + QStringLiteral(" = ?");
+        if (it != values.cbegin())
+            sql += QLatin1StringView(", ");
+        appendQuoted(sql, it.key());
+        sql += QLatin1StringView(" = ?");
         args << it.value();
     }
-    QString sql = QStringLiteral("UPDATE") + conflictClause(conflict) + QLatin1Char(' ') + table
-                  + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
+    if (!where.isEmpty()) {
+        sql += QLatin1StringView(" WHERE ");
+        sql += where;
+    }
     args << whereArgs;
     run(sql, args);
     return sqlite3_changes(handle());

@@ -5,6 +5,8 @@
 
 #include "core/database/database.h"
 
+#include <QHash>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -39,13 +41,32 @@ public:
     // any exception.
     void inTransaction(const char *beginSql, const std::function<void(Transaction &)> &body);
 
+    // Prepared statements kept for reuse (for tests and benchmarks).
+    int cachedStatementCount() const { return int(m_statements.size()); }
+
 private:
+    // A prepared statement kept per SQL text: preparing costs far more than
+    // binding and stepping, and pulls run the same few texts thousands of times.
+    struct CachedStatement
+    {
+        sqlite3_stmt *stmt = nullptr;
+        quint64 lastUse = 0;
+        bool busy = false;
+    };
+
     // Runs every statement of `sql`; rows of the last one that returns rows.
     Rows run(const QString &sql, const QVariantList &args, QStringList *columnNames = nullptr);
+    // Binds args from `nextArg` on and steps `stmt` to its end.
+    Rows step(sqlite3_stmt *stmt, const QVariantList &args, int &nextArg, QStringList *columnNames,
+              bool *returnsRows);
+    void cacheStatement(const QString &sql, sqlite3_stmt *stmt);
+    void clearStatements();
     [[noreturn]] void fail(const QString &what) const;
     sqlite3 *handle() const;
 
     sqlite3 *m_db = nullptr;
+    QHash<QString, CachedStatement> m_statements;
+    quint64 m_uses = 0;
 };
 
 } // namespace velto

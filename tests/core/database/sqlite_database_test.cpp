@@ -135,3 +135,33 @@ TEST_F(SqliteDatabaseTest, TransactionsAndBatchesAreAllOrNothing)
     await(db->batch({{"INSERT INTO students (name) VALUES (?)", {"Baru"}}}));
     EXPECT_EQ(count("students"), 6);
 }
+
+TEST_F(SqliteDatabaseTest, StatementsKeptForReuseFollowSchemaChangesAndFailures)
+{
+    await(db->insert("app_settings", Row{{"key", "a"}, {"value", "1"}}));
+    const QString all = "SELECT * FROM app_settings ORDER BY key";
+    EXPECT_EQ(await(db->rawQuery(all)).first().size(), 2);
+
+    // The kept SELECT * sees a column added after it was first prepared.
+    await(db->execute("ALTER TABLE app_settings ADD COLUMN note TEXT DEFAULT 'baru'"));
+    const Rows widened = await(db->rawQuery(all));
+    ASSERT_EQ(widened.size(), 1);
+    EXPECT_EQ(widened.first().value("note").toString(), "baru");
+
+    // A failed run of a kept statement leaves it ready for the next one.
+    const Row duplicate{{"key", "a"}, {"value", "2"}};
+    EXPECT_THROW(await(db->insert("app_settings", duplicate)), DatabaseError);
+    EXPECT_THROW(await(db->insert("app_settings", duplicate)), DatabaseError);
+    await(db->insert("app_settings", Row{{"key", "b"}, {"value", "2"}}));
+    EXPECT_EQ(await(db->rawQuery(all)).size(), 2);
+
+    // Bound values of one run never leak into the next: a NULL stays NULL.
+    await(db->insert("app_settings", Row{{"key", "c"}, {"value", QVariant()}}));
+    EXPECT_FALSE(await(db->rawQuery("SELECT value FROM app_settings WHERE key = ?", {"c"})).first().value("value").isValid());
+
+    // Several statements in one text still run one after the other.
+    await(db->execute("UPDATE app_settings SET value = 'x' WHERE key = ?; DELETE FROM app_settings WHERE key = ?",
+                      {"a", "b"}));
+    EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM app_settings WHERE value = 'x'")), 1);
+    EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM app_settings")), 2);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// Times our path and the plainest way of doing the same work in the same
+// run, one after the other in every iteration, so both see the same machine
+// load; reports both medians and their ratio as counters.
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace velto::bench {
+
+class RatioTimer
+{
+public:
+    // Runs `work` and keeps its time; returns the milliseconds.
+    template<typename F>
+    double ours(F &&work)
+    {
+        return time(m_ours, work);
+    }
+    template<typename F>
+    double reference(F &&work)
+    {
+        return time(m_reference, work);
+    }
+
+    static double median(std::vector<double> samples)
+    {
+        if (samples.empty())
+            return 0;
+        std::sort(samples.begin(), samples.end());
+        const size_t mid = samples.size() / 2;
+        return samples.size() % 2 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
+    }
+
+    // Counters ours_ms, ref_ms, ratio and goal on the benchmark's line, and
+    // one plain line for the notes.
+    void report(benchmark::State &state, const char *what, double goal) const
+    {
+        const double ours = median(m_ours);
+        const double ref = median(m_reference);
+        const double ratio = ref > 0 ? ours / ref : 0;
+        state.counters["ours_ms"] = ours;
+        state.counters["ref_ms"] = ref;
+        state.counters["ratio"] = ratio;
+        state.counters["goal"] = goal;
+        std::printf("RATIO %-44s ours %9.2f ms  reference %9.2f ms  ratio %5.2f  goal <= %.2f  %s\n", what, ours, ref,
+                    ratio, goal, ratio <= goal ? "met" : "NOT MET");
+        std::fflush(stdout);
+    }
+
+private:
+    template<typename F>
+    static double time(std::vector<double> &samples, F &work)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        samples.push_back(ms);
+        return ms;
+    }
+
+    std::vector<double> m_ours;
+    std::vector<double> m_reference;
+};
+
+} // namespace velto::bench
