@@ -44,6 +44,47 @@ PingOutcome reachedPing(int status, qint64 ms)
     return ping;
 }
 
+// The session of the shared client: the stored token and school headers,
+// and the silent sign-in with the saved identifier and password.
+class StoredSession final : public HttpSession
+{
+public:
+    explicit StoredSession(ApiClient &api) : m_api(api) {}
+
+    QCoro::Task<std::optional<QString>> token() override
+    {
+        std::shared_ptr<CredentialSource> creds = m_api.credentials();
+        co_return co_await creds->authToken();
+    }
+
+    QCoro::Task<Headers> schoolHeaders() override
+    {
+        std::shared_ptr<CredentialSource> creds = m_api.credentials();
+        Headers headers;
+        if (const std::optional<QString> schoolId = co_await creds->schoolId())
+            headers.append({"X-School-Id", schoolId->toUtf8()});
+        const std::optional<QString> apiToken = co_await creds->apiToken();
+        if (apiToken && !apiToken->isEmpty())
+            headers.append({"X-School-Api-Token", apiToken->toUtf8()});
+        co_return headers;
+    }
+
+    QCoro::Task<std::optional<QString>> signInAgain(QString baseUrl) override
+    {
+        std::shared_ptr<CredentialSource> creds = m_api.credentials();
+        const QString password = (co_await creds->userPassword()).value_or(QString());
+        QString identifier = (co_await creds->userUsername()).value_or(QString());
+        if (identifier.isEmpty())
+            identifier = (co_await creds->userEmail()).value_or(QString());
+        if (identifier.isEmpty() || password.isEmpty())
+            co_return std::nullopt;
+        co_return co_await m_api.attemptSilentLogin(identifier, password, baseUrl);
+    }
+
+private:
+    ApiClient &m_api;
+};
+
 } // namespace
 
 ApiClient::ApiClient()
@@ -81,7 +122,7 @@ QCoro::Task<std::shared_ptr<HttpClient>> ApiClient::_createHttpClient()
     config.baseUrl = baseUrl;
     config.connectTimeoutMs = m_timeouts.connectMs;
     config.receiveTimeoutMs = m_timeouts.receiveMs;
-    config.withHooks = true;
+    config.session = std::make_shared<StoredSession>(*this);
     co_return HttpClient::create(config);
 }
 
@@ -92,9 +133,7 @@ void ApiClient::resetClient()
 
 QString ApiClient::reloginMessage(const QString &baseUrl)
 {
-    return QStringLiteral("Autentikasi ditolak (HTTP 401) oleh server (%1). Sesi Anda telah berakhir atau token "
-                          "tidak valid. Silakan lakukan Login Ulang ke server ini.")
-        .arg(baseUrl);
+    return sessionRefusedMessage(baseUrl);
 }
 
 QCoro::Task<std::optional<QString>> ApiClient::attemptSilentLogin(QString identifier, QString password, QString baseUrl)

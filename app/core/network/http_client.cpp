@@ -1,7 +1,5 @@
 #include "core/network/http_client.h"
 
-#include "core/network/api_client.h"
-
 #include <QCoroNetworkReply>
 #include <QDebug>
 #include <QJsonArray>
@@ -102,23 +100,6 @@ QUrl buildUrl(const QString &baseUrl, QString path, const QVariantMap &query)
     return url;
 }
 
-struct StoredLogin
-{
-    QString identifier;
-    QString password;
-};
-
-QCoro::Task<StoredLogin> storedLogin(std::shared_ptr<CredentialSource> creds)
-{
-    StoredLogin login;
-    login.password = (co_await creds->userPassword()).value_or(QString());
-    QString identifier = (co_await creds->userUsername()).value_or(QString());
-    if (identifier.isEmpty())
-        identifier = (co_await creds->userEmail()).value_or(QString());
-    login.identifier = identifier;
-    co_return login;
-}
-
 } // namespace
 
 std::shared_ptr<HttpClient> HttpClient::create(Config config)
@@ -192,32 +173,9 @@ QCoro::Task<ApiResponse> HttpClient::run(QString method, QString path, RequestOp
                                          QString resendToken)
 {
     std::shared_ptr<HttpClient> self = shared_from_this();
-    Headers headers;
-    std::shared_ptr<CredentialSource> creds;
+    const std::shared_ptr<HttpSession> session = m_config.session;
     const bool signInPath = path.contains(QLatin1String("/login"));
-
-    if (m_config.withHooks) {
-        creds = ApiClient::instance().credentials();
-        QString token = (co_await creds->authToken()).value_or(QString());
-        if (token.isEmpty() && resend) {
-            // A re-send carries the token of the sign-in that preceded it; it
-            // never starts another one.
-            token = resendToken;
-        } else if (token.isEmpty() && !signInPath && !path.contains(QLatin1String("/verify-school"))) {
-            const StoredLogin login = co_await storedLogin(creds);
-            if (!login.identifier.isEmpty() && !login.password.isEmpty())
-                token = (co_await ApiClient::instance().attemptSilentLogin(login.identifier, login.password,
-                                                                           m_config.baseUrl))
-                            .value_or(QString());
-        }
-        if (!token.isEmpty())
-            headers.append({"Authorization", "Bearer " + token.toUtf8()});
-        if (const std::optional<QString> schoolId = co_await creds->schoolId())
-            headers.append({"X-School-Id", schoolId->toUtf8()});
-        const std::optional<QString> apiToken = co_await creds->apiToken();
-        if (apiToken && !apiToken->isEmpty())
-            headers.append({"X-School-Api-Token", apiToken->toUtf8()});
-    }
+    const Headers headers = co_await sessionHeaders(path, resend, resendToken);
 
     std::optional<ApiError> failure;
     try {
@@ -226,36 +184,70 @@ QCoro::Task<ApiResponse> HttpClient::run(QString method, QString path, RequestOp
         failure = e;
     }
 
-    if (!m_config.withHooks || failure->statusCode() != 401 || signInPath)
+    if (!session || failure->statusCode() != 401 || signInPath)
         throw *failure;
 
     if (!resend) {
-        const StoredLogin login = co_await storedLogin(creds);
-        if (!login.identifier.isEmpty() && !login.password.isEmpty()) {
-            const QString token = (co_await ApiClient::instance().attemptSilentLogin(login.identifier, login.password,
-                                                                                     m_config.baseUrl))
-                                      .value_or(QString());
-            if (!token.isEmpty()) {
-                std::optional<ApiResponse> resent;
-                try {
-                    resent = co_await run(method, path, options, true, token);
-                } catch (...) {
-                    // Any failure of the re-send ends as the 401 below.
-                }
-                if (resent)
-                    co_return std::move(*resent);
+        const QString token = (co_await session->signInAgain(m_config.baseUrl)).value_or(QString());
+        if (!token.isEmpty()) {
+            std::optional<ApiResponse> resent;
+            try {
+                resent = co_await run(method, path, options, true, token);
+            } catch (...) {
+                // Any failure of the re-send ends as the 401 below.
             }
+            if (resent)
+                co_return std::move(*resent);
         }
     }
     qWarning().noquote() << "[ApiClient] Token refused by" << m_config.baseUrl << "for" << method << path;
-    throw failure->withMessage(ApiClient::reloginMessage(m_config.baseUrl));
+    throw failure->withMessage(sessionRefusedMessage(m_config.baseUrl));
 }
+
+QCoro::Task<HttpClient::Headers> HttpClient::sessionHeaders(QString path, bool resend, QString resendToken)
+{
+    std::shared_ptr<HttpClient> self = shared_from_this();
+    const std::shared_ptr<HttpSession> session = m_config.session;
+    Headers headers;
+    if (!session)
+        co_return headers;
+    QString token = (co_await session->token()).value_or(QString());
+    if (token.isEmpty() && resend) {
+        // A re-send carries the token of the sign-in that preceded it; it
+        // never starts another one.
+        token = resendToken;
+    } else if (token.isEmpty() && !path.contains(QLatin1String("/login"))
+               && !path.contains(QLatin1String("/verify-school"))) {
+        token = (co_await session->signInAgain(m_config.baseUrl)).value_or(QString());
+    }
+    if (!token.isEmpty())
+        headers.append({"Authorization", "Bearer " + token.toUtf8()});
+    headers += co_await session->schoolHeaders();
+    co_return headers;
+}
+
+struct HttpClient::Received
+{
+    int status = 0;
+    QByteArray bytes;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    QString contentType;
+    std::optional<ApiErrorKind> timedOut;
+};
 
 QCoro::Task<ApiResponse> HttpClient::send(QString method, QString path, RequestOptions options, Headers headers)
 {
     std::shared_ptr<HttpClient> self = shared_from_this();
-    const QUrl url = buildUrl(m_config.baseUrl, path, options.query);
-    QNetworkRequest request(url);
+    QNetworkReply *reply = start(method, path, options, headers);
+    const Received received = co_await wait(reply);
+    co_return decode(method, path, options, received);
+}
+
+QNetworkReply *HttpClient::start(const QString &method, const QString &path, const RequestOptions &options,
+                                 const Headers &headers)
+{
+    QNetworkRequest request(buildUrl(m_config.baseUrl, path, options.query));
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Content-Type", "application/json");
     for (const auto &[name, value] : headers)
@@ -264,26 +256,29 @@ QCoro::Task<ApiResponse> HttpClient::send(QString method, QString path, RequestO
     const bool hasBody = !options.body.isUndefined();
     const QByteArray payload = hasBody ? encodeJson(options.body) : QByteArray();
     QNetworkAccessManager *nam = manager();
-    QNetworkReply *reply = nullptr;
     if (method == "GET" && !hasBody)
-        reply = nam->get(request);
-    else if (method == "DELETE" && !hasBody)
-        reply = nam->deleteResource(request);
-    else if (method == "POST")
-        reply = nam->post(request, payload);
-    else if (method == "PUT")
-        reply = nam->put(request, payload);
-    else
-        reply = nam->sendCustomRequest(request, method.toLatin1(), payload);
+        return nam->get(request);
+    if (method == "DELETE" && !hasBody)
+        return nam->deleteResource(request);
+    if (method == "POST")
+        return nam->post(request, payload);
+    if (method == "PUT")
+        return nam->put(request, payload);
+    return nam->sendCustomRequest(request, method.toLatin1(), payload);
+}
 
+QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
+{
+    std::shared_ptr<HttpClient> self = shared_from_this();
     // Two limits: until the request is on the wire, then between pieces of
     // the answer. Either one aborts the reply and names the kind.
-    std::optional<ApiErrorKind> timedOut;
+    Received received;
     QTimer connectTimer;
     QTimer receiveTimer;
     connectTimer.setSingleShot(true);
     receiveTimer.setSingleShot(true);
     const int receiveMs = m_config.receiveTimeoutMs;
+    std::optional<ApiErrorKind> &timedOut = received.timedOut;
     QObject::connect(&connectTimer, &QTimer::timeout, reply, [&timedOut, reply] {
         timedOut = ApiErrorKind::ConnectionTimeout;
         reply->abort();
@@ -309,23 +304,32 @@ QCoro::Task<ApiResponse> HttpClient::send(QString method, QString path, RequestO
     reply->disconnect();
     reply->deleteLater();
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
-    const QNetworkReply::NetworkError netError = reply->error();
-    const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    received.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    received.bytes = reply->isOpen() ? reply->readAll() : QByteArray();
+    received.error = reply->error();
+    received.errorText = reply->errorString();
+    received.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    co_return received;
+}
+
+ApiResponse HttpClient::decode(const QString &method, const QString &path, const RequestOptions &options,
+                               const Received &received) const
+{
+    const int status = received.status;
+    const QByteArray &bytes = received.bytes;
     const QString base = m_config.baseUrl;
 
-    if (timedOut) {
-        const bool connect = *timedOut == ApiErrorKind::ConnectionTimeout;
+    if (received.timedOut) {
+        const bool connect = *received.timedOut == ApiErrorKind::ConnectionTimeout;
         const QString message = connect
             ? QStringLiteral("Koneksi ke server (%1) melebihi batas waktu %2 detik.").arg(base, seconds(m_config.connectTimeoutMs))
-            : QStringLiteral("Server (%1) tidak mengirim jawaban dalam %2 detik.").arg(base, seconds(receiveMs));
+            : QStringLiteral("Server (%1) tidak mengirim jawaban dalam %2 detik.").arg(base, seconds(m_config.receiveTimeoutMs));
         qWarning().noquote() << "[ApiClient]" << method << path << (connect ? "connect time-out" : "receive time-out");
-        throw ApiError(*timedOut, message, base, method, path);
+        throw ApiError(*received.timedOut, message, base, method, path);
     }
-    if (status == 0 || (netError != QNetworkReply::NoError && status >= 200 && status < 300)) {
-        const ApiErrorKind kind = kindOf(netError);
-        qWarning().noquote() << "[ApiClient]" << method << path << "failed:" << reply->errorString();
+    if (status == 0 || (received.error != QNetworkReply::NoError && status >= 200 && status < 300)) {
+        const ApiErrorKind kind = kindOf(received.error);
+        qWarning().noquote() << "[ApiClient]" << method << path << "failed:" << received.errorText;
         QString message;
         if (kind == ApiErrorKind::ConnectionError)
             message = QStringLiteral("Tidak dapat terhubung ke server (%1).").arg(base);
@@ -336,7 +340,7 @@ QCoro::Task<ApiResponse> HttpClient::send(QString method, QString path, RequestO
         throw ApiError(kind, message, base, method, path);
     }
 
-    const bool jsonType = contentType.contains(QLatin1String("json"), Qt::CaseInsensitive);
+    const bool jsonType = received.contentType.contains(QLatin1String("json"), Qt::CaseInsensitive);
     QJsonValue data(QJsonValue::Null);
     bool malformed = false;
     if (!bytes.isEmpty()) {
@@ -369,7 +373,14 @@ QCoro::Task<ApiResponse> HttpClient::send(QString method, QString path, RequestO
         }
         response.data = data;
     }
-    co_return response;
+    return response;
+}
+
+QString sessionRefusedMessage(const QString &baseUrl)
+{
+    return QStringLiteral("Autentikasi ditolak (HTTP 401) oleh server (%1). Sesi Anda telah berakhir atau token "
+                          "tidak valid. Silakan lakukan Login Ulang ke server ini.")
+        .arg(baseUrl);
 }
 
 } // namespace velto

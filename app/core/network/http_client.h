@@ -1,11 +1,12 @@
 #pragma once
 
 // One configured HTTP client: a base address, JSON headers, a connect and a
-// receive time limit, and (for the shared client) the hooks that add the
-// session's headers and sign in again silently on a refused token.
+// receive time limit, and (for the shared client) the session that gives
+// the token and school headers and signs in again on a refused token.
 // Answers outside 200-299 and transport failures arrive as ApiError.
 
 #include "core/network/api_error.h"
+#include "core/network/http_session.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -17,6 +18,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace velto {
 
@@ -51,7 +53,7 @@ public:
         QString baseUrl;
         int connectTimeoutMs = 12000;
         int receiveTimeoutMs = 15000; // 0: no limit
-        bool withHooks = false;       // the session hooks of the shared client
+        std::shared_ptr<HttpSession> session; // null: a one-off client without a session
     };
 
     static std::shared_ptr<HttpClient> create(Config config);
@@ -76,9 +78,18 @@ public:
 private:
     explicit HttpClient(Config config);
 
-    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    using Headers = HttpSession::Headers;
+    // What came back for one request, before it is read.
+    struct Received;
+
     QCoro::Task<ApiResponse> run(QString method, QString path, RequestOptions options, bool resend, QString resendToken);
+    QCoro::Task<Headers> sessionHeaders(QString path, bool resend, QString resendToken);
     QCoro::Task<ApiResponse> send(QString method, QString path, RequestOptions options, Headers headers);
+    QNetworkReply *start(const QString &method, const QString &path, const RequestOptions &options,
+                         const Headers &headers);
+    QCoro::Task<Received> wait(QNetworkReply *reply);
+    ApiResponse decode(const QString &method, const QString &path, const RequestOptions &options,
+                       const Received &received) const;
     QNetworkAccessManager *manager();
 
     Config m_config;

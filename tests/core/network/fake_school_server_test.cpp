@@ -20,7 +20,7 @@ protected:
     {
         ASSERT_TRUE(server.start());
         token = server.addAccount({"admin@sekolah.test", "admin", "velto123", {}, {}});
-        client = HttpClient::create({server.baseUrl(), 2000, 2000, false});
+        client = HttpClient::create({server.baseUrl(), 2000, 2000});
     }
 
     int statusOf(QCoro::Task<ApiResponse> task)
@@ -43,7 +43,7 @@ TEST_F(FakeSchoolServerTest, RoutesLiveBelowThePrefixAndNeedAToken)
     EXPECT_EQ(statusOf(client->get("/students")), 401);
     EXPECT_EQ(statusOf(client->get("/tidak-ada")), 404);
     EXPECT_EQ(statusOf(client->del("/ping")), 405);
-    auto outside = HttpClient::create({QString("http://127.0.0.1:%1").arg(server.port()), 2000, 2000, false});
+    auto outside = HttpClient::create({QString("http://127.0.0.1:%1").arg(server.port()), 2000, 2000});
     EXPECT_EQ(statusOf(outside->get("/ping")), 404);
 
     const ApiResponse login = await(client->post("/login", QJsonObject{{"email", "ADMIN@sekolah.test"}, {"password", "velto123"}}));

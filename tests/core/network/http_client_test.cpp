@@ -19,7 +19,7 @@ namespace {
 // A one-off client without session hooks, with short limits.
 std::shared_ptr<HttpClient> plainClient(const QString &baseUrl, int connectMs = 2000, int receiveMs = 2000)
 {
-    return HttpClient::create({baseUrl, connectMs, receiveMs, false});
+    return HttpClient::create({baseUrl, connectMs, receiveMs});
 }
 
 ApiError failureOf(QCoro::Task<ApiResponse> task)
@@ -177,6 +177,58 @@ TEST_F(HttpClientTest, SharedClientUsesTheConfiguredLimits)
     ApiClient::instance().resetForTests();
     EXPECT_EQ(ApiClient::instance().timeouts().connectMs, 12000);
     EXPECT_EQ(ApiClient::instance().timeouts().receiveMs, 15000);
+}
+
+// A session the test scripts: the client asks it, never ApiClient.
+class ScriptedSession : public HttpSession
+{
+public:
+    QCoro::Task<std::optional<QString>> token() override { co_return stored; }
+    QCoro::Task<Headers> schoolHeaders() override
+    {
+        Headers headers;
+        headers.append({QByteArray("X-School-Id"), QByteArray("12")});
+        co_return headers;
+    }
+    QCoro::Task<std::optional<QString>> signInAgain(QString baseUrl) override
+    {
+        signIns << baseUrl;
+        co_return renewed;
+    }
+
+    std::optional<QString> stored;
+    std::optional<QString> renewed;
+    QStringList signIns;
+};
+
+TEST_F(HttpClientTest, SessionGivesTokenHeadersAndTheSignInAfterARefusal)
+{
+    auto session = std::make_shared<ScriptedSession>();
+    session->stored = QString("lama");
+    session->renewed = QString("baru");
+    auto client = HttpClient::create({server.baseUrl(), 2000, 2000, session});
+
+    server.scriptNext("GET", "/students", FakeReply::error(401));
+    EXPECT_EQ(await(client->get("/students")).statusCode, 200);
+    const auto sent = server.requests("GET", "/students");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header("Authorization"), "Bearer lama");
+    EXPECT_EQ(sent[1].header("Authorization"), "Bearer baru");
+    EXPECT_EQ(sent[1].header("X-School-Id"), "12");
+    EXPECT_EQ(session->signIns, QStringList{server.baseUrl()});
+
+    // No session, no session headers and no sign-in.
+    server.clearLog();
+    EXPECT_EQ(await(plainClient(server.baseUrl())->get("/students")).statusCode, 200);
+    EXPECT_FALSE(server.requests().value(0).hasHeader("Authorization"));
+    EXPECT_FALSE(server.requests().value(0).hasHeader("X-School-Id"));
+
+    // A refusal the new sign-in cannot cure ends with the re-login text.
+    session->renewed.reset();
+    server.scriptNext("GET", "/students", FakeReply::error(401));
+    const ApiError refused = failureOf(client->get("/students"));
+    EXPECT_EQ(refused.statusCode(), 401);
+    EXPECT_EQ(refused.message(), sessionRefusedMessage(server.baseUrl()));
 }
 
 TEST(SyncFailureReason, ChoosesTheReasonInOrder)
