@@ -3,6 +3,7 @@
 #include "views/settings/tab_pengaturan_view.h"
 #include "views/sync/tab_sinkronisasi_view.h"
 #include "views/billing/tab_tagihan_view.h"
+#include "views/letters/tab_persuratan_view.h"
 
 #include <QWidget>
 
@@ -29,6 +30,7 @@ QWidget *emptyPage(RibbonTab tab)
 const std::map<RibbonTab, TabBuilder> &builders()
 {
     static const std::map<RibbonTab, TabBuilder> table{
+        {RibbonTab::Letters, [](const TabContext &c) -> QWidget * { return new TabPersuratanView(*c.scope); }},
         {RibbonTab::Settings, [](const TabContext &c) -> QWidget * { return new TabPengaturanView(*c.scope); }},
         {RibbonTab::Billing, [](const TabContext &c) -> QWidget * { return new TabTagihanView(*c.scope); }},
         {RibbonTab::Sync, [](const TabContext &c) -> QWidget * { return new TabSinkronisasiView(*c.scope); }},

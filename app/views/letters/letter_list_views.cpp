@@ -1,0 +1,259 @@
+#include "views/letters/letter_list_views.h"
+
+#include "views/letters/letter_list_models.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velto {
+
+namespace {
+
+bool isHeader(const QModelIndex &index)
+{
+    return index.data(letter_roles::IsHeader).toBool();
+}
+
+void paintHeader(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index, bool badge)
+{
+    const auto &pal = theme::palette();
+    const QRect r = option.rect.adjusted(4, 2, -4, -2);
+    const QIcon folder = icons::tinted(icons::standard(QStyle::SP_DirIcon), pal.violet);
+    folder.paint(p, QRect(r.left(), r.center().y() - 8, 16, 16));
+    QFont f = option.font;
+    f.setBold(true);
+    p->setFont(f);
+    p->setPen(pal.onSurface);
+    const QString count = QString::number(index.data(letter_roles::Count).toInt());
+    const QString badgeText = count + QStringLiteral(" Surat");
+    const int badgeWidth = badge ? QFontMetrics(f).horizontalAdvance(badgeText) + 16 : QFontMetrics(f).horizontalAdvance(count) + 8;
+    const QRect text = r.adjusted(22, 0, -badgeWidth - 6, 0);
+    const QString category = index.data(Qt::DisplayRole).toString();
+    p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                QFontMetrics(f).elidedText(badge ? category.toUpper() : category, Qt::ElideRight, text.width()));
+    const QRect b(r.right() - badgeWidth, r.center().y() - 10, badgeWidth, 20);
+    if (badge) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(pal.violetContainer);
+        p->drawRoundedRect(b, 10, 10);
+    }
+    p->setPen(badge ? pal.violet : pal.onSurfaceVariant);
+    p->drawText(b, Qt::AlignCenter, badge ? badgeText : count);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void LetterRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto &pal = theme::palette();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (isHeader(index)) {
+        p->fillRect(option.rect, pal.background);
+        paintHeader(p, option, index, false);
+        p->restore();
+        return;
+    }
+    const bool active = index.data(letter_roles::Active).toBool();
+    if (active)
+        p->fillRect(option.rect, pal.violetContainer);
+    else if (option.state & QStyle::State_MouseOver)
+        p->fillRect(option.rect, pal.background);
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(QPen(pal.primary, 1, Qt::DotLine));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    }
+    const QRect r = option.rect.adjusted(8, 4, -6, -4);
+    const QRect radio(r.left(), r.top() + 2, 14, 14);
+    p->setPen(QPen(active ? pal.violet : pal.outline, 1.5));
+    p->setBrush(Qt::NoBrush);
+    p->drawEllipse(radio);
+    if (active) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(pal.violet);
+        p->drawEllipse(radio.adjusted(3, 3, -3, -3));
+    }
+    QFont f = option.font;
+    f.setBold(active);
+    p->setFont(f);
+    p->setPen(pal.onSurface);
+    const QRect text = r.adjusted(22, 0, -6, 0);
+    const QFontMetrics fm(f);
+    // Up to two lines, the second cut with an ellipsis.
+    QString name = index.data(Qt::DisplayRole).toString();
+    QString first = name;
+    QString second;
+    if (fm.horizontalAdvance(name) > text.width()) {
+        int cut = name.size();
+        while (cut > 0 && fm.horizontalAdvance(name.left(cut)) > text.width())
+            cut = name.lastIndexOf(QLatin1Char(' '), cut - 1);
+        if (cut <= 0)
+            cut = int(name.size() / 2);
+        first = name.left(cut);
+        second = fm.elidedText(name.mid(cut).trimmed(), Qt::ElideRight, text.width());
+    }
+    p->drawText(QRect(text.left(), text.top(), text.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+                fm.elidedText(first, Qt::ElideRight, text.width()));
+    if (!second.isEmpty())
+        p->drawText(QRect(text.left(), text.top() + fm.lineSpacing(), text.width(), fm.lineSpacing()),
+                    Qt::AlignLeft | Qt::AlignVCenter, second);
+    p->restore();
+}
+
+QSize LetterRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QFont bold = option.font;
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    if (isHeader(index))
+        return {200, fm.lineSpacing() + 12};
+    int width = option.rect.width();
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+        width = view->viewport()->width();
+    if (width <= 0)
+        width = 280;
+    // Measured in bold, as the current row is drawn.
+    const bool twoLines = fm.horizontalAdvance(index.data(Qt::DisplayRole).toString()) > width - 36;
+    return {200, fm.lineSpacing() * (twoLines ? 2 : 1) + 10};
+}
+
+// ---------------------------------------------------------------------------
+
+void TemplateTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto &pal = theme::palette();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    if (isHeader(index)) {
+        paintHeader(p, option, index, true);
+        p->restore();
+        return;
+    }
+    const bool active = index.data(letter_roles::Active).toBool();
+    const QRectF tile = QRectF(option.rect).adjusted(4, 3, -4, -3);
+    p->setPen(QPen(active ? pal.violet : pal.outlineVariant, active ? 1.5 : 1));
+    p->setBrush(active ? pal.violetContainer : pal.surface);
+    p->drawRoundedRect(tile, 8, 8);
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(QPen(pal.primary, 1, Qt::DotLine));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(tile.adjusted(2, 2, -2, -2), 6, 6);
+    }
+    const QRect r = tile.toRect().adjusted(10, 6, -10, -6);
+    icons::tinted(icons::standard(QStyle::SP_FileIcon), pal.violet).paint(p, QRect(r.left(), r.center().y() - 10, 20, 20));
+
+    QFont button = option.font;
+    button.setBold(true);
+    const QString label = active ? QStringLiteral("Sedang Aktif") : QStringLiteral("Terapkan");
+    const int bw = QFontMetrics(button).horizontalAdvance(label) + 24;
+    const QRect b(r.right() - bw, r.center().y() - 13, bw, 26);
+    p->setPen(Qt::NoPen);
+    p->setBrush(active ? pal.success : pal.violet);
+    p->drawRoundedRect(b, 6, 6);
+    p->setFont(button);
+    p->setPen(Qt::white);
+    p->drawText(b, Qt::AlignCenter, label);
+
+    const QRect text = r.adjusted(30, 0, -bw - 10, 0);
+    QFont title = option.font;
+    title.setBold(active);
+    const QString subtitle = index.data(letter_roles::Subtitle).toString();
+    const QFontMetrics fm(title);
+    p->setFont(title);
+    p->setPen(pal.onSurface);
+    const QRect titleRect(text.left(), subtitle.isEmpty() ? text.center().y() - fm.height() / 2 : text.top(), text.width(),
+                          fm.height());
+    p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    if (!subtitle.isEmpty()) {
+        QFont small = option.font;
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        p->setFont(small);
+        p->setPen(pal.onSurfaceVariant);
+        p->drawText(QRect(text.left(), titleRect.bottom() + 2, text.width(), QFontMetrics(small).height()),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, text.width()));
+    }
+    p->restore();
+}
+
+QSize TemplateTileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QFontMetrics fm(option.font);
+    if (isHeader(index))
+        return {400, fm.lineSpacing() + 18};
+    return {400, fm.lineSpacing() * 2 + 22};
+}
+
+// ---------------------------------------------------------------------------
+
+GrowingListView::GrowingListView(QWidget *parent) : QListView(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setMouseTracking(true);
+    setUniformItemSizes(false);
+    // Row heights depend on the width: lay the rows out again on resize.
+    setResizeMode(QListView::Adjust);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.flags() & Qt::ItemIsSelectable)
+            Q_EMIT rowActivated(index);
+    });
+}
+
+QSize GrowingListView::sizeHint() const
+{
+    int height = 2 * frameWidth();
+    if (model()) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = QRect(0, 0, viewport()->width(), 0);
+        for (int row = 0; row < model()->rowCount(rootIndex()); ++row)
+            height += itemDelegate()->sizeHint(option, model()->index(row, 0, rootIndex())).height() + 2 * spacing();
+    }
+    return {QListView::sizeHint().width(), height};
+}
+
+QSize GrowingListView::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void GrowingListView::setModel(QAbstractItemModel *model)
+{
+    QListView::setModel(model);
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { updateGeometry(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { updateGeometry(); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { updateGeometry(); });
+}
+
+void GrowingListView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    updateGeometry();
+}
+
+void GrowingListView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        && currentIndex().isValid() && (currentIndex().flags() & Qt::ItemIsSelectable)) {
+        Q_EMIT rowActivated(currentIndex());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+} // namespace velto

@@ -1,0 +1,671 @@
+// The letters tab's frame: the left panel (document choice, target, the
+// recipient pickers, outputs, identity) and the page with its toolbar, and
+// how they follow the editor's state in place.
+
+#include "views/letters/tab_persuratan_view.h"
+
+#include "core/support/async.h"
+#include "providers/app_provider.h"
+#include "providers/letter_provider.h"
+#include "services/letter_sample_values.h"
+#include "views/letters/letter_list_models.h"
+#include "views/letters/letter_list_views.h"
+#include "views/letters/letter_page_view.h"
+#include "views/letters/word_ribbon_toolbar.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/form_fields.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QLabel *strong(const QString &text)
+{
+    auto *label = form_fields::plainLabel(text);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+QFrame *box(const QString &name, const QColor &background, const QColor &border)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                             .arg(name, theme::css(background), theme::css(border)));
+    return frame;
+}
+
+QString orDash(const std::optional<QString> &value)
+{
+    return value && !value->isEmpty() ? *value : QStringLiteral("-");
+}
+
+// A one-line field kept equal to a text controller both ways.
+void bindLineEdit(QLineEdit *edit, QTextDocument *controller)
+{
+    edit->setText(controller->toPlainText());
+    QObject::connect(edit, &QLineEdit::textEdited, controller, [controller](const QString &t) {
+        if (controller->toPlainText() != t)
+            controller->setPlainText(t);
+    });
+    QObject::connect(controller, &QTextDocument::contentsChanged, edit, [edit, controller] {
+        if (edit->text() != controller->toPlainText())
+            edit->setText(controller->toPlainText());
+    });
+}
+
+} // namespace
+
+QWidget *TabPersuratanView::buildLeftPanel()
+{
+    const auto &pal = theme::palette();
+    auto *outer = new QWidget;
+    outer->setObjectName(QStringLiteral("letterLeftPanel"));
+    outer->setFixedWidth(320);
+    auto *scroll = new QScrollArea(outer);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *outerLayout = new QVBoxLayout(outer);
+    outerLayout->setContentsMargins(0, 0, 0, 0);
+    outerLayout->addWidget(scroll);
+    outer->setStyleSheet(QStringLiteral("#letterLeftPanel { border-right: 1px solid %1; }").arg(theme::css(pal.outlineVariant)));
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("letterLeftContent"));
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 10, 12, 14);
+    column->setSpacing(8);
+
+    auto *strip = strong(QStringLiteral("Pusat Cetak & Surat Tata Usaha"));
+    strip->setObjectName(QStringLiteral("letterPanelHeader"));
+    strip->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 8px; border-radius: 6px;")
+                             .arg(theme::css(pal.violetContainer), theme::css(pal.violet)));
+    column->addWidget(strip);
+
+    auto *pickRow = new QHBoxLayout;
+    pickRow->setSpacing(4);
+    pickRow->addWidget(strong(QStringLiteral("Pilih Dokumen Resmi:")));
+    pickRow->addStretch(1);
+    auto *catalog = new QPushButton(QStringLiteral("Katalog Template"));
+    catalog->setObjectName(QStringLiteral("catalogLink"));
+    catalog->setAccessibleName(QStringLiteral("Buka Katalog Template"));
+    catalog->setProperty("variant", QStringLiteral("text"));
+    catalog->setCursor(Qt::PointingHandCursor);
+    catalog->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 0px; }"));
+    QFont small = catalog->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    catalog->setFont(small);
+    connect(catalog, &QPushButton::clicked, this, &TabPersuratanView::_showTemplateCatalogModal);
+    pickRow->addWidget(catalog);
+    column->addLayout(pickRow);
+    column->addWidget(buildDocumentChoice());
+
+    column->addWidget(strong(QStringLiteral("Sasaran Surat:")));
+    column->addWidget(buildTargetTabs());
+    m_studentPart = buildStudentPart();
+    m_employeePart = buildEmployeePart();
+    m_generalPart = buildGeneralPart();
+    column->addWidget(m_studentPart);
+    column->addWidget(m_employeePart);
+    column->addWidget(m_generalPart);
+    column->addWidget(buildOutputs());
+    column->addWidget(buildIdentityBox());
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return outer;
+}
+
+QWidget *TabPersuratanView::buildDocumentChoice()
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    m_templateBox = new QWidget;
+    auto *tc = new QVBoxLayout(m_templateBox);
+    tc->setContentsMargins(0, 0, 0, 0);
+    tc->setSpacing(6);
+    m_templateSearch = form_fields::lineEdit(QStringLiteral("Cari template surat..."),
+                                             icons::standard(QStyle::SP_FileDialogContentsView));
+    m_templateSearch->setObjectName(QStringLiteral("templateSearch"));
+    m_templateSearch->setAccessibleName(QStringLiteral("Cari template surat"));
+    m_templateCategory = new QComboBox;
+    m_templateCategory->setObjectName(QStringLiteral("templateCategoryBox"));
+    m_templateCategory->setAccessibleName(QStringLiteral("Kategori template"));
+    m_templateList = new GrowingListView;
+    m_templateList->setObjectName(QStringLiteral("templateList"));
+    m_templateList->setAccessibleName(QStringLiteral("Daftar template surat"));
+    m_templateList->setModel(m_templateModel);
+    m_templateList->setItemDelegate(new LetterRowDelegate(m_templateList));
+    m_noTemplates = form_fields::plainLabel(QStringLiteral("Tidak ada template ditemukan."));
+    m_noTemplates->setObjectName(QStringLiteral("noTemplatesNote"));
+    tc->addWidget(m_templateSearch);
+    tc->addWidget(m_templateCategory);
+    tc->addWidget(m_templateList);
+    tc->addWidget(m_noTemplates);
+    column->addWidget(m_templateBox);
+
+    m_kindList = new GrowingListView;
+    m_kindList->setObjectName(QStringLiteral("letterKindList"));
+    m_kindList->setAccessibleName(QStringLiteral("Jenis surat bawaan"));
+    m_kindList->setModel(m_kindModel);
+    m_kindList->setItemDelegate(new LetterRowDelegate(m_kindList));
+    column->addWidget(m_kindList);
+
+    connect(m_templateSearch, &QLineEdit::textEdited, this, [this](const QString &t) {
+        templateSearchQuery = t;
+        m_templateModel->setFilter(templateSearchQuery, templateCategoryFilter);
+        refresh();
+    });
+    connect(m_templateCategory, &QComboBox::activated, this, [this](int i) {
+        templateCategoryFilter = m_templateCategory->itemText(i);
+        m_templateModel->setFilter(templateSearchQuery, templateCategoryFilter);
+        refresh();
+    });
+    connect(m_templateList, &GrowingListView::rowActivated, this, [this](const QModelIndex &index) {
+        if (const auto t = m_templateModel->templateAt(index))
+            _applyTemplateModel(*t);
+    });
+    connect(m_kindList, &GrowingListView::rowActivated, this,
+            [this](const QModelIndex &index) { _setTemplate(m_kindModel->keyAt(index.row())); });
+    return holder;
+}
+
+QPushButton *TabPersuratanView::_buildTargetTab(const QString &label, LetterTargetType target,
+                                                QStyle::StandardPixmap icon)
+{
+    auto *button = new QPushButton(icons::standard(icon), label);
+    button->setIconSize(QSize(14, 14));
+    button->setCheckable(true);
+    button->setAccessibleName(QStringLiteral("Sasaran ") + label);
+    button->setMinimumHeight(32);
+    // Three tabs share the panel's width.
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(button, &QPushButton::clicked, this, [this, target] { setChosenTargetType(target); });
+    m_targetTabs.append({button, target});
+    return button;
+}
+
+QWidget *TabPersuratanView::buildTargetTabs()
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    const struct {
+        const char *name;
+        QString label;
+        LetterTargetType target;
+        QStyle::StandardPixmap icon;
+    } tabs[] = {{"targetSiswa", QStringLiteral("Siswa"), LetterTargetType::siswa, QStyle::SP_DirHomeIcon},
+                {"targetGuru", QStringLiteral("Guru/GTK"), LetterTargetType::guru, QStyle::SP_FileDialogContentsView},
+                {"targetUmum", QStringLiteral("Umum"), LetterTargetType::umum, QStyle::SP_ComputerIcon}};
+    for (const auto &t : tabs) {
+        QPushButton *b = _buildTargetTab(t.label, t.target, t.icon);
+        b->setObjectName(QString::fromLatin1(t.name));
+        layout->addWidget(b, 1);
+    }
+    return row;
+}
+
+QWidget *TabPersuratanView::buildStudentPart()
+{
+    const auto &pal = theme::palette();
+    auto *part = new QWidget;
+    part->setObjectName(QStringLiteral("studentPart"));
+    auto *column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *classLabel = form_fields::fieldLabel(QStringLiteral("Filter Rombel / Kelas:"));
+    m_classBox = new QComboBox;
+    m_classBox->setObjectName(QStringLiteral("classFilterBox"));
+    m_classBox->setAccessibleName(QStringLiteral("Filter Rombel / Kelas"));
+    classLabel->setBuddy(m_classBox);
+    column->addWidget(classLabel);
+    column->addWidget(m_classBox);
+    auto *studentLabel = form_fields::fieldLabel(QStringLiteral("Siswa Sasaran (Data Riil Siswa):"));
+    column->addWidget(studentLabel);
+    m_studentSpinner = new BusyIndicator(20, 2.5, pal.violet);
+    m_studentSpinner->setObjectName(QStringLiteral("studentSpinner"));
+    column->addWidget(m_studentSpinner, 0, Qt::AlignLeft);
+    m_studentPicker = new QComboBox;
+    m_studentPicker->setObjectName(QStringLiteral("studentPicker"));
+    m_studentPicker->setAccessibleName(QStringLiteral("Siswa Sasaran"));
+    m_studentPicker->setModel(m_studentModel);
+    m_studentPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_studentPicker->setMinimumContentsLength(10);
+    studentLabel->setBuddy(m_studentPicker);
+    column->addWidget(m_studentPicker);
+    m_noStudents = form_fields::plainLabel(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."));
+    m_noStudents->setObjectName(QStringLiteral("noStudentsNote"));
+    m_noStudents->setWordWrap(true);
+    m_noStudents->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.amber)));
+    column->addWidget(m_noStudents);
+
+    auto *cardFrame = box(QStringLiteral("studentCard"), pal.surface, pal.outlineVariant);
+    m_studentCard = cardFrame;
+    auto *cardColumn = new QVBoxLayout(cardFrame);
+    cardColumn->setContentsMargins(10, 8, 10, 8);
+    m_studentLines = form_fields::plainLabel();
+    m_studentLines->setObjectName(QStringLiteral("studentCardText"));
+    m_studentLines->setWordWrap(true);
+    cardColumn->addWidget(m_studentLines);
+    m_achievementBadge = form_fields::plainLabel();
+    m_achievementBadge->setObjectName(QStringLiteral("achievementBadge"));
+    m_achievementBadge->setWordWrap(true);
+    m_achievementBadge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 3px 6px;")
+                                          .arg(theme::css(pal.amberContainer), theme::css(pal.amber)));
+    cardColumn->addWidget(m_achievementBadge);
+    column->addWidget(cardFrame);
+
+    connect(m_classBox, &QComboBox::activated, this, [this](int i) { setClassFilter(m_classBox->itemText(i)); });
+    connect(m_studentPicker, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0 && i < m_filteredStudents.size())
+            selectStudent(m_filteredStudents.at(i));
+    });
+    return part;
+}
+
+QWidget *TabPersuratanView::buildEmployeePart()
+{
+    const auto &pal = theme::palette();
+    auto *part = new QWidget;
+    part->setObjectName(QStringLiteral("employeePart"));
+    auto *column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *label = form_fields::fieldLabel(QStringLiteral("Guru / Pegawai Sasaran:"));
+    column->addWidget(label);
+    m_employeeSpinner = new BusyIndicator(20, 2.5, pal.violet);
+    column->addWidget(m_employeeSpinner, 0, Qt::AlignLeft);
+    m_employeePicker = new QComboBox;
+    m_employeePicker->setObjectName(QStringLiteral("employeePicker"));
+    m_employeePicker->setAccessibleName(QStringLiteral("Guru / Pegawai Sasaran"));
+    m_employeePicker->setModel(m_employeeModel);
+    m_employeePicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_employeePicker->setMinimumContentsLength(10);
+    label->setBuddy(m_employeePicker);
+    column->addWidget(m_employeePicker);
+    m_noEmployees = form_fields::plainLabel(QStringLiteral("Belum ada data guru/pegawai pada database."));
+    m_noEmployees->setObjectName(QStringLiteral("noEmployeesNote"));
+    m_noEmployees->setWordWrap(true);
+    m_noEmployees->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.amber)));
+    column->addWidget(m_noEmployees);
+    auto *cardFrame = box(QStringLiteral("employeeCard"), pal.surface, pal.outlineVariant);
+    m_employeeCard = cardFrame;
+    auto *cardColumn = new QVBoxLayout(cardFrame);
+    cardColumn->setContentsMargins(10, 8, 10, 8);
+    m_employeeLines = form_fields::plainLabel();
+    m_employeeLines->setObjectName(QStringLiteral("employeeCardText"));
+    m_employeeLines->setWordWrap(true);
+    cardColumn->addWidget(m_employeeLines);
+    column->addWidget(cardFrame);
+    connect(m_employeePicker, &QComboBox::activated, this, [this](int i) {
+        if (i >= 0 && i < allEmployees.size())
+            selectEmployee(allEmployees.at(i));
+    });
+    return part;
+}
+
+QWidget *TabPersuratanView::buildGeneralPart()
+{
+    auto *part = new QWidget;
+    part->setObjectName(QStringLiteral("generalPart"));
+    auto *column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_generalRecipient = form_fields::lineEdit(QStringLiteral("Contoh: Kepala Dinas Pendidikan / Pimpinan PT ..."));
+    m_generalRecipient->setObjectName(QStringLiteral("generalRecipientField"));
+    m_generalAddress = form_fields::lineEdit(QStringLiteral("Contoh: di Tempat / ") + sample_values::streetAddress());
+    m_generalAddress->setObjectName(QStringLiteral("generalAddressField"));
+    auto *l1 = form_fields::fieldLabel(QStringLiteral("Nama Penerima / Lembaga:"));
+    l1->setBuddy(m_generalRecipient);
+    m_generalRecipient->setAccessibleName(QStringLiteral("Nama Penerima / Lembaga"));
+    auto *l2 = form_fields::fieldLabel(QStringLiteral("Instansi / Alamat Penerima:"));
+    l2->setBuddy(m_generalAddress);
+    m_generalAddress->setAccessibleName(QStringLiteral("Instansi / Alamat Penerima"));
+    column->addWidget(l1);
+    column->addWidget(m_generalRecipient);
+    column->addWidget(l2);
+    column->addWidget(m_generalAddress);
+    bindLineEdit(m_generalRecipient, _customGeneralRecipientCtrl);
+    bindLineEdit(m_generalAddress, _customGeneralAddressCtrl);
+    return part;
+}
+
+QWidget *TabPersuratanView::buildOutputs()
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 6, 0, 0);
+    column->setSpacing(6);
+    const struct {
+        const char *name;
+        QString label;
+        QStyle::StandardPixmap icon;
+        void (TabPersuratanView::*action)();
+    } outputs[] = {
+        {"printButton", QStringLiteral("Cetak Langsung (Printer)"), QStyle::SP_DialogApplyButton, &TabPersuratanView::_triggerPrint},
+        {"pdfButton", QStringLiteral("Unduh Dokumen PDF"), QStyle::SP_DialogSaveButton, &TabPersuratanView::_triggerExportPdf},
+        {"csvButton", QStringLiteral("Ekspor Riwayat CSV"), QStyle::SP_FileDialogDetailedView, &TabPersuratanView::_triggerExportCsv},
+    };
+    for (const auto &o : outputs) {
+        auto *b = new QPushButton(icons::standard(o.icon), o.label);
+        b->setObjectName(QString::fromLatin1(o.name));
+        b->setAccessibleName(o.label);
+        b->setMinimumHeight(34);
+        if (o.action != &TabPersuratanView::_triggerPrint)
+            b->setProperty("variant", QStringLiteral("outlined"));
+        connect(b, &QPushButton::clicked, this, o.action);
+        column->addWidget(b);
+    }
+    return holder;
+}
+
+QWidget *TabPersuratanView::buildIdentityBox()
+{
+    const auto &pal = theme::palette();
+    auto *frame = box(QStringLiteral("identityBox"), pal.background, pal.outlineVariant);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->addWidget(strong(QStringLiteral("Identitas Dokumen Terverifikasi:")));
+    m_identity = form_fields::plainLabel();
+    m_identity->setObjectName(QStringLiteral("identityText"));
+    m_identity->setWordWrap(true);
+    column->addWidget(m_identity);
+    return frame;
+}
+
+QWidget *TabPersuratanView::buildPage()
+{
+    const auto &pal = theme::palette();
+    m_pageStack = new QStackedWidget;
+    m_pageStack->setObjectName(QStringLiteral("letterPageStack"));
+
+    // Preview: the texts as they stand. The laid-out page goes here.
+    auto *previewScroll = new QScrollArea;
+    previewScroll->setObjectName(QStringLiteral("previewScroll"));
+    previewScroll->setWidgetResizable(true);
+    previewScroll->setFrameShape(QFrame::NoFrame);
+    auto *previewHost = new QWidget;
+    previewHost->setObjectName(QStringLiteral("letterPageBackground"));
+    previewHost->setStyleSheet(QStringLiteral("#letterPageBackground { background: %1; }").arg(theme::css(pal.background)));
+    auto *ph = new QHBoxLayout(previewHost);
+    ph->setContentsMargins(24, 20, 24, 20);
+    m_preview = new LetterPagePreview;
+    m_preview->setMaximumWidth(760);
+    m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    ph->addStretch(0);
+    ph->addWidget(m_preview, 1, Qt::AlignTop);
+    ph->addStretch(0);
+    previewScroll->setWidget(previewHost);
+    m_pageStack->addWidget(previewScroll);
+
+    // Editing: one plain field per text. The editing canvas goes here.
+    auto *editScroll = new QScrollArea;
+    editScroll->setObjectName(QStringLiteral("editorScroll"));
+    editScroll->setWidgetResizable(true);
+    editScroll->setFrameShape(QFrame::NoFrame);
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("letterEditForm"));
+    auto *fc = new QVBoxLayout(form);
+    fc->setContentsMargins(24, 16, 24, 20);
+    fc->setSpacing(4);
+    const struct {
+        const char *name;
+        QString label;
+        QTextDocument *controller;
+    } fields[] = {
+        {"judulField", QStringLiteral("Judul Surat"), _judulSuratCtrl},
+        {"nomorField", QStringLiteral("Nomor Surat"), _nomorSuratCtrl},
+        {"penerimaField", QStringLiteral("Penerima / Kepala Surat"), _penerimaHeadingCtrl},
+        {"pembukaField", QStringLiteral("Paragraf Pembuka"), _pembukaCtrl},
+        {"hariTanggalField", QStringLiteral("Hari / Tanggal"), _hariTanggalCtrl},
+        {"waktuField", QStringLiteral("Waktu"), _waktuCtrl},
+        {"tempatField", QStringLiteral("Tempat"), _tempatCtrl},
+        {"keperluanField", QStringLiteral("Keperluan"), _keperluanCtrl},
+        {"penutupField", QStringLiteral("Paragraf Penutup"), _penutupCtrl},
+        {"signerLeftTitleField", QStringLiteral("Jabatan Penandatangan 1"), _signerLeftTitleCtrl},
+        {"signerLeftNameField", QStringLiteral("Nama Penandatangan 1"), _signerLeftNameCtrl},
+        {"signerLeftNipField", QStringLiteral("NIP Penandatangan 1"), _signerLeftNipCtrl},
+        {"signerRightTitleField", QStringLiteral("Jabatan Penandatangan 2"), _signerRightTitleCtrl},
+        {"signerRightNameField", QStringLiteral("Nama Penandatangan 2"), _signerRightNameCtrl},
+        {"signerRightNipField", QStringLiteral("NIP Penandatangan 2"), _signerRightNipCtrl},
+    };
+    for (const auto &f : fields) {
+        auto *label = form_fields::fieldLabel(f.label);
+        auto *edit = new GrowingTextEdit(f.controller);
+        edit->setObjectName(QString::fromLatin1(f.name));
+        edit->setAccessibleName(f.label);
+        label->setBuddy(edit);
+        fc->addWidget(label);
+        fc->addWidget(edit);
+        QTextDocument *controller = f.controller;
+        connect(edit, &GrowingTextEdit::focused, this, [this, edit, controller] {
+            focusedController = controller;
+            m_focusedEditor = edit;
+        });
+    }
+    fc->addStretch(1);
+    editScroll->setWidget(form);
+    m_pageStack->addWidget(editScroll);
+    return m_pageStack;
+}
+
+// ---------------------------------------------------------------------------
+// Refresh in place
+
+void TabPersuratanView::refreshTemplates()
+{
+    if (m_letters.templates() != m_templateModel->templates())
+        m_templateModel->setTemplates(m_letters.templates());
+}
+
+void TabPersuratanView::refreshStudentPicker()
+{
+    QList<StudentModel> filtered;
+    for (const StudentModel &s : allStudents) {
+        if (classFilter == QStringLiteral("Semua Kelas") || s.className == classFilter)
+            filtered.append(s);
+    }
+    m_filteredStudents = filtered;
+    m_studentModel->setStudents(filtered);
+}
+
+void TabPersuratanView::refresh()
+{
+    if (!m_toolbar)
+        return;
+    // Document choice.
+    const bool hasTemplates = !m_letters.templates().isEmpty();
+    m_templateBox->setVisible(hasTemplates);
+    m_kindList->setVisible(!hasTemplates);
+    {
+        const QSignalBlocker block(m_templateCategory);
+        const QStringList choices = m_templateModel->categoryChoices();
+        QStringList shown;
+        for (int i = 0; i < m_templateCategory->count(); ++i)
+            shown << m_templateCategory->itemText(i);
+        if (shown != choices) {
+            m_templateCategory->clear();
+            m_templateCategory->addItems(choices);
+        }
+        m_templateCategory->setCurrentIndex(std::max(0, int(choices.indexOf(templateCategoryFilter))));
+    }
+    if (m_templateSearch->text() != templateSearchQuery)
+        m_templateSearch->setText(templateSearchQuery);
+    m_noTemplates->setVisible(hasTemplates && m_templateModel->keptCount() == 0);
+    m_templateList->setVisible(m_templateModel->keptCount() > 0);
+    m_templateModel->refreshActive();
+    m_kindModel->setCurrentKey(currentTemplateKey);
+
+    // Target.
+    const LetterTargetType target = _activeTargetType();
+    const auto &pal = theme::palette();
+    for (const auto &[button, t] : m_targetTabs) {
+        const bool on = t == target;
+        button->setChecked(on);
+        button->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold;"
+                                                  " border: 1.5px solid %2; border-radius: 6px; padding: 4px 2px; }")
+                                       .arg(theme::css(pal.violetContainer), theme::css(pal.violet))
+                                 : QStringLiteral("QPushButton { padding: 4px 2px; }"));
+    }
+    m_studentPart->setVisible(target == LetterTargetType::siswa);
+    m_employeePart->setVisible(target == LetterTargetType::guru);
+    m_generalPart->setVisible(target == LetterTargetType::umum);
+
+    // Students.
+    {
+        const QSignalBlocker block(m_classBox);
+        QStringList shown;
+        for (int i = 0; i < m_classBox->count(); ++i)
+            shown << m_classBox->itemText(i);
+        if (shown != classOptions) {
+            m_classBox->clear();
+            m_classBox->addItems(classOptions);
+        }
+        m_classBox->setCurrentIndex(std::max(0, int(classOptions.indexOf(classFilter))));
+    }
+    m_studentSpinner->setVisible(isLoadingStudents);
+    const bool anyStudent = !m_filteredStudents.isEmpty();
+    m_studentPicker->setVisible(!isLoadingStudents && anyStudent);
+    m_noStudents->setVisible(!isLoadingStudents && !anyStudent);
+    {
+        const QSignalBlocker block(m_studentPicker);
+        int at = 0;
+        if (selectedStudent) {
+            const int found = int(m_filteredStudents.indexOf(*selectedStudent));
+            at = found < 0 ? 0 : found;
+        }
+        if (anyStudent && m_studentPicker->currentIndex() != at)
+            m_studentPicker->setCurrentIndex(at);
+    }
+    m_studentCard->setVisible(selectedStudent.has_value());
+    if (selectedStudent) {
+        const StudentModel &s = *selectedStudent;
+        const QString parent = s.parentName && !s.parentName->isEmpty() ? *s.parentName : orDash(s.fatherName);
+        const QString phone = s.parentPhone && !s.parentPhone->isEmpty() ? *s.parentPhone : orDash(s.phone);
+        m_studentLines->setText(s.name + QStringLiteral("\nNIS: ") + s.nis + QStringLiteral(" | NISN: ") + s.nisn
+                                + QStringLiteral("\nNIK: ") + orDash(s.nik) + QStringLiteral("\nOrang Tua: ") + parent
+                                + QStringLiteral("\nTelepon: ") + phone);
+    }
+    m_achievementBadge->setVisible(selectedStudent && studentAchievement);
+    if (studentAchievement) {
+        const QString rank = studentAchievement->value(QStringLiteral("rank")).toString();
+        m_achievementBadge->setText(QStringLiteral("Prestasi: ")
+                                    + studentAchievement->value(QStringLiteral("achievement_name")).toString()
+                                    + QStringLiteral(" (") + (rank.isEmpty() ? QStringLiteral("-") : rank)
+                                    + QLatin1Char(')'));
+    }
+
+    // Staff.
+    m_employeeSpinner->setVisible(isLoadingEmployees);
+    const bool anyEmployee = !allEmployees.isEmpty();
+    m_employeePicker->setVisible(!isLoadingEmployees && anyEmployee);
+    m_noEmployees->setVisible(!isLoadingEmployees && !anyEmployee);
+    {
+        const QSignalBlocker block(m_employeePicker);
+        int at = 0;
+        if (selectedEmployee) {
+            const int found = int(allEmployees.indexOf(*selectedEmployee));
+            at = found < 0 ? 0 : found;
+        }
+        if (anyEmployee && m_employeePicker->currentIndex() != at)
+            m_employeePicker->setCurrentIndex(at);
+    }
+    m_employeeCard->setVisible(selectedEmployee.has_value());
+    if (selectedEmployee) {
+        const EmployeeModel &e = *selectedEmployee;
+        m_employeeLines->setText(e.name + QStringLiteral("\nNIP: ") + (e.nip.isEmpty() ? QStringLiteral("-") : e.nip)
+                                 + QStringLiteral("\nJabatan: ") + (e.position.isEmpty() ? QStringLiteral("-") : e.position)
+                                 + QStringLiteral("\nMata Pelajaran: ") + orDash(e.subject)
+                                 + QStringLiteral("\nStatus / Pangkat: ")
+                                 + (e.employmentType.isEmpty() ? QStringLiteral("-") : e.employmentType));
+    }
+
+    refreshToolbar();
+    m_pageStack->setCurrentIndex(isEditorMode ? 1 : 0);
+    refreshPage();
+}
+
+void TabPersuratanView::refreshToolbar()
+{
+    WordRibbonToolbar::State s;
+    s.isEditorMode = isEditorMode;
+    s.fontFamily = fontFamily;
+    s.fontSize = fontSize;
+    s.isBold = isBold;
+    s.isItalic = isItalic;
+    s.isUnderline = isUnderline;
+    s.paragraphAlign = paragraphAlign;
+    s.variableGroup = variableGroup;
+    s.tags = _getVisibleVariableTags();
+    m_toolbar->refresh(s);
+}
+
+void TabPersuratanView::refreshPage()
+{
+    if (!m_preview)
+        return;
+    const auto &school = m_app.school();
+    const SchoolModel &shownSchool = school ? *school : sample_values::school();
+    LetterPageContent c;
+    c.schoolName = shownSchool.name;
+    c.title = text(_judulSuratCtrl);
+    c.number = text(_nomorSuratCtrl);
+    c.heading = text(_penerimaHeadingCtrl);
+    if (_activeTargetType() == LetterTargetType::umum)
+        c.recipient = text(_customGeneralRecipientCtrl) + QLatin1Char('\n') + text(_customGeneralAddressCtrl);
+    c.opening = text(_pembukaCtrl);
+    c.hariTanggal = text(_hariTanggalCtrl);
+    c.waktu = text(_waktuCtrl);
+    c.tempat = text(_tempatCtrl);
+    c.keperluan = text(_keperluanCtrl);
+    c.closing = text(_penutupCtrl);
+    c.leftTitle = text(_signerLeftTitleCtrl);
+    c.leftName = text(_signerLeftNameCtrl);
+    c.leftNip = text(_signerLeftNipCtrl);
+    c.rightTitle = text(_signerRightTitleCtrl);
+    c.rightName = text(_signerRightNameCtrl);
+    c.rightNip = text(_signerRightNipCtrl);
+    c.singleSigner = _isSingleSigner();
+    c.fontFamily = fontFamily;
+    c.fontSize = fontSize;
+    c.bold = isBold;
+    c.italic = isItalic;
+    c.underline = isUnderline;
+    c.align = paragraphAlign;
+    m_preview->refresh(c);
+
+    const QString code = shownSchool.schoolCode && !shownSchool.schoolCode->isEmpty()
+        ? *shownSchool.schoolCode
+        : *sample_values::school().schoolCode;
+    const QString phone = shownSchool.phone && !shownSchool.phone->isEmpty() ? *shownSchool.phone
+                                                                            : *sample_values::school().phone;
+    m_identity->setText(QStringLiteral("Kepala Sekolah: ") + text(_signerLeftNameCtrl) + QStringLiteral("\nNIP: ")
+                        + text(_signerLeftNipCtrl) + QStringLiteral("\nKaur / Petugas TU: ") + text(_signerRightNameCtrl)
+                        + QStringLiteral("\nKop: ") + shownSchool.name.toUpper() + QStringLiteral("\nNPSN: ") + code
+                        + QStringLiteral(" | Telp: ") + phone);
+}
+
+} // namespace velto

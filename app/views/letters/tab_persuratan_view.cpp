@@ -1,0 +1,698 @@
+#include "views/letters/tab_persuratan_view.h"
+
+#include "core/support/async.h"
+#include "core/support/clock.h"
+#include "core/support/dates.h"
+#include "providers/app_provider.h"
+#include "providers/app_scope.h"
+#include "providers/employee_queries.h"
+#include "providers/letter_provider.h"
+#include "providers/student_queries.h"
+#include "services/letter_customisation.h"
+#include "services/letter_draft_rules.h"
+#include "services/letter_sample_values.h"
+#include "services/letter_variables.h"
+#include "core/sync/sync_engine.h"
+#include "views/letters/ai_draft_dialog.h"
+#include "views/letters/letter_list_models.h"
+#include "views/letters/letter_list_views.h"
+#include "views/letters/letter_page_view.h"
+#include "views/letters/template_catalog_dialog.h"
+#include "views/letters/word_ribbon_toolbar.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/form_fields.h"
+#include "widgets/icons.h"
+#include "widgets/snackbar_host.h"
+#include "widgets/theme.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextDocumentLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QTextDocument *makeController(QObject *owner, const QString &text)
+{
+    auto *doc = new QTextDocument(owner);
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setPlainText(text);
+    return doc;
+}
+
+void setText(QTextDocument *controller, const QString &text)
+{
+    if (controller->toPlainText() != text)
+        controller->setPlainText(text);
+}
+
+QString orDash(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("-") : value;
+}
+
+} // namespace
+
+QString TabPersuratanView::text(const QTextDocument *controller)
+{
+    return controller ? controller->toPlainText() : QString();
+}
+
+TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
+    : QWidget(parent), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>())
+{
+    setObjectName(QStringLiteral("TabPersuratanView"));
+    _initControllers();
+
+    m_templateModel = new TemplateGroupModel(this);
+    m_templateModel->setActiveRule([this](const TemplateModel &t) { return isCurrentTemplate(t); });
+    m_kindModel = new LetterKindModel(this);
+    m_kindModel->setCurrentKey(currentTemplateKey);
+    m_studentModel = new PersonPickerModel(this);
+    m_employeeModel = new PersonPickerModel(this);
+    m_employeeModel->setEmployees({});
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildLeftPanel());
+    auto *right = new QVBoxLayout;
+    right->setSpacing(0);
+    m_toolbar = new WordRibbonToolbar;
+    right->addWidget(m_toolbar);
+    right->addWidget(buildPage(), 1);
+    row->addLayout(right, 1);
+
+    connect(m_toolbar, &WordRibbonToolbar::editorModeChosen, this, &TabPersuratanView::setEditorMode);
+    connect(m_toolbar, &WordRibbonToolbar::fontFamilyChosen, this, [this](const QString &f) {
+        fontFamily = f;
+        refresh();
+    });
+    connect(m_toolbar, &WordRibbonToolbar::fontSizeChosen, this, [this](double s) {
+        fontSize = s;
+        refresh();
+    });
+    connect(m_toolbar, &WordRibbonToolbar::boldToggled, this, [this] {
+        isBold = !isBold;
+        refresh();
+    });
+    connect(m_toolbar, &WordRibbonToolbar::italicToggled, this, [this] {
+        isItalic = !isItalic;
+        refresh();
+    });
+    connect(m_toolbar, &WordRibbonToolbar::underlineToggled, this, [this] {
+        isUnderline = !isUnderline;
+        refresh();
+    });
+    connect(m_toolbar, &WordRibbonToolbar::alignmentChosen, this, [this](Qt::Alignment a) {
+        paragraphAlign = a;
+        refresh();
+    });
+    connect(m_toolbar, &WordRibbonToolbar::saveRequested, this,
+            [this] { detach(_saveCurrentTemplate(), "[TabPersuratanView] save template"); });
+    connect(m_toolbar, &WordRibbonToolbar::resetRequested, this,
+            [this] { detach(_resetCurrentTemplate(), "[TabPersuratanView] reset template"); });
+    connect(m_toolbar, &WordRibbonToolbar::variableGroupChosen, this, [this](const QString &g) {
+        variableGroup = g;
+        refresh();
+    });
+    connect(m_toolbar, &WordRibbonToolbar::tagChosen, this, &TabPersuratanView::_insertTag);
+
+    connect(&m_app, &AppProvider::changed, this, &TabPersuratanView::refresh);
+    connect(&m_letters, &LetterProvider::changed, this, [this] {
+        refreshTemplates();
+        refresh();
+        answerRequests();
+    });
+    refreshTemplates();
+    refresh();
+
+    detach(_loadAllStudentsFromDb(), "[TabPersuratanView] load students");
+    detach(_loadAllEmployeesFromDb(), "[TabPersuratanView] load staff");
+    // After the first frame: the template list, and the ribbon's requests.
+    QTimer::singleShot(0, this, [this] {
+        detach(m_letters.fetchTemplates(), "[TabPersuratanView] fetch templates");
+        answerRequests();
+    });
+}
+
+TabPersuratanView::~TabPersuratanView() = default;
+
+void TabPersuratanView::_initControllers()
+{
+    const LetterTexts initial = letter_kinds::initialTexts(Clock::today());
+    _judulSuratCtrl = makeController(this, initial.title);
+    _nomorSuratCtrl = makeController(this, initial.number);
+    _penerimaHeadingCtrl = makeController(this, *initial.heading);
+    _pembukaCtrl = makeController(this, initial.opening);
+    _hariTanggalCtrl = makeController(this, initial.hariTanggal);
+    _waktuCtrl = makeController(this, initial.waktu);
+    _tempatCtrl = makeController(this, initial.tempat);
+    _keperluanCtrl = makeController(this, initial.keperluan);
+    _penutupCtrl = makeController(this, initial.closing);
+    _signerLeftTitleCtrl = makeController(this, QStringLiteral("Kepala Sekolah"));
+    _signerLeftNameCtrl = makeController(this, sample_values::principalName());
+    _signerLeftNipCtrl = makeController(this, sample_values::principalNip());
+    _signerRightTitleCtrl = makeController(this, QStringLiteral("Kepala Urusan Tata Usaha"));
+    _signerRightNameCtrl = makeController(this, QStringLiteral("Petugas Tata Usaha"));
+    _signerRightNipCtrl = makeController(this, sample_values::staffNip());
+    _customGeneralRecipientCtrl = makeController(this, QStringLiteral("Pimpinan Lembaga / Instansi Terkait"));
+    _customGeneralAddressCtrl = makeController(this, QStringLiteral("di Tempat"));
+    focusedController = _pembukaCtrl;
+    for (QTextDocument *doc : findChildren<QTextDocument *>(Qt::FindDirectChildrenOnly))
+        connect(doc, &QTextDocument::contentsChanged, this, [this] {
+            refreshPage();
+        });
+}
+
+// ---------------------------------------------------------------------------
+// Derived values
+
+std::optional<SuratTemplateItem> TabPersuratanView::_currentTemplateMeta() const
+{
+    if (appliedTemplate)
+        return SuratTemplateRegistry::findMeta(appliedTemplate->name, appliedTemplate->file);
+    return SuratTemplateRegistry::findMeta(currentTemplateKey, std::nullopt);
+}
+
+LetterTargetType TabPersuratanView::_activeTargetType() const
+{
+    const auto meta = _currentTemplateMeta();
+    return meta ? meta->targetType : chosenTargetType;
+}
+
+LetterLayoutType TabPersuratanView::_activeLayout() const
+{
+    const auto meta = _currentTemplateMeta();
+    return meta ? meta->layoutType : LetterLayoutType::siswa;
+}
+
+bool TabPersuratanView::_isSingleSigner() const
+{
+    const auto meta = _currentTemplateMeta();
+    return meta && meta->signerType == LetterSignerType::single;
+}
+
+bool TabPersuratanView::isCurrentTemplate(const TemplateModel &t) const
+{
+    return (appliedTemplate && appliedTemplate->id && appliedTemplate->id == t.id) || currentTemplateKey == t.name;
+}
+
+std::optional<QString> TabPersuratanView::schoolName() const
+{
+    if (m_app.school())
+        return m_app.school()->name;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Letter kinds and templates
+
+void TabPersuratanView::applyTexts(const LetterTexts &t)
+{
+    setText(_judulSuratCtrl, t.title);
+    setText(_nomorSuratCtrl, t.number);
+    if (t.heading)
+        setText(_penerimaHeadingCtrl, *t.heading);
+    setText(_pembukaCtrl, t.opening);
+    setText(_hariTanggalCtrl, t.hariTanggal);
+    setText(_waktuCtrl, t.waktu);
+    setText(_tempatCtrl, t.tempat);
+    setText(_keperluanCtrl, t.keperluan);
+    setText(_penutupCtrl, t.closing);
+}
+
+void TabPersuratanView::_setTemplate(const QString &key)
+{
+    const auto texts = letter_kinds::builtInKindTexts(key, Clock::today());
+    if (!texts)
+        return;
+    currentTemplateKey = key;
+    applyTexts(*texts);
+    refresh();
+    detach(_loadSavedTemplateForCurrent(), "[TabPersuratanView] load wording");
+}
+
+void TabPersuratanView::_applyTemplateModel(const TemplateModel &templ)
+{
+    const auto meta = SuratTemplateRegistry::findMeta(templ.name, templ.file);
+    appliedTemplate = templ;
+    currentTemplateKey = templ.name;
+    if (meta)
+        chosenTargetType = meta->targetType;
+    applyTexts(letter_kinds::templateTexts(templ, Clock::today()));
+    refresh();
+    detach(_loadSavedTemplateForCurrent(), "[TabPersuratanView] load wording");
+}
+
+// ---------------------------------------------------------------------------
+// Saved wordings
+
+QCoro::Task<> TabPersuratanView::_saveCurrentTemplate()
+{
+    QPointer<TabPersuratanView> self(this);
+    LetterCustomisation value;
+    QTextDocument *const fields[] = {_judulSuratCtrl, _nomorSuratCtrl, _pembukaCtrl, _hariTanggalCtrl,
+                                     _waktuCtrl,      _tempatCtrl,     _keperluanCtrl, _penutupCtrl};
+    for (int i = 0; i < 8; ++i)
+        value.texts[i] = text(fields[i]);
+    value.fontFamily = fontFamily;
+    value.fontSize = fontSize;
+    const QString key = currentTemplateKey;
+    QString failure;
+    try {
+        co_await letter_customisation::save(key, value);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        showSnackbar(this, QStringLiteral("Gagal menyimpan template: ") + failure, SnackbarKind::Failure);
+        co_return;
+    }
+    const QString status = QStringLiteral("Tersimpan");
+    const bool recorded = co_await _recordLetterToAgenda(status);
+    if (!self)
+        co_return;
+    if (recorded)
+        showSnackbar(this, QStringLiteral("Template surat berhasil disimpan & dicatat ke BUKU AGENDA."),
+                     SnackbarKind::Success, 3000);
+    else
+        showSnackbar(this, QStringLiteral("Template surat tersimpan, tetapi gagal dicatat ke BUKU AGENDA."),
+                     SnackbarKind::Warning);
+}
+
+QCoro::Task<> TabPersuratanView::_loadSavedTemplateForCurrent()
+{
+    QPointer<TabPersuratanView> self(this);
+    // A later choice of kind or template makes this load stale.
+    const quint64 generation = ++m_customisationGeneration;
+    const QString key = currentTemplateKey;
+    std::optional<QJsonObject> stored;
+    try {
+        stored = co_await letter_customisation::load(key);
+    } catch (const std::exception &e) {
+        qWarning() << "[TabPersuratanView] Saved wording not read:" << e.what();
+        co_return;
+    }
+    if (!self || generation != m_customisationGeneration)
+        co_return;
+    if (stored) {
+        QTextDocument *const fields[] = {_judulSuratCtrl, _nomorSuratCtrl, _pembukaCtrl, _hariTanggalCtrl,
+                                         _waktuCtrl,      _tempatCtrl,     _keperluanCtrl, _penutupCtrl};
+        LetterCustomisation current;
+        for (int i = 0; i < 8; ++i)
+            current.texts[i] = text(fields[i]);
+        current.fontFamily = fontFamily;
+        current.fontSize = fontSize;
+        const LetterCustomisation applied = letter_customisation::applyStored(*stored, current);
+        for (int i = 0; i < 8; ++i)
+            setText(fields[i], applied.texts[i]);
+        fontFamily = applied.fontFamily;
+        fontSize = applied.fontSize;
+        refresh();
+    }
+    Q_EMIT customisationApplied();
+}
+
+QCoro::Task<> TabPersuratanView::_resetCurrentTemplate()
+{
+    QPointer<TabPersuratanView> self(this);
+    const QString key = currentTemplateKey;
+    try {
+        co_await letter_customisation::remove(key);
+    } catch (const std::exception &e) {
+        qWarning() << "[TabPersuratanView] Saved wording not deleted:" << e.what();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (letter_kinds::isBuiltInKind(currentTemplateKey))
+        _setTemplate(currentTemplateKey);
+    else if (appliedTemplate)
+        _applyTemplateModel(*appliedTemplate);
+    showSnackbar(this, QStringLiteral("Template surat dikembalikan ke format bawaan sistem."), SnackbarKind::Violet);
+}
+
+QCoro::Task<bool> TabPersuratanView::_recordLetterToAgenda(QString status)
+{
+    QPointer<TabPersuratanView> self(this);
+    LetterProvider::NewLetter letter;
+    letter.date = dates::isoDate(Clock::today());
+    const LetterTargetType target = _activeTargetType();
+    if (target == LetterTargetType::siswa && selectedStudent) {
+        letter.recipient = selectedStudent->name + QStringLiteral(" (") + orDash(selectedStudent->className)
+            + QLatin1Char(')');
+    } else if (target == LetterTargetType::guru && selectedEmployee) {
+        letter.recipient = selectedEmployee->name + QStringLiteral(" (")
+            + (selectedEmployee->position.isEmpty() ? QStringLiteral("Guru / Pegawai") : selectedEmployee->position)
+            + QLatin1Char(')');
+    } else {
+        const QString free = text(_customGeneralRecipientCtrl).trimmed();
+        letter.recipient = !free.isEmpty() ? free : text(_penerimaHeadingCtrl).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+    }
+    if (letter.recipient.isEmpty())
+        letter.recipient = QStringLiteral("Penerima Surat");
+    const auto &school = m_app.school();
+    if (school && school->principalName && !school->principalName->isEmpty())
+        letter.sender = *school->principalName;
+    else if (!text(_signerLeftNameCtrl).isEmpty())
+        letter.sender = text(_signerLeftNameCtrl);
+    else
+        letter.sender = QStringLiteral("Kepala Sekolah");
+    letter.subject = text(_judulSuratCtrl).trimmed();
+    if (letter.subject.isEmpty())
+        letter.subject = QStringLiteral("Surat Keluar Tata Usaha");
+    letter.category = appliedTemplate ? appliedTemplate->category : QStringLiteral("Kedinasan & Umum");
+    letter.referenceNumber = text(_nomorSuratCtrl).trimmed();
+    letter.description = QStringLiteral("Dicatat otomatis dari Editor Persuratan (") + status + QStringLiteral(": ")
+        + (appliedTemplate ? appliedTemplate->name : currentTemplateKey) + QLatin1Char(')');
+    letter.templateId = appliedTemplate ? appliedTemplate->id : std::nullopt;
+    LetterProvider *letters = &m_letters;
+    bool recorded = false;
+    try {
+        recorded = co_await letters->createLetter(letter);
+    } catch (const std::exception &e) {
+        qWarning() << "[TabPersuratanView] Register entry failed:" << e.what();
+    }
+    if (!recorded)
+        qWarning() << "[TabPersuratanView] The letter was not entered in the register";
+    co_return recorded;
+}
+
+// ---------------------------------------------------------------------------
+// Loads
+
+QCoro::Task<> TabPersuratanView::_loadAllStudentsFromDb()
+{
+    QPointer<TabPersuratanView> self(this);
+    const quint64 generation = ++m_studentGeneration;
+    isLoadingStudents = true;
+    refresh();
+    try {
+        QList<StudentModel> students = co_await student_queries::loadActiveStudents();
+        if (!self || generation != m_studentGeneration)
+            co_return;
+        allStudents = std::move(students);
+        classOptions = student_queries::classOptions(allStudents);
+        if (!allStudents.isEmpty() && !selectedStudent) {
+            selectedStudent = allStudents.first();
+            detach(_loadStudentAchievement(selectedStudent->id), "[TabPersuratanView] achievement");
+        }
+        refreshStudentPicker();
+        const auto &school = m_app.school();
+        if (school && school->principalName && !school->principalName->isEmpty())
+            setText(_signerLeftNameCtrl, *school->principalName);
+        if (school && school->principalNip && !school->principalNip->isEmpty())
+            setText(_signerLeftNipCtrl, *school->principalNip);
+        if (m_app.userName() && !m_app.userName()->isEmpty())
+            setText(_signerRightNameCtrl, *m_app.userName());
+        co_await _loadSavedTemplateForCurrent();
+    } catch (const std::exception &e) {
+        qWarning() << "[TabPersuratanView] Students not loaded:" << e.what();
+    }
+    if (!self || generation != m_studentGeneration)
+        co_return;
+    isLoadingStudents = false;
+    refresh();
+    Q_EMIT studentsLoaded();
+}
+
+QCoro::Task<> TabPersuratanView::_loadAllEmployeesFromDb()
+{
+    QPointer<TabPersuratanView> self(this);
+    const quint64 generation = ++m_employeeGeneration;
+    isLoadingEmployees = true;
+    refresh();
+    try {
+        QList<EmployeeModel> employees = co_await employee_queries::loadActiveEmployees();
+        if (!self || generation != m_employeeGeneration)
+            co_return;
+        allEmployees = std::move(employees);
+        if (!allEmployees.isEmpty() && !selectedEmployee)
+            selectedEmployee = allEmployees.first();
+        m_employeeModel->setEmployees(allEmployees);
+    } catch (const std::exception &e) {
+        qWarning() << "[TabPersuratanView] Staff not loaded:" << e.what();
+    }
+    if (!self || generation != m_employeeGeneration)
+        co_return;
+    isLoadingEmployees = false;
+    refresh();
+    Q_EMIT employeesLoaded();
+}
+
+QCoro::Task<> TabPersuratanView::_loadStudentAchievement(std::optional<qint64> studentId)
+{
+    if (!studentId)
+        co_return;
+    QPointer<TabPersuratanView> self(this);
+    const quint64 generation = ++m_achievementGeneration;
+    try {
+        std::optional<Row> row = co_await student_queries::loadLatestAchievement(*studentId);
+        if (!self || generation != m_achievementGeneration)
+            co_return;
+        studentAchievement = std::move(row);
+        refresh();
+    } catch (const std::exception &e) {
+        qWarning() << "[TabPersuratanView] Achievement not loaded:" << e.what();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Ribbon requests: each is answered once, then its dialog opens after the
+// current frame; two at once open one after the other.
+
+void TabPersuratanView::answerRequests()
+{
+    if (m_letters.consumeCatalogModalRequest()) {
+        lastCatalogRequest = m_letters.catalogModalTrigger();
+        enqueueDialog([this]() -> QDialog * {
+            _showTemplateCatalogModal();
+            return m_openDialog;
+        });
+    }
+    if (m_letters.consumeNewLetterRequest()) {
+        lastNewLetterRequest = m_letters.newLetterTrigger();
+        enqueueDialog([this]() -> QDialog * {
+            _showTemplateCatalogModal();
+            return m_openDialog;
+        });
+    }
+    if (m_letters.consumeAiDraftRequest()) {
+        lastDraftRequest = m_letters.aiDraftTrigger();
+        enqueueDialog([this]() -> QDialog * {
+            _showAiDraftDialog();
+            return m_openDialog;
+        });
+    }
+}
+
+void TabPersuratanView::enqueueDialog(std::function<QDialog *()> open)
+{
+    m_dialogQueue.append(std::move(open));
+    QTimer::singleShot(0, this, &TabPersuratanView::runNextDialog);
+}
+
+void TabPersuratanView::runNextDialog()
+{
+    if (m_openDialog || m_dialogQueue.isEmpty())
+        return;
+    const auto open = m_dialogQueue.takeFirst();
+    QDialog *dialog = open();
+    if (dialog)
+        connect(dialog, &QDialog::finished, this,
+                [this] { QTimer::singleShot(0, this, &TabPersuratanView::runNextDialog); });
+    else
+        QTimer::singleShot(0, this, &TabPersuratanView::runNextDialog);
+}
+
+// ---------------------------------------------------------------------------
+// Catalogue and download
+
+void TabPersuratanView::_showTemplateCatalogModal()
+{
+    if (m_openDialog)
+        return;
+    TemplateCatalogDialog::Hooks hooks;
+    hooks.isActive = [this](const TemplateModel &t) { return isCurrentTemplate(t); };
+    hooks.apply = [this](const TemplateModel &t) {
+        _applyTemplateModel(t);
+        showSnackbar(this, QStringLiteral("Template \"") + t.name + QStringLiteral("\" berhasil diterapkan ke editor."),
+                     SnackbarKind::Success);
+    };
+    hooks.download = [this] { detach(_handleDownload30Templates(), "[TabPersuratanView] download templates"); };
+    hooks.isDownloading = [this] { return isSyncingTemplates; };
+    auto *dialog = new TemplateCatalogDialog(m_letters, std::move(hooks), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_openDialog = dialog;
+    dialog->open();
+}
+
+QCoro::Task<> TabPersuratanView::_handleDownload30Templates()
+{
+    QPointer<TabPersuratanView> self(this);
+    LetterProvider *letters = &m_letters;
+    isSyncingTemplates = true;
+    refresh();
+    if (auto *catalog = qobject_cast<TemplateCatalogDialog *>(m_openDialog.data()))
+        catalog->refresh();
+    int stored = 0;
+    QString failure;
+    try {
+        stored = co_await SyncEngine::instance().pullHtmlTemplates();
+        co_await letters->fetchTemplates();
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        showSnackbar(this, QStringLiteral("Gagal mengunduh template: ") + failure, SnackbarKind::Failure);
+    } else if (stored == 0) {
+        // Nothing was stored: the list stays as the local table has it.
+        showSnackbar(this,
+                     QStringLiteral("Gagal mengunduh template: tidak ada template yang tersimpan dari Server."),
+                     SnackbarKind::Failure);
+    } else {
+        showSnackbar(this,
+                     QStringLiteral("✓ Berhasil mengunduh ") + QString::number(stored)
+                         + QStringLiteral(" template surat resmi dari Server! Akses pembuatan surat telah dibuka."),
+                     SnackbarKind::Success);
+        if (!m_letters.templates().isEmpty())
+            _applyTemplateModel(m_letters.templates().first());
+    }
+    isSyncingTemplates = false;
+    refresh();
+    if (auto *catalog = qobject_cast<TemplateCatalogDialog *>(m_openDialog.data()))
+        catalog->refresh();
+    Q_EMIT templatesDownloaded();
+}
+
+// ---------------------------------------------------------------------------
+// Draft assistant
+
+void TabPersuratanView::_showAiDraftDialog()
+{
+    if (m_openDialog)
+        return;
+    std::optional<QString> student;
+    if (selectedStudent)
+        student = selectedStudent->name;
+    auto *dialog = new AiDraftDialog(
+        m_app.school(), student,
+        [this](const QString &instruction, const QString &purpose, const QString &recipient,
+               const std::optional<SchoolModel> &school) { _generateAiLetterDraft(instruction, purpose, recipient, school); },
+        this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_openDialog = dialog;
+    dialog->open();
+}
+
+void TabPersuratanView::_generateAiLetterDraft(const QString &instruction, const QString &purpose,
+                                               const QString &recipient, const std::optional<SchoolModel> &school)
+{
+    const QString name = school ? school->name : sample_values::school().name;
+    const LetterTexts draft = letter_draft::draft(purpose, recipient, instruction, name, Clock::today());
+    isEditorMode = true;
+    applyTexts(draft);
+    refresh();
+    showSnackbar(this,
+                 QStringLiteral("Draf surat berhasil disusun oleh Draf AI! Anda dapat menyuntingnya langsung pada editor."),
+                 SnackbarKind::Violet);
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+QStringList TabPersuratanView::_getVisibleVariableTags() const
+{
+    return letter_variables::tagsOfGroup(variableGroup);
+}
+
+void TabPersuratanView::_insertTag(const QString &tag)
+{
+    if (m_focusedEditor && m_focusedEditor->document() == focusedController) {
+        m_focusedEditor->textCursor().insertText(tag);
+        m_focusedEditor->setFocus();
+        return;
+    }
+    QTextCursor cursor(focusedController);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(tag);
+}
+
+// ---------------------------------------------------------------------------
+// Outputs
+
+void TabPersuratanView::_triggerPrint()
+{
+    showSnackbar(this, QStringLiteral("Cetak surat belum tersedia pada versi ini."));
+}
+
+void TabPersuratanView::_triggerExportPdf()
+{
+    showSnackbar(this, QStringLiteral("Unduh PDF surat belum tersedia pada versi ini."));
+}
+
+void TabPersuratanView::_triggerExportCsv()
+{
+    showSnackbar(this, QStringLiteral("Ekspor CSV surat belum tersedia pada versi ini."));
+}
+
+// ---------------------------------------------------------------------------
+// Choices
+
+void TabPersuratanView::setEditorMode(bool editing)
+{
+    isEditorMode = editing;
+    refresh();
+}
+
+void TabPersuratanView::setChosenTargetType(LetterTargetType target)
+{
+    chosenTargetType = target;
+    refresh();
+}
+
+void TabPersuratanView::setClassFilter(const QString &filter)
+{
+    classFilter = filter;
+    refreshStudentPicker();
+    if (!m_filteredStudents.isEmpty()) {
+        selectedStudent = m_filteredStudents.first();
+        detach(_loadStudentAchievement(selectedStudent->id), "[TabPersuratanView] achievement");
+    }
+    refresh();
+}
+
+void TabPersuratanView::selectStudent(const StudentModel &student)
+{
+    selectedStudent = student;
+    detach(_loadStudentAchievement(student.id), "[TabPersuratanView] achievement");
+    refresh();
+}
+
+void TabPersuratanView::selectEmployee(const EmployeeModel &employee)
+{
+    selectedEmployee = employee;
+    refresh();
+}
+
+} // namespace velto

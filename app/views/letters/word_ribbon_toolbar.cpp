@@ -1,0 +1,291 @@
+#include "views/letters/word_ribbon_toolbar.h"
+
+#include "views/letters/wrapping_row_layout.h"
+#include "widgets/chip.h"
+#include "widgets/form_fields.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedSize(1, 24);
+    return line;
+}
+
+QString tintCss(bool on)
+{
+    const auto &pal = theme::palette();
+    return QStringLiteral("color: %1;").arg(theme::css(on ? pal.violet : pal.grey));
+}
+
+} // namespace
+
+const QStringList &WordRibbonToolbar::fontFamilies()
+{
+    static const QStringList list{QStringLiteral("Times New Roman"), QStringLiteral("Arial"), QStringLiteral("Georgia"),
+                                  QStringLiteral("Segoe UI"), QStringLiteral("Courier New")};
+    return list;
+}
+
+const QList<int> &WordRibbonToolbar::fontSizes()
+{
+    static const QList<int> list{9, 10, 11, 12, 14, 16};
+    return list;
+}
+
+const QStringList &WordRibbonToolbar::variableGroups()
+{
+    static const QStringList list{QStringLiteral("Semua"),          QStringLiteral("Siswa"),
+                                  QStringLiteral("Orang Tua"),      QStringLiteral("Kelas & Akademik"),
+                                  QStringLiteral("Prestasi"),       QStringLiteral("Sekolah"),
+                                  QStringLiteral("Pejabat & Guru"), QStringLiteral("Kegiatan & Acara"),
+                                  QStringLiteral("Surat & SK")};
+    return list;
+}
+
+QToolButton *WordRibbonToolbar::toggle(const QString &glyph, const QString &tip)
+{
+    auto *button = new QToolButton;
+    button->setText(glyph);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setMinimumSize(28, 28);
+    return button;
+}
+
+WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("wordRibbonToolbar"));
+    setAccessibleName(QStringLiteral("Bilah alat editor surat"));
+    const auto &pal = theme::palette();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->setSpacing(6);
+
+    // Wraps at narrow widths instead of pushing the window wider.
+    auto *firstRow = new QWidget;
+    firstRow->setObjectName(QStringLiteral("toolbarFirstRow"));
+    auto *first = new WrappingRowLayout(firstRow, 6);
+    auto *segments = new QFrame;
+    segments->setObjectName(QStringLiteral("modeSwitch"));
+    segments->setStyleSheet(QStringLiteral("#modeSwitch { background: %1; border-radius: 8px; }")
+                                .arg(theme::css(pal.background)));
+    auto *seg = new QHBoxLayout(segments);
+    seg->setContentsMargins(3, 3, 3, 3);
+    seg->setSpacing(2);
+    m_preview = new QPushButton(icons::standard(QStyle::SP_FileDialogContentsView), QStringLiteral("Pratinjau Cetak"));
+    m_preview->setObjectName(QStringLiteral("modePreview"));
+    m_editor = new QPushButton(icons::standard(QStyle::SP_FileDialogDetailedView), QStringLiteral("Editor Word"));
+    m_editor->setObjectName(QStringLiteral("modeEditor"));
+    for (QPushButton *b : {m_preview, m_editor}) {
+        b->setCheckable(true);
+        b->setAccessibleName(b->text());
+        seg->addWidget(b);
+    }
+    first->addWidget(segments);
+    first->addWidget(divider());
+
+    m_font = new QComboBox;
+    m_font->setObjectName(QStringLiteral("fontFamilyBox"));
+    m_font->setAccessibleName(QStringLiteral("Jenis huruf"));
+    for (int i = 0; i < fontFamilies().size(); ++i) {
+        m_font->addItem(fontFamilies().at(i));
+        m_font->setItemData(i, QFont(fontFamilies().at(i)), Qt::FontRole);
+    }
+    first->addWidget(m_font);
+    m_size = new QComboBox;
+    m_size->setObjectName(QStringLiteral("fontSizeBox"));
+    m_size->setAccessibleName(QStringLiteral("Ukuran huruf"));
+    first->addWidget(m_size);
+
+    m_bold = toggle(QStringLiteral("B"), QStringLiteral("Tebal (Bold)"));
+    m_bold->setObjectName(QStringLiteral("boldToggle"));
+    QFont bf = m_bold->font();
+    bf.setBold(true);
+    m_bold->setFont(bf);
+    m_italic = toggle(QStringLiteral("I"), QStringLiteral("Miring (Italic)"));
+    m_italic->setObjectName(QStringLiteral("italicToggle"));
+    QFont itf = m_italic->font();
+    itf.setItalic(true);
+    m_italic->setFont(itf);
+    m_underline = toggle(QStringLiteral("U"), QStringLiteral("Garis Bawah (Underline)"));
+    m_underline->setObjectName(QStringLiteral("underlineToggle"));
+    QFont uf = m_underline->font();
+    uf.setUnderline(true);
+    m_underline->setFont(uf);
+    m_left = toggle(QStringLiteral("≡◂"), QStringLiteral("Rata Kiri"));
+    m_left->setObjectName(QStringLiteral("alignLeft"));
+    m_center = toggle(QStringLiteral("≡"), QStringLiteral("Rata Tengah"));
+    m_center->setObjectName(QStringLiteral("alignCenter"));
+    m_justify = toggle(QStringLiteral("☰"), QStringLiteral("Rata Kiri-Kanan (Justify)"));
+    m_justify->setObjectName(QStringLiteral("alignJustify"));
+    for (QToolButton *b : {m_bold, m_italic, m_underline})
+        first->addWidget(b);
+    first->addWidget(divider());
+    for (QToolButton *b : {m_left, m_center, m_justify})
+        first->addWidget(b);
+    first->addWidget(divider());
+
+    m_save = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogSaveButton), Qt::white),
+                             QStringLiteral("Simpan Template"));
+    m_save->setObjectName(QStringLiteral("saveTemplateButton"));
+    m_save->setAccessibleName(m_save->text());
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
+                                         " border-radius: 6px; padding: 6px 12px; }")
+                              .arg(theme::css(pal.success)));
+    m_reset = new QPushButton(icons::standard(QStyle::SP_BrowserReload), QStringLiteral("Reset"));
+    m_reset->setObjectName(QStringLiteral("resetTemplateButton"));
+    m_reset->setAccessibleName(QStringLiteral("Reset template"));
+    m_reset->setProperty("variant", QStringLiteral("outlined"));
+    first->addWidget(m_save);
+    first->addWidget(m_reset);
+    column->addWidget(firstRow);
+
+    m_secondRow = new QWidget;
+    m_secondRow->setObjectName(QStringLiteral("variableRow"));
+    auto *second = new QHBoxLayout(m_secondRow);
+    second->setContentsMargins(0, 0, 0, 0);
+    second->setSpacing(6);
+    auto *groupLabel = form_fields::plainLabel(QStringLiteral("Kategori:"));
+    m_group = new QComboBox;
+    m_group->setObjectName(QStringLiteral("variableGroupBox"));
+    m_group->addItems(variableGroups());
+    groupLabel->setBuddy(m_group);
+    m_group->setAccessibleName(QStringLiteral("Kategori variabel"));
+    second->addWidget(groupLabel);
+    second->addWidget(m_group);
+    second->addWidget(form_fields::plainLabel(QStringLiteral("Sisipkan Variabel: ")));
+    m_chipScroll = new QScrollArea;
+    m_chipScroll->setObjectName(QStringLiteral("variableChips"));
+    m_chipScroll->setFrameShape(QFrame::NoFrame);
+    m_chipScroll->setWidgetResizable(true);
+    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_chipScroll->setFocusPolicy(Qt::NoFocus);
+    second->addWidget(m_chipScroll, 1);
+    column->addWidget(m_secondRow);
+
+    connect(m_preview, &QPushButton::clicked, this, [this] { Q_EMIT editorModeChosen(false); });
+    connect(m_editor, &QPushButton::clicked, this, [this] { Q_EMIT editorModeChosen(true); });
+    connect(m_font, &QComboBox::activated, this, [this](int i) { Q_EMIT fontFamilyChosen(m_font->itemText(i)); });
+    connect(m_size, &QComboBox::activated, this,
+            [this](int i) { Q_EMIT fontSizeChosen(m_size->itemData(i).toDouble()); });
+    connect(m_bold, &QToolButton::clicked, this, [this] { Q_EMIT boldToggled(); });
+    connect(m_italic, &QToolButton::clicked, this, [this] { Q_EMIT italicToggled(); });
+    connect(m_underline, &QToolButton::clicked, this, [this] { Q_EMIT underlineToggled(); });
+    connect(m_left, &QToolButton::clicked, this, [this] { Q_EMIT alignmentChosen(Qt::AlignLeft); });
+    connect(m_center, &QToolButton::clicked, this, [this] { Q_EMIT alignmentChosen(Qt::AlignHCenter); });
+    connect(m_justify, &QToolButton::clicked, this, [this] { Q_EMIT alignmentChosen(Qt::AlignJustify); });
+    connect(m_save, &QPushButton::clicked, this, [this] { Q_EMIT saveRequested(); });
+    connect(m_reset, &QPushButton::clicked, this, [this] { Q_EMIT resetRequested(); });
+    connect(m_group, &QComboBox::activated, this, [this](int i) { Q_EMIT variableGroupChosen(m_group->itemText(i)); });
+}
+
+void WordRibbonToolbar::refresh(const State &s)
+{
+    m_state = s;
+    const auto &pal = theme::palette();
+    const QString on = QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                      " padding: 5px 10px; font-weight: bold; }")
+                           .arg(theme::css(pal.violet));
+    const QString off = QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                       " border-radius: 6px; padding: 5px 10px; }")
+                            .arg(theme::css(pal.onSurfaceVariant));
+    m_preview->setChecked(!s.isEditorMode);
+    m_editor->setChecked(s.isEditorMode);
+    m_preview->setStyleSheet(s.isEditorMode ? off : on);
+    m_editor->setStyleSheet(s.isEditorMode ? on : off);
+    m_preview->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogContentsView),
+                                     s.isEditorMode ? pal.onSurfaceVariant : QColor(Qt::white)));
+    m_editor->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView),
+                                    s.isEditorMode ? QColor(Qt::white) : pal.onSurfaceVariant));
+
+    {
+        const QSignalBlocker block(m_font);
+        int i = m_font->findText(s.fontFamily);
+        if (i < 0) {
+            m_font->addItem(s.fontFamily);
+            i = m_font->count() - 1;
+        }
+        m_font->setCurrentIndex(i);
+    }
+    {
+        // A stored size outside the list still shows, in its place.
+        const QSignalBlocker block(m_size);
+        QList<double> sizes;
+        for (int v : fontSizes())
+            sizes << v;
+        if (!sizes.contains(s.fontSize)) {
+            sizes << s.fontSize;
+            std::sort(sizes.begin(), sizes.end());
+        }
+        m_size->clear();
+        for (double v : sizes)
+            m_size->addItem(QString::number(v, 'g', 4) + QStringLiteral(" pt"), v);
+        m_size->setCurrentIndex(int(sizes.indexOf(s.fontSize)));
+    }
+    const QList<QPair<QToolButton *, bool>> flags{{m_bold, s.isBold},
+                                                  {m_italic, s.isItalic},
+                                                  {m_underline, s.isUnderline},
+                                                  {m_left, s.paragraphAlign == Qt::AlignLeft},
+                                                  {m_center, s.paragraphAlign == Qt::AlignHCenter},
+                                                  {m_justify, s.paragraphAlign == Qt::AlignJustify}};
+    for (const auto &[button, value] : flags) {
+        button->setChecked(value);
+        button->setStyleSheet(QStringLiteral("QToolButton { %1 }").arg(tintCss(value)));
+    }
+
+    m_secondRow->setVisible(s.isEditorMode);
+    {
+        const QSignalBlocker block(m_group);
+        const int g = m_group->findText(s.variableGroup);
+        m_group->setCurrentIndex(g < 0 ? 0 : g);
+    }
+    if (s.tags != m_shownTags)
+        rebuildChips(s.tags);
+}
+
+void WordRibbonToolbar::rebuildChips(const QStringList &tags)
+{
+    m_shownTags = tags;
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (const QString &tag : tags) {
+        auto *chip = new Chip(tag);
+        chip->setObjectName(QStringLiteral("variableChip"));
+        chip->setAccessibleName(QStringLiteral("Sisipkan ") + tag);
+        chip->setColor(theme::palette().violet);
+        // The caret and selection stay in the field being edited.
+        chip->setFocusPolicy(Qt::NoFocus);
+        connect(chip, &Chip::clicked, this, [this, tag] { Q_EMIT tagChosen(tag); });
+        layout->addWidget(chip);
+    }
+    layout->addStretch(1);
+    // The scroll area deletes the row it held.
+    m_chipRow = row;
+    m_chipScroll->setWidget(row);
+    m_chipScroll->setFixedHeight(row->sizeHint().height() + 14);
+}
+
+} // namespace velto
