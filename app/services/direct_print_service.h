@@ -4,10 +4,11 @@
 // system print dialog (through the printing add-on) or to a file in the
 // documents folder, which is then opened and shown in the file manager.
 //
-// The build…() functions are pure layout: they make the bytes at once and
-// run on any thread. The operations named after what the office does
-// (print…, save…, generate…) are tasks that lay out on a worker thread, so
-// the UI thread never waits for a long document. They throw DocumentError
+// The build…() functions are pure layout: they make the bytes at once. They
+// run on the UI thread (Qt resolves font fallbacks reliably only there; the
+// 500-letter agenda book takes well under a second). The operations named
+// after what the office does (print…, save…, generate…) are tasks; writing
+// a file runs on a worker. They throw DocumentError
 // when something fails; documentOutcome() turns that into an Outcome with the
 // usual "Gagal …" text for a screen.
 
@@ -158,6 +159,9 @@ public:
     // The envelope and label faces: fetched web fonts (at most 5 s, kept for
     // the process), else Helvetica. Never fails.
     QCoro::Task<pdf::FontTheme> _buildPdfTheme();
+    // The same in two steps: load (or keep) the theme, then read it.
+    QCoro::Task<> loadPdfTheme();
+    static pdf::FontTheme keptPdfTheme();
 
     // --- register letter reprint -------------------------------------------
     QCoro::Task<PrintStatus> printLetterDocument(LetterModel letter, SchoolModel school);

@@ -5,12 +5,10 @@
 
 #include "core/support/resource_paths.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -159,8 +157,7 @@ QCoro::Task<PdfDocument> DirectPrintService::generateWordLetterPdfDoc(OfficialLe
 {
     const auto regency = _resolveLogo(letter.school.regencyLogoUrl, QStringLiteral("assets/images/logo_kabupaten.png"));
     const auto logo = _resolveLogo(letter.school.logoUrl, QStringLiteral("assets/images/logo_sekolah.png"));
-    auto layout = QtConcurrent::run([letter, regency, logo] { return buildWordLetter(letter, regency, logo); });
-    co_return co_await layout;
+    co_return buildWordLetter(letter, regency, logo);
 }
 
 PdfDocument DirectPrintService::buildWordLetter(const OfficialLetter &letter, const std::optional<QImage> &regencyLogo,

@@ -7,8 +7,6 @@
 #include "core/support/json_read.h"
 #include "services/html_template_service.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -189,8 +187,7 @@ PdfDocument DirectPrintService::buildStudentList(const QString &classFilter, con
 QCoro::Task<PrintStatus> DirectPrintService::printAgendaTable(QList<LetterModel> letters, SchoolModel school)
 {
     const QDateTime now = Clock::now();
-    auto layout = QtConcurrent::run([letters, school, now] { return buildAgendaTable(letters, school, now); });
-    PdfDocument doc = co_await layout;
+    PdfDocument doc = buildAgendaTable(letters, school, now);
     co_return co_await print(std::move(doc), agendaJobName(school), kA4Portrait, true);
 }
 
@@ -198,9 +195,7 @@ QCoro::Task<PrintStatus> DirectPrintService::printStudentList(QString classFilte
                                                               QList<StudentModel> students)
 {
     const QDateTime now = Clock::now();
-    auto layout = QtConcurrent::run(
-        [classFilter, school, students, now] { return buildStudentList(classFilter, school, students, now); });
-    PdfDocument doc = co_await layout;
+    PdfDocument doc = buildStudentList(classFilter, school, students, now);
     co_return co_await print(std::move(doc), studentListJobName(school), kA4Portrait, true);
 }
 
@@ -309,7 +304,6 @@ PdfDocument DirectPrintService::buildLetterDocument(const LetterModel &letter, c
 
 QCoro::Task<PrintStatus> DirectPrintService::printLetterDocument(LetterModel letter, SchoolModel school)
 {
-    // One page: laid out here, so a bad signer value reaches the caller as it is.
     PdfDocument doc = buildLetterDocument(letter, school);
     co_return co_await print(std::move(doc), letterJobName(letter), kA4Portrait, true);
 }

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace velto::test {
@@ -76,6 +77,14 @@ inline QStringList decodeQr(const QImage &image)
     {
         QPainter p(&flat);
         p.drawImage(0, 0, image);
+    }
+    // Only near-black stays: light greys (box borders, cut lines) and
+    // coloured banners become white, so the symbols keep their quiet zone.
+    for (int y = 0; y < flat.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(flat.scanLine(y));
+        for (int x = 0; x < flat.width(); ++x)
+            line[x] = std::max({qRed(line[x]), qGreen(line[x]), qBlue(line[x])}) > 110 ? qRgb(255, 255, 255)
+                                                                                       : qRgb(0, 0, 0);
     }
     flat.save(path);
     QProcess zbar;

@@ -134,6 +134,27 @@ QCoro::Task<> run(QDir dir)
                                          "mengundang Bapak/Ibu untuk hadir pada hari Sabtu, 19 Desember 2026 pukul "
                                          "08.00 WITA bertempat di ruang aula sekolah.");
     write(dir, "cetak_ulang_surat.pdf", DirectPrintService::buildLetterDocument(reprint, school()));
+    write(dir, "kartu_qr_a4_3kolom.pdf",
+          DirectPrintService::generateStudentQrCodesPdf(QStringLiteral("Semua Kelas"), 3, QStringLiteral("A4"), school(),
+                                                        students(14)));
+    write(dir, "kartu_qr_f4_2kolom.pdf",
+          DirectPrintService::generateStudentQrCodesPdf(QStringLiteral("VII A"), 2, QStringLiteral("F4"), school(),
+                                                        students(7)));
+    write(dir, "amplop.pdf",
+          co_await service.generateEnvelope11x23Pdf(false, QStringLiteral("Jl. Kenanga No. 3, Bima"),
+                                                    QStringLiteral("Bapak Ahmad Fauzi"),
+                                                    QStringLiteral("Komite Sekolah SMP Negeri 3 Wanoru"),
+                                                    QStringLiteral("421.1/002/SN3W/IX/2026"), school()));
+    write(dir, "amplop_a4.pdf",
+          co_await service.generateEnvelope11x23Pdf(true, std::nullopt, QString(), std::nullopt, std::nullopt,
+                                                    school()));
+    QList<AddressLabel> labels;
+    for (const StudentModel &s : students(14))
+        labels << AddressLabel{QStringLiteral("Wali Murid: ") + s.name,
+                               s.className.isEmpty() ? school().name : QStringLiteral("Kelas ") + s.className,
+                               QStringLiteral("di - Tempat")};
+    write(dir, "label_103.pdf", co_await service.generateSticker103Pdf(labels, false));
+    write(dir, "label_103_a4.pdf", co_await service.generateSticker103Pdf({}, true));
 }
 
 } // namespace
@@ -141,6 +162,9 @@ QCoro::Task<> run(QDir dir)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    // No web fonts unless asked for: the samples show the fallback faces.
+    if (!qEnvironmentVariableIsSet("VELTO_WEB_FONTS"))
+        DirectPrintService::setWebFontSourceForTests(QStringLiteral("http://127.0.0.1:1/css"), 1000);
     QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("documents"));
     dir.mkpath(QStringLiteral("."));
     auto task = run(dir);

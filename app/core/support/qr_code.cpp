@@ -29,8 +29,8 @@ bool paint(QPainter &painter, const QRectF &area, const QString &text, const QCo
         return false;
     const double mw = area.width() / matrix->size;
     const double mh = area.height() / matrix->size;
-    // One path per symbol: adjacent modules merge, so no hairline seams show
-    // between them in a PDF viewer.
+    // One path per symbol, runs of a row as one rectangle: fewer seams
+    // between modules in a PDF viewer.
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     for (int y = 0; y < matrix->size; ++y) {
@@ -50,7 +50,7 @@ bool paint(QPainter &painter, const QRectF &area, const QString &text, const QCo
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawPath(path.simplified());
+    painter.drawPath(path);
     painter.restore();
     return true;
 }
