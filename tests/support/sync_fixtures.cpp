@@ -12,13 +12,11 @@ void SyncServerTest::SetUp()
     server = std::make_unique<FakeSchoolServer>();
     ASSERT_TRUE(server->start());
     server->setRequireAuth(false);
-    ApiClient::instance().resetForTests();
     await(CredentialVault::instance().setServerBaseUrl(server->baseUrl()));
 }
 
 void SyncServerTest::TearDown()
 {
-    ApiClient::instance().resetForTests();
     server->stop();
 }
 

@@ -166,6 +166,12 @@ QCoro::Task<> CredentialVault::ensureVaultKey(Database *db)
     m_key = key;
 }
 
+void CredentialVault::resetForTests()
+{
+    m_keyPath.clear();
+    m_key.clear();
+}
+
 QString CredentialVault::_encrypt(const QString &text) const
 {
     const QByteArray key = vaultKey();

@@ -78,6 +78,10 @@ public:
     QCoro::Task<> _write(QString key, QString value);
     QCoro::Task<> _delete(QString key);
 
+    // Test seam: forgets the cached vault key, so the next use reads the
+    // key file of the current profile.
+    void resetForTests();
+
 private:
     QByteArray vaultKey() const;
     static QByteArray randomVaultKey();

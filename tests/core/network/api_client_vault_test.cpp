@@ -18,15 +18,8 @@ class ApiClientVaultTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        LocalDatabase::resetForTests();
-        ApiClient::instance().resetForTests();
         ASSERT_TRUE(server.start());
         token = server.addAccount({"admin@sekolah.test", "admin", "velto123", {}, {}});
-    }
-    void TearDown() override
-    {
-        ApiClient::instance().resetForTests();
-        LocalDatabase::resetForTests();
     }
 
     FakeSchoolServer server;

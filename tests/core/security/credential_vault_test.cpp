@@ -24,9 +24,6 @@ namespace {
 class CredentialVaultTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { LocalDatabase::resetForTests(); }
-    void TearDown() override { LocalDatabase::resetForTests(); }
-
     CredentialVault &vault = CredentialVault::instance();
 
     // The raw stored text of a key, or nullopt without a row.
