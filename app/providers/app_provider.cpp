@@ -3,6 +3,7 @@
 #include "core/database/local_database.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
+#include "core/support/json_read.h"
 #include "core/sync/sync_engine.h"
 #include "providers/provider_http.h"
 
@@ -25,28 +26,6 @@ namespace {
 
 const QString kDeviceName = QStringLiteral("velto_desktop_windows");
 
-std::optional<QString> textOf(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        if (d == qint64(d))
-            return QString::number(qint64(d));
-        return QString::number(d);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    default:
-        return std::nullopt;
-    }
-}
-
 // The message a refused or failed sign-in shows, when the failure gives one.
 std::optional<QString> serverMessageOf(const provider_http::Failure &failure)
 {
@@ -54,12 +33,12 @@ std::optional<QString> serverMessageOf(const provider_http::Failure &failure)
         const QJsonObject body = failure.body.toObject();
         const QJsonValue message = body.value(QStringLiteral("message"));
         if (!message.isNull() && !message.isUndefined())
-            return textOf(message);
+            return read::text(message);
         const QJsonValue errors = body.value(QStringLiteral("errors"));
         if (errors.isObject() && !errors.toObject().isEmpty()) {
             const QJsonValue firstValue = *errors.toObject().begin();
             if (firstValue.isArray() && !firstValue.toArray().isEmpty())
-                return textOf(firstValue.toArray().first());
+                return read::text(firstValue.toArray().first());
         }
         return std::nullopt;
     }
@@ -122,15 +101,6 @@ QJsonObject withoutBlanks(const QJsonObject &body)
     return kept;
 }
 
-qint64 intOf(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return 0;
-    bool ok = false;
-    const qint64 n = value.toString().trimmed().toLongLong(&ok);
-    return ok ? n : 0;
-}
-
 } // namespace
 
 AppProvider::AppProvider(std::shared_ptr<ConnectivitySource> connectivity, QObject *parent)
@@ -156,8 +126,8 @@ std::optional<QDateTime> AppProvider::lastSyncedAt() const
 
 int AppProvider::offlineNumbersFrom(const QVariantMap &row)
 {
-    const qint64 free = intOf(row.value(QStringLiteral("offline_max_number")))
-                        - intOf(row.value(QStringLiteral("last_number")));
+    const qint64 free = read::lenientInt(row.value(QStringLiteral("offline_max_number"))).value_or(0)
+                        - read::lenientInt(row.value(QStringLiteral("last_number"))).value_or(0);
     return int(qBound(qint64(0), free, qint64(9999)));
 }
 
@@ -324,22 +294,22 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
             if (answer.status == 200 && !token.isNull() && !token.isUndefined()) {
                 const QJsonObject user = data.value(QStringLiteral("user")).toObject();
                 const QString name =
-                    textOf(user.value(QStringLiteral("name"))).value_or(QStringLiteral("Petugas TU"));
+                    read::text(user.value(QStringLiteral("name"))).value_or(QStringLiteral("Petugas TU"));
                 QString role = QStringLiteral("admin_sekolah");
-                if (const auto primary = textOf(user.value(QStringLiteral("primary_role"))))
+                if (const auto primary = read::text(user.value(QStringLiteral("primary_role"))))
                     role = *primary;
                 else if (const QJsonArray roles = user.value(QStringLiteral("roles")).toArray();
                          !roles.isEmpty())
-                    role = textOf(roles.first()).value_or(role);
+                    role = read::text(roles.first()).value_or(role);
 
                 CredentialVault::UserSession session;
-                session.email = textOf(user.value(QStringLiteral("email"))).value_or(id);
+                session.email = read::text(user.value(QStringLiteral("email"))).value_or(id);
                 session.name = name;
                 session.password = password;
                 session.role = role;
                 session.serverUrl = baseUrl;
-                session.token = textOf(token).value_or(QString());
-                session.username = textOf(user.value(QStringLiteral("username")));
+                session.token = read::text(token).value_or(QString());
+                session.username = read::text(user.value(QStringLiteral("username")));
                 otherError = true; // from here on a failure is ours, not the server's
                 co_await CredentialVault::instance().saveUserSession(session);
                 if (!self)

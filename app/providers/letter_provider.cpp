@@ -4,6 +4,7 @@
 #include "core/database/sql_like.h"
 #include "core/support/async.h"
 #include "core/support/dates.h"
+#include "core/support/json_read.h"
 #include "core/sync/sync_engine.h"
 
 #include <QDebug>
@@ -29,22 +30,6 @@ QString whereFor(const QString &typeFilter, const QString &searchQuery, QVariant
         clauses << sql_like::anyColumnContains(columns, searchQuery, args);
     }
     return clauses.join(QStringLiteral(" AND "));
-}
-
-QString textOf(const QVariant &value, const QString &fallback)
-{
-    if (!value.isValid() || value.isNull())
-        return fallback;
-    return value.toString();
-}
-
-qint64 intOf(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return 0;
-    bool ok = false;
-    const qint64 n = value.toString().trimmed().toLongLong(&ok);
-    return ok ? n : 0;
 }
 
 // The numbering row to use, created with the table's defaults on first use.
@@ -304,9 +289,9 @@ QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
                 if (numberHere) {
                     const Row numbering = numberingRow(txn);
                     const QString number = formatReferenceNumber(
-                        textOf(numbering.value(QStringLiteral("format")), defaultFormat),
-                        intOf(numbering.value(QStringLiteral("last_number"))),
-                        textOf(numbering.value(QStringLiteral("unit_code")), defaultUnit),
+                        read::textOr(numbering.value(QStringLiteral("format")), defaultFormat),
+                        read::lenientInt(numbering.value(QStringLiteral("last_number"))).value_or(0),
+                        read::textOr(numbering.value(QStringLiteral("unit_code")), defaultUnit),
                         category, subject, numberDate);
                     txn.execute(QStringLiteral("UPDATE numberings SET last_number = last_number + 1"));
                     row.insert(QStringLiteral("reference_number"), number);
@@ -337,9 +322,9 @@ QCoro::Task<QString> LetterProvider::generateNextReferenceNumber(QString categor
         first.limit = 1;
         const Rows rows = co_await db->query(QStringLiteral("numberings"), first);
         if (!rows.isEmpty()) {
-            format = textOf(rows.first().value(QStringLiteral("format")), defaultFormat);
-            lastNumber = intOf(rows.first().value(QStringLiteral("last_number")));
-            unit = textOf(rows.first().value(QStringLiteral("unit_code")), defaultUnit);
+            format = read::textOr(rows.first().value(QStringLiteral("format")), defaultFormat);
+            lastNumber = read::lenientInt(rows.first().value(QStringLiteral("last_number"))).value_or(0);
+            unit = read::textOr(rows.first().value(QStringLiteral("unit_code")), defaultUnit);
         }
     } catch (const std::exception &e) {
         qWarning() << "[LetterProvider] Failed to read numbering:" << e.what();

@@ -1,5 +1,7 @@
 #include "core/network/api_client.h"
 
+#include "core/support/json_read.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -14,17 +16,6 @@ QString trimmedAddress(QString address)
     if (address.endsWith('/'))
         address.chop(1);
     return address;
-}
-
-QString textForm(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 17);
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
 }
 
 PingOutcome failedPing(QString message)
@@ -173,7 +164,7 @@ QCoro::Task<std::optional<QString>> ApiClient::attemptSilentLogin(QString identi
         const QJsonValue tokenValue = response->object().value(QLatin1String("token"));
         if (tokenValue.isNull() || tokenValue.isUndefined())
             co_return std::nullopt;
-        const QString token = textForm(tokenValue);
+        const QString token = read::textOr(tokenValue, QString());
         co_await creds->updateAuthToken(token, address);
         qDebug().noquote() << "[ApiClient] Silent sign-in succeeded at" << address;
         co_return token;

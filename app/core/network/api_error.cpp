@@ -1,5 +1,7 @@
 #include "core/network/api_error.h"
 
+#include "core/support/json_read.h"
+
 #include <QJsonObject>
 
 namespace velto {
@@ -37,13 +39,10 @@ QString ApiError::bodyMessage() const
     const QJsonValue message = m_body.toObject().value(QLatin1String("message"));
     if (message.isNull() || message.isUndefined())
         return {};
-    if (message.isString())
-        return message.toString();
-    if (message.isDouble())
-        return QString::number(message.toDouble());
-    if (message.isBool())
-        return message.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
+    // A nested object or list is no message to show.
+    if (message.isObject() || message.isArray())
+        return {};
+    return read::textOr(message, QString());
 }
 
 ApiError ApiError::withMessage(QString message) const

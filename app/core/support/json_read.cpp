@@ -185,6 +185,16 @@ QString textOr(const QVariant &value, const QString &fallback)
     return text(value).value_or(fallback);
 }
 
+std::optional<QString> text(const QJsonValue &value)
+{
+    return text(toVariant(value));
+}
+
+QString textOr(const QJsonValue &value, const QString &fallback)
+{
+    return text(toVariant(value)).value_or(fallback);
+}
+
 std::optional<qint64> parseInteger(const QString &text)
 {
     bool ok = false;
@@ -231,6 +241,16 @@ std::optional<qint64> lenientInt(const QVariant &value)
         return value.toLongLong();
     const auto t = text(value);
     return t ? parseInteger(*t) : std::nullopt;
+}
+
+std::optional<qint64> lenientInt(const QJsonValue &value)
+{
+    return lenientInt(toVariant(value));
+}
+
+bool isTrue(const QJsonValue &value)
+{
+    return isTrue(toVariant(value));
 }
 
 bool isTrue(const QVariant &value)

@@ -55,6 +55,9 @@ bool isList(const QVariant &value);
 // "true"/"false", maps and lists as compact JSON. Absent gives nullopt.
 std::optional<QString> text(const QVariant &value);
 QString textOr(const QVariant &value, const QString &fallback);
+// The same for a JSON value straight from an answer (null and undefined give nullopt).
+std::optional<QString> text(const QJsonValue &value);
+QString textOr(const QJsonValue &value, const QString &fallback);
 
 // A decimal integer text (surrounding blanks allowed), else nullopt.
 std::optional<qint64> parseInteger(const QString &text);
@@ -71,9 +74,11 @@ std::optional<qint64> intOrNumericText(const QVariantMap &map, const QString &ke
 // Lenient: an integer, or any value whose text form parses as an integer;
 // otherwise nullopt. Never throws.
 std::optional<qint64> lenientInt(const QVariant &value);
+std::optional<qint64> lenientInt(const QJsonValue &value);
 
 // True when the value is the integer 1 or the boolean true.
 bool isTrue(const QVariant &value);
+bool isTrue(const QJsonValue &value);
 // True only for the boolean true.
 bool isBoolTrue(const QVariant &value);
 

@@ -2,6 +2,7 @@
 
 #include "core/database/local_database.h"
 #include "core/support/dates.h"
+#include "core/support/json_read.h"
 #include "core/sync/sync_conversions.h"
 #include "core/sync/sync_http.h"
 #include "core/sync/sync_json.h"
@@ -19,41 +20,15 @@ namespace {
 const QString kPending = QStringLiteral("pending");
 const QString kSynced = QStringLiteral("synced");
 
-bool isTrue(const QJsonValue &value)
-{
-    return value.isBool() ? value.toBool() : (value.isDouble() && value.toDouble() == 1.0);
-}
-
+// Row values: null when absent or unreadable.
 QVariant textOrNull(const QJsonValue &value)
 {
-    if (value.isUndefined() || value.isNull())
-        return QVariant();
-    return sync_json::textOf(value);
+    return read::orNull(read::text(value));
 }
 
-QString textOr(const QJsonValue &value, const QString &fallback)
-{
-    if (value.isUndefined() || value.isNull())
-        return fallback;
-    return sync_json::textOf(value);
-}
-
-// The integer of a JSON value, also from the text of an integer.
 QVariant integerOrNull(const QJsonValue &value)
 {
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)))
-            return static_cast<qint64>(d);
-        return QVariant();
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 n = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
-    }
-    return QVariant();
+    return read::orNull(read::lenientInt(value));
 }
 
 // A JSON value as JSON text; null stays null.
@@ -77,7 +52,7 @@ QVariant jsonTextOrNull(const QJsonValue &value)
 // The row of a letter as the server sent it, or nothing without a uuid.
 std::optional<Row> serverLetterRow(const QJsonObject &letter, const QString &now)
 {
-    const QString uuid = sync_json::textOf(letter.value(QLatin1String("uuid")));
+    const QString uuid = read::textOr(letter.value(QLatin1String("uuid")), QString());
     if (uuid.isEmpty())
         return std::nullopt;
     const QJsonValue data = letter.value(QLatin1String("template_data"));
@@ -86,21 +61,21 @@ std::optional<Row> serverLetterRow(const QJsonObject &letter, const QString &now
     row.insert(QStringLiteral("uuid"), uuid);
     row.insert(QStringLiteral("reference_number"), textOrNull(letter.value(QLatin1String("reference_number"))));
     row.insert(QStringLiteral("correspondence_type"),
-               textOr(letter.value(QLatin1String("correspondence_type")), QStringLiteral("outgoing")));
+               read::textOr(letter.value(QLatin1String("correspondence_type")), QStringLiteral("outgoing")));
     row.insert(QStringLiteral("category"), textOrNull(letter.value(QLatin1String("category"))));
     row.insert(QStringLiteral("type"), textOrNull(letter.value(QLatin1String("type"))));
     row.insert(QStringLiteral("template_id"), integerOrNull(letter.value(QLatin1String("template_id"))));
     row.insert(QStringLiteral("template_data"), jsonTextOrNull(data));
-    row.insert(QStringLiteral("subject"), textOr(letter.value(QLatin1String("subject")), QStringLiteral("Surat Dinas")));
-    row.insert(QStringLiteral("date"), textOr(letter.value(QLatin1String("date")), now.left(10)));
+    row.insert(QStringLiteral("subject"), read::textOr(letter.value(QLatin1String("subject")), QStringLiteral("Surat Dinas")));
+    row.insert(QStringLiteral("date"), read::textOr(letter.value(QLatin1String("date")), now.left(10)));
     row.insert(QStringLiteral("sender"), textOrNull(letter.value(QLatin1String("sender"))));
     row.insert(QStringLiteral("recipient"), textOrNull(letter.value(QLatin1String("recipient"))));
     row.insert(QStringLiteral("description"), textOrNull(letter.value(QLatin1String("description"))));
     row.insert(QStringLiteral("qr_code"), textOrNull(letter.value(QLatin1String("qr_code"))));
-    row.insert(QStringLiteral("is_locked"), isTrue(letter.value(QLatin1String("is_locked"))) ? 1 : 0);
+    row.insert(QStringLiteral("is_locked"), read::isTrue(letter.value(QLatin1String("is_locked"))) ? 1 : 0);
     row.insert(QStringLiteral("sync_status"), kSynced);
-    row.insert(QStringLiteral("created_at"), textOr(letter.value(QLatin1String("created_at")), now));
-    row.insert(QStringLiteral("updated_at"), textOr(letter.value(QLatin1String("updated_at")), now));
+    row.insert(QStringLiteral("created_at"), read::textOr(letter.value(QLatin1String("created_at")), now));
+    row.insert(QStringLiteral("updated_at"), read::textOr(letter.value(QLatin1String("updated_at")), now));
     return row;
 }
 
@@ -226,7 +201,7 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
     const QJsonValue results = body.value(QLatin1String("results"));
     for (const QJsonValue &element : results.toArray()) {
         const QJsonObject result = element.toObject();
-        const QString uuid = sync_json::textOf(result.value(QLatin1String("local_uuid")));
+        const QString uuid = read::textOr(result.value(QLatin1String("local_uuid")), QString());
         if (uuid.isEmpty())
             continue;
         Row update;
@@ -367,14 +342,14 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
         const QVariant last = integerOrNull(n.value(QLatin1String("last_number")));
         numbering = Row{
             {QStringLiteral("format"),
-             textOr(n.value(QLatin1String("format")), QStringLiteral("{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}"))},
+             read::textOr(n.value(QLatin1String("format")), QStringLiteral("{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}"))},
             {QStringLiteral("last_number"), last.isNull() ? QVariant(0) : last},
-            {QStringLiteral("unit_code"), textOr(n.value(QLatin1String("unit_code")), QStringLiteral("SMK"))},
+            {QStringLiteral("unit_code"), read::textOr(n.value(QLatin1String("unit_code")), QStringLiteral("SMK"))},
             {QStringLiteral("updated_at"), now}};
     }
 
     const QJsonArray serverLetters = body.value(QLatin1String("letters")).toArray();
-    const QString syncedAt = textOr(body.value(QLatin1String("synced_at")), now);
+    const QString syncedAt = read::textOr(body.value(QLatin1String("synced_at")), now);
 
     // Runs on the database worker, so a large letter list never holds up the UI.
     std::function<int(Transaction &)> write = [school, numbering, serverLetters, now, syncedAt](Transaction &txn) {
@@ -438,10 +413,10 @@ QCoro::Task<std::optional<QJsonObject>> SyncEngine::leaseOfflineNumbers(int coun
         Row values{{QStringLiteral("last_number"), start.toLongLong() - 1},
                    {QStringLiteral("offline_max_number"), end.toLongLong()},
                    {QStringLiteral("updated_at"), dates::changeStamp()}};
-        const QString format = sync_json::textOf(body.value(QLatin1String("format")));
+        const QString format = read::textOr(body.value(QLatin1String("format")), QString());
         if (!format.isEmpty())
             values.insert(QStringLiteral("format"), format);
-        const QString unit = sync_json::textOf(body.value(QLatin1String("unit_code")));
+        const QString unit = read::textOr(body.value(QLatin1String("unit_code")), QString());
         if (!unit.isEmpty())
             values.insert(QStringLiteral("unit_code"), unit);
 

@@ -1,5 +1,7 @@
 #include "core/sync/sync_json.h"
 
+#include "core/support/json_read.h"
+
 #include <QVariant>
 
 #include <initializer_list>
@@ -25,46 +27,14 @@ std::optional<QJsonArray> answerList(const QJsonValue &body, const QString &alte
     return std::nullopt;
 }
 
-namespace {
-std::optional<qint64> pageNumber(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return value.toInteger();
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 n = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
-    }
-    return std::nullopt;
-}
-} // namespace
-
 bool hasMorePages(const QJsonValue &body)
 {
     if (!body.isObject())
         return false;
     const QJsonObject paging = body.toObject();
-    const auto current = pageNumber(paging.value(QLatin1String("current_page")));
-    const auto last = pageNumber(paging.value(QLatin1String("last_page")));
+    const auto current = read::lenientInt(paging.value(QLatin1String("current_page")));
+    const auto last = read::lenientInt(paging.value(QLatin1String("last_page")));
     return current && last && *current < *last;
-}
-
-QString textOf(const QJsonValue &value)
-{
-    if (value.isUndefined() || value.isNull())
-        return {};
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)))
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d);
-    }
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return value.toVariant().toString();
 }
 
 QVariantMap mergeSchoolSettings(const QJsonObject &body, const QString &placeholderName)

@@ -26,7 +26,4 @@ bool hasMorePages(const QJsonValue &body);
 // order ("first non-null"), a key without any non-null source set to null.
 QVariantMap mergeSchoolSettings(const QJsonObject &body, const QString &placeholderName);
 
-// The text form of a JSON value; empty for null and undefined.
-QString textOf(const QJsonValue &value);
-
 } // namespace velto::sync_json

@@ -1,5 +1,6 @@
 #include "core/sync/template_sources.h"
 
+#include "core/support/json_read.h"
 #include "core/support/resource_paths.h"
 
 #include <QDir>
@@ -30,19 +31,10 @@ QString readBody(const QDir &folder, const QString &file)
     return QString::fromUtf8(body.readAll());
 }
 
-QString textOr(const QJsonValue &value, const QString &fallback)
-{
-    if (value.isUndefined() || value.isNull())
-        return fallback;
-    if (value.isString())
-        return value.toString();
-    return value.toVariant().toString();
-}
-
 QVariantMap entryToTemplate(const QJsonObject &entry, const QDir &folder)
 {
-    const QString file = textOr(entry.value(QLatin1String("file")), QString());
-    const QString title = textOr(entry.value(QLatin1String("title")), QStringLiteral("Template Surat"));
+    const QString file = read::textOr(entry.value(QLatin1String("file")), QString());
+    const QString title = read::textOr(entry.value(QLatin1String("title")), QStringLiteral("Template Surat"));
     QVariantList placeholders;
     const QJsonValue list = entry.value(QLatin1String("placeholders"));
     if (list.isArray()) {
@@ -54,7 +46,7 @@ QVariantMap entryToTemplate(const QJsonObject &entry, const QDir &folder)
     map.insert(QStringLiteral("name"), title);
     map.insert(QStringLiteral("title"), title);
     map.insert(QStringLiteral("category"),
-               textOr(entry.value(QLatin1String("category")), QStringLiteral("A. Surat Dinas")));
+               read::textOr(entry.value(QLatin1String("category")), QStringLiteral("A. Surat Dinas")));
     map.insert(QStringLiteral("placeholders"), placeholders);
     map.insert(QStringLiteral("format"), QStringLiteral("html"));
     map.insert(QStringLiteral("content"), readBody(folder, file));

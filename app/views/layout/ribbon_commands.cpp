@@ -5,6 +5,7 @@
 #include "providers/app_scope.h"
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
+#include "views/letters/letters_ribbon_commands.h"
 #include "widgets/snackbar_host.h"
 
 #include <QCoroTask>
@@ -196,14 +197,15 @@ QList<RibbonCommandGroup> ribbonCommandGroups(RibbonTab tab, const RibbonContext
     switch (tab) {
     case RibbonTab::Home:
         return homeGroups(context);
-    // "PESERTA DIDIK", "KEPEGAWAIAN", "AKADEMIK & KELAS", "PERSURATAN" and
+    // "PESERTA DIDIK", "KEPEGAWAIAN", "AKADEMIK & KELAS" and
     // "LABEL & AMPLOP": their groups come with those tabs' screens.
     case RibbonTab::Students:
     case RibbonTab::Staff:
     case RibbonTab::Academic:
-    case RibbonTab::Letters:
     case RibbonTab::Envelope:
         return {};
+    case RibbonTab::Letters:
+        return lettersRibbonGroups(context);
     case RibbonTab::Agenda:
         return agendaGroups(context);
     case RibbonTab::Settings:

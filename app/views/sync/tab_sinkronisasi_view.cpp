@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
+#include "core/support/json_read.h"
 #include "core/sync/sync_engine.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
@@ -44,13 +45,6 @@ QLabel *styled(const QString &text, qreal scale, bool bold)
 QString colored(const QColor &color, bool bold = false)
 {
     return QStringLiteral("color: %1;%2").arg(theme::css(color), bold ? QStringLiteral(" font-weight: bold;") : QString());
-}
-
-QString jsonText(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return QString::number(value.toInteger());
-    return value.toVariant().toString();
 }
 
 } // namespace
@@ -472,8 +466,8 @@ QCoro::Task<> TabSinkronisasiView::_reserveNumbers()
     m_isReserving = false;
     m_reserveOk = answer.has_value();
     if (answer) {
-        m_reserveMessage = QStringLiteral("Berhasil mencadangkan 25 nomor (") + jsonText(answer->value(QStringLiteral("start_number")))
-                           + QStringLiteral(" s/d ") + jsonText(answer->value(QStringLiteral("end_number")))
+        m_reserveMessage = QStringLiteral("Berhasil mencadangkan 25 nomor (") + read::textOr(answer->value(QStringLiteral("start_number")), QString())
+                           + QStringLiteral(" s/d ") + read::textOr(answer->value(QStringLiteral("end_number")), QString())
                            + QStringLiteral(") untuk mode offline.");
         // The status bar's count of free numbers follows the new block.
         detach(app.refreshPendingCount(), "[TabSinkronisasiView] refreshPendingCount");

@@ -53,6 +53,37 @@ TEST(JsonRead, TextFormAndBooleans)
     EXPECT_FALSE(isBoolTrue(QVariant(1)));
 }
 
+// The values the former per-file readers disagreed on ("1.23457e+06", "0",
+// "0.10000000000000001"): server JSON and stored rows give one text.
+TEST(JsonRead, TextFormOfJsonValues)
+{
+    const QJsonObject answer = QJsonDocument::fromJson(R"({"big": 1234567.5, "tenth": 0.1, "whole": 5.0,
+        "negative": -3, "large": 9007199254740993, "yes": true, "word": " 12 ", "none": null,
+        "nested": {"b": 1, "a": [2]}})").object();
+    struct Case { const char *key; std::optional<QString> text; };
+    const Case cases[] = {
+        {"big", QStringLiteral("1234567.5")},
+        {"tenth", QStringLiteral("0.1")},
+        {"whole", QStringLiteral("5")},
+        {"negative", QStringLiteral("-3")},
+        {"large", QStringLiteral("9007199254740993")},
+        {"yes", QStringLiteral("true")},
+        {"word", QStringLiteral(" 12 ")},
+        {"none", std::nullopt},
+        {"missing", std::nullopt},
+        {"nested", QStringLiteral(R"({"a":[2],"b":1})")},
+    };
+    const QVariantMap stored = toVariantMap(answer);
+    for (const Case &c : cases) {
+        EXPECT_EQ(text(answer.value(QLatin1String(c.key))), c.text) << c.key;
+        EXPECT_EQ(text(stored.value(QLatin1String(c.key))), c.text) << c.key;
+    }
+    EXPECT_EQ(textOr(answer.value(QLatin1String("none")), QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_EQ(lenientInt(answer.value(QLatin1String("word"))), 12);
+    EXPECT_EQ(lenientInt(answer.value(QLatin1String("big"))), std::nullopt);
+    EXPECT_TRUE(isTrue(answer.value(QLatin1String("yes"))));
+}
+
 TEST(JsonRead, FirstPresentSkipsNull)
 {
     const QVariantMap m = row(R"({"a": null, "b": "", "c": "x"})");

@@ -1,0 +1,142 @@
+// The letters tab's ribbon commands: requests that the tab answers once,
+// the template synchronisation and the variable help.
+
+#include "shell_fixture.h"
+
+#include "core/support/resource_paths.h"
+#include "providers/letter_provider.h"
+#include "views/letters/letters_ribbon_commands.h"
+#include "views/letters/tab_persuratan_view.h"
+#include "widgets/ribbon_button.h"
+#include "widgets/snackbar_host.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace velto::test {
+namespace {
+
+class LettersRibbonTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        storeServer(server->baseUrl());
+        connectivity->change({QStringLiteral("none")});
+        scope = std::make_unique<AppScope>();
+        window = std::make_unique<OfficeRibbonScaffold>(*scope);
+        window->resize(1050, 700);
+        window->show();
+        waitUntil([&] { return scope->get<AppProvider>().authState() != AppAuthState::checking; });
+        window->selectTab(RibbonTab::Letters);
+        flushDeletes();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        flushDeletes();
+        resources::setFoldersForTests(QString(), QString());
+        ShellFixture::TearDown();
+    }
+
+    QDialog *shownDialog(const char *name, int ms = 3000)
+    {
+        QDialog *found = nullptr;
+        waitUntil([&] {
+            found = window->findChild<QDialog *>(QString::fromLatin1(name));
+            return found && found->isVisible();
+        }, ms);
+        return found && found->isVisible() ? found : nullptr;
+    }
+
+    void click(const char *label)
+    {
+        RibbonButton *b = window->commandButton(QString::fromUtf8(label));
+        ASSERT_TRUE(b) << label;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    std::unique_ptr<OfficeRibbonScaffold> window;
+};
+
+TEST_F(LettersRibbonTest, TheTabOffersItsTwoGroups)
+{
+    EXPECT_EQ(window->groupCaptions(), (QStringList{"Katalog Template", "Pembuatan Surat"}));
+    EXPECT_EQ(window->commandLabels(), (QStringList{"Katalog 30 Template", "Sinkron Template", "Format Variabel",
+                                                    "Surat Baru", "Draf AI", "Segarkan"}));
+    EXPECT_TRUE(qobject_cast<TabPersuratanView *>(window->tabContent()));
+}
+
+TEST_F(LettersRibbonTest, ACatalogueRequestOpensOnceAndNotOnTheNextVisit)
+{
+    click("Katalog 30 Template");
+    QDialog *catalog = shownDialog("templateCatalogDialog");
+    ASSERT_NE(catalog, nullptr);
+    catalog->reject();
+    flushDeletes();
+
+    window->selectTab(RibbonTab::Home);
+    flushDeletes();
+    window->selectTab(RibbonTab::Letters);
+    flushDeletes();
+    spin(300);
+    EXPECT_EQ(shownDialog("templateCatalogDialog", 500), nullptr);
+
+    // From another tab: the command selects the letters tab first.
+    window->selectTab(RibbonTab::Settings);
+    flushDeletes();
+    window->selectTab(RibbonTab::Letters);
+    click("Draf AI");
+    QDialog *draft = shownDialog("aiDraftDialog");
+    ASSERT_NE(draft, nullptr);
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Letters);
+    draft->reject();
+}
+
+TEST_F(LettersRibbonTest, NewLetterOpensTheCatalogue)
+{
+    click("Surat Baru");
+    EXPECT_NE(shownDialog("templateCatalogDialog"), nullptr);
+}
+
+TEST_F(LettersRibbonTest, TemplateSyncReportsTheStoredCount)
+{
+    click("Sinkron Template");
+    SnackbarHost *host = SnackbarHost::of(window.get());
+    ASSERT_TRUE(waitUntil([&] { return host->isShowing(); }));
+    EXPECT_EQ(host->currentKind(), SnackbarKind::Success);
+    EXPECT_TRUE(host->currentText().startsWith("Berhasil menyinkronkan ")) << host->currentText().toStdString();
+    EXPECT_FALSE(scope->get<LetterProvider>().templates().isEmpty());
+}
+
+TEST_F(LettersRibbonTest, ATemplateSyncThatStoredNothingIsAFailure)
+{
+    QTemporaryDir empty;
+    resources::setFoldersForTests(empty.path(), empty.path());
+    server->script(QStringLiteral("GET"), QStringLiteral("/correspondence/templates"), FakeReply::error(500));
+    QPointer<QWidget> target = window.get();
+    await(syncLetterTemplates(target, &scope->get<LetterProvider>()));
+    SnackbarHost *host = SnackbarHost::of(window.get());
+    EXPECT_EQ(host->currentKind(), SnackbarKind::Failure);
+    EXPECT_TRUE(host->currentText().startsWith("Gagal menyinkronkan template")) << host->currentText().toStdString();
+}
+
+TEST_F(LettersRibbonTest, VariableHelpListsTheCommonTags)
+{
+    click("Format Variabel");
+    QDialog *help = shownDialog("variableHelpDialog");
+    ASSERT_NE(help, nullptr);
+    const QString text = help->findChild<QLabel *>("variableHelpText")->text();
+    EXPECT_TRUE(text.startsWith("Variabel standar template surat dinas Kemendikbudristek/Kemenag:\n\n• {{NOMOR_SURAT}} : "
+                                "Nomor register surat resmi\n"));
+    EXPECT_TRUE(text.endsWith("• {{NIP_PENANDATANGAN}} : NIP Kepala Sekolah\n"));
+    QTest::mouseClick(help->findChild<QPushButton *>("variableHelpClose"), Qt::LeftButton);
+    EXPECT_FALSE(help->isVisible());
+}
+
+} // namespace
+} // namespace velto::test
