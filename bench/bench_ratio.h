@@ -29,6 +29,10 @@ public:
         return time(m_reference, work);
     }
 
+    // Times measured elsewhere (a child process), in milliseconds.
+    void addOurs(double ms) { m_ours.push_back(ms); }
+    void addReference(double ms) { m_reference.push_back(ms); }
+
     static double median(std::vector<double> samples)
     {
         if (samples.empty())

@@ -1,5 +1,7 @@
 // Start-up and tab switching of the application shell, on the engine fakes.
-//   cold start: velto::main() on a fresh profile until the sign-in screen is painted
+//   cold start: a new process, from main() on a fresh profile until the
+//               sign-in screen is painted, beside a new process that paints a
+//               bare Qt Widgets window of the same size
 //   tab switch: one change of tab in the main window, old screen deleted, window painted
 
 #include "app_main.h"
@@ -13,11 +15,21 @@
 #include "views/auth/root_auth_router.h"
 #include "views/layout/office_ribbon_scaffold.h"
 
+#include "bench_ratio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <functional>
@@ -35,48 +47,86 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
     return condition();
 }
 
+const QSize kWindowSize(1280, 820);
+
+// Child process: our start-up on a fresh profile until the sign-in screen is
+// painted. Prints the milliseconds since main() began.
+int coldStartChild(QElapsedTimer &sinceMain, int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir profile;
+    qputenv("APPDATA", profile.path().toUtf8());
+    qputenv("USERPROFILE", profile.path().toUtf8());
+    qputenv("HOME", profile.path().toUtf8());
+    auto binding = std::make_unique<test::FakeBinding>();
+    auto connectivity = std::make_unique<test::FakeConnectivity>(*binding);
+    auto window = std::make_unique<test::FakeWindowControl>(*binding);
+    auto screens = std::make_unique<test::FakeScreenInfo>(*binding);
+    screens->setDisplays({{QStringLiteral("1"), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0}});
+
+    test::await(velto::main());
+    auto *root = qobject_cast<VeltoDesktopApp *>(binding->rootWidget());
+    if (!root || !waitFor([&] { return root->router()->currentScreen() == RootAuthRouter::Screen::login; }))
+        return 1;
+    root->resize(kWindowSize);
+    benchmark::DoNotOptimize(root->grab());
+    std::printf("%.3f\n", double(sinceMain.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    std::_Exit(0); // the figure is out; skip the teardown
+}
+
+// Child process: the plainest Qt Widgets window with a sign-in form, painted.
+int bareWindowChild(QElapsedTimer &sinceMain, int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addStretch();
+    layout->addWidget(new QLabel(QStringLiteral("Masuk")));
+    layout->addWidget(new QLineEdit);
+    auto *password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    layout->addWidget(password);
+    layout->addWidget(new QPushButton(QStringLiteral("Login")));
+    layout->addStretch();
+    window.resize(kWindowSize);
+    benchmark::DoNotOptimize(window.grab());
+    std::printf("%.3f\n", double(sinceMain.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Runs this program as a child of the given kind; its printed milliseconds.
+double runChild(const char *kind)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--cold-child=%1").arg(QLatin1String(kind))});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double ms = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split('\n').last().toDouble(&ok);
+    return ok ? ms : -1;
+}
+
 void BM_ColdStartToSignIn(benchmark::State &state)
 {
+    bench::RatioTimer timer;
     for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir profile;
-        qputenv("APPDATA", profile.path().toUtf8());
-        qputenv("USERPROFILE", profile.path().toUtf8());
-        qputenv("HOME", profile.path().toUtf8());
-        LocalDatabase::resetForTests();
-        auto binding = std::make_unique<test::FakeBinding>();
-        auto connectivity = std::make_unique<test::FakeConnectivity>(*binding);
-        auto window = std::make_unique<test::FakeWindowControl>(*binding);
-        auto screens = std::make_unique<test::FakeScreenInfo>(*binding);
-        screens->setDisplays({{QStringLiteral("1"), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0}});
-        state.ResumeTiming();
-
-        test::await(velto::main());
-        auto *root = qobject_cast<VeltoDesktopApp *>(binding->rootWidget());
-        if (!root || !waitFor([&] { return root->router()->currentScreen() == RootAuthRouter::Screen::login; })) {
-            state.SkipWithError("sign-in screen not reached");
+        const double ours = runChild("velto");
+        const double bare = runChild("bare");
+        if (ours < 0 || bare < 0) {
+            state.SkipWithError("a child process failed");
             break;
         }
-        root->resize(1280, 820);
-        benchmark::DoNotOptimize(root->grab());
-
-        state.PauseTiming();
-        shutdownApplication();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        screens.reset();
-        window.reset();
-        connectivity.reset();
-        binding.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+        timer.addOurs(ours);
+        timer.addReference(bare);
+        state.SetIterationTime(ours / 1000);
     }
+    timer.report(state, "cold start to the painted sign-in screen", 1.5);
 }
-BENCHMARK(BM_ColdStartToSignIn)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ColdStartToSignIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 void BM_TabSwitch(benchmark::State &state)
 {
@@ -105,8 +155,16 @@ BENCHMARK(BM_TabSwitch)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitio
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--cold-child=velto") == 0)
+            return coldStartChild(sinceMain, 1, argv);
+        if (std::strcmp(argv[i], "--cold-child=bare") == 0)
+            return bareWindowChild(sinceMain, 1, argv);
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

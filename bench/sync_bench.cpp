@@ -1,5 +1,10 @@
 // A full synchronisation against the loopback fake server with a school of
-// realistic size, and the longest gap of a UI-thread timer while it runs.
+// realistic size, beside a bare client that fetches the same pages with a
+// plain QNetworkAccessManager and imports them with the SQLite C library in
+// one transaction; the longest gap of a UI-thread timer while it runs; and
+// the process's resident memory before and after.
+
+#include "bench_ratio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,23 +17,35 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThreadPool>
 #include <QTimer>
+#include <QUrlQuery>
+
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace velto;
 
 namespace {
 
-void seed(test::FakeSchoolServer &server)
+void seed(test::FakeSchoolServer &server, int studentCount = 5000)
 {
     QJsonArray classes;
     for (int i = 1; i <= 40; ++i)
         classes.append(QJsonObject{{"id", i}, {"name", QStringLiteral("Kelas %1").arg(i)}, {"grade_level", "VII"}});
     QJsonArray students;
-    for (int i = 1; i <= 5000; ++i)
+    for (int i = 1; i <= studentCount; ++i)
         students.append(QJsonObject{{"id", i},
                                     {"name", QStringLiteral("Siswa Nomor %1").arg(i)},
                                     {"nis", QStringLiteral("24%1").arg(i, 5, 10, QLatin1Char('0'))},
@@ -104,46 +121,253 @@ void answerUncompressed(test::FakeSchoolServer &server)
     });
 }
 
-void runFullSyncBench(benchmark::State &state, bool uncompressed)
+double residentMegabytes()
 {
-    test::FakeSchoolServer server;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// The plainest client: the same GET requests one after the other, each body
+// parsed with QJsonDocument, and the rows written with the C library in one
+// transaction with a statement prepared per table.
+class BareClient
+{
+public:
+    explicit BareClient(const QString &path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        Database *db = test::await(LocalDatabase::database());
+        for (const Row &table : test::await(db->rawQuery(QStringLiteral(
+                 "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")))) {
+            const QString name = table.value(QStringLiteral("name")).toString();
+            sqlite3_exec(m_db, ("DROP TABLE IF EXISTS " + name).toUtf8().constData(), nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, table.value(QStringLiteral("sql")).toString().toUtf8().constData(), nullptr, nullptr,
+                         nullptr);
+        }
+    }
+    ~BareClient() { sqlite3_close(m_db); }
+
+    void run(const QString &origin, const QList<test::RecordedRequest> &requests)
+    {
+        QList<QByteArray> bodies;
+        QList<QString> paths;
+        for (const test::RecordedRequest &request : requests) {
+            if (request.method != QLatin1String("GET"))
+                continue;
+            QUrl url(origin + request.fullPath);
+            QUrlQuery query;
+            for (auto it = request.query.cbegin(); it != request.query.cend(); ++it)
+                query.addQueryItem(it.key(), it.value());
+            url.setQuery(query);
+            QNetworkRequest get(url);
+            get.setRawHeader("Accept", "application/json");
+            QNetworkReply *reply = m_nam.get(get);
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+            bodies.append(reply->readAll());
+            paths.append(request.path);
+            reply->deleteLater();
+        }
+        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const char *table : {"students", "employees", "academic_classes", "correspondence"})
+            sqlite3_exec(m_db, QByteArray("DELETE FROM ").append(table).constData(), nullptr, nullptr, nullptr);
+        for (qsizetype i = 0; i < bodies.size(); ++i) {
+            const QJsonObject body = QJsonDocument::fromJson(bodies[i]).object();
+            if (paths[i] == QLatin1String("/students"))
+                import("students", body.value(QLatin1String("data")).toArray());
+            else if (paths[i] == QLatin1String("/employees"))
+                import("employees", body.value(QLatin1String("data")).toArray());
+            else if (paths[i] == QLatin1String("/classes"))
+                import("academic_classes", body.value(QLatin1String("data")).toArray());
+            else if (paths[i] == QLatin1String("/correspondence/sync-pull"))
+                import("correspondence", body.value(QLatin1String("letters")).toArray());
+        }
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        for (auto &[key, stmt] : m_statements)
+            sqlite3_finalize(stmt);
+        m_statements.clear();
+    }
+
+private:
+    // Every key of the item that is a column of the table; "id" is the server id.
+    void import(const char *table, const QJsonArray &items)
+    {
+        const QStringList columns = columnsOf(table);
+        for (const QJsonValue &value : items) {
+            const QJsonObject item = value.toObject();
+            QStringList keys;
+            for (auto it = item.begin(); it != item.end(); ++it) {
+                if (it.key() == QLatin1String("id") || columns.contains(it.key()))
+                    keys << it.key();
+            }
+            sqlite3_stmt *stmt = statement(table, keys);
+            int index = 1;
+            for (const QString &key : keys) {
+                const QJsonValue v = item.value(key);
+                if (v.isString()) {
+                    const QByteArray text = v.toString().toUtf8();
+                    sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                } else if (v.isBool()) {
+                    sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+                } else if (v.isDouble()) {
+                    sqlite3_bind_int64(stmt, index, qint64(v.toDouble()));
+                } else if (v.isObject()) {
+                    const QByteArray text = QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+                    sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                } else {
+                    sqlite3_bind_null(stmt, index);
+                }
+                ++index;
+            }
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+    }
+
+    QStringList columnsOf(const char *table)
+    {
+        QStringList names;
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db, QByteArray("PRAGMA table_info(").append(table).append(')').constData(), -1, &stmt,
+                           nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        sqlite3_finalize(stmt);
+        return names;
+    }
+
+    sqlite3_stmt *statement(const char *table, const QStringList &keys)
+    {
+        const QString key = QString::fromLatin1(table) + QLatin1Char(':') + keys.join(QLatin1Char(','));
+        auto found = m_statements.find(key);
+        if (found != m_statements.end())
+            return found->second;
+        QStringList names;
+        QStringList marks;
+        for (const QString &k : keys) {
+            names << (k == QLatin1String("id") ? QStringLiteral("server_id") : k);
+            marks << QStringLiteral("?");
+        }
+        const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+                                .arg(QLatin1String(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        m_statements.emplace(key, stmt);
+        return stmt;
+    }
+
+    sqlite3 *m_db = nullptr;
+    QNetworkAccessManager m_nam;
+    std::map<QString, sqlite3_stmt *> m_statements;
+};
+
+struct SyncRun
+{
+    double ms = 0;
+    double stallMs = 0;
+    bool ok = false;
+    QString message;
+};
+
+// One full synchronisation from an empty local register, timed, with the
+// longest gap between ticks of a 5 ms UI-thread timer.
+SyncRun timedSync(int expectedPulled)
+{
+    resetLocal();
+    SyncRun run;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { run.stallMs = std::max(run.stallMs, double(sinceTick.restart())); });
+    QElapsedTimer total;
+    total.start();
+    sinceTick.start();
+    ticker.start();
+    const SyncResult result = test::await(SyncEngine::instance().runFullSync(), 180000);
+    ticker.stop();
+    run.stallMs = std::max(run.stallMs, double(sinceTick.elapsed()));
+    run.ms = double(total.nsecsElapsed()) / 1e6;
+    run.ok = result.success() && result.pulled() >= expectedPulled;
+    run.message = result.message();
+    return run;
+}
+
+void startServer(test::FakeSchoolServer &server, int students, bool uncompressed)
+{
     server.start();
     server.setRequireAuth(false);
-    seed(server);
+    seed(server, students);
     if (uncompressed)
         answerUncompressed(server);
     test::await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
     ApiClient::instance().resetClient();
+}
 
+void runFullSyncBench(benchmark::State &state, bool uncompressed)
+{
+    test::FakeSchoolServer server;
+    startServer(server, 5000, uncompressed);
+    const QString origin = server.baseUrl().section(QLatin1Char('/'), 0, 2);
+    BareClient bare(QDir(qEnvironmentVariable("APPDATA")).filePath(QStringLiteral("reference.db")));
+    bench::RatioTimer timer;
+
+    QThreadPool::globalInstance()->waitForDone();
+    const double idleMb = residentMegabytes();
     double worstStall = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetLocal();
-        state.ResumeTiming();
-
-        QElapsedTimer sinceTick;
-        double stall = 0;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            stall = std::max(stall, double(sinceTick.restart()));
-        });
-        sinceTick.start();
-        ticker.start();
-        const SyncResult result = test::await(SyncEngine::instance().runFullSync(), 120000);
-        ticker.stop();
-        stall = std::max(stall, double(sinceTick.elapsed()));
-        worstStall = std::max(worstStall, stall);
-        if (!result.success() || result.pulled() < 7340)
-            state.SkipWithError(result.message().toUtf8().constData());
+        server.clearLog();
+        const SyncRun run = timedSync(7340);
+        if (!run.ok) {
+            state.SkipWithError(run.message.toUtf8().constData());
+            break;
+        }
+        timer.addOurs(run.ms);
+        state.SetIterationTime(run.ms / 1000);
+        worstStall = std::max(worstStall, run.stallMs);
+        const QList<test::RecordedRequest> requests = server.requests();
+        timer.reference([&] { bare.run(origin, requests); });
     }
+    // The trim runs on the thread pool after the run.
+    QThreadPool::globalInstance()->waitForDone();
+    const double afterMb = residentMegabytes();
     state.counters["max_ui_stall_ms"] = worstStall;
+    state.counters["rss_idle_mb"] = idleMb;
+    state.counters["rss_after_mb"] = afterMb;
+    timer.report(state, uncompressed ? "full sync of 5,000 students (uncompressed)" : "full sync of 5,000 students", 1.5);
+    std::printf("RSS   idle %.1f MB, after the syncs %.1f MB (+%.1f MB)\n", idleMb, afterMb, afterMb - idleMb);
+    std::fflush(stdout);
 }
 
 void BM_FullSync(benchmark::State &state) { runFullSyncBench(state, false); }
 void BM_FullSyncUncompressed(benchmark::State &state) { runFullSyncBench(state, true); }
-BENCHMARK(BM_FullSync)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
-BENCHMARK(BM_FullSyncUncompressed)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FullSync)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FullSyncUncompressed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The longest UI-thread stall while a school of 20,000 students syncs.
+void BM_UiStallAt20000Students(benchmark::State &state)
+{
+    test::FakeSchoolServer server;
+    startServer(server, 20000, false);
+    double worstStall = 0;
+    for (auto _ : state) {
+        const SyncRun run = timedSync(22340);
+        if (!run.ok) {
+            state.SkipWithError(run.message.toUtf8().constData());
+            break;
+        }
+        state.SetIterationTime(run.ms / 1000);
+        worstStall = std::max(worstStall, run.stallMs);
+    }
+    state.counters["max_ui_stall_ms"] = worstStall;
+    std::printf("STALL longest UI-thread gap during a sync of 20,000 students: %.0f ms (goal <= 16 ms) %s\n", worstStall,
+                worstStall <= 16 ? "met" : "NOT MET");
+    std::fflush(stdout);
+}
+BENCHMARK(BM_UiStallAt20000Students)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

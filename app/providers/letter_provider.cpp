@@ -1,5 +1,6 @@
 #include "providers/letter_provider.h"
 
+#include "core/support/clock.h"
 #include "core/database/local_database.h"
 #include "core/database/sql_like.h"
 #include "core/support/async.h"
@@ -276,7 +277,7 @@ QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
 
     const bool numberHere = input.referenceNumber.isEmpty();
     const QDateTime numberDate =
-        parseLetterDate(input.date).value_or(QDateTime::currentDateTime());
+        parseLetterDate(input.date).value_or(Clock::now());
     const QString category = input.category;
     const QString subject = input.subject;
     Row row = letter.toMap();
@@ -330,7 +331,7 @@ QCoro::Task<QString> LetterProvider::generateNextReferenceNumber(QString categor
         qWarning() << "[LetterProvider] Failed to read numbering:" << e.what();
     }
     co_return formatReferenceNumber(format, lastNumber, unit, category, subject,
-                                    date.value_or(QDateTime::currentDateTime()));
+                                    date.value_or(Clock::now()));
 }
 
 QString LetterProvider::classificationCode(const QString &category, const QString &subject)

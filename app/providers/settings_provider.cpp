@@ -1,5 +1,6 @@
 #include "providers/settings_provider.h"
 
+#include "core/support/clock.h"
 #include "core/network/server_endpoints.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
@@ -141,7 +142,7 @@ void SettingsProvider::generateNewApiToken()
 {
     m_apiToken = makeApiToken();
     m_apiTokenUpdatedAt =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     Q_EMIT changed();
     detach(
         [](QString token, QString updatedAt) -> QCoro::Task<> {

@@ -1,5 +1,7 @@
 #include "services/notification_sound_service.h"
 
+#include "core/support/clock.h"
+
 #include "platform/process_launcher.h"
 
 #include <QCoreApplication>
@@ -35,7 +37,7 @@ NotificationSoundService::Platform currentPlatform()
 
 qint64 nowMs()
 {
-    return g_hooks.clock ? g_hooks.clock() : QDateTime::currentMSecsSinceEpoch();
+    return Clock::currentMSecsSinceEpoch();
 }
 
 QString programDir()

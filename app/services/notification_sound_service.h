@@ -32,11 +32,10 @@ public:
     static inline const QString kSoundResource = QStringLiteral("assets/sounds/typical-bell.mp3");
     static inline const QString kToastAppId = QStringLiteral("Velto Desktop");
 
-    // Test seam: force the platform branch, the clock (ms since the epoch)
-    // and the program folder. Empty members keep the real ones.
+    // Test seam: force the platform branch and the program folder. Empty
+    // members keep the real ones. Time comes from Clock.
     struct TestHooks {
         std::optional<Platform> platform;
-        std::function<qint64()> clock;
         QString programDir;
     };
     static void setTestHooks(TestHooks hooks);

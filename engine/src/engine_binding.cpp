@@ -1,9 +1,26 @@
 #include "engine_binding.h"
 
 #include <QDebug>
+#include <QLayout>
 #include <QVBoxLayout>
 
 namespace velto::engine {
+
+namespace {
+
+// Polishes and lays out a hidden tree as showing would, without painting.
+void layOut(QWidget *widget)
+{
+    widget->ensurePolished();
+    if (QLayout *layout = widget->layout())
+        layout->activate();
+    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden())
+            layOut(child);
+    }
+}
+
+} // namespace
 
 ViewWidget::ViewWidget(QWidget *parent)
     : QWidget(parent)
@@ -74,12 +91,13 @@ void EngineBinding::drawFrame()
 {
     m_frameScheduled = false;
     if (m_view) {
-        // A hidden view still lays out and paints its tree once, so the
-        // host can wait for a real first frame before showing the window.
+        // A hidden view is polished and laid out but not painted: the host
+        // shows the window after this frame, and showing paints it. Painting
+        // it off screen first would draw the whole tree twice.
         if (m_view->isVisible())
             m_view->repaint();
         else
-            (void)m_view->grab();
+            layOut(m_view);
     }
     auto callbacks = std::exchange(m_postFrame, {});
     for (auto &cb : callbacks)

@@ -48,6 +48,26 @@ struct Project {
     }
 };
 
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject *target, QEvent::Type type, int *count) : m_type(type), m_count(count)
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int *m_count;
+};
+
 QString testModule(const char *kind)
 {
     return QStringLiteral(VELTO_TEST_MODULE_DIR "/velto_test_logic_%1.so").arg(QLatin1String(kind));
@@ -153,7 +173,10 @@ TEST(Engine, StartsTheLogicWithItsArgumentsAndServesChannels)
     velto::test::spin(20);
     EXPECT_EQ(echoed.toList(), (QVariantList{"hello", 7}));
 
-    // The next-frame callback runs once, after a frame drawn while hidden.
+    // The next-frame callback runs once, after a frame laid out while
+    // hidden; the hidden tree is not painted until the window is shown.
+    int paints = 0;
+    EventCounter paintCounter(root, QEvent::Paint, &paints);
     int frames = 0;
     VeltoEngineSetNextFrameCallback(engine, [](void *n) { ++*static_cast<int *>(n); }, &frames);
     VeltoViewControllerForceRedraw(controller);
@@ -164,6 +187,13 @@ TEST(Engine, StartsTheLogicWithItsArgumentsAndServesChannels)
     velto::test::spin(20);
     EXPECT_EQ(frames, 1);
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(root->size(), QSize(640, 480));
+    window->show();
+    for (int i = 0; i < 100 && paints == 0; ++i)
+        velto::test::spin(20);
+    EXPECT_GT(paints, 0);
+    window->hide();
 
     // Shutting down deletes the add-on registered on it and the view with the root.
     VeltoWindowControlAddonRegister(registrar);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/support/clock.h"
 #include "model_test_util.h"
 #include "models/letter_model.h"
 #include "models/school_model.h"
@@ -12,15 +13,16 @@ using velto::test::row;
 
 TEST(LetterModel, LenientIdsAndDefaults)
 {
+    Clock::setForTests(QDateTime(QDate(2027, 3, 9), QTime(10, 15, 30)));
     const LetterModel a = LetterModel::fromMap(row(R"({"id": "15", "template_id": "x"})"));
     EXPECT_EQ(a.id, 15);
     EXPECT_EQ(a.templateId, std::nullopt);
     EXPECT_EQ(a.uuid, "");
-    EXPECT_EQ(a.date, QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_EQ(a.date, "2027-03-09");
     EXPECT_EQ(a.subject, "Surat Dinas");
     EXPECT_EQ(a.correspondenceType, "outgoing");
     EXPECT_EQ(a.syncStatus, "pending");
-    EXPECT_FALSE(a.createdAt.isEmpty());
+    EXPECT_EQ(a.createdAt, "2027-03-09T10:15:30.000000");
 }
 
 TEST(LetterModel, TemplateData)

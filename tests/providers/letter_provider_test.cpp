@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/local_database.h"
+#include "core/support/clock.h"
 #include "core/support/dates.h"
 #include "providers/letter_provider.h"
 #include "support/await.h"
@@ -134,14 +135,11 @@ TEST(LetterNumbering, UsesTheStoredRowAndLeavesAGivenNumberAlone)
 
 TEST(LetterNumbering, UnreadableDateNumbersWithTodayAndKeepsTheText)
 {
+    velto::Clock::setForTests(QDateTime(QDate(2027, 3, 9), QTime(10, 15)));
     LetterProvider provider;
     EXPECT_TRUE(await(provider.createLetter(newLetter("Rapat Guru", "besok pagi"))));
 
-    const QDate today = QDate::currentDate();
-    const QString expected = QStringLiteral("421/001/SMK/%1/%2")
-                                 .arg(velto::dates::romanMonth(today.month()))
-                                 .arg(today.year());
-    EXPECT_EQ(storedNumber("Rapat Guru"), expected);
+    EXPECT_EQ(storedNumber("Rapat Guru"), "421/001/SMK/III/2027");
     ASSERT_EQ(provider.letters().size(), 1);
     EXPECT_EQ(provider.letters().first().date, "besok pagi");
     EXPECT_EQ(provider.letters().first().syncStatus, "pending");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/support/clock.h"
+
 #include <ostream>
 
 #include "services/notification_sound_service.h"
@@ -70,7 +72,7 @@ protected:
     {
         NotificationSoundService::TestHooks hooks;
         hooks.platform = platform;
-        hooks.clock = [this] { return clockMs; };
+        velto::Clock::setForTests(QDateTime::fromMSecsSinceEpoch(clockMs));
         hooks.programDir = programDir();
         NotificationSoundService::setTestHooks(hooks);
     }

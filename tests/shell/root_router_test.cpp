@@ -38,9 +38,10 @@ TEST_F(RootRouterTest, SplashGivesWayToSignInAfterTimeoutThenSessionOpensMainWin
 {
     storeSession();
     hangStartupChecks();
-    startRouter();
+    const int splashMs = 400;
+    startRouter(splashMs);
     EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::splash);
-    spin(RootAuthRouter::splashTimeoutMs - 400);
+    spin(splashMs - 200);
     EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::splash);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login, 2000));
     EXPECT_TRUE(router->splashTimedOut());

@@ -77,11 +77,11 @@ protected:
     void storeServer(const QString &address) { await(CredentialVault::instance().setServerBaseUrl(address)); }
 
     // Shows the router in a window of the program's size.
-    void startRouter()
+    void startRouter(int splashMs = RootAuthRouter::splashTimeoutMs)
     {
         if (!scope)
             scope = std::make_unique<AppScope>();
-        router = std::make_unique<RootAuthRouter>(*scope);
+        router = std::make_unique<RootAuthRouter>(*scope, nullptr, splashMs);
         router->resize(1280, 820);
         router->show();
     }

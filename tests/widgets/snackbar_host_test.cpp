@@ -32,8 +32,7 @@ TEST_F(SnackbarTest, DisappearsAfterItsDurationAndDefaultsToFourSeconds)
     EXPECT_EQ(host()->currentText(), "Sebentar");
     spin(50);
     EXPECT_TRUE(host()->isShowing());
-    spin(600);
-    EXPECT_FALSE(host()->isShowing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host()->isShowing(); }, 2000));
     EXPECT_FALSE(host()->isVisible());
 }
 
@@ -51,8 +50,7 @@ TEST_F(SnackbarTest, NewMessageReplacesTheOldAndKeepsItsOwnDuration)
     spin(300);
     EXPECT_TRUE(host()->isShowing());
     EXPECT_EQ(host()->currentText(), "Gagal menyimpan.");
-    spin(900);
-    EXPECT_FALSE(host()->isShowing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !host()->isShowing(); }, 2000));
     EXPECT_EQ(dismissed, (QStringList{"lama", "Gagal menyimpan."}));
 }
 

@@ -343,7 +343,10 @@ ApiResponse HttpClient::decode(const QString &method, const QString &path, const
     const bool jsonType = received.contentType.contains(QLatin1String("json"), Qt::CaseInsensitive);
     QJsonValue data(QJsonValue::Null);
     bool malformed = false;
-    if (!bytes.isEmpty()) {
+    // A byte answer of success is left undecoded: its caller reads the bytes
+    // (a large page is parsed off the UI thread).
+    const bool success = status >= 200 && status <= 299;
+    if (!bytes.isEmpty() && (options.responseType == ResponseType::Json || !success)) {
         if (std::optional<QJsonValue> decoded = decodeJson(bytes))
             data = *decoded;
         else if (jsonType)

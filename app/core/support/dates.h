@@ -4,11 +4,13 @@
 #include <QDateTime>
 #include <QString>
 
+#include "core/support/clock.h"
+
 namespace velto::dates {
 
 // Local ISO 8601 change stamp without a zone and with six fractional digits,
 // e.g. "2026-12-16T07:30:05.123000".
-QString changeStamp(const QDateTime &local = QDateTime::currentDateTime());
+QString changeStamp(const QDateTime &local = Clock::now());
 
 // "yyyy-MM-dd", the storage and wire form of a date.
 QString isoDate(const QDate &date);

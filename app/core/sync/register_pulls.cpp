@@ -10,6 +10,7 @@
 
 #include <QCoroFuture>
 #include <QDebug>
+#include <QJsonDocument>
 #include <QtConcurrent>
 
 #include <functional>
@@ -43,11 +44,20 @@ struct PullSpec
     std::function<sync_conversions::Converted(const QJsonObject &)> convert;
 };
 
-struct Conversion
+using Convert = std::function<sync_conversions::Converted(const QJsonObject &)>;
+
+// One page of a list answer, parsed and converted off the UI thread. The
+// parsed JSON never reaches the UI thread: it is built and freed by the job.
+struct Page
 {
+    bool valid = false; // the answer holds a list
+    bool more = false;  // and names a later page
+    qint64 lastPage = 0;
+    qsizetype listSize = 0;
     QList<sync_conversions::Converted> items;
     int skipped = 0;
 };
+using Pages = QList<std::shared_ptr<Page>>;
 
 SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false)
 {
@@ -56,35 +66,44 @@ SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false
     return outcome;
 }
 
-// Converts the fetched pages off the UI thread; bad items are skipped.
-Conversion convertAll(const QList<QJsonArray> &pages,
-                      const std::function<sync_conversions::Converted(const QJsonObject &)> &convert,
-                      const QString &label, bool requireServerId)
+// Bad items are skipped and counted.
+std::shared_ptr<Page> readPage(const QByteArray &bytes, const QString &alternativeKey, const Convert &convert,
+                               const QString &label, bool requireServerId)
 {
-    Conversion result;
-    for (const QJsonArray &page : pages) {
-        for (const QJsonValue &item : page) {
-            if (!item.isObject()) {
-                ++result.skipped;
+    auto page = std::make_shared<Page>();
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    const QJsonValue body = document.isArray()    ? QJsonValue(document.array())
+                            : document.isObject() ? QJsonValue(document.object())
+                                                  : QJsonValue(QJsonValue::Null);
+    const std::optional<QJsonArray> list = sync_json::answerList(body, alternativeKey);
+    if (!list)
+        return page;
+    page->valid = true;
+    page->listSize = list->size();
+    page->more = sync_json::hasMorePages(body);
+    page->lastPage = body.toObject().value(QLatin1String("last_page")).toVariant().toLongLong();
+    page->items.reserve(list->size());
+    for (const QJsonValue &item : *list) {
+        if (!item.isObject()) {
+            ++page->skipped;
+            continue;
+        }
+        try {
+            sync_conversions::Converted converted = convert(item.toObject());
+            if (requireServerId && !converted.serverId) {
+                ++page->skipped;
                 continue;
             }
-            try {
-                sync_conversions::Converted converted = convert(item.toObject());
-                if (requireServerId && !converted.serverId) {
-                    ++result.skipped;
-                    continue;
-                }
-                result.items.append(std::move(converted));
-            } catch (const std::exception &e) {
-                ++result.skipped;
-                qWarning().noquote() << "[SyncEngine] skipped an item of" << label << ":" << e.what();
-            } catch (...) {
-                ++result.skipped;
-                qWarning().noquote() << "[SyncEngine] skipped an item of" << label;
-            }
+            page->items.append(std::move(converted));
+        } catch (const std::exception &e) {
+            ++page->skipped;
+            qWarning().noquote() << "[SyncEngine] skipped an item of" << label << ":" << e.what();
+        } catch (...) {
+            ++page->skipped;
+            qWarning().noquote() << "[SyncEngine] skipped an item of" << label;
         }
     }
-    return result;
+    return page;
 }
 
 pull_writer::Target targetOf(const PullSpec &pullSpec)
@@ -110,33 +129,41 @@ pull_writer::Target targetOf(const PullSpec &pullSpec)
 
 QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
 {
-    QList<QJsonArray> pages;
+    // Every page is fetched and converted before the one write.
+    auto pages = std::make_shared<Pages>();
+    int skipped = 0;
     std::exception_ptr error;
     try {
-        int page = 1;
+        int number = 1;
         for (;;) {
             QVariantMap query = pullSpec.query;
             if (pullSpec.paged) {
                 query.insert(QStringLiteral("per_page"), 1000);
-                query.insert(QStringLiteral("page"), page);
+                query.insert(QStringLiteral("page"), number);
                 query.insert(QStringLiteral("all"), 1);
             }
-            const sync_http::Answer answer = co_await sync_http::get(pullSpec.path, query);
+            sync_http::Answer answer = co_await sync_http::getBytes(pullSpec.path, query);
             if (answer.status != 200)
                 co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(pullSpec.label).arg(answer.status));
-            const std::optional<QJsonArray> list = sync_json::answerList(answer.body, pullSpec.alternativeListKey);
-            if (!list)
+            // Named before awaiting: GCC 12 may destroy temporaries of a co_await expression twice.
+            QFuture<std::shared_ptr<Page>> reading =
+                QtConcurrent::run(&readPage, std::move(answer.bytes), pullSpec.alternativeListKey, pullSpec.convert,
+                                  pullSpec.label, pullSpec.requireServerId);
+            std::shared_ptr<Page> page = co_await reading;
+            if (!page->valid)
                 co_return failed(QStringLiteral("Gagal menarik data %1: respon server tidak valid.").arg(pullSpec.label));
-            if (list->isEmpty())
+            if (page->listSize == 0)
                 break;
-            pages.append(*list);
-            if (!pullSpec.paged || !sync_json::hasMorePages(answer.body))
+            skipped += page->skipped;
+            const bool more = page->more;
+            const qint64 last = page->lastPage;
+            pages->append(std::move(page));
+            if (!pullSpec.paged || !more)
                 break;
             // A server that never reaches its last page must not keep us here.
-            const qint64 last = answer.body.toObject().value(QLatin1String("last_page")).toVariant().toLongLong();
-            if (page >= last)
+            if (number >= last)
                 break;
-            ++page;
+            ++number;
         }
     } catch (...) {
         error = std::current_exception();
@@ -148,27 +175,25 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
     }
 
     SyncEngine::PullOutcome outcome;
-    if (pages.isEmpty())
+    if (skipped > 0)
+        qWarning().noquote() << "[SyncEngine]" << skipped << "item(s) of" << pullSpec.label << "skipped";
+    qsizetype converted = 0;
+    for (const auto &page : std::as_const(*pages))
+        converted += page->items.size();
+    if (converted == 0)
         co_return outcome;
 
     try {
-        // Named before awaiting: GCC 12 may destroy temporaries of a co_await expression twice.
-        QFuture<std::shared_ptr<Conversion>> converting = QtConcurrent::run(
-            [](QList<QJsonArray> p, std::function<sync_conversions::Converted(const QJsonObject &)> c, QString l,
-               bool required) { return std::make_shared<Conversion>(convertAll(p, c, l, required)); },
-            pages, pullSpec.convert, pullSpec.label, pullSpec.requireServerId);
-        const std::shared_ptr<Conversion> conversion = co_await converting;
-        if (conversion->skipped > 0)
-            qWarning().noquote() << "[SyncEngine]" << conversion->skipped << "item(s) of" << pullSpec.label << "skipped";
-        if (conversion->items.isEmpty())
-            co_return outcome;
-
         Database *db = co_await LocalDatabase::database();
-        std::function<int(Transaction &)> write = [pullSpec, conversion](Transaction &txn) {
-            const int written = pull_writer::write(txn, targetOf(pullSpec), conversion->items);
+        std::function<int(Transaction &)> write = [pullSpec, pages](Transaction &txn) {
+            QList<sync_conversions::Converted> items;
+            for (const auto &page : std::as_const(*pages)) {
+                for (sync_conversions::Converted &item : page->items)
+                    items.append(std::move(item));
+            }
             // Thousands of rows are freed here on the worker, not on the UI thread.
-            conversion->items.clear();
-            return written;
+            pages->clear();
+            return pull_writer::write(txn, targetOf(pullSpec), items);
         };
         outcome.count = co_await db->transaction<int>(std::move(write));
     } catch (const std::exception &e) {

@@ -8,6 +8,7 @@
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_store.h"
 #include "models/school_model.h"
+#include "platform/memory.h"
 
 #include <QDate>
 #include <QDebug>
@@ -134,6 +135,9 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
     } catch (...) {
         error = std::current_exception();
     }
+
+    // The pages and rows of the pulls are gone by now; give their heap back.
+    platform::releaseFreedMemory();
 
     const QString prefix = QStringLiteral("Gagal sinkronisasi: ");
     if (error) {

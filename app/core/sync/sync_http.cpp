@@ -9,7 +9,7 @@ namespace {
 
 Answer answerOf(const ApiResponse &response)
 {
-    return Answer{response.statusCode, response.data};
+    return Answer{response.statusCode, response.data, response.bytes};
 }
 
 } // namespace
@@ -18,6 +18,13 @@ QCoro::Task<Answer> get(QString path, QVariantMap query)
 {
     const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
     const ApiResponse response = co_await client->get(std::move(path), std::move(query));
+    co_return answerOf(response);
+}
+
+QCoro::Task<Answer> getBytes(QString path, QVariantMap query)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const ApiResponse response = co_await client->getBytes(std::move(path), std::move(query));
     co_return answerOf(response);
 }
 

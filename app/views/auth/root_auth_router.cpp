@@ -18,14 +18,14 @@
 
 namespace velto {
 
-RootAuthRouter::RootAuthRouter(AppScope &scope, QWidget *parent)
+RootAuthRouter::RootAuthRouter(AppScope &scope, QWidget *parent, int splashMs)
     : QWidget(parent), m_scope(scope), m_app(scope.get<AppProvider>())
 {
     setObjectName(QStringLiteral("rootAuthRouter"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
 
-    QTimer::singleShot(splashTimeoutMs, this, [this] {
+    QTimer::singleShot(splashMs, this, [this] {
         m_splashTimedOut = true;
         scheduleBuild();
     });

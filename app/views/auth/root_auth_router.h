@@ -22,7 +22,8 @@ public:
     static constexpr int splashTimeoutMs = 2500;
     enum class Screen { none, splash, login, main };
 
-    explicit RootAuthRouter(AppScope &scope, QWidget *parent = nullptr);
+    // `splashMs` is how long the splash waits for the checks (tests shorten it).
+    explicit RootAuthRouter(AppScope &scope, QWidget *parent = nullptr, int splashMs = splashTimeoutMs);
 
     Screen currentScreen() const { return m_screen; }
     QWidget *currentWidget() const { return m_current; }
