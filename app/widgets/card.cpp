@@ -21,7 +21,7 @@ Card::Card(const QString &title, QWidget *parent)
     m_header->setSpacing(8);
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 11pt; background: transparent;"));
+    theme::setRole(m_title, QStringLiteral("cardTitle"));
     m_header->addWidget(m_title, 1);
     outer->addLayout(m_header);
 
@@ -57,7 +57,7 @@ void Card::addHeaderWidget(QWidget *widget)
     m_title->setVisible(true);
 }
 
-void Card::setAccent(const QColor &accent)
+void Card::setAccent(const QString &accent)
 {
     m_accent = accent;
     restyle();
@@ -65,16 +65,8 @@ void Card::setAccent(const QColor &accent)
 
 void Card::restyle()
 {
-    const theme::Palette &p = theme::palette();
-    const QColor border = m_accent.isValid() ? m_accent : p.outlineVariant;
-    QColor fill = p.surface;
-    if (m_accent.isValid()) {
-        // A light wash of the accent over white.
-        fill = QColor((m_accent.red() + 255 * 11) / 12, (m_accent.green() + 255 * 11) / 12,
-                      (m_accent.blue() + 255 * 11) / 12);
-    }
-    setStyleSheet(QStringLiteral("QFrame#VeltoCard { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                      .arg(theme::css(fill), theme::css(border)));
+    theme::setRole(this, QStringLiteral("card"));
+    theme::setTone(this, m_accent);
 }
 
 } // namespace velto

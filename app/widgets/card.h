@@ -23,15 +23,16 @@ public:
     QLabel *titleLabel() const { return m_title; }
     void addHeaderWidget(QWidget *widget);
     QVBoxLayout *contentLayout() const { return m_content; }
-    // Border and tint in an accent colour (e.g. violet while alerts are on).
-    void setAccent(const QColor &accent);
+    // Border and tint in an accent tone of the theme ("violet" while alerts
+    // are on); empty for the plain card.
+    void setAccent(const QString &tone);
 
 private:
     void restyle();
     QLabel *m_title = nullptr;
     QHBoxLayout *m_header = nullptr;
     QVBoxLayout *m_content = nullptr;
-    QColor m_accent;
+    QString m_accent;
 };
 
 } // namespace velto

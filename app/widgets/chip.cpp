@@ -4,6 +4,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QHash>
 #include <QPainterPath>
 
 namespace velto {
@@ -150,9 +151,16 @@ void paintPill(QPainter *painter, QPoint leftCentre, const QString &text, const 
     QFont f = baseFont;
     f.setWeight(QFont::Bold);
     f.setPointSizeF(8);
-    const QFontMetrics fm(f);
-    const int height = std::max(18, fm.height() + 4);
-    const QRect box(leftCentre.x(), leftCentre.y() - height / 2, fm.horizontalAdvance(text) + 18, height);
+    // The size a Pill widget takes for the same text, so both read alike.
+    static QHash<QString, QSize> sizes;
+    auto known = sizes.constFind(text);
+    if (known == sizes.constEnd()) {
+        Pill probe(text, color);
+        probe.ensurePolished();
+        known = sizes.insert(text, probe.sizeHint());
+    }
+    const QSize size = *known;
+    const QRect box(leftCentre.x(), leftCentre.y() - size.height() / 2, size.width(), size.height());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);

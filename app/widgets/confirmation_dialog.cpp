@@ -46,22 +46,22 @@ ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
 
     auto *title = new QLabel(options.title, this);
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size: 12pt; font-weight: 700;"));
+    theme::setRole(title, QStringLiteral("dialogTitle"));
     column->addWidget(title);
 
     m_message = new QLabel(options.message, this);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
-    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::palette().onSurfaceVariant)));
+    theme::setTone(m_message, QStringLiteral("secondary"));
     column->addWidget(m_message);
 
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     m_cancel = new QPushButton(options.cancelLabel, this);
-    m_cancel->setProperty("variant", QStringLiteral("text"));
+    theme::setRole(m_cancel, QStringLiteral("text"));
     m_confirm = new QPushButton(options.confirmLabel, this);
     if (options.destructive)
-        m_confirm->setProperty("variant", QStringLiteral("destructive"));
+        theme::setRole(m_confirm, QStringLiteral("danger"));
     row->addWidget(m_cancel);
     row->addWidget(m_confirm);
     column->addLayout(row);

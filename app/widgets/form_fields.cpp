@@ -20,7 +20,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 0.85);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::palette().onSurfaceVariant)));
+    theme::setTone(label, QStringLiteral("secondary"));
     return label;
 }
 
@@ -32,7 +32,7 @@ QLabel *helperLabel(const QString &text, QWidget *parent)
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::palette().grey)));
+    theme::setTone(label, QStringLiteral("muted"));
     return label;
 }
 
@@ -74,8 +74,7 @@ QWidget *scrollingPage(QWidget *owner, const QString &contentName)
     auto *content = new QWidget;
     content->setObjectName(contentName);
     content->setAttribute(Qt::WA_StyledBackground);
-    content->setStyleSheet(QStringLiteral("#%1 { background: %2; }")
-                               .arg(contentName, theme::css(theme::palette().background)));
+    theme::setRole(content, QStringLiteral("page"));
     scroll->setWidget(content);
     return content;
 }

@@ -176,8 +176,7 @@ ImagePreview::ImagePreview(const QIcon &placeholder, QWidget *parent)
 {
     setFixedSize(kSide, kSide);
     setAlignment(Qt::AlignCenter);
-    setStyleSheet(QStringLiteral("background: %1; border: 1px dashed %2; border-radius: 10px;")
-                      .arg(theme::css(theme::palette().background), theme::css(theme::palette().outline)));
+    theme::setRole(this, QStringLiteral("dropZone"));
     display(State::Placeholder);
 }
 

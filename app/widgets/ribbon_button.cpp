@@ -21,14 +21,7 @@ RibbonButton::RibbonButton(const QIcon &icon, const QString &label, std::functio
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setMinimumWidth(64);
-    const theme::Palette &p = theme::palette();
-    setStyleSheet(QStringLiteral(
-                      "QToolButton { color: %1; border: none; border-radius: 4px; padding: 4px 6px; }"
-                      "QToolButton:hover { background: %2; }"
-                      "QToolButton:pressed { background: %3; }"
-                      "QToolButton:disabled { color: %4; }")
-                      .arg(theme::css(p.onSurface), theme::css(p.primaryContainer),
-                           theme::css(theme::tone(p.primary, 85)), theme::css(p.grey)));
+    theme::setRole(this, QStringLiteral("ribbon"));
     connect(this, &QToolButton::clicked, this, [this] {
         if (m_action)
             m_action();
@@ -60,8 +53,7 @@ RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent)
     m_caption = new QLabel(caption, this);
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setAlignment(Qt::AlignHCenter);
-    m_caption->setStyleSheet(QStringLiteral("color: %1; font-size: 7.5pt; font-weight: 700; background: transparent;")
-                                 .arg(theme::css(theme::palette().grey)));
+    theme::setRole(m_caption, QStringLiteral("ribbonCaption"));
     column->addWidget(m_caption);
 }
 
@@ -93,7 +85,7 @@ QWidget *RibbonGroup::divider(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
     line->setFixedWidth(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme::css(theme::palette().outlineVariant)));
+    theme::setRole(line, QStringLiteral("line"));
     return line;
 }
 

@@ -64,17 +64,14 @@ SnackbarHost::SnackbarHost(QWidget *window)
     m_text = new QLabel(this);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    theme::setTone(m_text, QStringLiteral("onPrimary"));
     m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(m_text, 1);
 
     m_action = new QPushButton(this);
     m_action->setObjectName(QStringLiteral("SnackbarAction"));
     m_action->setCursor(Qt::PointingHandCursor);
-    m_action->setStyleSheet(QStringLiteral(
-        "QPushButton#SnackbarAction { background: transparent; color: white; font-weight: 700;"
-        " border: 1px solid rgba(255,255,255,150); border-radius: 4px; padding: 4px 12px; }"
-        "QPushButton#SnackbarAction:hover { background: rgba(255,255,255,40); }"));
+    theme::setRole(m_action, QStringLiteral("onDark"));
     m_action->hide();
     connect(m_action, &QPushButton::clicked, this, &SnackbarHost::runAction);
     row->addWidget(m_action, 0, Qt::AlignVCenter);
@@ -85,9 +82,7 @@ SnackbarHost::SnackbarHost(QWidget *window)
     m_close->setToolTip(QStringLiteral("Tutup"));
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; background: transparent; border: none; padding: 2px 6px; }"
-        "QToolButton:hover { background: rgba(255,255,255,40); border-radius: 4px; }"));
+    theme::setRole(m_close, QStringLiteral("onDark"));
     m_close->hide();
     connect(m_close, &QToolButton::clicked, this, &SnackbarHost::dismiss);
     row->addWidget(m_close, 0, Qt::AlignVCenter);

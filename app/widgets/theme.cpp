@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace velto::theme {
 
@@ -42,6 +46,12 @@ const Palette &palette()
         c.orange = QColor(0xE6, 0x4A, 0x19);
         c.grey = QColor(0x9E, 0x9E, 0x9E);
         c.neutralSnackbar = QColor(0x32, 0x32, 0x32);
+        c.onAmberContainer = QColor(0x5D, 0x40, 0x00);
+        c.surfaceTint = QColor(0xF7, 0xF9, 0xFC);
+        c.statusBar = QColor(0xE6, 0xE6, 0xE6);
+        c.brandDeep = QColor(0x0B, 0x3D, 0x91);
+        c.brandLight = QColor(0x42, 0xA5, 0xF5);
+        c.tooltip = QColor(0x42, 0x42, 0x42);
         return c;
     }();
     return p;
@@ -63,11 +73,52 @@ QString css(const QColor &c)
     return c.name(QColor::HexRgb);
 }
 
+namespace {
+
+// A light wash of a colour over white (an accented card).
+QColor wash(const QColor &c)
+{
+    return QColor((c.red() + 255 * 11) / 12, (c.green() + 255 * 11) / 12, (c.blue() + 255 * 11) / 12);
+}
+
+void setStyleHook(QWidget *widget, const char *name, const QVariant &value)
+{
+    if (widget->property(name) == value)
+        return;
+    widget->setProperty(name, value);
+    // A changed property is only seen by the sheet after a re-polish.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+} // namespace
+
+void setRole(QWidget *widget, const QString &role)
+{
+    setStyleHook(widget, "role", role);
+}
+
+void setTone(QWidget *widget, const QString &tone)
+{
+    setStyleHook(widget, "tone", tone);
+}
+
+void setStrong(QWidget *widget, bool strong)
+{
+    setStyleHook(widget, "strong", strong);
+}
+
+void setSelected(QWidget *widget, bool selected)
+{
+    setStyleHook(widget, "selected", selected);
+}
+
 QString styleSheet()
 {
     const Palette &p = palette();
     QString s = QStringLiteral(R"(
-QToolTip { color: white; background: #424242; border: none; padding: 4px 6px; }
+QToolTip { color: white; background: %tooltip; border: none; padding: 4px 6px; }
 QDialog { background: %surface; }
 QPushButton {
   background: %primary; color: %onPrimary; border: none; border-radius: 6px;
@@ -77,13 +128,51 @@ QPushButton:hover { background: %primaryHover; }
 QPushButton:pressed { background: %primaryPressed; }
 QPushButton:disabled { background: %outlineVariant; color: %grey; }
 QPushButton:focus { outline: none; border: 2px solid %primaryContainerDark; }
-QPushButton[variant="outlined"] { background: transparent; color: %primary; border: 1px solid %outline; }
-QPushButton[variant="outlined"]:hover { background: %primaryContainer; }
-QPushButton[variant="text"] { background: transparent; color: %primary; }
-QPushButton[variant="text"]:hover { background: %primaryContainer; }
-QPushButton[variant="destructive"] { background: %error; color: %onError; }
-QPushButton[variant="destructive"]:hover { background: %errorHover; }
-QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled { background: transparent; color: %grey; }
+QPushButton[role="outlined"] { background: transparent; color: %primary; border: 1px solid %outline; }
+QPushButton[role="outlined"]:hover { background: %primaryContainer; }
+QPushButton[role="text"] { background: transparent; color: %primary; }
+QPushButton[role="text"]:hover { background: %primaryContainer; }
+QPushButton[role="danger"] { background: %error; color: %onError; }
+QPushButton[role="danger"]:hover { background: %errorHover; }
+QPushButton[role="outlined"]:disabled, QPushButton[role="text"]:disabled { background: transparent; color: %grey; }
+QPushButton[role="primary"] { background: %primary; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
+QPushButton[role="primary"]:hover { background: %primaryHover; }
+QPushButton[role="primary"]:disabled { background: %grey; color: %onPrimary; }
+QPushButton[role="hero"] { background: %primary; color: %onPrimary; border: none; border-radius: 8px; font-weight: bold; font-size: 11pt; }
+QPushButton[role="hero"]:hover { background: %primaryDarker; }
+QPushButton[role="hero"]:disabled { background: %primaryLighter; }
+QPushButton[role="violet"] { background: %violet; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
+QPushButton[role="violet"]:disabled { background: %grey; color: %onPrimary; }
+QPushButton[role="link"] { background: transparent; color: %primary; border: none; padding: 6px 12px; }
+QPushButton[role="link"]:hover { background: %primaryContainer; border-radius: 4px; }
+QPushButton[role="option"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
+QPushButton[role="option"]:hover { background: %background; }
+QPushButton[role="option"]:disabled { color: %grey; }
+QPushButton[role="option"][selected="true"][tone="primary"] { background: %primaryContainer; color: %primary; border: 2px solid %primary; font-weight: bold; }
+QPushButton[role="option"][selected="true"][tone="success"] { background: %successContainer; color: %success; border: 2px solid %success; font-weight: bold; }
+QPushButton[role="segment"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
+QPushButton[role="segment"][selected="true"] { color: %onPrimary; font-weight: bold; border: none; }
+QPushButton[role="segment"][selected="true"][tone="primary"] { background: %primary; }
+QPushButton[role="segment"][selected="true"][tone="secondary"] { background: %onSurfaceVariant; }
+QPushButton[role="tab"] { background: transparent; color: %onSurfaceVariant; border: 1px solid %outlineVariant; border-radius: 6px; padding: 4px 14px; }
+QPushButton[role="tab"][selected="true"] { background: %violet; color: %onPrimary; font-weight: bold; border: none; }
+QPushButton[role="menuEntry"] { background: transparent; border: none; border-radius: 8px; text-align: left; }
+QPushButton[role="menuEntry"]:hover, QPushButton[role="menuEntry"]:focus { background: %background; border: none; }
+QPushButton[role="onDark"] { background: transparent; color: white; font-weight: 700; border: 1px solid rgba(255,255,255,150); border-radius: 4px; padding: 4px 12px; }
+QPushButton[role="onDark"]:hover { background: rgba(255,255,255,40); }
+QToolButton[role="icon"] { border: none; background: transparent; }
+QToolButton[role="onPrimary"] { border: none; padding: 4px; border-radius: 4px; }
+QToolButton[role="onPrimary"]:hover { background: rgba(255,255,255,40); }
+QToolButton[role="onDark"] { color: white; background: transparent; border: none; padding: 2px 6px; }
+QToolButton[role="onDark"]:hover { background: rgba(255,255,255,40); border-radius: 4px; }
+QToolButton[role="ribbon"] { color: %onSurface; border: none; border-radius: 4px; padding: 4px 6px; }
+QToolButton[role="ribbon"]:hover { background: %primaryContainer; }
+QToolButton[role="ribbon"]:pressed { background: %primaryTone85; }
+QToolButton[role="ribbon"]:disabled { color: %grey; }
+QToolButton[role="ribbonTab"] { background: transparent; color: %onSurface; border: none; border-bottom: 3px solid transparent; padding: 0 6px; }
+QToolButton[role="ribbonTab"]:hover { background: %background; }
+QToolButton[role="ribbonTab"][selected="true"] { background: %background; color: %primary; font-weight: bold; border-bottom: 3px solid %primary; }
+QToolButton[role="fileTab"] { background: %primary; color: %onPrimary; font-weight: bold; border: none; padding: 0 12px; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDateEdit, QComboBox {
   background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 5px 8px;
   selection-background-color: %primary; selection-color: %onPrimary;
@@ -92,6 +181,8 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDateEdi
   border: 2px solid %primary; padding: 4px 7px;
 }
 QLineEdit:disabled, QComboBox:disabled { color: %grey; background: %background; }
+QLineEdit[role="field"] { border: 1px solid %outline; border-radius: 6px; padding: 7px 8px; background: %surface; }
+QLineEdit[role="field"]:focus { border: 2px solid %primary; padding: 6px 7px; }
 QComboBox QAbstractItemView { background: %surface; selection-background-color: %primaryContainer; selection-color: %onSurface; }
 QTableView, QTreeView, QListView { background: %surface; border: 1px solid %outlineVariant; border-radius: 6px;
   gridline-color: %outlineVariant; selection-background-color: %primaryContainer; selection-color: %onSurface; }
@@ -102,13 +193,64 @@ QScrollBar::handle:vertical { background: %outlineVariant; border-radius: 5px; m
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
 QScrollBar::handle:horizontal { background: %outlineVariant; border-radius: 5px; min-width: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollArea[role="clear"] { background: transparent; }
 QProgressBar { background: %outlineVariant; border: none; border-radius: 4px; height: 8px; text-align: center; }
 QProgressBar::chunk { background: %primary; border-radius: 4px; }
+QProgressBar[tone="violet"]::chunk { background: %violet; }
+QProgressBar[tone="success"]::chunk { background: %success; }
+*[role="page"] { background: %background; }
+QFrame[role="card"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 8px; }
+QFrame[role="card"][tone="violet"] { background: %violetWash; border: 1px solid %violet; }
+QFrame[role="subscription"] { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %violet, stop:1 %violetDeep); }
+QFrame[role="panel"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 16px; }
+QWidget[role="menuPanel"] { background: %surface; border-radius: 12px; }
+QFrame[role="box"] { background: %surfaceTint; border: 1px solid %outlineVariant; border-radius: 10px; }
+QFrame[role="errorBox"] { background: %errorContainer; border: 1px solid %error; border-radius: 8px; }
+QFrame[role="offer"] { border: 2px solid %violet; border-radius: 8px; background: %violetContainer; }
+QFrame[role="dropZone"] { background: %background; border: 1px dashed %outline; border-radius: 10px; }
+QFrame[role="box"] QLabel, QFrame[role="errorBox"] QLabel, QFrame[role="panel"] QLabel { border: none; background: transparent; }
+QFrame[role="line"] { background: %outlineVariant; border: none; }
+QFrame[role="hline"] { color: %outlineVariant; }
+QFrame[role="divider"] { background: %outline; border: none; }
+QFrame[role="lineOnPrimary"] { background: rgba(255,255,255,90); border: none; }
+QWidget[role="listRow"] { border-top: 1px solid %outlineVariant; }
+QWidget[role="titleBar"] { background: %primary; }
+QWidget[role="toolbar"] { background: %surface; border-bottom: 1px solid %outlineVariant; }
+QWidget[role="tabBar"] { background: %surface; }
+QWidget[role="statusBar"] { background: %statusBar; border-top: 1px solid %outlineVariant; }
+QWidget[role="userChip"] { background: rgba(255,255,255,38); border-radius: 12px; }
+QLabel[role="emblem"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %brandDeep, stop:1 %brandLight); border-radius: 16px; border: none; }
+QLabel[role="cardTitle"] { font-weight: 700; font-size: 11pt; background: transparent; }
+QLabel[role="dialogTitle"] { font-size: 12pt; font-weight: 700; }
+QLabel[role="heading"] { font-size: 17pt; font-weight: bold; color: %onSurface; border: none; }
+QLabel[role="fieldError"] { color: %error; font-size: 8pt; }
+QLabel[role="ribbonCaption"] { color: %grey; font-size: 7.5pt; font-weight: 700; background: transparent; }
+QLabel[role="affix"] { background: %background; color: %onSurfaceVariant; border: 1px solid %outlineVariant; padding: 6px 10px; }
+QLabel[role="note"] { background: %background; border-radius: 6px; padding: 8px; font-weight: bold; }
+QLabel[role="notice"][tone="success"] { background: %successContainer; color: %successDark; border-radius: 6px; padding: 8px; }
+QLabel[role="notice"][tone="error"] { background: %errorContainer; color: %error; border-radius: 6px; padding: 8px; }
+QLabel[role="badge"] { color: %onPrimary; border-radius: 4px; padding: 1px 6px; font-weight: bold; }
+QLabel[role="badge"][tone="primary"] { color: %onPrimary; background: %primary; }
+QLabel[role="badge"][tone="secondary"] { color: %onPrimary; background: %onSurfaceVariant; }
+*[tone="secondary"] { color: %onSurfaceVariant; }
+*[tone="muted"] { color: %grey; }
+*[tone="error"] { color: %error; }
+*[tone="success"] { color: %success; }
+*[tone="amber"] { color: %amber; }
+*[tone="orange"] { color: %orange; }
+*[tone="violet"] { color: %violet; }
+*[tone="primary"] { color: %primary; }
+*[tone="onSurface"] { color: %onSurface; }
+QLabel[tone="onPrimary"] { color: %onPrimary; background: transparent; }
+*[strong="true"] { font-weight: bold; }
 )");
     const QColor primary = p.primary;
     const QList<std::pair<QString, QColor>> vars = {
         {QStringLiteral("%primaryContainerDark"), tone(primary, 75)},
         {QStringLiteral("%primaryContainer"), p.primaryContainer},
+        {QStringLiteral("%primaryTone85"), tone(primary, 85)},
+        {QStringLiteral("%primaryDarker"), primary.darker(115)},
+        {QStringLiteral("%primaryLighter"), primary.lighter(130)},
         {QStringLiteral("%primaryHover"), tone(primary, 35)},
         {QStringLiteral("%primaryPressed"), tone(primary, 28)},
         {QStringLiteral("%primary"), primary},
@@ -123,9 +265,27 @@ QProgressBar::chunk { background: %primary; border-radius: 4px; }
         {QStringLiteral("%error"), p.error},
         {QStringLiteral("%onError"), p.onError},
         {QStringLiteral("%grey"), p.grey},
+        {QStringLiteral("%successDark"), p.success.darker(130)},
+        {QStringLiteral("%successContainer"), p.successContainer},
+        {QStringLiteral("%success"), p.success},
+        {QStringLiteral("%violetWash"), wash(p.violet)},
+        {QStringLiteral("%violetDeep"), p.violet.darker(150)},
+        {QStringLiteral("%violetContainer"), p.violetContainer},
+        {QStringLiteral("%violet"), p.violet},
+        {QStringLiteral("%amber"), p.amber},
+        {QStringLiteral("%orange"), p.orange},
+        {QStringLiteral("%errorContainer"), p.errorContainer},
+        {QStringLiteral("%surfaceTint"), p.surfaceTint},
+        {QStringLiteral("%statusBar"), p.statusBar},
+        {QStringLiteral("%brandDeep"), p.brandDeep},
+        {QStringLiteral("%brandLight"), p.brandLight},
+        {QStringLiteral("%tooltip"), p.tooltip},
     };
     // Longer names first, so "%primaryContainer" is not eaten by "%primary".
-    for (const auto &[name, colour] : vars)
+    auto ordered = vars;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    for (const auto &[name, colour] : ordered)
         s.replace(name, css(colour));
     return s;
 }
@@ -147,7 +307,7 @@ void applyTheme(QApplication &app)
     pal.setColor(QPalette::Highlight, p.primary);
     pal.setColor(QPalette::HighlightedText, p.onPrimary);
     pal.setColor(QPalette::Link, p.primary);
-    pal.setColor(QPalette::ToolTipBase, QColor(0x42, 0x42, 0x42));
+    pal.setColor(QPalette::ToolTipBase, p.tooltip);
     pal.setColor(QPalette::ToolTipText, Qt::white);
     pal.setColor(QPalette::PlaceholderText, p.grey);
     pal.setColor(QPalette::Mid, p.outlineVariant);

@@ -38,6 +38,12 @@ struct Palette {
     QColor orange;             // deep orange: offline, staff account failures
     QColor grey;               // disabled icons and captions
     QColor neutralSnackbar;
+    QColor onAmberContainer;   // text on amberContainer
+    QColor surfaceTint;        // the sign-in server box
+    QColor statusBar;          // the shell's status bar
+    QColor brandDeep;          // the sign-in emblem's gradient
+    QColor brandLight;
+    QColor tooltip;
 };
 
 // A tone (0 black … 100 white) of the given colour's hue, Material style.
@@ -52,5 +58,18 @@ void applyTheme(QApplication &app);
 
 // "#rrggbb" for style sheets.
 QString css(const QColor &c);
+
+// Widgets are styled by the sheet through two dynamic properties:
+//   role: what the widget is ("primary", "violet", "danger", "outlined", "text", "link", "option",
+//         "segment", "tab", "field", "card", "box", "errorBox", "panel", "page", "line", "badge",
+//         "notice", "cardTitle", "dialogTitle", "fieldError", …)
+//   tone: the colour of its text ("secondary", "muted", "error", "success", "amber", "violet",
+//         "primary", "onSurface", "onPrimary")
+// and the flags "strong" (bold text) and "selected". These setters restyle
+// the widget when the value changes.
+void setRole(QWidget *widget, const QString &role);
+void setTone(QWidget *widget, const QString &tone);
+void setStrong(QWidget *widget, bool strong = true);
+void setSelected(QWidget *widget, bool selected);
 
 } // namespace velto::theme

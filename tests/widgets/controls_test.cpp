@@ -163,7 +163,7 @@ TEST_F(ControlsTest, DestructiveConfirmationIsRedAndEnterCancels)
     auto task = ConfirmationDialog::ask(window.get(), options);
     auto *dialog = qobject_cast<ConfirmationDialog *>(openDialog());
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->confirmButton()->property("variant").toString(), "destructive");
+    EXPECT_EQ(dialog->confirmButton()->property("role").toString(), "danger");
     EXPECT_TRUE(dialog->cancelButton()->isDefault());
     QTest::keyClick(dialog, Qt::Key_Return);
     EXPECT_FALSE(velto::test::await(std::move(task), 3000));

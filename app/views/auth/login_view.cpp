@@ -59,7 +59,8 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("font-weight: 600; color: %1;").arg(theme::css(theme::palette().onSurface)));
+    theme::setTone(label, QStringLiteral("onSurface"));
+    theme::setStrong(label);
     return label;
 }
 
@@ -68,17 +69,9 @@ QLabel *errorLabel(QWidget *parent)
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 8pt;").arg(theme::css(theme::palette().error)));
+    theme::setRole(label, QStringLiteral("fieldError"));
     label->hide();
     return label;
-}
-
-QString fieldCss()
-{
-    const auto &pal = theme::palette();
-    return QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 7px 8px; background: white; }"
-                          "QLineEdit:focus { border: 2px solid %2; padding: 6px 7px; }")
-        .arg(theme::css(pal.outline), theme::css(pal.primary));
 }
 
 QString errorText(const std::exception &e)
@@ -112,11 +105,11 @@ void LoginView::build()
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    theme::setRole(scroll, QStringLiteral("clear"));
     outer->addWidget(scroll);
     auto *canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("loginCanvas"));
-    canvas->setStyleSheet(QStringLiteral("#loginCanvas { background: %1; }").arg(theme::css(pal.background)));
+    theme::setRole(canvas, QStringLiteral("page"));
     scroll->setWidget(canvas);
     auto *centre = new QVBoxLayout(canvas);
     centre->setContentsMargins(24, 24, 24, 24);
@@ -125,8 +118,7 @@ void LoginView::build()
     auto *card = new QFrame(canvas);
     card->setObjectName(QStringLiteral("loginCard"));
     card->setFixedWidth(500);
-    card->setStyleSheet(QStringLiteral("#loginCard { background: white; border: 1px solid %1; border-radius: 16px; }")
-                            .arg(theme::css(pal.outlineVariant)));
+    theme::setRole(card, QStringLiteral("panel"));
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(28);
     shadow->setOffset(0, 6);
@@ -143,8 +135,7 @@ void LoginView::build()
     auto *emblem = new QLabel(card);
     emblem->setFixedSize(64, 64);
     emblem->setAlignment(Qt::AlignCenter);
-    emblem->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0B3D91, stop:1 "
-                                         "#42A5F5); border-radius: 16px; border: none;"));
+    theme::setRole(emblem, QStringLiteral("emblem"));
     emblem->setPixmap(shell_icons::icon(shell_icons::Glyph::school, Qt::white, 34).pixmap(34, 34));
     col->addWidget(emblem, 0, Qt::AlignHCenter);
     col->addSpacing(10);
@@ -153,22 +144,19 @@ void LoginView::build()
     m_heading->setTextFormat(Qt::PlainText);
     m_heading->setAlignment(Qt::AlignCenter);
     m_heading->setWordWrap(true);
-    m_heading->setStyleSheet(QStringLiteral("font-size: 17pt; font-weight: bold; color: %1; border: none;")
-                                 .arg(theme::css(pal.onSurface)));
+    theme::setRole(m_heading, QStringLiteral("heading"));
     col->addWidget(m_heading);
     auto *sub = new QLabel(QStringLiteral("Aplikasi Administrasi & Persuratan Resmi"), card);
     sub->setTextFormat(Qt::PlainText);
     sub->setAlignment(Qt::AlignCenter);
-    sub->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(theme::css(pal.onSurfaceVariant)));
+    theme::setTone(sub, QStringLiteral("secondary"));
     col->addWidget(sub);
     col->addSpacing(16);
 
     // 4: the server box.
     auto *server = new QFrame(card);
     server->setObjectName(QStringLiteral("serverBox"));
-    server->setStyleSheet(QStringLiteral("#serverBox { background: #F7F9FC; border: 1px solid %1; border-radius: 10px; }"
-                                         "#serverBox QLabel { border: none; background: transparent; }")
-                              .arg(theme::css(pal.outlineVariant)));
+    theme::setRole(server, QStringLiteral("box"));
     auto *sc = new QVBoxLayout(server);
     sc->setContentsMargins(14, 12, 14, 12);
     sc->setSpacing(8);
@@ -177,7 +165,7 @@ void LoginView::build()
     serverIcon->setPixmap(shell_icons::icon(shell_icons::Glyph::laptop, pal.primary, 18).pixmap(18, 18));
     auto *serverTitle = new QLabel(QStringLiteral("Konfigurasi Server API"), server);
     serverTitle->setTextFormat(Qt::PlainText);
-    serverTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    theme::setStrong(serverTitle);
     m_badge = new Pill(QString(), pal.success, server);
     m_badge->setObjectName(QStringLiteral("connectionBadge"));
     m_badge->hide();
@@ -214,7 +202,7 @@ void LoginView::build()
     mono.setPointSizeF(font().pointSizeF());
     m_serverUrl->setFont(mono);
     m_serverUrl->setPlaceholderText(server_presets::cloud() + QStringLiteral(" atau ") + server_presets::local());
-    m_serverUrl->setStyleSheet(fieldCss());
+    theme::setRole(m_serverUrl, QStringLiteral("field"));
 
     connect(m_serverUrl, &QLineEdit::textChanged, this, [this] {
         m_serverError->hide();
@@ -226,10 +214,7 @@ void LoginView::build()
     m_checkButton->setCursor(Qt::PointingHandCursor);
     m_checkButton->setFixedHeight(34);
     m_serverUrl->setFixedHeight(34);
-    m_checkButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                                " padding: 0 12px; font-weight: 600; }"
-                                                "QPushButton:disabled { background: %2; }")
-                                     .arg(theme::css(pal.primary), theme::css(pal.grey)));
+    theme::setRole(m_checkButton, QStringLiteral("primary"));
     m_checkSpinner = new BusyIndicator(14, 2, Qt::white, m_checkButton);
     m_checkSpinner->move(8, 10);
     m_checkSpinner->hide();
@@ -264,7 +249,7 @@ void LoginView::build()
     m_identifier->setPlaceholderText(QStringLiteral("admin@sekolah.sch.id atau username / NIP"));
     m_identifier->addAction(shell_icons::icon(shell_icons::Glyph::person, pal.onSurfaceVariant, 18),
                             QLineEdit::LeadingPosition);
-    m_identifier->setStyleSheet(fieldCss());
+    theme::setRole(m_identifier, QStringLiteral("field"));
     m_identifier->setMinimumHeight(36);
     col->addWidget(m_identifier);
     m_identifierError = errorLabel(card);
@@ -281,14 +266,14 @@ void LoginView::build()
     m_password->setPlaceholderText(QStringLiteral("••••••••"));
     m_password->addAction(shell_icons::icon(shell_icons::Glyph::lock, pal.onSurfaceVariant, 18),
                           QLineEdit::LeadingPosition);
-    m_password->setStyleSheet(fieldCss());
+    theme::setRole(m_password, QStringLiteral("field"));
     m_password->setMinimumHeight(36);
     m_reveal = new QToolButton(card);
     m_reveal->setObjectName(QStringLiteral("revealPasswordButton"));
     m_reveal->setAutoRaise(true);
     m_reveal->setIconSize(QSize(20, 20));
     m_reveal->setCursor(Qt::PointingHandCursor);
-    m_reveal->setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
+    theme::setRole(m_reveal, QStringLiteral("icon"));
     connect(m_reveal, &QToolButton::clicked, this, [this] {
         m_obscurePassword = !m_obscurePassword;
         refresh();
@@ -304,9 +289,7 @@ void LoginView::build()
     // 7: the error box.
     m_errorBox = new QFrame(card);
     m_errorBox->setObjectName(QStringLiteral("loginErrorBox"));
-    m_errorBox->setStyleSheet(QStringLiteral("#loginErrorBox { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                                             "#loginErrorBox QLabel { border: none; background: transparent; }")
-                                  .arg(theme::css(pal.errorContainer), theme::css(pal.error)));
+    theme::setRole(m_errorBox, QStringLiteral("errorBox"));
     auto *errRow = new QHBoxLayout(m_errorBox);
     errRow->setContentsMargins(10, 8, 10, 8);
     auto *errIcon = new QLabel(m_errorBox);
@@ -315,7 +298,7 @@ void LoginView::build()
     m_errorText->setObjectName(QStringLiteral("loginErrorText"));
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setWordWrap(true);
-    m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.error)));
+    theme::setTone(m_errorText, QStringLiteral("error"));
     errRow->addWidget(errIcon, 0, Qt::AlignTop);
     errRow->addWidget(m_errorText, 1);
     m_errorBox->hide();
@@ -328,12 +311,7 @@ void LoginView::build()
     m_loginButton->setCursor(Qt::PointingHandCursor);
     m_loginButton->setMinimumHeight(44);
     m_loginButton->setDefault(true);
-    m_loginButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                                                " font-weight: bold; font-size: 11pt; }"
-                                                "QPushButton:hover { background: %2; }"
-                                                "QPushButton:disabled { background: %3; }")
-                                     .arg(theme::css(pal.primary), theme::css(pal.primary.darker(115)),
-                                          theme::css(pal.primary.lighter(130))));
+    theme::setRole(m_loginButton, QStringLiteral("hero"));
     m_loginSpinner = new BusyIndicator(22, 2.5, Qt::white, m_loginButton);
     m_loginSpinner->hide();
     connect(m_loginButton, &QPushButton::clicked, this, [this] { detach(_handleLogin(), "[LoginView] login"); });
@@ -365,20 +343,15 @@ void LoginView::refreshHeading()
 
 void LoginView::refreshPresets()
 {
-    const auto &pal = theme::palette();
     const QString highlighted = highlightedPreset();
-    auto style = [&](QPushButton *b, bool on, const QColor &accent, const QColor &container) {
-        b->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %2; border-radius: 6px;"
-                                             " font-weight: bold; }")
-                                  .arg(theme::css(container), theme::css(accent))
-                            : QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
-                                             " border-radius: 6px; }"
-                                             "QPushButton:hover { background: %3; }")
-                                  .arg(theme::css(pal.onSurface), theme::css(pal.outline), theme::css(pal.background)));
+    auto style = [](QPushButton *b, bool on, const QString &tone) {
+        theme::setRole(b, QStringLiteral("option"));
+        theme::setTone(b, on ? tone : QString());
+        theme::setSelected(b, on);
         b->setProperty("highlighted", on);
     };
-    style(m_cloudPreset, highlighted == QLatin1String("cloud"), pal.primary, pal.primaryContainer);
-    style(m_localPreset, highlighted == QLatin1String("local"), pal.success, pal.successContainer);
+    style(m_cloudPreset, highlighted == QLatin1String("cloud"), QStringLiteral("primary"));
+    style(m_localPreset, highlighted == QLatin1String("local"), QStringLiteral("success"));
 }
 
 void LoginView::refresh()
@@ -401,7 +374,7 @@ void LoginView::refresh()
             icons::tinted(icons::standard(ok ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxCritical), color)
                 .pixmap(16, 16));
         m_resultText->setText(m_connectionResult->message);
-        m_resultText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
+        theme::setTone(m_resultText, ok ? QStringLiteral("success") : QStringLiteral("error"));
         m_resultRow->show();
     } else {
         m_badge->hide();

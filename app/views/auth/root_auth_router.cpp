@@ -118,7 +118,7 @@ QWidget *RootAuthRouter::makeSplash()
     col->addSpacing(16);
     auto *text = new QLabel(QStringLiteral("Memuat data persuratan lokal..."), splash);
     text->setTextFormat(Qt::PlainText);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.grey)));
+    theme::setTone(text, QStringLiteral("muted"));
     col->addWidget(text, 0, Qt::AlignHCenter);
     col->addSpacing(8);
     auto *open = new QPushButton(QStringLiteral("Buka Layar Login"), splash);
@@ -126,9 +126,7 @@ QWidget *RootAuthRouter::makeSplash()
     open->setFlat(true);
     open->setCursor(Qt::PointingHandCursor);
     open->setIcon(icons::tinted(icons::standard(QStyle::SP_ArrowRight), pal.primary));
-    open->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 12px; }"
-                                       "QPushButton:hover { background: %2; border-radius: 4px; }")
-                            .arg(theme::css(pal.primary), theme::css(pal.primaryContainer)));
+    theme::setRole(open, QStringLiteral("link"));
     AppProvider *app = &m_app;
     connect(open, &QPushButton::clicked, splash, [app] { app->forceUnauthenticated(); });
     col->addWidget(open, 0, Qt::AlignHCenter);

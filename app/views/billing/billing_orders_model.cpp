@@ -19,7 +19,7 @@ constexpr int kArrowSize = 16;
 
 QRect arrowRect(const QRect &cell)
 {
-    return QRect(cell.left() + kCellPadX, cell.center().y() - 12, 24, 24);
+    return QRect(cell.center().x() - 12, cell.center().y() - 12, 24, 24);
 }
 } // namespace
 
@@ -121,9 +121,7 @@ void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QString second = index.data(BillingOrdersModel::SecondLineRole).toString();
     const bool action = index.data(BillingOrdersModel::ActionRole).toBool();
     if (!pill.isValid() && second.isEmpty() && !action) {
-        QStyleOptionViewItem opt = option;
-        opt.rect.adjust(kCellPadX, 0, 0, 0);
-        QStyledItemDelegate::paint(painter, opt, index);
+        QStyledItemDelegate::paint(painter, option, index);
         return;
     }
 
@@ -146,18 +144,17 @@ void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         QFont small = opt.font;
         small.setPointSizeF(small.pointSizeF() * 0.85);
         const QFontMetrics fm(main), sm(small);
-        const int total = fm.height() + sm.height();
-        const QRect text = cell.adjusted(kCellPadX + 3, 0, -kCellPadX, 0);
-        int y = cell.center().y() - total / 2;
+        // Two lines sharing the cell's height, as a two-label column would.
+        const QRect text = cell.adjusted(kCellPadX, 2, -kCellPadX, -2);
+        const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
+        const QRect bottom(text.left(), top.bottom() + 1, text.width(), text.height() - top.height());
         painter->setFont(main);
         painter->setPen(pal.onSurface);
-        painter->drawText(QRect(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
                           fm.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
-        y += fm.height();
         painter->setFont(small);
         painter->setPen(pal.grey);
-        painter->drawText(QRect(text.left(), y, text.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          sm.elidedText(second, Qt::ElideRight, text.width()));
+        painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(second, Qt::ElideRight, text.width()));
     } else {
         const QRect target = arrowRect(cell);
         if (opt.state & QStyle::State_MouseOver) {

@@ -54,7 +54,8 @@ InvoiceDialog::InvoiceDialog(const BillingOrderModel &order, QWidget *parent) : 
     const auto status = billing_figures::orderStatus(order);
     _buildDetailRow(QStringLiteral("Status"), status.detailLabel);
     auto *statusValue = qobject_cast<QLabel *>(m_grid->itemAtPosition(m_rows.size() - 1, 1)->widget());
-    statusValue->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(theme::css(billing_figures::toneColor(status.tone))));
+    theme::setTone(statusValue, billing_figures::toneName(status.tone));
+    theme::setStrong(statusValue);
 
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -70,18 +71,20 @@ void InvoiceDialog::_buildDetailRow(const QString &label, const QString &value, 
     const int row = int(m_rows.size());
     m_rows.append({label, value});
     auto *name = form_fields::plainLabel(label, this);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::palette().onSurfaceVariant)));
+    theme::setTone(name, QStringLiteral("secondary"));
     auto *text = form_fields::plainLabel(value, this);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (isBold)
-        text->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(theme::css(theme::palette().violet)));
+    {
+        theme::setTone(text, QStringLiteral("violet"));
+        theme::setStrong(text);
+    }
     m_grid->addWidget(name, row, 0);
     m_grid->addWidget(text, row, 1);
 }
 
 UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
 {
-    const auto &pal = theme::palette();
     setWindowTitle(QStringLiteral("Pilihan Paket Berlangganan"));
     setMinimumWidth(460);
     auto *column = new QVBoxLayout(this);
@@ -95,8 +98,7 @@ UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
 
     auto *offer = new QFrame(this);
     offer->setObjectName(QStringLiteral("upgradeOffer"));
-    offer->setStyleSheet(QStringLiteral("#upgradeOffer { border: 2px solid %1; border-radius: 8px; background: %2; }")
-                             .arg(theme::css(pal.violet), theme::css(pal.violetContainer)));
+    theme::setRole(offer, QStringLiteral("offer"));
     auto *offerRow = new QHBoxLayout(offer);
     auto *offerTexts = new QVBoxLayout;
     auto *name = form_fields::plainLabel(QStringLiteral("Paket Premium"), offer);
@@ -107,7 +109,8 @@ UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
     offerTexts->addWidget(form_fields::helperLabel(QStringLiteral("1.000 Siswa, 100 Guru, Storage 50GB"), offer));
     offerRow->addLayout(offerTexts, 1);
     auto *price = form_fields::plainLabel(QStringLiteral("Rp 2.500.000 / thn"), offer);
-    price->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(theme::css(pal.violet)));
+    theme::setTone(price, QStringLiteral("violet"));
+    theme::setStrong(price);
     offerRow->addWidget(price);
     column->addWidget(offer);
 

@@ -98,4 +98,19 @@ QColor toneColor(Tone tone)
     return p.grey;
 }
 
+QString toneName(Tone tone)
+{
+    switch (tone) {
+    case Tone::Paid:
+        return QStringLiteral("success");
+    case Tone::Pending:
+        return QStringLiteral("amber");
+    case Tone::Failed:
+        return QStringLiteral("error");
+    case Tone::Other:
+        break;
+    }
+    return QStringLiteral("muted");
+}
+
 } // namespace velto::billing_figures

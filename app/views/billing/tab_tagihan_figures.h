@@ -45,5 +45,7 @@ struct OrderStatus
 // The order's own status: its payment status first, else its status.
 OrderStatus orderStatus(const BillingOrderModel &order);
 QColor toneColor(Tone tone);
+// The theme tone of the same colour, for styled labels.
+QString toneName(Tone tone);
 
 } // namespace velto::billing_figures

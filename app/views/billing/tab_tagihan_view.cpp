@@ -48,15 +48,15 @@ const QList<QPair<QString, int>> &dayOptions()
     return list;
 }
 
-QLabel *styled(const QString &text, qreal scale, bool bold, const QColor &color = QColor())
+QLabel *styled(const QString &text, qreal scale, bool bold, const QString &tone = QString())
 {
     auto *label = form_fields::plainLabel(text);
     QFont f = label->font();
     f.setBold(bold);
     f.setPointSizeF(f.pointSizeF() * scale);
     label->setFont(f);
-    if (color.isValid())
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(color)));
+    if (!tone.isEmpty())
+        theme::setTone(label, tone);
     return label;
 }
 
@@ -104,7 +104,7 @@ QWidget *TabTagihanView::_buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(styled(QStringLiteral("Dashboard  ›  Sistem & User Akses  ›  Tagihan"), 0.9, false, pal.onSurfaceVariant));
+    texts->addWidget(styled(QStringLiteral("Dashboard  ›  Sistem & User Akses  ›  Tagihan"), 0.9, false, QStringLiteral("secondary")));
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel;
     icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), pal.violet).pixmap(24, 24));
@@ -125,9 +125,7 @@ QWidget *TabTagihanView::_buildHeader()
 
     m_upgrade = new QPushButton(icons::tinted(icons::standard(QStyle::SP_ArrowUp), Qt::white),
                                 QStringLiteral("Upgrade / Perpanjang Paket"));
-    m_upgrade->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
-                                            " border-radius: 6px; padding: 7px 16px; }")
-                                 .arg(theme::css(pal.violet)));
+    theme::setRole(m_upgrade, QStringLiteral("violet"));
     row->addWidget(m_upgrade);
     connect(m_upgrade, &QPushButton::clicked, this, &TabTagihanView::_showUpgradeDialog);
     return header;
@@ -189,11 +187,11 @@ QWidget *TabTagihanView::_buildSummaryCards()
     m_summaryLayout->setSpacing(14);
     m_summaryLayout->addWidget(_buildSubscriptionCard(), 1);
     m_summaryLayout->addWidget(_buildCapacityCard(QStringLiteral("KAPASITAS SISWA"), QStyle::SP_DirHomeIcon,
-                                                  theme::palette().violet, &m_studentsCount, &m_studentsBar,
+                                                  QStringLiteral("violet"), &m_studentsCount, &m_studentsBar,
                                                   &m_studentsPercent),
                                1);
     m_summaryLayout->addWidget(_buildCapacityCard(QStringLiteral("KAPASITAS PENDIDIK & STAF"), QStyle::SP_DirIcon,
-                                                  theme::palette().success, &m_staffCount, &m_staffBar,
+                                                  QStringLiteral("success"), &m_staffCount, &m_staffBar,
                                                   &m_staffPercent),
                                1);
     m_summary->installEventFilter(this);
@@ -206,9 +204,7 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("subscriptionCard"));
     card->setMinimumHeight(170);
-    card->setStyleSheet(QStringLiteral("#subscriptionCard { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                                       " stop:0 %1, stop:1 %2); }")
-                            .arg(theme::css(pal.violet), theme::css(pal.violet.darker(150))));
+    theme::setRole(card, QStringLiteral("subscription"));
     auto *c = new QVBoxLayout(card);
     c->setContentsMargins(18, 16, 18, 16);
     auto *pills = new QHBoxLayout;
@@ -216,47 +212,46 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
     m_subscriptionPill->setColors(Qt::white, pal.violet.darker(130));
     pills->addWidget(m_subscriptionPill);
     m_sampleBadge = new Pill(BillingProvider::sampleDataLabel, pal.amber, card);
-    m_sampleBadge->setColors(QColor(0x5d, 0x40, 0x00), pal.amberContainer);
+    m_sampleBadge->setColors(pal.onAmberContainer, pal.amberContainer);
     m_sampleBadge->setToolTip(sampleHint());
     pills->addWidget(m_sampleBadge);
     pills->addStretch(1);
     c->addLayout(pills);
-    m_package = styled(QString(), 1.6, true, Qt::white);
+    m_package = styled(QString(), 1.6, true, QStringLiteral("onPrimary"));
     c->addWidget(m_package);
-    m_expiry = styled(QString(), 1.0, false, QColor(255, 255, 255, 220));
+    m_expiry = styled(QString(), 1.0, false, QStringLiteral("onPrimary"));
     c->addWidget(m_expiry);
     c->addStretch(1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(styled(QStringLiteral("Sisa Masa Aktif:"), 1.0, false, QColor(255, 255, 255, 220)));
+    bottom->addWidget(styled(QStringLiteral("Sisa Masa Aktif:"), 1.0, false, QStringLiteral("onPrimary")));
     bottom->addStretch(1);
-    m_days = styled(QString(), 1.3, true, Qt::white);
+    m_days = styled(QString(), 1.3, true, QStringLiteral("onPrimary"));
     bottom->addWidget(m_days);
     c->addLayout(bottom);
     return card;
 }
 
-QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, const QColor &accent,
+QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, const QString &tone,
                                             QLabel **countLabel, QProgressBar **bar, QLabel **percentLabel)
 {
+    const QColor accent = tone == QLatin1String("success") ? theme::palette().success : theme::palette().violet;
     auto *card = new Card;
     card->setMinimumHeight(170);
     auto *c = card->contentLayout();
     auto *top = new QHBoxLayout;
-    top->addWidget(styled(caption, 0.9, true, theme::palette().onSurfaceVariant), 1);
+    top->addWidget(styled(caption, 0.9, true, QStringLiteral("secondary")), 1);
     auto *iconLabel = new QLabel;
     iconLabel->setPixmap(icons::tinted(icons::standard(icon), accent).pixmap(24, 24));
     top->addWidget(iconLabel);
     c->addLayout(top);
-    *countLabel = styled(QString(), 1.5, true, accent);
+    *countLabel = styled(QString(), 1.5, true, tone);
     c->addWidget(*countLabel);
     c->addStretch(1);
     *bar = new QProgressBar;
     (*bar)->setRange(0, 100);
     (*bar)->setTextVisible(false);
     (*bar)->setFixedHeight(8);
-    (*bar)->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
-                                         " QProgressBar::chunk { background: %2; border-radius: 4px; }")
-                              .arg(theme::css(theme::palette().outlineVariant), theme::css(accent)));
+    theme::setTone(*bar, tone);
     c->addWidget(*bar);
     *percentLabel = form_fields::helperLabel(QString());
     c->addWidget(*percentLabel);
@@ -337,7 +332,7 @@ void TabTagihanView::refresh()
     m_refreshSpinner->setRunningCentred(m_billing.isLoading());
 
     // Notification card.
-    m_notifyCard->setAccent(alertsOn ? pal.violet : QColor());
+    m_notifyCard->setAccent(alertsOn ? QStringLiteral("violet") : QString());
     m_bell->setPixmap(icons::tinted(icons::standard(alertsOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted),
                                     alertsOn ? pal.violet : pal.grey)
                           .pixmap(28, 28));

@@ -81,7 +81,7 @@ private:
     Card *_buildNotificationCard();
     QWidget *_buildSummaryCards();
     QWidget *_buildSubscriptionCard();
-    QWidget *_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, const QColor &accent,
+    QWidget *_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, const QString &tone,
                                 QLabel **countLabel, QProgressBar **bar, QLabel **percentLabel);
     Card *_buildOrdersCard();
     void refresh();

@@ -26,7 +26,7 @@ FileMenuOverlay::FileMenuOverlay(QWidget *window) : QWidget(window)
     m_panel->setObjectName(QStringLiteral("fileMenuPanel"));
     m_panel->setFixedWidth(480);
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#fileMenuPanel { background: white; border-radius: 12px; }"));
+    theme::setRole(m_panel, QStringLiteral("menuPanel"));
     auto *shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
@@ -50,7 +50,7 @@ FileMenuOverlay::FileMenuOverlay(QWidget *window) : QWidget(window)
     col->addLayout(head);
     auto *line = new QFrame(m_panel);
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.outlineVariant)));
+    theme::setRole(line, QStringLiteral("hline"));
     col->addWidget(line);
 
     m_sync = entry(QStringLiteral("Sinkronisasi Data dengan Server"),
@@ -87,9 +87,7 @@ QPushButton *FileMenuOverlay::entry(const QString &title, const QString &subtitl
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     button->setMinimumHeight(56);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 8px; text-align: left; }"
-                                         "QPushButton:hover { background: %1; }")
-                              .arg(theme::css(pal.background)));
+    theme::setRole(button, QStringLiteral("menuEntry"));
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(10, 6, 10, 6);
     auto *iconLabel = new QLabel(button);
@@ -104,10 +102,12 @@ QPushButton *FileMenuOverlay::entry(const QString &title, const QString &subtitl
     tf.setBold(true);
     titleLabel->setFont(tf);
     if (danger)
-        titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.error)));
+        theme::setTone(titleLabel, QStringLiteral("error"));
+    else
+        theme::setTone(titleLabel, QStringLiteral("onSurface"));
     auto *subLabel = new QLabel(subtitle, button);
     subLabel->setTextFormat(Qt::PlainText);
-    subLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.onSurfaceVariant)));
+    theme::setTone(subLabel, QStringLiteral("secondary"));
     texts->addWidget(titleLabel);
     texts->addWidget(subLabel);
     row->addWidget(iconLabel);

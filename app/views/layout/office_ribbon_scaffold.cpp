@@ -27,11 +27,11 @@ namespace velto {
 
 namespace {
 
-QFrame *verticalLine(QWidget *parent, const QColor &color, int height)
+QFrame *verticalLine(QWidget *parent, const QString &role, int height)
 {
     auto *line = new QFrame(parent);
     line->setFixedSize(1, height);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(theme::css(color)));
+    theme::setRole(line, role);
     return line;
 }
 
@@ -47,8 +47,7 @@ QToolButton *titleBarButton(QWidget *parent, shell_icons::Glyph icon, const QStr
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; border-radius: 4px; }"
-                                         "QToolButton:hover { background: rgba(255,255,255,40); }"));
+    theme::setRole(button, QStringLiteral("onPrimary"));
     return button;
 }
 
@@ -98,8 +97,7 @@ OfficeRibbonScaffold::OfficeRibbonScaffold(AppScope &scope, QWidget *parent)
     m_actionBarHost = new QWidget(this);
     m_actionBarHost->setObjectName(QStringLiteral("ribbonActionBar"));
     m_actionBarHost->setAttribute(Qt::WA_StyledBackground);
-    m_actionBarHost->setStyleSheet(QStringLiteral("#ribbonActionBar { background: white; border-bottom: 1px solid %1; }")
-                                       .arg(theme::css(theme::palette().outlineVariant)));
+    theme::setRole(m_actionBarHost, QStringLiteral("toolbar"));
     m_actionBarLayout = new QHBoxLayout(m_actionBarHost);
     m_actionBarLayout->setContentsMargins(8, 4, 8, 4);
     column->addWidget(m_actionBarHost);
@@ -133,11 +131,10 @@ RibbonContext OfficeRibbonScaffold::ribbonContext()
 
 QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
 {
-    const auto &pal = theme::palette();
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ribbonTitleBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#ribbonTitleBar { background: %1; }").arg(theme::css(pal.primary)));
+    theme::setRole(bar, QStringLiteral("titleBar"));
     bar->setFixedHeight(40);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 12, 0);
@@ -157,12 +154,12 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     row->addSpacing(6);
     row->addWidget(_buildQuickAccessBillingAlert());
     row->addSpacing(8);
-    row->addWidget(verticalLine(bar, QColor(255, 255, 255, 90), 20));
+    row->addWidget(verticalLine(bar, QStringLiteral("lineOnPrimary"), 20));
     row->addSpacing(8);
 
     m_title = new ElidedLabel(bar);
     m_title->setObjectName(QStringLiteral("ribbonWindowTitle"));
-    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    theme::setTone(m_title, QStringLiteral("onPrimary"));
     row->addWidget(m_title, 1);
 
     auto *user = new QWidget(bar);
@@ -171,12 +168,13 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     userRow->setSpacing(6);
     user->setObjectName(QStringLiteral("ribbonUserChip"));
     user->setAttribute(Qt::WA_StyledBackground);
-    user->setStyleSheet(QStringLiteral("#ribbonUserChip { background: rgba(255,255,255,38); border-radius: 12px; }"));
+    theme::setRole(user, QStringLiteral("userChip"));
     auto *personIcon = new QLabel(user);
     personIcon->setPixmap(shell_icons::icon(shell_icons::Glyph::person, Qt::white, 16).pixmap(16, 16));
     m_user = new QLabel(user);
     m_user->setTextFormat(Qt::PlainText);
-    m_user->setStyleSheet(QStringLiteral("color: white; font-weight: 600;"));
+    theme::setTone(m_user, QStringLiteral("onPrimary"));
+    theme::setStrong(m_user);
     userRow->addWidget(personIcon);
     userRow->addWidget(m_user);
     row->addWidget(user);
@@ -256,7 +254,7 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ribbonTabBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#ribbonTabBar { background: white; }"));
+    theme::setRole(bar, QStringLiteral("tabBar"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 8, 0);
     row->setSpacing(0);
@@ -278,27 +276,10 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
 
 void OfficeRibbonScaffold::refreshTabRow()
 {
-    const auto &pal = theme::palette();
     for (int i = 0; i < m_tabButtons.size(); ++i) {
-        QString css;
-        if (i == 0) {
-            css = QStringLiteral("QToolButton { background: %1; color: white; font-weight: bold; border: none;"
-                                 " padding: 0 12px; }")
-                      .arg(theme::css(pal.primary));
-        } else if (i == tabIndex(m_selectedTab)) {
-            css = QStringLiteral("QToolButton { background: %1; color: %2; font-weight: bold; border: none;"
-                                 " border-bottom: 3px solid %2; padding: 0 6px; }")
-                      .arg(theme::css(pal.background), theme::css(pal.primary));
-        } else {
-            css = QStringLiteral("QToolButton { background: transparent; color: %1; border: none;"
-                                 " border-bottom: 3px solid transparent; padding: 0 6px; }"
-                                 "QToolButton:hover { background: %2; }")
-                      .arg(theme::css(pal.onSurface), theme::css(pal.background));
-        }
         QToolButton *tab = m_tabButtons.at(i);
-        if (tab->styleSheet() != css)
-            tab->setStyleSheet(css);
-        tab->setProperty("selected", i != 0 && i == tabIndex(m_selectedTab));
+        theme::setRole(tab, i == 0 ? QStringLiteral("fileTab") : QStringLiteral("ribbonTab"));
+        theme::setSelected(tab, i != 0 && i == tabIndex(m_selectedTab));
     }
 }
 
@@ -430,8 +411,7 @@ QWidget *OfficeRibbonScaffold::_buildStatusBar()
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ribbonStatusBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#ribbonStatusBar { background: #E6E6E6; border-top: 1px solid %1; }")
-                           .arg(theme::css(pal.outlineVariant)));
+    theme::setRole(bar, QStringLiteral("statusBar"));
     bar->setFixedHeight(28);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 0, 12, 0);
@@ -452,7 +432,7 @@ QWidget *OfficeRibbonScaffold::_buildStatusBar()
     m_pendingBadge->setObjectName(QStringLiteral("statusPendingBadge"));
     m_offlineNumbers = label(QStringLiteral("statusOfflineNumbers"));
     m_lastSync = label(QStringLiteral("statusLastSync"));
-    const QColor divider = pal.outline;
+    const QString divider = QStringLiteral("divider");
     row->addWidget(m_onlineIcon);
     row->addWidget(m_onlineText);
     row->addWidget(verticalLine(bar, divider, 14));
@@ -475,7 +455,8 @@ void OfficeRibbonScaffold::refreshStatusBar()
     m_onlineIcon->setPixmap(
         shell_icons::icon(online ? shell_icons::Glyph::wifi : shell_icons::Glyph::wifiOff, color, 14).pixmap(14, 14));
     m_onlineText->setText(status_bar::onlineText(online));
-    m_onlineText->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(theme::css(color)));
+    theme::setTone(m_onlineText, online ? QStringLiteral("success") : QStringLiteral("orange"));
+    theme::setStrong(m_onlineText);
     m_totalLetters->setText(status_bar::totalLettersText(m_letters.totalLetters()));
     const int pending = m_app.pendingCount();
     m_pendingBadge->setVisible(pending > 0);

@@ -117,10 +117,7 @@ QWidget *SchoolIdentityView::_buildHeader()
     m_save = new BusyButton(QStringLiteral("Simpan Perubahan"),
                             icons::tinted(icons::standard(QStyle::SP_DialogSaveButton), Qt::white), header);
     m_save->setObjectName(QStringLiteral("primaryButton"));
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
-                                         " border-radius: 6px; padding: 6px 16px; }"
-                                         " QPushButton:disabled { background: %2; }")
-                              .arg(theme::css(theme::palette().violet), theme::css(theme::palette().grey)));
+    theme::setRole(m_save, QStringLiteral("violet"));
     row->addWidget(m_save);
     connect(m_save, &QPushButton::clicked, this, [this] {
         detach(_saveIdentitySettings(), "[TabPengaturanView] saveIdentity");
@@ -222,9 +219,7 @@ Card *SchoolIdentityView::_buildKontakPortalCard()
     sub->addWidget(_subdomainCtrl, 1);
     auto *domain = form_fields::plainLabel(server_endpoints::portalDomain());
     domain->setObjectName(QStringLiteral("portalDomain"));
-    domain->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; padding: 6px 10px;")
-                              .arg(theme::css(theme::palette().background), theme::css(theme::palette().onSurfaceVariant),
-                                   theme::css(theme::palette().outlineVariant)));
+    theme::setRole(domain, QStringLiteral("affix"));
     sub->addWidget(domain);
     _customDomainCtrl = lineEdit(QStringLiteral("smpn3wanoru.sch.id"),
                                  icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), iconColor));

@@ -52,8 +52,7 @@ ImageUploadBox::ImageUploadBox(const QString &title, const QString &description,
 {
     const auto &pal = theme::palette();
     setObjectName(QStringLiteral("imageUploadBox"));
-    setStyleSheet(QStringLiteral("#imageUploadBox { border: 1px solid %1; border-radius: 8px; background: %2; }")
-                      .arg(theme::css(pal.outlineVariant), theme::css(pal.surface)));
+    theme::setRole(this, QStringLiteral("card"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);

@@ -93,7 +93,8 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     m_generate->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.error));
     m_generate->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_generate->setAutoRaise(true);
-    m_generate->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: bold; }").arg(theme::css(pal.error)));
+    theme::setTone(m_generate, QStringLiteral("error"));
+    theme::setStrong(m_generate);
     bottom->addWidget(m_generate);
     c->addLayout(bottom);
 
@@ -159,7 +160,7 @@ Card *ApiIntegrationView::_buildPublicEndpointsCard()
     line->addWidget(lead);
     auto *header = form_fields::plainLabel(QStringLiteral("Authorization: Bearer <TOKEN>"));
     header->setFont(monospace(header->font()));
-    header->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.violet)));
+    theme::setTone(header, QStringLiteral("violet"));
     line->addWidget(header);
     line->addWidget(form_fields::helperLabel(QStringLiteral(".")));
     line->addStretch(1);
@@ -213,9 +214,7 @@ Card *ApiIntegrationView::_buildTargetServerCard()
     c->addLayout(presets);
     m_ping = new BusyButton(QStringLiteral("Uji Koneksi Server (Ping)"),
                             icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white));
-    m_ping->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
-                                         " border-radius: 6px; padding: 8px; } QPushButton:disabled { background: %2; }")
-                              .arg(theme::css(pal.violet), theme::css(pal.grey)));
+    theme::setRole(m_ping, QStringLiteral("violet"));
     c->addWidget(m_ping);
     m_pingLabel = form_fields::plainLabel();
     m_pingLabel->setWordWrap(true);
@@ -246,8 +245,8 @@ void ApiIntegrationView::refreshPing()
         return;
     }
     m_pingLabel->setText(*m_pingMessage);
-    m_pingLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
-                                   .arg(theme::css(m_pingOk ? theme::palette().success : theme::palette().error)));
+    theme::setTone(m_pingLabel, m_pingOk ? QStringLiteral("success") : QStringLiteral("error"));
+    theme::setStrong(m_pingLabel);
     m_pingLabel->show();
 }
 

@@ -94,9 +94,7 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
 
     m_save = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), Qt::white),
                              QStringLiteral("Simpan Pengaturan Teknis"));
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
-                                         " border-radius: 6px; padding: 6px 14px; }")
-                              .arg(theme::css(theme::palette().violet)));
+    theme::setRole(m_save, QStringLiteral("violet"));
     aiRow->addWidget(m_save, 0, Qt::AlignBottom);
     c->addLayout(aiRow);
 
@@ -160,8 +158,8 @@ void TechnicalSettingsCard::refresh()
     if (m_testResult) {
         const bool ok = m_testResult->contains(QLatin1String("Berhasil"));
         m_testResultLabel->setText(*m_testResult);
-        m_testResultLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
-                                             .arg(theme::css(ok ? theme::palette().success : theme::palette().error)));
+        theme::setTone(m_testResultLabel, ok ? QStringLiteral("success") : QStringLiteral("error"));
+        theme::setStrong(m_testResultLabel);
         m_testResultLabel->show();
     } else {
         m_testResultLabel->clear();

@@ -31,8 +31,7 @@ TabPengaturanView::TabPengaturanView(AppScope &scope, QWidget *parent) : QWidget
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("settingsSubTabBar"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#settingsSubTabBar { background: %1; border-bottom: 1px solid %2; }")
-                              .arg(theme::css(theme::palette().surface), theme::css(theme::palette().outlineVariant)));
+    theme::setRole(header, QStringLiteral("toolbar"));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(8);
@@ -83,13 +82,8 @@ void TabPengaturanView::refreshSubTabButtons()
         const bool active = (m_selectedSubTab != 0 ? 1 : 0) == i;
         const QColor fg = active ? pal.onPrimary : pal.onSurfaceVariant;
         m_buttons[i]->setIcon(icons::tinted(icons::standard(QStyle::StandardPixmap(m_buttons[i]->property("iconKind").toInt())), fg));
-        m_buttons[i]->setStyleSheet(
-            active ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
-                                    " border-radius: 6px; padding: 4px 14px; }")
-                         .arg(theme::css(pal.violet))
-                   : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                    " border-radius: 6px; padding: 4px 14px; }")
-                         .arg(theme::css(pal.onSurfaceVariant), theme::css(pal.outlineVariant)));
+        theme::setRole(m_buttons[i], QStringLiteral("tab"));
+        theme::setSelected(m_buttons[i], active);
     }
 }
 

@@ -42,8 +42,7 @@ ReloginDialog::ReloginDialog(AppProvider &app, QString address, QString identifi
     auto *addressBox = form_fields::plainLabel(m_address, this);
     addressBox->setObjectName(QStringLiteral("reloginAddress"));
     addressBox->setWordWrap(true);
-    addressBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 8px; font-weight: bold;")
-                                  .arg(theme::css(pal.background)));
+    theme::setRole(addressBox, QStringLiteral("note"));
     column->addWidget(addressBox);
     m_identifier = form_fields::lineEdit(QString());
     m_identifier->setText(identifier);
@@ -53,7 +52,7 @@ ReloginDialog::ReloginDialog(AppProvider &app, QString address, QString identifi
     column->addWidget(form_fields::labelled(QStringLiteral("Kata Sandi (Password)"), m_password));
     m_error = form_fields::plainLabel(QString(), this);
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.error)));
+    theme::setTone(m_error, QStringLiteral("error"));
     column->addWidget(m_error);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);

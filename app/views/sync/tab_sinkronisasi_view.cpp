@@ -42,11 +42,6 @@ QLabel *styled(const QString &text, qreal scale, bool bold)
     return label;
 }
 
-QString colored(const QColor &color, bool bold = false)
-{
-    return QStringLiteral("color: %1;%2").arg(theme::css(color), bold ? QStringLiteral(" font-weight: bold;") : QString());
-}
-
 } // namespace
 
 
@@ -164,9 +159,8 @@ QWidget *TabSinkronisasiView::_buildActions()
     m_sync = new BusyButton(QStringLiteral("Jalankan Sinkronisasi Sekarang"),
                             icons::tinted(icons::standard(QStyle::SP_BrowserReload), Qt::white));
     m_sync->setBusyText(QStringLiteral("Sedang Menyinkronkan..."));
-    m_sync->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
-                                         " border-radius: 6px; padding: 9px 16px; } QPushButton:disabled { background: %2; }")
-                              .arg(theme::css(pal.primary), theme::css(pal.grey)));
+    theme::setRole(m_sync, QStringLiteral("primary"));
+    m_sync->setRingColor(Qt::white);
     m_relogin = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.primary),
                                 QStringLiteral("Perbarui Sesi / Login Ulang"));
     m_reserve = new BusyButton(QStringLiteral("Cadangkan Blok Nomor Offline (+25)"),
@@ -196,8 +190,7 @@ QWidget *TabSinkronisasiView::_buildPendingList()
         styled(QStringLiteral("Daftar Surat yang Dibuat Saat Offline (Menunggu Sinkronisasi ke Cloud)"), 1.05, true));
     m_listFrame = new QFrame;
     m_listFrame->setObjectName(QStringLiteral("pendingList"));
-    m_listFrame->setStyleSheet(QStringLiteral("#pendingList { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                   .arg(theme::css(theme::palette().surface), theme::css(theme::palette().outlineVariant)));
+    theme::setRole(m_listFrame, QStringLiteral("card"));
     m_listLayout = new QVBoxLayout(m_listFrame);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
@@ -228,24 +221,24 @@ void TabSinkronisasiView::refresh()
                                         cloud ? pal.primary : pal.grey)
                               .pixmap(36, 36));
     m_modeBadge->setText(cloud ? QStringLiteral("ONLINE CLOUD") : QStringLiteral("OFFLINE LOKAL"));
-    m_modeBadge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 4px; padding: 1px 6px; font-weight: bold;")
-                                   .arg(theme::css(cloud ? pal.primary : pal.onSurfaceVariant)));
+    theme::setRole(m_modeBadge, QStringLiteral("badge"));
+    theme::setTone(m_modeBadge, cloud ? QStringLiteral("primary") : QStringLiteral("secondary"));
     if (m_pingText) {
         m_pingLabel->setText(QStringLiteral("• ") + *m_pingText);
-        m_pingLabel->setStyleSheet(colored(m_pingText->contains(QLatin1String("Aktif")) ? pal.success : pal.error, true));
+        theme::setTone(m_pingLabel, m_pingText->contains(QLatin1String("Aktif")) ? QStringLiteral("success")
+                                                                                  : QStringLiteral("error"));
+        theme::setStrong(m_pingLabel);
         m_pingLabel->show();
     } else {
         m_pingLabel->hide();
     }
     m_address->setText(m_isLoadingUrl ? QStringLiteral("Memuat URL server...") : m_serverUrl);
-    const QString highlighted = QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
-                                               " border-radius: 6px; padding: 6px 12px; }");
-    const QString plain = QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                         " border-radius: 6px; padding: 6px 12px; }")
-                              .arg(theme::css(pal.surface), theme::css(pal.onSurface), theme::css(pal.outline));
-    m_cloud->setStyleSheet(cloud ? highlighted.arg(theme::css(pal.primary)) : plain);
-    m_local->setStyleSheet(!cloud ? highlighted.arg(theme::css(pal.onSurfaceVariant)) : plain);
-    m_reloginServer->setStyleSheet(plain);
+    for (QPushButton *b : {m_cloud, m_local, m_reloginServer})
+        theme::setRole(b, QStringLiteral("segment"));
+    theme::setTone(m_cloud, QStringLiteral("primary"));
+    theme::setTone(m_local, QStringLiteral("secondary"));
+    theme::setSelected(m_cloud, cloud);
+    theme::setSelected(m_local, !cloud);
     m_cloud->setIcon(icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), cloud ? Qt::white : pal.primary));
     m_local->setIcon(icons::tinted(icons::standard(QStyle::SP_ComputerIcon), !cloud ? QColor(Qt::white) : pal.onSurfaceVariant));
     for (QPushButton *b : {m_cloud, m_local, m_reloginServer})
@@ -258,7 +251,8 @@ void TabSinkronisasiView::refresh()
             .pixmap(32, 32));
     m_connectivity->setText(online ? QStringLiteral("Online (Terhubung ke API)")
                                    : QStringLiteral("Offline Mode (Local SQLite Active)"));
-    m_connectivity->setStyleSheet(colored(online ? pal.success : pal.amber, true));
+    theme::setTone(m_connectivity, online ? QStringLiteral("success") : QStringLiteral("amber"));
+    theme::setStrong(m_connectivity);
     m_lastSync->setText(QStringLiteral("Sinkronisasi Terakhir: ")
                         + m_app.lastSyncedAtText().value_or(QStringLiteral("Belum pernah sinkron")));
 
@@ -266,16 +260,15 @@ void TabSinkronisasiView::refresh()
     m_pendingIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_ArrowUp), pending > 0 ? pal.error : pal.primary)
                                  .pixmap(32, 32));
     m_pendingCount->setText(QString::number(pending) + QStringLiteral(" Surat Menunggu Kirim"));
-    m_pendingCount->setStyleSheet(pending > 0 ? colored(pal.error, true) : QStringLiteral("font-weight: bold;"));
+    theme::setTone(m_pendingCount, pending > 0 ? QStringLiteral("error") : QString());
+    theme::setStrong(m_pendingCount);
 
     m_sync->setBusy(m_app.isSyncing());
     m_reserve->setBusy(m_isReserving);
     if (m_reserveMessage) {
         m_reserveLabel->setText(*m_reserveMessage);
-        m_reserveLabel->setStyleSheet(
-            QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 8px;")
-                .arg(theme::css(m_reserveOk ? pal.successContainer : pal.errorContainer),
-                     theme::css(m_reserveOk ? pal.success.darker(130) : pal.error)));
+        theme::setRole(m_reserveLabel, QStringLiteral("notice"));
+        theme::setTone(m_reserveLabel, m_reserveOk ? QStringLiteral("success") : QStringLiteral("error"));
         m_reserveLabel->show();
     } else {
         m_reserveLabel->hide();
@@ -310,7 +303,7 @@ void TabSinkronisasiView::refreshPendingList()
         auto *entry = new QWidget;
         entry->setObjectName(QStringLiteral("pendingEntry"));
         if (i > 0)
-            entry->setStyleSheet(QStringLiteral("#pendingEntry { border-top: 1px solid %1; }").arg(theme::css(pal.outlineVariant)));
+            theme::setRole(entry, QStringLiteral("listRow"));
         entry->setAttribute(Qt::WA_StyledBackground);
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(14, 10, 14, 10);

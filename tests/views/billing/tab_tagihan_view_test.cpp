@@ -133,7 +133,7 @@ TEST_F(BillingTabTest, OrdersShowTheirRealStatusAndTheInvoiceSaysTheSame)
 
     QTableView *table = tab->ordersTable();
     const QRect cell = table->visualRect(table->model()->index(1, BillingOrdersModel::Action));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 18, cell.center().y()));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_TRUE(tab->invoiceDialog());
     const auto rows = tab->invoiceDialog()->rows();
     ASSERT_EQ(rows.size(), 6);
