@@ -359,6 +359,16 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
             }
             co_return SignInOutcome::signedIn(SignInMode::offline);
         }
+        // The user signed in here before: the password is what is wrong,
+        // whether or not the server could be reached.
+        const QString wanted = id.toLower();
+        const auto same = [&wanted](const std::optional<QString> &known) {
+            return known && !known->isEmpty() && known->trimmed().toLower() == wanted;
+        };
+        const std::optional<QString> knownEmail = co_await vault.getUserEmail();
+        const std::optional<QString> knownUsername = co_await vault.getUserUsername();
+        if (same(knownEmail) || same(knownUsername))
+            co_return SignInOutcome::failure(QStringLiteral("Gagal login offline: kata sandi salah."));
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Offline check failed:" << e.what();
     }

@@ -152,7 +152,8 @@ QCoro::Task<Outcome> BillingProvider::loadBilling()
             co_return Outcome::failure(QStringLiteral("Gagal memuat data tagihan."));
         stale = generation != m_loadGeneration;
         if (stale) {
-            outcome = Outcome::failure(QStringLiteral("Gagal memuat data tagihan: permintaan digantikan."));
+            // Not a failure: the newer load reports for both.
+            outcome = Outcome::ok();
         } else if (answer.status == 200 && answer.body.isObject()) {
             const QJsonObject document = answer.body.toObject();
             _parseBillingData(document);
@@ -185,7 +186,7 @@ QCoro::Task<Outcome> BillingProvider::loadBilling()
     // An overtaken load leaves the fields and the flag to the newer one; a
     // newer load may also have started while the cache was being written.
     if (stale || generation != m_loadGeneration)
-        co_return outcome;
+        co_return outcome.success ? outcome : Outcome::ok();
 
     m_isLoading = false;
     Q_EMIT changed();

@@ -186,8 +186,10 @@ QCoro::Task<bool> LetterProvider::deleteLetter(qint64 id)
 
 QCoro::Task<> LetterProvider::fetchTemplates()
 {
+    const quint64 generation = ++m_templatesGeneration;
     QPointer<LetterProvider> self(this);
     QList<TemplateModel> loaded;
+    bool ok = true;
     try {
         Database *db = co_await LocalDatabase::database();
         QueryOptions options;
@@ -205,10 +207,12 @@ QCoro::Task<> LetterProvider::fetchTemplates()
             }
         }
     } catch (const std::exception &e) {
+        // The list shown stays as it was.
         qWarning() << "[LetterProvider] Failed to load templates:" << e.what();
-        loaded.clear();
+        ok = false;
     }
-    if (!self)
+    // A newer fetch owns the list now.
+    if (!self || generation != m_templatesGeneration || !ok)
         co_return;
     m_templates = std::move(loaded);
     Q_EMIT changed();

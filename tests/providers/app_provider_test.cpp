@@ -141,11 +141,22 @@ TEST_F(AppProviderTest, UnreachableServerFallsBackToTheStoredHashes)
     EXPECT_EQ(provider->userName(), "Bu Ani");
     EXPECT_FALSE(provider->isSyncing());
 
-    // A wrong password offline shows why the server could not help.
-    const SignInOutcome wrong = await(provider->login("ani", "salah"));
-    EXPECT_EQ(wrong.success, false);
-    EXPECT_TRUE(wrong.message.startsWith("Tidak dapat terhubung ke server API (" + kDeadServer))
-        << wrong.message.toStdString();
+    // A wrong password of the known user says so, not that the server is away;
+    // someone unknown here still learns why the server could not help.
+    for (const char *identifier : {"ani", " TU@sekolah.id"}) {
+        const SignInOutcome wrong = await(provider->login(identifier, "salah"));
+        EXPECT_EQ(wrong, SignInOutcome::failure("Gagal login offline: kata sandi salah.")) << identifier;
+    }
+    const SignInOutcome stranger = await(provider->login("budi", "rahasia"));
+    EXPECT_TRUE(stranger.message.startsWith("Tidak dapat terhubung ke server API (" + kDeadServer))
+        << stranger.message.toStdString();
+
+    // With the network down too.
+    connectivity->setAnswer({"none"});
+    auto offline = makeProvider();
+    await(offline->initApp());
+    ASSERT_FALSE(offline->isOnline());
+    EXPECT_EQ(await(offline->login("ani", "salah")), SignInOutcome::failure("Gagal login offline: kata sandi salah."));
 }
 
 TEST_F(AppProviderTest, ARefusalIsFinalEvenWithStoredHashes)

@@ -212,6 +212,24 @@ TEST_F(BillingTest, AnOvertakenLoadLeavesTheLoadingFlagToTheNewerOne)
     EXPECT_FALSE(provider->isLoading());
 }
 
+TEST_F(BillingTest, ARefreshOvertakenByANewerOneIsNoFailure)
+{
+    server.setBilling(QJsonObject{{"subscription", subscription(100)}});
+    auto provider = makeProvider();
+    struct Case { const char *name; FakeReply firstAnswer; };
+    for (const Case &c : {Case{"answered late", FakeReply::delayed(1500)}, Case{"failed late", FakeReply::error(500)}}) {
+        SCOPED_TRACE(c.name);
+        FakeReply late = c.firstAnswer;
+        late.delayMs = 1500;
+        server.scriptNext("GET", "/api/billing", late);
+        QCoro::Task<Outcome> first = provider->loadBilling();
+        QCoro::Task<Outcome> second = provider->loadBilling();
+        EXPECT_EQ(await(std::move(second)), Outcome::ok(QStringLiteral("Data tagihan berhasil diperbarui.")));
+        // The older one says nothing: no red message for a load nobody waits for.
+        EXPECT_EQ(await(std::move(first)), Outcome::ok());
+    }
+}
+
 TEST_F(BillingTest, AFailedRefreshKeepsTheCachedDocument)
 {
     server.setBilling(QJsonObject{{"subscription", subscription(100)}, {"orders", QJsonArray{order(1, "ORD-1")}}});

@@ -297,6 +297,19 @@ TEST(LetterSearch, MatchesTheTypedTextLiterally)
     }
 }
 
+TEST(LetterTemplates, AFailedFetchKeepsTheListItHeld)
+{
+    for (const char *name : {"Surat Undangan", "Surat Keterangan"})
+        await(db().insert(QStringLiteral("templates"), {{"name", name}, {"title", name}, {"category", "Umum"}}));
+    LetterProvider provider;
+    await(provider.fetchTemplates());
+    ASSERT_EQ(provider.templates().size(), 2);
+
+    await(db().execute(QStringLiteral("DROP TABLE templates")));
+    await(provider.fetchTemplates());
+    EXPECT_EQ(provider.templates().size(), 2);
+}
+
 TEST(LetterRequests, EachRaiseIsAnsweredOnce)
 {
     LetterProvider provider;

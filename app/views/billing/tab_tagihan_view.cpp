@@ -399,6 +399,9 @@ QCoro::Task<> TabTagihanView::_refresh()
     }
     if (!self)
         co_return;
+    // A refresh overtaken by a newer one reports nothing; the newer one does.
+    if (result.success && result.message.isEmpty())
+        co_return;
     if (result.success) {
         showResultSnackbar(this, QStringLiteral("Data tagihan dan langganan berhasil disegarkan."), true, 2000);
         co_return;

@@ -411,13 +411,20 @@ TEST_F(SettingsTabTest, TokenIsMaskedCopiedAndRenewed)
     EXPECT_EQ(QApplication::clipboard()->text(), settings().apiToken());
     const QString before = settings().apiToken();
     QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Token baru berhasil di-generate! Token lama tidak berlaku lagi di aplikasi ini; "
+                                               "token baru disimpan di perangkat ini dan belum dikirim ke server.")));
     EXPECT_NE(settings().apiToken(), before);
     EXPECT_TRUE(settings().apiToken().startsWith("vlto_"));
     EXPECT_EQ(view->tokenField()->text(), settings().apiToken());
     EXPECT_TRUE(view->tokenUpdatedLabel()->text().startsWith("Terakhir diperbarui: "));
-    EXPECT_EQ(snackbar()->currentText(),
-              QStringLiteral("Token baru berhasil di-generate! Token lama tidak berlaku lagi di aplikasi ini; "
-                             "token baru disimpan di perangkat ini dan belum dikirim ke server."));
+
+    // The write fails: no success, the old token stays.
+    const QString kept = settings().apiToken();
+    await(await(LocalDatabase::database())->execute(QStringLiteral("DROP TABLE app_settings")));
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menyimpan token baru")));
+    EXPECT_EQ(settings().apiToken(), kept);
+    EXPECT_EQ(view->tokenField()->text(), kept);
 }
 
 TEST_F(SettingsTabTest, AStoredClientKeyReplacesTheBuiltInOne)
