@@ -59,6 +59,16 @@ QCoro::Task<> showAnyway()
     }
 }
 
+QCoro::Task<> openDatabaseEarly()
+{
+    try {
+        co_await LocalDatabase::database();
+    } catch (const std::exception &e) {
+        // Whoever needs the database first reports the failure.
+        qWarning().noquote() << "[main] database open failed:" << e.what();
+    }
+}
+
 } // namespace
 
 QString databaseFailureTitle()
@@ -93,6 +103,11 @@ QCoro::Task<> main(StartupOptions options)
         detach(showAnyway(), "[main] show");
         co_return;
     }
+
+    // The file opens now, on its worker, while the window and the screens are
+    // built: a first start's schema commit then costs no waiting of its own.
+    if (!options.initDatabase)
+        detach(openDatabaseEarly(), "[main] database");
 
     // 3. The window control, waited for.
     QString windowProblem;

@@ -89,8 +89,6 @@ QCoro::Task<QVariant> EngineChannels::invoke(QString channel, QString method, QV
         if (auto h = std::exchange(state->waiter, {}))
             h.resume();
     });
-    // Named, not a braced temporary: GCC 12 can destroy a temporary inside a
-    // co_await expression twice.
     ReplyAwaiter awaiter{state};
     const ChannelReply reply = co_await awaiter;
     if (!reply.ok)

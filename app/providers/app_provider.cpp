@@ -547,7 +547,6 @@ QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
         Database *db = co_await LocalDatabase::database();
         const Row row = school.toMap();
         // Both or neither: never leave the table without a profile.
-        // Named first: a lambda built inside a co_await expression is destroyed twice by GCC 12.
         std::function<bool(Transaction &)> body = [row](Transaction &txn) {
             const bool had = txn.firstIntValue(QStringLiteral("SELECT COUNT(*) FROM school_profiles")).value_or(0) > 0;
             txn.remove(QStringLiteral("school_profiles"));

@@ -288,7 +288,6 @@ QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
 
     try {
         Database *db = co_await LocalDatabase::database();
-        // Named first: a lambda built inside a co_await expression is destroyed twice by GCC 12.
         std::function<QString(Transaction &)> body =
             [row, numberHere, numberDate, category, subject](Transaction &txn) mutable {
                 if (numberHere) {

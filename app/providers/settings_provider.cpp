@@ -105,7 +105,6 @@ QCoro::Task<bool> SettingsProvider::saveAiConfig(QString apiKey, QString customP
 {
     QPointer<SettingsProvider> self(this);
     try {
-        // Built before the await: GCC 12 destroys a braced temporary inside co_await twice.
         const CredentialVault::AiConfig config{apiKey, customPrompt, model, provider};
         co_await CredentialVault::instance().saveAiConfig(config);
     } catch (const std::exception &e) {

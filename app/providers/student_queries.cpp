@@ -25,6 +25,39 @@ QCoro::Task<QList<StudentModel>> loadActiveStudents()
     co_return list;
 }
 
+QCoro::Task<QList<StudentModel>> getAllStudentsForPrint()
+{
+    Database *db = co_await LocalDatabase::database();
+    QueryOptions options;
+    options.orderBy = QStringLiteral("class_name ASC, name ASC");
+    const Rows rows = co_await db->query(QStringLiteral("students"), options);
+    QList<StudentModel> list;
+    list.reserve(rows.size());
+    for (const Row &row : rows) {
+        try {
+            list.append(StudentModel::fromMap(row));
+        } catch (const std::exception &e) {
+            qWarning() << "[StudentQueries] Skipped a student row:" << e.what();
+        }
+    }
+    co_return list;
+}
+
+QCoro::Task<QStringList> loadClassNames()
+{
+    Database *db = co_await LocalDatabase::database();
+    QueryOptions options;
+    options.orderBy = QStringLiteral("grade_level ASC, name ASC");
+    const Rows rows = co_await db->query(QStringLiteral("academic_classes"), options);
+    QStringList names;
+    for (const Row &row : rows) {
+        const QString name = row.value(QStringLiteral("name")).toString();
+        if (!name.isEmpty())
+            names << name;
+    }
+    co_return names;
+}
+
 QCoro::Task<std::optional<Row>> loadLatestAchievement(qint64 studentId)
 {
     Database *db = co_await LocalDatabase::database();

@@ -154,7 +154,8 @@ QCoro::Task<> run(QDir dir)
                                s.className.isEmpty() ? school().name : QStringLiteral("Kelas ") + s.className,
                                QStringLiteral("di - Tempat")};
     write(dir, "label_103.pdf", co_await service.generateSticker103Pdf(labels, false));
-    write(dir, "label_103_a4.pdf", co_await service.generateSticker103Pdf({}, true));
+    const QList<AddressLabel> noLabels;
+    write(dir, "label_103_a4.pdf", co_await service.generateSticker103Pdf(noLabels, true));
 }
 
 } // namespace

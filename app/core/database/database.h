@@ -90,8 +90,7 @@ public:
 
     // Runs `body` on the worker inside BEGIN IMMEDIATE … COMMIT; any exception
     // rolls back and reaches the awaiting caller.
-    // In a coroutine, name a capturing body before awaiting: GCC 12 destroys a
-    // capturing lambda written inside a co_await expression twice.
+    // In a coroutine, name the body before awaiting:
     //     auto body = [rows](Transaction &txn) { ... };
     //     co_await db->transaction<void>(body);
     template<typename T>
@@ -109,8 +108,6 @@ QCoro::Task<T> Database::transaction(std::function<T(Transaction &)> body)
         co_await runTransaction(std::move(body));
     } else {
         auto result = std::make_shared<std::optional<T>>();
-        // Named first: GCC 12 destroys a closure temporary inside a co_await
-        // expression twice.
         std::function<void(Transaction &)> erased = [body = std::move(body), result](Transaction &txn) {
             result->emplace(body(txn));
         };

@@ -145,7 +145,6 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
             sync_http::Answer answer = co_await sync_http::getBytes(pullSpec.path, query);
             if (answer.status != 200)
                 co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(pullSpec.label).arg(answer.status));
-            // Named before awaiting: GCC 12 may destroy temporaries of a co_await expression twice.
             QFuture<std::shared_ptr<Page>> reading =
                 QtConcurrent::run(&readPage, std::move(answer.bytes), pullSpec.alternativeListKey, pullSpec.convert,
                                   pullSpec.label, pullSpec.requireServerId);

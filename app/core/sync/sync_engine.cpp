@@ -13,6 +13,8 @@
 #include <QDate>
 #include <QDebug>
 #include <QJsonDocument>
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 namespace velto {
 
@@ -78,6 +80,15 @@ std::optional<Row> serverLetterRow(const QJsonObject &letter, const QString &now
     row.insert(QStringLiteral("created_at"), read::textOr(letter.value(QLatin1String("created_at")), now));
     row.insert(QStringLiteral("updated_at"), read::textOr(letter.value(QLatin1String("updated_at")), now));
     return row;
+}
+
+// The body as an object; null when it is not a JSON object.
+std::shared_ptr<QJsonObject> parseObject(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return nullptr;
+    return std::make_shared<QJsonObject>(document.object());
 }
 
 } // namespace
@@ -328,10 +339,16 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
             query.insert(QStringLiteral("last_synced_at"), last);
     }
 
-    const sync_http::Answer answer = co_await sync_http::get(QStringLiteral("/correspondence/sync-pull"), query);
-    const QJsonObject body = answer.body.toObject();
-    if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
+    sync_http::Answer answer = co_await sync_http::getBytes(QStringLiteral("/correspondence/sync-pull"), query);
+    if (answer.status != 200)
         co_return SyncResult::failure(QStringLiteral("Respon server tidak valid."));
+    // A school's letters make a large answer: parsed on a worker, and freed
+    // on the database worker after the write, never on the UI thread.
+    QFuture<std::shared_ptr<QJsonObject>> parsing = QtConcurrent::run(&parseObject, std::move(answer.bytes));
+    const std::shared_ptr<QJsonObject> parsed = co_await parsing;
+    if (!parsed || parsed->value(QLatin1String("success")) != QJsonValue(true))
+        co_return SyncResult::failure(QStringLiteral("Respon server tidak valid."));
+    const QJsonObject &body = *parsed;
 
     // Everything is read and converted before the first write.
     const QString now = dates::changeStamp();
@@ -352,18 +369,21 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
             {QStringLiteral("updated_at"), now}};
     }
 
-    const QJsonArray serverLetters = body.value(QLatin1String("letters")).toArray();
     const QString syncedAt = read::textOr(body.value(QLatin1String("synced_at")), now);
 
     // Runs on the database worker, so a large letter list never holds up the UI.
-    std::function<int(Transaction &)> write = [school, numbering, serverLetters, now, syncedAt](Transaction &txn) {
+    std::function<int(Transaction &)> write = [school, numbering, parsed, now, syncedAt](Transaction &txn) {
         QList<Row> letters;
-        for (const QJsonValue &element : serverLetters) {
-            if (!element.isObject())
-                continue;
-            if (auto row = serverLetterRow(element.toObject(), now))
-                letters.append(*row);
+        {
+            const QJsonArray serverLetters = parsed->value(QLatin1String("letters")).toArray();
+            for (const QJsonValue &element : serverLetters) {
+                if (!element.isObject())
+                    continue;
+                if (auto row = serverLetterRow(element.toObject(), now))
+                    letters.append(*row);
+            }
         }
+        *parsed = QJsonObject();
         if (school)
             sync_store::replaceSchoolProfile(txn, *school);
         if (numbering)

@@ -5,6 +5,7 @@
 #include "providers/app_scope.h"
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
+#include "services/direct_print_service.h"
 #include "views/letters/letters_ribbon_commands.h"
 #include "widgets/snackbar_host.h"
 
@@ -64,6 +65,14 @@ QCoro::Task<> fullSync(QPointer<QWidget> window, AppProvider *app, LetterProvide
         co_return;
     detach(letters->loadLetters(1), "[OfficeRibbonScaffold] loadLetters");
     showResultSnackbar(window, result.message(), result.success());
+}
+
+// Waits for the print so that a failure is said, never silently lost.
+QCoro::Task<> printAgenda(QPointer<QWidget> window, QCoro::Task<PrintStatus> task)
+{
+    const Outcome outcome = co_await printOutcome(std::move(task));
+    if (window && !outcome.success)
+        showSnackbar(window, outcome.message, SnackbarKind::Failure);
 }
 
 RibbonCommand selectTabCommand(const RibbonContext &ctx, QString label, QStyle::StandardPixmap icon, RibbonTab tab)
@@ -139,11 +148,44 @@ QList<RibbonCommandGroup> agendaGroups(const RibbonContext &ctx)
                                     detach(letters().loadLetters(1), "[OfficeRibbonScaffold] Filter Surat");
                                     if (window)
                                         showSnackbar(window, QStringLiteral("Menyegarkan daftar buku agenda..."));
-                                }}
-                               // "Cetak Agenda" joins here with the document printing service.
-                              },
+                                }},
+                               {QStringLiteral("Cetak Agenda"), QStyle::SP_FileDialogContentsView, {},
+                                [scope, window] {
+                                    AppProvider &app = scope->get<AppProvider>();
+                                    const LetterProvider &l = scope->get<LetterProvider>();
+                                    if (!app.school() || l.letters().isEmpty()) {
+                                        if (window)
+                                            showSnackbar(window, QStringLiteral("Tidak ada surat pada buku agenda untuk dicetak."));
+                                        return;
+                                    }
+                                    detach(printAgenda(window, DirectPrintService::instance().printAgendaTable(
+                                                                   l.letters(), *app.school())),
+                                           "[OfficeRibbonScaffold] Cetak Agenda");
+                                }}},
                               true};
     return {paging, filter};
+}
+
+// Tab 7, "LABEL & AMPLOP": the print format, shared with the envelope tab.
+QList<RibbonCommandGroup> envelopeGroups(const RibbonContext &ctx)
+{
+    AppScope *scope = ctx.scope;
+    QPointer<QWidget> window = ctx.window;
+    auto select = ctx.selectTab;
+    auto format = [scope, window, select](QString label, QStyle::StandardPixmap icon, QString mode, QString notice) {
+        return RibbonCommand{std::move(label), icon, {}, [scope, window, select, mode, notice] {
+                                 if (select)
+                                     select(RibbonTab::Envelope);
+                                 scope->get<AppProvider>().setEnvelopeMode(mode);
+                                 if (window)
+                                     showSnackbar(window, notice, SnackbarKind::Neutral, 1000);
+                             }};
+    };
+    return {{QStringLiteral("Format Cetak"),
+             {format(QStringLiteral("Amplop 11x23"), QStyle::SP_FileDialogListView, QStringLiteral("11x23"),
+                     QStringLiteral("Format Amplop Kabinet Dinas (11x23 cm) aktif.")),
+              format(QStringLiteral("Stiker T&J 103"), QStyle::SP_FileDialogDetailedView, QStringLiteral("sticker_103"),
+                     QStringLiteral("Format Lembar Label Stiker (T&J No. 103) aktif."))}}};
 }
 
 // Tab 8, "PENGATURAN": both only point at the form below.
@@ -197,15 +239,16 @@ QList<RibbonCommandGroup> ribbonCommandGroups(RibbonTab tab, const RibbonContext
     switch (tab) {
     case RibbonTab::Home:
         return homeGroups(context);
-    // "PESERTA DIDIK", "KEPEGAWAIAN", "AKADEMIK & KELAS" and
-    // "LABEL & AMPLOP": their groups come with those tabs' screens.
+    // "PESERTA DIDIK", "KEPEGAWAIAN" and "AKADEMIK & KELAS": their groups
+    // come with those tabs' screens.
     case RibbonTab::Students:
     case RibbonTab::Staff:
     case RibbonTab::Academic:
-    case RibbonTab::Envelope:
         return {};
     case RibbonTab::Letters:
         return lettersRibbonGroups(context);
+    case RibbonTab::Envelope:
+        return envelopeGroups(context);
     case RibbonTab::Agenda:
         return agendaGroups(context);
     case RibbonTab::Settings:

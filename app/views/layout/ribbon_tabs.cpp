@@ -1,5 +1,7 @@
 #include "views/layout/ribbon_tabs.h"
 
+#include "views/documents/tab_agenda_view.h"
+#include "views/documents/tab_amplop_view.h"
 #include "views/settings/tab_pengaturan_view.h"
 #include "views/sync/tab_sinkronisasi_view.h"
 #include "views/billing/tab_tagihan_view.h"
@@ -31,6 +33,8 @@ const std::map<RibbonTab, TabBuilder> &builders()
 {
     static const std::map<RibbonTab, TabBuilder> table{
         {RibbonTab::Letters, [](const TabContext &c) -> QWidget * { return new TabPersuratanView(*c.scope); }},
+        {RibbonTab::Agenda, [](const TabContext &c) -> QWidget * { return new TabAgendaView(*c.scope); }},
+        {RibbonTab::Envelope, [](const TabContext &c) -> QWidget * { return new TabAmplopView(*c.scope); }},
         {RibbonTab::Settings, [](const TabContext &c) -> QWidget * { return new TabPengaturanView(*c.scope); }},
         {RibbonTab::Billing, [](const TabContext &c) -> QWidget * { return new TabTagihanView(*c.scope); }},
         {RibbonTab::Sync, [](const TabContext &c) -> QWidget * { return new TabSinkronisasiView(*c.scope); }},

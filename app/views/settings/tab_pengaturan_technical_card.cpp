@@ -1,6 +1,5 @@
 #include "views/settings/tab_pengaturan_technical_card.h"
 
-#include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "providers/app_provider.h"
 #include "providers/settings_provider.h"
@@ -25,33 +24,6 @@ namespace velto {
 
 namespace {
 const QString kGemini = QStringLiteral("gemini");
-
-// Stores the chosen provider's key, the model and the provider (the custom
-// instruction as held), then reloads the holder from the vault. Goes to the
-// vault directly: SettingsProvider::saveAiConfig builds its AiConfig inside
-// the co_await, which GCC 12 destroys twice (heap corruption).
-QCoro::Task<bool> storeAiSettings(SettingsProvider *settings, QString geminiKey, QString model, QString openAiKey,
-                                  QString provider)
-{
-    QPointer<SettingsProvider> holder(settings);
-    CredentialVault::AiConfig config;
-    config.apiKey = provider == kGemini ? geminiKey : openAiKey;
-    config.customPrompt = settings->aiCustomPrompt();
-    config.model = model;
-    config.provider = provider;
-    try {
-        auto write = CredentialVault::instance().saveAiConfig(config);
-        co_await std::move(write);
-    } catch (const std::exception &e) {
-        qWarning() << "[TabPengaturanView] Storing the assistant settings failed:" << e.what();
-        co_return false;
-    }
-    if (holder) {
-        auto reload = holder->loadSettings();
-        co_await std::move(reload);
-    }
-    co_return true;
-}
 } // namespace
 
 TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider &settings, QWidget *parent)
@@ -208,14 +180,10 @@ QCoro::Task<> TechnicalSettingsCard::_saveAiAndServerSettings()
     if (model.isEmpty())
         model = provider == kGemini ? QStringLiteral("gemini-1.5-flash") : QStringLiteral("gpt-4o-mini");
 
-    bool saved = false;
-    {
-        auto storeAddress = settings.saveServerUrl(address);
-        saved = co_await std::move(storeAddress);
-    }
+    bool saved = co_await settings.saveServerUrl(address);
     if (saved) {
-        auto storeAi = storeAiSettings(&settings, geminiKey, model, openAiKey, provider);
-        saved = co_await std::move(storeAi);
+        // Stores the chosen provider's key; the holder keeps both typed keys.
+        saved = co_await settings.saveAiSettings(geminiKey, model, openAiKey, provider);
     }
     if (!self)
         co_return;

@@ -355,7 +355,9 @@ TEST_F(SettingsTabTest, TechnicalSaveWithGeminiStoresOnlyTheGeminiKey)
     EXPECT_EQ(await(vault.getAiModel()), "gemini-1.5-flash");
     EXPECT_EQ(await(vault.getServerBaseUrl()), "http://sekolah.local/api");
     EXPECT_EQ(settings().geminiApiKey(), "AIza-gemini");
-    EXPECT_EQ(card->openAiKeyField()->text(), "sk-openai"); // kept in its field, not stored
+    // The other provider's key stays typed, in its field and in the holder, but is not stored.
+    EXPECT_EQ(card->openAiKeyField()->text(), "sk-openai");
+    EXPECT_EQ(settings().openAiApiKey(), "sk-openai");
 }
 
 TEST_F(SettingsTabTest, TechnicalSaveWithAnEmptyAddressFallsBackToTheDefault)

@@ -1,0 +1,2 @@
+// Screens may include widget headers.
+#include <QWidget>

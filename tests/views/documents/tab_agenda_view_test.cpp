@@ -1,0 +1,172 @@
+#include "views/documents/documents_fixture.h"
+
+#include "views/documents/agenda_table_model.h"
+#include "views/documents/tab_agenda_view.h"
+#include "widgets/confirmation_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+class AgendaTabTest : public DocumentsTabTest
+{
+protected:
+    TabAgendaView *openTab()
+    {
+        await(letters().loadLetters(1));
+        tab = show(new TabAgendaView(*scope));
+        return tab;
+    }
+    QString cell(int row, int column)
+    {
+        auto *table = find<QTableView>("agendaTable");
+        return table->model()->index(row, column).data().toString();
+    }
+    void selectRow(int row)
+    {
+        auto *table = find<QTableView>("agendaTable");
+        const QRect r = table->visualRect(table->model()->index(row, AgendaTableModel::Subject));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    TabAgendaView *tab = nullptr;
+};
+
+} // namespace
+
+TEST_F(AgendaTabTest, AnEmptyRegisterDisablesThePager)
+{
+    openTab();
+    EXPECT_TRUE(find<QLabel>("agendaEmptyLabel")->isVisible());
+    EXPECT_EQ(find<QLabel>("agendaFooter")->text(),
+              QStringLiteral("Menampilkan 0 dari total 0 surat dinas (Halaman 1 dari 1)"));
+    for (const char *name : {"agendaFirstButton", "agendaPreviousButton", "agendaNextButton", "agendaLastButton"})
+        EXPECT_FALSE(find<QPushButton>(name)->isEnabled()) << name;
+    screenshot(QStringLiteral("agenda_empty_1050.png"));
+}
+
+TEST_F(AgendaTabTest, FiftyOneLettersMakeTwoPages)
+{
+    for (int i = 1; i <= 51; ++i)
+        insertRegisterLetter(i, i == 3 ? QStringLiteral("internal") : QStringLiteral("outgoing"));
+    openTab();
+    auto *table = find<QTableView>("agendaTable");
+    ASSERT_TRUE(table->isVisible());
+    EXPECT_EQ(table->model()->rowCount(), 50);
+    EXPECT_EQ(cell(0, AgendaTableModel::No), QStringLiteral("01"));
+    EXPECT_EQ(cell(49, AgendaTableModel::No), QStringLiteral("50"));
+    EXPECT_EQ(find<QLabel>("agendaPageBadge")->text(), QStringLiteral("1 / 2"));
+    EXPECT_FALSE(find<QPushButton>("agendaPreviousButton")->isEnabled());
+    ASSERT_TRUE(find<QPushButton>("agendaNextButton")->isEnabled());
+    // The internal letter wears the incoming badge.
+    bool sawInternal = false;
+    for (int r = 0; r < 50; ++r)
+        if (cell(r, AgendaTableModel::Subject) == QStringLiteral("Rapat 3")) {
+            EXPECT_EQ(cell(r, AgendaTableModel::Kind), QStringLiteral("Masuk"));
+            sawInternal = true;
+        }
+    EXPECT_TRUE(sawInternal);
+    screenshot(QStringLiteral("agenda_page1_1050.png"));
+
+    QTest::mouseClick(find<QPushButton>("agendaNextButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return letters().currentPage() == 2 && !letters().isLoading(); }));
+    spin(30);
+    EXPECT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, AgendaTableModel::No), QStringLiteral("51"));
+    EXPECT_EQ(find<QLabel>("agendaFooter")->text(),
+              QStringLiteral("Menampilkan 1 dari total 51 surat dinas (Halaman 2 dari 2)"));
+    EXPECT_FALSE(find<QPushButton>("agendaNextButton")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("agendaLastButton")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("agendaFirstButton")->isEnabled());
+}
+
+TEST_F(AgendaTabTest, SearchIsAppliedTrimmedAndTheFieldKeepsItsText)
+{
+    for (int i = 1; i <= 12; ++i)
+        insertRegisterLetter(i);
+    openTab();
+    auto *search = find<QLineEdit>("agendaSearchField");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("  Rapat 11  "));
+    EXPECT_EQ(letters().searchQuery(), QString()); // typing alone applies nothing
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return letters().searchQuery() == QStringLiteral("Rapat 11") && !letters().isLoading(); }));
+    EXPECT_EQ(search->text(), QStringLiteral("  Rapat 11  "));
+    ASSERT_TRUE(waitUntil([&] { return find<QTableView>("agendaTable")->model()->rowCount() == 1; }));
+
+    auto *kind = find<QComboBox>("agendaKindFilter");
+    kind->setCurrentIndex(2);
+    Q_EMIT kind->activated(2);
+    EXPECT_EQ(letters().typeFilter(), QStringLiteral("incoming"));
+}
+
+TEST_F(AgendaTabTest, QuickActionsPrintTheLetterAndItsEnvelope)
+{
+    insertRegisterLetter(1, QStringLiteral("outgoing"), QString(),
+                         QStringLiteral("{\"ALAMAT_PENERIMA\": \"Jl. Kenanga 3\", \"INSTANSI_PENERIMA\": \"Komite\"}"));
+    openTab();
+    selectRow(0);
+    // No school profile yet: the print actions wait for one.
+    EXPECT_FALSE(find<QPushButton>("agendaReprintButton")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("agendaDeleteButton")->isEnabled());
+    storeSchool();
+    ASSERT_TRUE(waitUntil([&] { return find<QPushButton>("agendaReprintButton")->isEnabled(); }));
+
+    QTest::mouseClick(find<QPushButton>("agendaReprintButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return printing.jobs().size() == 1; }));
+    EXPECT_EQ(printing.jobs().at(0).name, QStringLiteral("Rapat_1.pdf"));
+
+    QTest::mouseClick(find<QPushButton>("agendaEnvelopeButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return printing.jobs().size() == 2; }));
+    const auto &job = printing.jobs().at(1);
+    // No recipient: the register's own wording.
+    EXPECT_EQ(job.name, QStringLiteral("Amplop_Bapak/Ibu_Wali_Murid.pdf"));
+    EXPECT_NEAR(job.proposed.width(), 651.97, 0.01);
+    const QString text = PdfCheckText(job.pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Jl. Kenanga 3")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Komite")));
+    EXPECT_TRUE(text.contains(QStringLiteral("No. Surat: 421/001/SMP/XII/2026")));
+}
+
+TEST_F(AgendaTabTest, AFailedPrintIsReported)
+{
+    insertRegisterLetter(1);
+    storeSchool();
+    openTab();
+    selectRow(0);
+    printing.setOutcome(FakePrinting::Outcome::Fail);
+    QTest::mouseClick(find<QPushButton>("agendaReprintButton"), Qt::LeftButton);
+    EXPECT_TRUE(waitForSnackbar(QStringLiteral("Gagal mencetak: ")));
+}
+
+TEST_F(AgendaTabTest, DeleteAsksFirst)
+{
+    insertRegisterLetter(1);
+    insertRegisterLetter(2);
+    openTab();
+    selectRow(0);
+    const QString subject = cell(0, AgendaTableModel::Subject);
+    QTest::mouseClick(find<QPushButton>("agendaDeleteButton"), Qt::LeftButton);
+    ConfirmationDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = window->findChild<ConfirmationDialog *>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Konfirmasi Hapus"));
+    EXPECT_TRUE(dialog->findChildren<QLabel *>().size() > 0);
+    bool said = false;
+    for (QLabel *l : dialog->findChildren<QLabel *>())
+        said |= l->text() == QStringLiteral("Hapus surat \"") + subject + QStringLiteral("\" dari database lokal?");
+    EXPECT_TRUE(said);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return letters().totalLetters() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return find<QTableView>("agendaTable")->model()->rowCount() == 1; }));
+    EXPECT_NE(cell(0, AgendaTableModel::Subject), subject);
+}
