@@ -1,6 +1,7 @@
 #include "providers/app_provider.h"
 
 #include "core/database/local_database.h"
+#include "core/network/server_reach.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "core/support/json_read.h"
@@ -107,11 +108,29 @@ AppProvider::AppProvider(std::shared_ptr<ConnectivitySource> connectivity, QObje
     : QObject(parent),
       m_connectivity(connectivity ? std::move(connectivity) : ConnectivitySource::platform())
 {
+    connect(&ServerReach::instance(), &ServerReach::changed, this, [this] {
+        if (ServerReach::instance().last() == ServerReach::Seen::reached)
+            m_offlineSession = false;
+        Q_EMIT changed();
+    });
 }
 
 AppProvider::~AppProvider()
 {
     dispose();
+}
+
+bool AppProvider::isOnline() const
+{
+    const ServerReach::Seen seen = ServerReach::instance().last();
+    if (m_networkUp == false)
+        return false;
+    // Signed in offline: offline until the server answers again.
+    if (m_offlineSession)
+        return false;
+    if (!m_networkUp)
+        return seen == ServerReach::Seen::reached;
+    return true;
 }
 
 std::optional<QDateTime> AppProvider::lastSyncedAt() const
@@ -159,7 +178,7 @@ QCoro::Task<> AppProvider::initApp()
     if (token && !token->isEmpty()) {
         m_authState = AppAuthState::authenticated;
         // Started before the notification, so the main window opens already syncing.
-        if (m_isOnline)
+        if (mayReachServer())
             detach(triggerSync(true), "[AppProvider] start-up sync");
     } else {
         m_authState = AppAuthState::unauthenticated;
@@ -176,7 +195,7 @@ QCoro::Task<> AppProvider::checkConnectivityBlock()
         if (!self)
             co_return;
         // No answer in time counts as "other", that is online.
-        m_isOnline = ConnectivitySource::isOnline(answer.value_or(QStringList{QStringLiteral("other")}));
+        m_networkUp = ConnectivitySource::networkUp(answer.value_or(QStringList{QStringLiteral("other")}));
         if (m_connectivitySubscription)
             m_connectivitySubscription->cancel();
         m_connectivitySubscription.reset();
@@ -187,18 +206,18 @@ QCoro::Task<> AppProvider::checkConnectivityBlock()
             },
             [self] {
                 if (self)
-                    self->m_isOnline = true;
+                    self->m_networkUp = true;
             });
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Connectivity check failed:" << e.what();
         if (self)
-            m_isOnline = true;
+            m_networkUp = true;
     }
 }
 
 void AppProvider::onConnectivityChanged(const QStringList &types)
 {
-    m_isOnline = ConnectivitySource::isOnline(types);
+    m_networkUp = ConnectivitySource::networkUp(types);
     Q_EMIT changed();
 }
 
@@ -263,7 +282,7 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
     QPointer<AppProvider> self(this);
     const QString id = identifier.trimmed();
     std::optional<QString> serverMessage;
-    const bool wasOnline = m_isOnline;
+    const bool wasOnline = mayReachServer();
 
     if (wasOnline) {
         QJsonObject body;
@@ -317,6 +336,7 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
                 m_userName = name;
                 m_userRole = role;
                 m_authState = AppAuthState::authenticated;
+                m_offlineSession = false;
                 // Started before the notification, so the main window opens already syncing.
                 detach(triggerSync(true), "[AppProvider] sync after sign-in");
                 Q_EMIT changed();
@@ -355,6 +375,7 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
                 m_userName = name;
                 m_userRole = role;
                 m_authState = AppAuthState::authenticated;
+                m_offlineSession = true;
                 Q_EMIT changed();
             }
             co_return SignInOutcome::signedIn(SignInMode::offline);
@@ -382,7 +403,7 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
 QCoro::Task<> AppProvider::logout()
 {
     QPointer<AppProvider> self(this);
-    if (m_isOnline) {
+    if (mayReachServer()) {
         try {
             co_await SyncEngine::instance().pushPendingLetters();
         } catch (const std::exception &e) {

@@ -45,7 +45,12 @@ public:
     const std::optional<SchoolModel> &school() const { return m_school; }
     const std::optional<QString> &userName() const { return m_userName; }
     const std::optional<QString> &userRole() const { return m_userRole; }
-    bool isOnline() const { return m_isOnline; }
+    // Shown as online: the network is up (or, when the add-on cannot tell,
+    // the server answered last) and the session is not an offline one.
+    bool isOnline() const;
+    // False only when the add-on reports no network: the server is worth a try.
+    bool mayReachServer() const { return m_networkUp.value_or(true) != false; }
+    bool isOfflineSession() const { return m_offlineSession; }
     bool isSyncing() const { return m_isSyncing; }
     const std::optional<QString> &lastSyncedAtText() const { return m_lastSyncedAtText; }
     // `lastSyncedAtText` read as a date and time; nullopt when unreadable.
@@ -102,7 +107,8 @@ private:
     std::optional<SchoolModel> m_school;
     std::optional<QString> m_userName;
     std::optional<QString> m_userRole;
-    bool m_isOnline = true;
+    std::optional<bool> m_networkUp = true; // nullopt: the add-on cannot tell
+    bool m_offlineSession = false;
     bool m_isSyncing = false;
     std::optional<QString> m_lastSyncedAtText;
     int m_pendingCount = 0;

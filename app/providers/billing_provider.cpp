@@ -59,7 +59,9 @@ Row settingsRow(const QString &key, const QString &value)
 BillingProvider::BillingProvider(QObject *parent)
     : QObject(parent),
       m_notifier([](QString message, QString title) -> QCoro::Task<> {
-          co_await NotificationSoundService::notifyAndRing(message, title);
+          const Outcome shown = co_await NotificationSoundService::notify(message, title);
+          if (!shown)
+              throw std::runtime_error(shown.message.toStdString());
       })
 {
 }
@@ -313,7 +315,7 @@ QCoro::Task<Outcome> BillingProvider::updateAlertSettings(int daysBefore, bool e
     co_return outcome;
 }
 
-QCoro::Task<bool> BillingProvider::testPushNotification()
+QCoro::Task<Outcome> BillingProvider::testPushNotification()
 {
     QPointer<BillingProvider> self(this);
     m_isTestingNotification = true;
@@ -330,13 +332,16 @@ QCoro::Task<bool> BillingProvider::testPushNotification()
                             + QStringLiteral(" hari (Jatuh tempo: ") + expiry
                             + QStringLiteral("). Notifikasi push alert tagihan aktif di perangkat Anda.");
     const QString title = QStringLiteral("⚠️ Alert Tagihan & Langganan (Uji Coba)");
-    bool ok = true;
+    Outcome ok = Outcome::ok(NotificationSoundService::destination());
     try {
         if (m_notifier)
             co_await m_notifier(message, title);
     } catch (const std::exception &e) {
         qWarning() << "[BillingProvider] Test notification failed:" << e.what();
-        ok = false;
+        QString reason = QString::fromUtf8(e.what());
+        if (!reason.startsWith(QLatin1String("Gagal")))
+            reason = QStringLiteral("Gagal mengirim notifikasi uji coba: ") + reason;
+        ok = Outcome::failure(reason);
     }
     if (self) {
         m_isTestingNotification = false;

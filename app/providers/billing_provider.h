@@ -58,8 +58,8 @@ public:
     void checkAndTriggerAutoAlert();
     // A failure only when the local write failed.
     QCoro::Task<Outcome> updateAlertSettings(int daysBefore, bool enabled);
-    // False when the notification could not be raised.
-    QCoro::Task<bool> testPushNotification();
+    // Success names where the alert went; a failure says why ("Gagal …").
+    QCoro::Task<Outcome> testPushNotification();
 
     // The sample shown when nothing else is available.
     static SubscriptionModel sampleSubscription();

@@ -414,7 +414,7 @@ void FakeSchoolServer::Impl::addRoutes()
                        // A saved field replaces the school's value under every name the
                        // school record serves it by, so GET /settings and the letter pull
                        // give back what was saved; a name the record lacks is added once
-                       // (a null for it stays absent).
+                       // (a null or empty text for it stays absent).
                        static const QList<QPair<const char *, QList<const char *>>> toSchool = {
                            {"school_name", {"school_name", "name"}},
                            {"school_abbreviation", {"acronym"}},
@@ -449,7 +449,7 @@ void FakeSchoolServer::Impl::addRoutes()
                                    stored = true;
                                }
                            }
-                           if (!stored && !value.isNull())
+                           if (!stored && !value.isNull() && value != QJsonValue(QString()))
                                s.school.insert(QLatin1String(names.first()), value);
                        }
                        return FakeReply::json(200, ok({{"message", "Pengaturan sekolah tersimpan."}}));

@@ -434,16 +434,21 @@ QCoro::Task<> TabTagihanView::_testNotification()
         co_return;
     QPointer<TabTagihanView> self(this);
     BillingProvider &billing = m_billing;
-    bool sent = false;
+    Outcome sent;
     try {
         sent = co_await billing.testPushNotification();
     } catch (const std::exception &e) {
         qWarning() << "[TabTagihanView] Test notification failed:" << e.what();
+        sent = Outcome::failure(QStringLiteral("Gagal mengirim notifikasi uji coba."));
     }
-    if (!self || !sent)
+    if (!self)
         co_return;
+    if (!sent) {
+        showResultSnackbar(this, sent.message, false);
+        co_return;
+    }
     Snackbar s;
-    s.text = QStringLiteral("Push Notification Alert Tagihan & Suara Bell terkirim ke sistem Windows!");
+    s.text = QStringLiteral("Push Notification Alert Tagihan & Suara Bell terkirim ke ") + sent.message + QStringLiteral("!");
     s.kind = SnackbarKind::Violet;
     s.durationMs = 3000;
     s.icon = icons::tinted(icons::standard(QStyle::SP_MediaVolume), Qt::white);
