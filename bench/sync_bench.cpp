@@ -318,12 +318,18 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
     QThreadPool::globalInstance()->waitForDone();
     const double idleMb = residentMegabytes();
     double worstStall = 0;
+    double afterOursMb = 0;
     for (auto _ : state) {
         server.clearLog();
         const SyncRun run = timedSync(7340);
         if (!run.ok) {
             state.SkipWithError(run.message.toUtf8().constData());
             break;
+        }
+        if (afterOursMb == 0) {
+            // After our first sync, before the reference client adds its own.
+            QThreadPool::globalInstance()->waitForDone();
+            afterOursMb = residentMegabytes();
         }
         timer.addOurs(run.ms);
         state.SetIterationTime(run.ms / 1000);
@@ -338,7 +344,9 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
     state.counters["rss_idle_mb"] = idleMb;
     state.counters["rss_after_mb"] = afterMb;
     timer.report(state, uncompressed ? "full sync of 5,000 students (uncompressed)" : "full sync of 5,000 students", 1.5);
-    std::printf("RSS   idle %.1f MB, after the syncs %.1f MB (+%.1f MB)\n", idleMb, afterMb, afterMb - idleMb);
+    state.counters["rss_after_first_sync_mb"] = afterOursMb;
+    std::printf("RSS   idle %.1f MB, after our first sync %.1f MB (+%.1f MB), after all runs and the reference %.1f MB\n",
+                idleMb, afterOursMb, afterOursMb - idleMb, afterMb);
     std::fflush(stdout);
 }
 

@@ -6,7 +6,7 @@
 #include "core/support/async.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_engine.h"
-#include "providers/provider_http.h"
+#include "core/network/api_http.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
@@ -25,10 +25,8 @@ namespace velto {
 
 namespace {
 
-const QString kDeviceName = QStringLiteral("velto_desktop_windows");
-
 // The message a refused or failed sign-in shows, when the failure gives one.
-std::optional<QString> serverMessageOf(const provider_http::Failure &failure)
+std::optional<QString> serverMessageOf(const api_http::Failure &failure)
 {
     if (failure.hasAnswer && failure.body.isObject()) {
         const QJsonObject body = failure.body.toObject();
@@ -53,7 +51,7 @@ std::optional<QString> serverMessageOf(const provider_http::Failure &failure)
 }
 
 // A 4xx answer: the server was reached and said no.
-bool isRefusal(const provider_http::Failure &failure)
+bool isRefusal(const api_http::Failure &failure)
 {
     return failure.hasAnswer && failure.status >= 400 && failure.status < 500;
 }
@@ -285,29 +283,11 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
     const bool wasOnline = mayReachServer();
 
     if (wasOnline) {
-        QJsonObject body;
-        body.insert(QStringLiteral("login"), id);
-        body.insert(QStringLiteral("identifier"), id);
-        body.insert(id.contains(QLatin1Char('@')) ? QStringLiteral("email") : QStringLiteral("username"), id);
-        body.insert(QStringLiteral("password"), password);
-        body.insert(QStringLiteral("device_name"), kDeviceName);
-
         std::exception_ptr failed;
         bool otherError = false;
         try {
-            const QString baseUrl = co_await provider_http::baseUrl();
-            provider_http::Answer answer;
-            bool tryOtherPath = false;
-            try {
-                answer = co_await provider_http::post(QStringLiteral("/auth/login"), body);
-            } catch (...) {
-                const auto failure = provider_http::describe(std::current_exception());
-                if (!failure.hasAnswer || (failure.status != 404 && failure.status != 405))
-                    throw;
-                tryOtherPath = true;
-            }
-            if (tryOtherPath)
-                answer = co_await provider_http::post(QStringLiteral("/login"), body);
+            const QString baseUrl = co_await api_http::baseUrl();
+            const api_http::Answer answer = co_await api_http::signIn(id, password);
             const QJsonObject data = answer.body.toObject();
             const QJsonValue token = data.value(QStringLiteral("token"));
             if (answer.status == 200 && !token.isNull() && !token.isUndefined()) {
@@ -347,7 +327,7 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
             failed = std::current_exception();
         }
         if (failed) {
-            const auto failure = provider_http::describe(failed);
+            const auto failure = api_http::describe(failed);
             if (otherError) {
                 serverMessage = failure.text;
             } else {
@@ -539,7 +519,7 @@ QCoro::Task<SignInOutcome> AppProvider::switchServerAndAuthenticate(QString addr
         qWarning() << "[AppProvider] Storing the server address failed:" << e.what();
         co_return SignInOutcome::failure(QStringLiteral("Gagal menyimpan alamat server."));
     }
-    provider_http::resetClient();
+    api_http::resetClient();
 
     std::optional<QString> pass = password;
     if (!pass)
@@ -591,7 +571,7 @@ QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
             if (body.value(QStringLiteral("school_name")).toString() == unnamedSchool)
                 body.remove(QStringLiteral("school_name"));
         }
-        co_await provider_http::post(QStringLiteral("/settings"), body);
+        co_await api_http::post(QStringLiteral("/settings"), body);
     } catch (const std::exception &e) {
         // The next synchronisation pulls the server's profile.
         qWarning() << "[AppProvider] Sending the school profile failed:" << e.what();

@@ -2,7 +2,7 @@
 
 #include "core/database/local_database.h"
 #include "core/support/async.h"
-#include "providers/provider_http.h"
+#include "core/network/api_http.h"
 #include "services/notification_sound_service.h"
 
 #include <QDebug>
@@ -149,7 +149,7 @@ QCoro::Task<Outcome> BillingProvider::loadBilling()
     Outcome outcome;
     bool stale = false;
     try {
-        const provider_http::Answer answer = co_await provider_http::get(QStringLiteral("/api/billing"));
+        const api_http::Answer answer = co_await api_http::get(QStringLiteral("/api/billing"));
         if (!self)
             co_return Outcome::failure(QStringLiteral("Gagal memuat data tagihan."));
         stale = generation != m_loadGeneration;
@@ -174,7 +174,7 @@ QCoro::Task<Outcome> BillingProvider::loadBilling()
             co_return Outcome::failure(QStringLiteral("Gagal memuat data tagihan."));
         stale = generation != m_loadGeneration;
         QString reason = QString::fromUtf8(e.what());
-        if (const auto failure = provider_http::describe(std::current_exception()); failure.hasAnswer)
+        if (const auto failure = api_http::describe(std::current_exception()); failure.hasAnswer)
             reason = QStringLiteral("HTTP ") + QString::number(failure.status);
         outcome = Outcome::failure(QStringLiteral("Gagal memuat data tagihan: ") + reason);
         if (!stale && !m_subscription) {
@@ -301,8 +301,8 @@ QCoro::Task<Outcome> BillingProvider::updateAlertSettings(int daysBefore, bool e
         QJsonObject body;
         body.insert(QStringLiteral("push_alert_enabled"), enabled ? 1 : 0);
         body.insert(QStringLiteral("alert_days_before"), daysBefore);
-        const provider_http::Answer answer =
-            co_await provider_http::post(QStringLiteral("/api/billing/alert-settings"), body);
+        const api_http::Answer answer =
+            co_await api_http::post(QStringLiteral("/api/billing/alert-settings"), body);
         if (answer.status == 200)
             outcome = Outcome::ok(QStringLiteral("Pengaturan notifikasi berhasil disimpan ke server."));
     } catch (const std::exception &e) {

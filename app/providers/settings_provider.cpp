@@ -4,7 +4,7 @@
 #include "core/network/server_endpoints.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
-#include "providers/provider_http.h"
+#include "core/network/api_http.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -83,7 +83,7 @@ QCoro::Task<bool> SettingsProvider::saveServerUrl(QString url)
         qWarning() << "[SettingsProvider] Failed to store the server address:" << e.what();
         co_return false;
     }
-    provider_http::resetClient();
+    api_http::resetClient();
     if (self) {
         m_serverBaseUrl = url;
         Q_EMIT changed();

@@ -63,6 +63,7 @@ BusyButton::BusyButton(const QString &text, const QIcon &icon, QWidget *parent)
     : QPushButton(text, parent), m_text(text), m_icon(icon)
 {
     setIcon(icon);
+    setAccessibleName(QString(text).remove(QLatin1Char('&')));
     m_ring = new BusyIndicator(14, 2, palette().color(QPalette::Disabled, QPalette::ButtonText), this);
     m_ring->hide();
 }
@@ -103,6 +104,8 @@ void BusyButton::setRingColor(const QColor &color)
 
 void BusyButton::applyState()
 {
+    // The name a screen reader hears does not follow the busy label.
+    setAccessibleName(QString(m_text).remove(QLatin1Char('&')));
     setEnabled(m_allowed && !m_busy);
     setText(m_busy && m_hasBusyText ? m_busyText : m_text);
     if (m_busy && !text().isEmpty()) {

@@ -4,6 +4,7 @@
 #include "widgets/theme.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -79,14 +80,36 @@ QWidget *scrollingPage(QWidget *owner, const QString &contentName)
     return content;
 }
 
+void nameByCaption(QLabel *caption, QWidget *input)
+{
+    // The field itself, or the first field of a composed input (a field with a suffix).
+    QWidget *field = input;
+    if (!qobject_cast<QLineEdit *>(input) && !qobject_cast<QComboBox *>(input) && !qobject_cast<QPlainTextEdit *>(input)) {
+        if (auto *inner = input->findChild<QLineEdit *>())
+            field = inner;
+    }
+    caption->setBuddy(field);
+    // A buddy names its field only when both share a parent; say it outright.
+    if (field->accessibleName().isEmpty())
+        field->setAccessibleName(caption->text());
+    // Icons inside a field are buttons to a screen reader: name the plain ones after the field.
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        for (QAction *action : edit->actions())
+            if (action->text().isEmpty())
+                action->setText(caption->text());
+    }
+}
+
 QWidget *labelled(const QString &label, QWidget *input, const QString &helperText, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(fieldLabel(label));
+    auto *caption = fieldLabel(label);
+    column->addWidget(caption);
     column->addWidget(input);
+    nameByCaption(caption, input);
     if (!helperText.isEmpty())
         column->addWidget(helperLabel(helperText));
     return box;
@@ -104,6 +127,7 @@ SecretLineEdit::SecretLineEdit(const QString &hint, QWidget *parent) : QLineEdit
     m_reveal = addAction(icons::standard(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     m_reveal->setCheckable(true);
     m_reveal->setToolTip(QStringLiteral("Tampilkan"));
+    m_reveal->setText(QStringLiteral("Tampilkan"));
     connect(m_reveal, &QAction::toggled, this, &SecretLineEdit::setRevealed);
 }
 
@@ -113,6 +137,7 @@ void SecretLineEdit::setRevealed(bool revealed)
     if (m_reveal->isChecked() != revealed)
         m_reveal->setChecked(revealed);
     m_reveal->setToolTip(revealed ? QStringLiteral("Sembunyikan") : QStringLiteral("Tampilkan"));
+    m_reveal->setText(m_reveal->toolTip());
 }
 
 } // namespace velto

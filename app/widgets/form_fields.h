@@ -29,6 +29,10 @@ QPlainTextEdit *multiLineEdit(const QString &hint, int lines, QWidget *parent = 
 // layout.
 QWidget *scrollingPage(QWidget *owner, const QString &contentName);
 
+// Names `input` (or the first field inside it) by `caption` for screen
+// readers and keyboard mnemonics.
+void nameByCaption(QLabel *caption, QWidget *input);
+
 // Label above `input`, optional helper text below, in one column.
 QWidget *labelled(const QString &label, QWidget *input, const QString &helperText = {},
                   QWidget *parent = nullptr);

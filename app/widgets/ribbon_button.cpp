@@ -14,7 +14,7 @@ RibbonButton::RibbonButton(const QIcon &icon, const QString &label, std::functio
     : QToolButton(parent)
     , m_sourceIcon(icon)
 {
-    setText(label);
+    setText(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"))); // "&" is not a mnemonic here
     setToolTip(label);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(24, 24));

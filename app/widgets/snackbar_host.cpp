@@ -79,6 +79,7 @@ SnackbarHost::SnackbarHost(QWidget *window)
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("SnackbarClose"));
     m_close->setText(QStringLiteral("✕"));
+    m_close->setAccessibleName(QStringLiteral("Tutup pesan"));
     m_close->setToolTip(QStringLiteral("Tutup"));
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::PointingHandCursor);

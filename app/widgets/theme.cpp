@@ -114,6 +114,11 @@ void setSelected(QWidget *widget, bool selected)
     setStyleHook(widget, "selected", selected);
 }
 
+void setStyleFlag(QWidget *widget, const char *name, bool on)
+{
+    setStyleHook(widget, name, on);
+}
+
 QString styleSheet()
 {
     const Palette &p = palette();
@@ -156,7 +161,7 @@ QPushButton[role="segment"][selected="true"][tone="primary"] { background: %prim
 QPushButton[role="segment"][selected="true"][tone="secondary"] { background: %onSurfaceVariant; }
 QPushButton[role="tab"] { background: transparent; color: %onSurfaceVariant; border: 1px solid %outlineVariant; border-radius: 6px; padding: 4px 14px; }
 QPushButton[role="tab"][selected="true"] { background: %violet; color: %onPrimary; font-weight: bold; border: none; }
-QPushButton[role="menuEntry"] { background: transparent; border: none; border-radius: 8px; text-align: left; }
+QPushButton[role="menuEntry"] { background: transparent; border: none; border-radius: 8px; text-align: left; padding: 0; min-height: 56px; }
 QPushButton[role="menuEntry"]:hover, QPushButton[role="menuEntry"]:focus { background: %background; border: none; }
 QPushButton[role="onDark"] { background: transparent; color: white; font-weight: 700; border: 1px solid rgba(255,255,255,150); border-radius: 4px; padding: 4px 12px; }
 QPushButton[role="onDark"]:hover { background: rgba(255,255,255,40); }
@@ -173,6 +178,8 @@ QToolButton[role="ribbonTab"] { background: transparent; color: %onSurface; bord
 QToolButton[role="ribbonTab"]:hover { background: %background; }
 QToolButton[role="ribbonTab"][selected="true"] { background: %background; color: %primary; font-weight: bold; border-bottom: 3px solid %primary; }
 QToolButton[role="fileTab"] { background: %primary; color: %onPrimary; font-weight: bold; border: none; padding: 0 12px; }
+QToolButton[role="ribbonTab"][compact="true"] { padding: 0 4px; font-size: 8.5pt; }
+QToolButton[role="fileTab"][compact="true"] { padding: 0 8px; font-size: 8.5pt; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDateEdit, QComboBox {
   background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 5px 8px;
   selection-background-color: %primary; selection-color: %onPrimary;
@@ -208,7 +215,7 @@ QFrame[role="box"] { background: %surfaceTint; border: 1px solid %outlineVariant
 QFrame[role="errorBox"] { background: %errorContainer; border: 1px solid %error; border-radius: 8px; }
 QFrame[role="offer"] { border: 2px solid %violet; border-radius: 8px; background: %violetContainer; }
 QFrame[role="dropZone"] { background: %background; border: 1px dashed %outline; border-radius: 10px; }
-QFrame[role="box"] QLabel, QFrame[role="errorBox"] QLabel, QFrame[role="panel"] QLabel { border: none; background: transparent; }
+QFrame[role="box"] QLabel, QFrame[role="errorBox"] QLabel { border: none; background: transparent; }
 QFrame[role="line"] { background: %outlineVariant; border: none; }
 QFrame[role="hline"] { color: %outlineVariant; }
 QFrame[role="divider"] { background: %outline; border: none; }

@@ -71,5 +71,7 @@ void setRole(QWidget *widget, const QString &role);
 void setTone(QWidget *widget, const QString &tone);
 void setStrong(QWidget *widget, bool strong = true);
 void setSelected(QWidget *widget, bool selected);
+// Any other flag the sheet matches (e.g. "compact").
+void setStyleFlag(QWidget *widget, const char *name, bool on);
 
 } // namespace velto::theme

@@ -92,6 +92,14 @@ FakeReply FakeReply::rawText(int status, QByteArray text, QByteArray contentType
     return r;
 }
 
+FakeReply FakeReply::storedThenSilent(int ms)
+{
+    FakeReply r;
+    r.passThrough = true;
+    r.holdAnswerMs = ms;
+    return r;
+}
+
 FakeReply FakeReply::delayed(int ms)
 {
     FakeReply r;
@@ -136,7 +144,8 @@ struct FakeSchoolServer::Impl
     bool stopping = false;
 
     QMap<QString, QJsonArray> collections;
-    QJsonObject school;
+    // A server always knows its school; tests that need another set it.
+    QJsonObject school{{"id", 1}, {"school_name", "Sekolah Uji"}};
     QJsonObject settings;
     QJsonObject numbering{{"format", "{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}"},
                           {"last_number", 0},
@@ -843,6 +852,10 @@ void FakeSchoolServer::Impl::dispatch(const httplib::Request &hreq, httplib::Res
             }
             if (scripted && scripted->passThrough && scripted->status != 200)
                 reply.status = scripted->status;
+        }
+        if (scripted && scripted->holdAnswerMs > 0) {
+            // Stored, but the answer comes too late for the client.
+            stopCv.wait_for(lock, std::chrono::milliseconds(scripted->holdAnswerMs), [this] { return stopping; });
         }
     }
 

@@ -44,11 +44,16 @@ struct FakeReply
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool passThrough = false; // after the delay, let the normal handler answer
+    // After the normal handler ran (and stored), the answer waits this long:
+    // to a client with a shorter limit the request stored but never answered.
+    int holdAnswerMs = 0;
 
     static FakeReply json(int status, QJsonValue body);
     static FakeReply error(int status, const QString &message = {});
     static FakeReply rawText(int status, QByteArray text, QByteArray contentType);
     static FakeReply delayed(int ms); // the normal answer, late
+    // The normal handler runs (and stores), then the answer is held back.
+    static FakeReply storedThenSilent(int ms);
 };
 
 struct FakeAccount

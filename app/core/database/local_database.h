@@ -54,6 +54,7 @@ private:
     static void _ensureAchievementTable(Transaction &db);
     static void _ensureAcademicColumns(Transaction &db);
     static void _ensureNumberingColumns(Transaction &db);
+    static void _ensureStudentPushColumns(Transaction &db);
 };
 
 } // namespace velto

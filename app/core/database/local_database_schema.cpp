@@ -328,6 +328,7 @@ void LocalDatabase::_onOpenDB(Transaction &db)
     guardedStep("achievements", db, &LocalDatabase::_ensureAchievementTable);
     guardedStep("academic", db, &LocalDatabase::_ensureAcademicColumns);
     guardedStep("numberings", db, &LocalDatabase::_ensureNumberingColumns);
+    guardedStep("student push", db, &LocalDatabase::_ensureStudentPushColumns);
 }
 
 void LocalDatabase::_ensureStudentColumns(Transaction &db)
@@ -413,6 +414,13 @@ void LocalDatabase::_ensureAcademicColumns(Transaction &db)
 void LocalDatabase::_ensureNumberingColumns(Transaction &db)
 {
     repairTables(db, {{"numberings", {{"offline_max_number", "INTEGER DEFAULT 0"}}}});
+}
+
+// When a student's create request was last sent: its answer may have been
+// lost after the server stored it.
+void LocalDatabase::_ensureStudentPushColumns(Transaction &db)
+{
+    repairTables(db, {{"students", {{"push_sent_at", "TEXT"}}}});
 }
 
 } // namespace velto

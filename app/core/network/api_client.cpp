@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 
+#include "core/network/sign_in_request.h"
 #include "core/support/json_read.h"
 
 #include <QDebug>
@@ -138,30 +139,12 @@ QCoro::Task<std::optional<QString>> ApiClient::attemptSilentLogin(QString identi
         config.receiveTimeoutMs = m_timeouts.silentLoginMs;
         std::shared_ptr<HttpClient> client = HttpClient::create(config);
 
-        QJsonObject body{{"login", identifier}, {"identifier", identifier}};
-        body.insert(identifier.contains('@') ? QStringLiteral("email") : QStringLiteral("username"), identifier);
-        body.insert("password", password);
-        body.insert("device_name", "velto_desktop_windows");
-
-        std::optional<ApiResponse> response;
-        bool fallback = false;
-        try {
-            response = co_await client->post(QStringLiteral("/auth/login"), body);
-        } catch (const ApiError &e) {
-            if (e.statusCode() != 404 && e.statusCode() != 405) {
-                qDebug().noquote() << "[ApiClient] Silent sign-in refused:" << e.message();
-                co_return std::nullopt;
-            }
-            fallback = true;
-        }
-        if (fallback)
-            response = co_await client->post(QStringLiteral("/login"), body);
-
-        if (response->statusCode != 200 || !response->isObject()) {
-            qDebug().noquote() << "[ApiClient] Silent sign-in gave no token (HTTP" << response->statusCode << ")";
+        const ApiResponse response = co_await sign_in::send(client, identifier, password);
+        if (response.statusCode != 200 || !response.isObject()) {
+            qDebug().noquote() << "[ApiClient] Silent sign-in gave no token (HTTP" << response.statusCode << ")";
             co_return std::nullopt;
         }
-        const QJsonValue tokenValue = response->object().value(QLatin1String("token"));
+        const QJsonValue tokenValue = response.object().value(QLatin1String("token"));
         if (tokenValue.isNull() || tokenValue.isUndefined())
             co_return std::nullopt;
         const QString token = read::textOr(tokenValue, QString());

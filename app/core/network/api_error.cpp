@@ -69,8 +69,13 @@ SyncFailureReason syncFailureReason(const std::exception_ptr &error)
         if (e.isConnectionError())
             return {QStringLiteral("Tidak dapat menghubungi server API (%1). Pastikan server aktif dan dapat diakses.").arg(base)};
         const QString bodyMessage = e.bodyMessage();
-        if (!bodyMessage.isEmpty())
-            return {bodyMessage};
+        if (!bodyMessage.isEmpty()) {
+            // The server's words alone hide how it failed.
+            const QString status = e.statusCode() ? QStringLiteral("HTTP %1").arg(*e.statusCode()) : QString();
+            if (status.isEmpty() || bodyMessage.contains(status))
+                return {bodyMessage};
+            return {QStringLiteral("%1 (%2)").arg(bodyMessage, status)};
+        }
         if (!e.message().isEmpty())
             return {e.message()};
         return {QString::fromUtf8(e.what())};

@@ -4,7 +4,7 @@
 #include "core/support/dates.h"
 #include "core/sync/pull_writer.h"
 #include "core/sync/sync_conversions.h"
-#include "core/sync/sync_http.h"
+#include "core/network/api_http.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_store.h"
 
@@ -41,10 +41,11 @@ struct PullSpec
     bool requireServerId = true;
     QString naturalKey;               // matches items without a server id
     bool linkByStudentNumber = false; // NISN, else NIS
-    std::function<sync_conversions::Converted(const QJsonObject &)> convert;
+    // The item and the change stamp of an item that carries none.
+    std::function<sync_conversions::Converted(const QJsonObject &, const QString &)> convert;
 };
 
-using Convert = std::function<sync_conversions::Converted(const QJsonObject &)>;
+using Convert = std::function<sync_conversions::Converted(const QJsonObject &, const QString &)>;
 
 // One page of a list answer, parsed and converted off the UI thread. The
 // parsed JSON never reaches the UI thread: it is built and freed by the job.
@@ -59,11 +60,17 @@ struct Page
 };
 using Pages = QList<std::shared_ptr<Page>>;
 
-SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false)
+SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false, bool endsRun = false)
 {
     SyncEngine::PullOutcome outcome;
     outcome.failure = needsRelogin ? SyncResult::reloginNeeded(message) : SyncResult::failure(message);
+    outcome.endsRun = endsRun;
     return outcome;
+}
+
+SyncEngine::PullOutcome failed(const QString &prefix, const api_http::Reason &reason)
+{
+    return failed(prefix + reason.text, reason.needsRelogin, reason.unreachable || reason.needsRelogin);
 }
 
 // Bad items are skipped and counted.
@@ -83,13 +90,15 @@ std::shared_ptr<Page> readPage(const QByteArray &bytes, const QString &alternati
     page->more = sync_json::hasMorePages(body);
     page->lastPage = body.toObject().value(QLatin1String("last_page")).toVariant().toLongLong();
     page->items.reserve(list->size());
+    // One clock and time-zone reading per page, not per item.
+    const QString now = dates::changeStamp();
     for (const QJsonValue &item : *list) {
         if (!item.isObject()) {
             ++page->skipped;
             continue;
         }
         try {
-            sync_conversions::Converted converted = convert(item.toObject());
+            sync_conversions::Converted converted = convert(item.toObject(), now);
             if (requireServerId && !converted.serverId) {
                 ++page->skipped;
                 continue;
@@ -142,7 +151,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
                 query.insert(QStringLiteral("page"), number);
                 query.insert(QStringLiteral("all"), 1);
             }
-            sync_http::Answer answer = co_await sync_http::getBytes(pullSpec.path, query);
+            api_http::Answer answer = co_await api_http::getBytes(pullSpec.path, query);
             if (answer.status != 200)
                 co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(pullSpec.label).arg(answer.status));
             QFuture<std::shared_ptr<Page>> reading =
@@ -168,9 +177,9 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
         error = std::current_exception();
     }
     if (error) {
-        const sync_http::Reason reason = sync_http::describeFailure(error);
+        const api_http::Reason reason = api_http::describeFailure(error);
         qWarning().noquote() << "[SyncEngine] pull of" << pullSpec.label << "failed:" << reason.text;
-        co_return failed(QStringLiteral("Gagal menarik data %1: %2").arg(pullSpec.label, reason.text), reason.needsRelogin);
+        co_return failed(QStringLiteral("Gagal menarik data %1: ").arg(pullSpec.label), reason);
     }
 
     SyncEngine::PullOutcome outcome;
@@ -204,14 +213,14 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
     co_return outcome;
 }
 
-PullSpec pullSpec(QString table, QString label, QString path,
-              std::function<sync_conversions::Converted(const QJsonObject &)> convert, Wipe wipe = Wipe::None)
+PullSpec pullSpec(QString table, QString label, QString path, sync_conversions::Converted (*convert)(const QJsonObject &),
+                  Wipe wipe = Wipe::None)
 {
     PullSpec s;
     s.table = std::move(table);
     s.label = std::move(label);
     s.path = std::move(path);
-    s.convert = std::move(convert);
+    s.convert = [convert](const QJsonObject &item, const QString &) { return convert(item); };
     s.wipe = wipe;
     return s;
 }
@@ -222,6 +231,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
 {
     PullSpec s = pullSpec(QStringLiteral("students"), QStringLiteral("siswa"), QStringLiteral("/students"),
                       &sync_conversions::student, Wipe::SyncedRows);
+    s.convert = [](const QJsonObject &item, const QString &now) { return sync_conversions::student(item, now); };
     s.paged = true;
     s.alternativeListKey = QStringLiteral("students");
     s.linkByStudentNumber = true;
@@ -289,12 +299,15 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
     try {
         const QString path = QStringLiteral("/settings");
         const QVariantMap noQuery;
-        const sync_http::Answer answer = co_await sync_http::get(path, noQuery);
+        const api_http::Answer answer = co_await api_http::get(path, noQuery);
         if (answer.status != 200)
             co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah (HTTP %1).").arg(answer.status));
         // Only an object describes a school; anything else changes nothing.
         if (!answer.body.isObject())
             co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: respon server tidak valid."));
+        const QJsonValue school = answer.body.toObject().value(QLatin1String("school"));
+        if (!sync_json::namesASchool(school.isObject() ? school.toObject() : answer.body.toObject()))
+            co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: respon server tidak memuat data sekolah."));
         const QVariantMap merged = sync_json::mergeSchoolSettings(answer.body.toObject(), placeholderSchoolName());
         const Row profile = sync_conversions::schoolRow(merged);
         Database *db = co_await LocalDatabase::database();
@@ -308,9 +321,9 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
     } catch (...) {
         error = std::current_exception();
     }
-    const sync_http::Reason reason = sync_http::describeFailure(error);
+    const api_http::Reason reason = api_http::describeFailure(error);
     qWarning().noquote() << "[SyncEngine] settings pull failed:" << reason.text;
-    co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: ") + reason.text, reason.needsRelogin);
+    co_return failed(QStringLiteral("Gagal menarik pengaturan sekolah: "), reason);
 }
 
 QCoro::Task<int> SyncEngine::pullStudents() { co_return (co_await pullStudentsOutcome()).count; }

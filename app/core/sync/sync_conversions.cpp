@@ -30,6 +30,77 @@ QJsonValue orJsonNull(const std::optional<QString> &value)
 } // namespace
 
 Converted student(const QJsonObject &item) { return plain<StudentModel>(item); }
+
+// Follows StudentModel::fromJson and toMap field by field; a pull converts
+// thousands of these, and the record's map in between costs more than the rest.
+Converted student(const QJsonObject &item, const QString &now)
+{
+    using namespace read;
+    const auto value = [&item](const char *key) { return toVariant(item.value(QLatin1String(key))); };
+    const auto firstOf = [&value](std::initializer_list<const char *> keys) {
+        for (const char *key : keys) {
+            QVariant v = value(key);
+            if (!isAbsent(v))
+                return v;
+        }
+        return QVariant();
+    };
+    const auto optText = [&value](const char *key) { return orNull(text(value(key))); };
+
+    const std::optional<qint64> schoolId = strictInt(value("school_id"), QStringLiteral("school_id"));
+    const std::optional<qint64> classId = strictInt(value("class_id"), QStringLiteral("class_id"));
+    const std::optional<qint64> serverId = strictInt(value("id"), QStringLiteral("id"));
+
+    QString className;
+    const QJsonValue schoolClass = item.value(QLatin1String("class"));
+    if (schoolClass.isObject())
+        className = textOr(toVariant(schoolClass.toObject().value(QLatin1String("name"))), QString());
+    else
+        className = textOr(value("class_name"), QString());
+
+    std::optional<QString> email = text(value("email"));
+    if (!email) {
+        const QJsonValue user = item.value(QLatin1String("user"));
+        if (!user.isUndefined() && !user.isNull()) {
+            if (!user.isObject())
+                throw ConversionError(QStringLiteral("Nilai 'user' harus berupa objek").toStdString());
+            email = text(toVariant(user.toObject().value(QLatin1String("email"))));
+        }
+    }
+    const QVariant active = value("is_active");
+    const std::optional<QString> updatedAt = text(value("updated_at"));
+
+    Row r;
+    r.insert(QStringLiteral("server_id"), orNull(serverId));
+    r.insert(QStringLiteral("school_id"), orNull(schoolId));
+    r.insert(QStringLiteral("name"), textOr(firstOf({"name", "full_name", "nama"}), QString()));
+    r.insert(QStringLiteral("nis"), textOr(value("nis"), QString()));
+    r.insert(QStringLiteral("nisn"), textOr(value("nisn"), QString()));
+    r.insert(QStringLiteral("gender"), StudentModel::parseGender(value("gender")));
+    r.insert(QStringLiteral("class_id"), orNull(classId));
+    r.insert(QStringLiteral("class_name"), className);
+    r.insert(QStringLiteral("email"), orNull(email));
+    r.insert(QStringLiteral("nik"), optText("nik"));
+    r.insert(QStringLiteral("phone"), orNull(text(firstOf({"phone", "mobile_phone"}))));
+    r.insert(QStringLiteral("birth_place"), optText("birth_place"));
+    r.insert(QStringLiteral("birth_date"), optText("birth_date"));
+    r.insert(QStringLiteral("religion"), optText("religion"));
+    r.insert(QStringLiteral("address"), optText("address"));
+    r.insert(QStringLiteral("parent_name"), orNull(text(firstOf({"father_name", "parent_name"}))));
+    r.insert(QStringLiteral("parent_phone"), orNull(text(firstOf({"parent_phone", "phone"}))));
+    r.insert(QStringLiteral("father_name"), optText("father_name"));
+    r.insert(QStringLiteral("mother_name"), optText("mother_name"));
+    r.insert(QStringLiteral("guardian_name"), optText("guardian_name"));
+    r.insert(QStringLiteral("previous_school"), orNull(text(firstOf({"previous_school", "school_origin"}))));
+    r.insert(QStringLiteral("kip_number"), orNull(text(firstOf({"kip_number", "pip_number"}))));
+    r.insert(QStringLiteral("transportation"), optText("transportation"));
+    r.insert(QStringLiteral("residence_type"), optText("residence_type"));
+    r.insert(QStringLiteral("is_active"), flag(isAbsent(active) || isTrue(active)));
+    r.insert(QStringLiteral("is_alumni"), flag(isTrue(value("is_alumni"))));
+    r.insert(QStringLiteral("sync_status"), QStringLiteral("synced"));
+    r.insert(QStringLiteral("updated_at"), updatedAt && !updatedAt->isEmpty() ? *updatedAt : now);
+    return Converted{std::move(r), {}, serverId};
+}
 Converted employee(const QJsonObject &item) { return plain<EmployeeModel>(item); }
 Converted schoolClass(const QJsonObject &item) { return plain<ClassModel>(item); }
 Converted subject(const QJsonObject &item) { return plain<SubjectModel>(item); }

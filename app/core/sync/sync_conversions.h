@@ -7,6 +7,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QString>
 #include <QVariantMap>
 
 #include <optional>
@@ -22,6 +23,9 @@ struct Converted
 };
 
 Converted student(const QJsonObject &item);
+// The same row read straight from the JSON, without a record in between;
+// `now` is the change stamp of an item that carries none.
+Converted student(const QJsonObject &item, const QString &now);
 Converted employee(const QJsonObject &item);
 Converted schoolClass(const QJsonObject &item);
 Converted academicYear(const QJsonObject &item);

@@ -4,7 +4,7 @@
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_conversions.h"
-#include "core/sync/sync_http.h"
+#include "core/network/api_http.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_store.h"
 #include "models/school_model.h"
@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDebug>
 #include <QJsonDocument>
+#include <QSet>
 #include <QCoroFuture>
 #include <QtConcurrent>
 
@@ -82,6 +83,11 @@ std::optional<Row> serverLetterRow(const QJsonObject &letter, const QString &now
     return row;
 }
 
+SyncResult failureOf(const QString &message, bool needsRelogin)
+{
+    return needsRelogin ? SyncResult::reloginNeeded(message) : SyncResult::failure(message);
+}
+
 // The body as an object; null when it is not a JSON object.
 std::shared_ptr<QJsonObject> parseObject(const QByteArray &bytes)
 {
@@ -109,53 +115,94 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
     int pulled = 0;
     int pushed = 0;
     std::optional<SyncResult> firstFailure;
+    // Set when the server cannot be reached or refuses the token: the rest
+    // of the run would fail the same way, one time-out after another.
+    std::optional<SyncResult> runEnd;
+    const auto note = [&](const SyncResult &result) {
+        if (!result.success() && !firstFailure)
+            firstFailure = result;
+    };
+    // A thrown failure of a step: ends the run, or fails only that step.
+    const auto failStep = [&](const std::exception_ptr &error, const QString &prefix) {
+        const api_http::Reason reason = api_http::describeFailure(error);
+        if (reason.unreachable || reason.needsRelogin)
+            runEnd = failureOf(reason.text, reason.needsRelogin);
+        else
+            note(SyncResult::failure(prefix + reason.text));
+    };
+
     std::exception_ptr error;
     try {
-        const SyncResult letters = co_await pushPendingLetters();
-        pushed += letters.pushed();
-        if (!letters.success())
-            firstFailure = letters;
+        error = nullptr;
+        try {
+            const SyncResult letters = co_await pushPendingLetters();
+            pushed += letters.pushed();
+            note(letters);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error)
+            failStep(error, QStringLiteral("Gagal mengirim data pending: "));
 
-        const SyncResult students = co_await pushPendingStudents();
-        pushed += students.pushed();
-        if (!students.success() && !firstFailure)
-            firstFailure = students;
+        if (!runEnd) {
+            const StepOutcome students = co_await pushStudentsStep();
+            pushed += students.result.pushed();
+            if (students.endsRun)
+                runEnd = failureOf(students.result.message(), students.result.needsRelogin());
+            else
+                note(students.result);
+        }
 
-        const SyncResult updates = co_await pullUpdates();
-        pulled += updates.pulled();
-        if (!updates.success() && !firstFailure)
-            firstFailure = updates;
+        if (!runEnd) {
+            error = nullptr;
+            try {
+                const SyncResult updates = co_await pullUpdates();
+                pulled += updates.pulled();
+                note(updates);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (error)
+                failStep(error, QStringLiteral("Gagal menarik data surat: "));
+        }
 
         const auto count = [&](const PullOutcome &outcome) {
             pulled += outcome.count;
-            if (outcome.failure && !firstFailure)
-                firstFailure = outcome.failure;
+            if (outcome.endsRun && outcome.failure)
+                runEnd = outcome.failure;
+            else if (outcome.failure)
+                note(*outcome.failure);
         };
-        count(co_await pullStudentsOutcome());
-        count(co_await pullEmployeesOutcome());
-        count(co_await pullClassesOutcome());
-        count(co_await pullAcademicYearsOutcome());
-        count(co_await pullSubjectsOutcome());
-        count(co_await pullScheduleCategoriesOutcome());
-        count(co_await pullSchedulePeriodsOutcome());
-        count(co_await pullSchedulesOutcome());
-
-        const PullOutcome settings = co_await pullSchoolSettingsOutcome();
-        if (settings.failure && !firstFailure)
-            firstFailure = settings.failure;
+        using Pull = QCoro::Task<PullOutcome> (SyncEngine::*)();
+        const Pull pulls[] = {&SyncEngine::pullStudentsOutcome,          &SyncEngine::pullEmployeesOutcome,
+                              &SyncEngine::pullClassesOutcome,           &SyncEngine::pullAcademicYearsOutcome,
+                              &SyncEngine::pullSubjectsOutcome,          &SyncEngine::pullScheduleCategoriesOutcome,
+                              &SyncEngine::pullSchedulePeriodsOutcome,   &SyncEngine::pullSchedulesOutcome,
+                              &SyncEngine::pullSchoolSettingsOutcome};
+        for (const Pull pull : pulls) {
+            if (runEnd)
+                break;
+            const PullOutcome outcome = co_await (this->*pull)();
+            // The settings pull writes the profile; it counts as no record.
+            if (pull == &SyncEngine::pullSchoolSettingsOutcome) {
+                PullOutcome uncounted = outcome;
+                uncounted.count = 0;
+                count(uncounted);
+            } else {
+                count(outcome);
+            }
+        }
     } catch (...) {
-        error = std::current_exception();
+        runEnd = SyncResult::failure(api_http::describeFailure(std::current_exception()).text);
     }
 
     // The pages and rows of the pulls are gone by now; give their heap back.
     platform::releaseFreedMemory();
 
     const QString prefix = QStringLiteral("Gagal sinkronisasi: ");
-    if (error) {
-        const sync_http::Reason reason = sync_http::describeFailure(error);
-        qWarning().noquote() << "[SyncEngine] run ended:" << reason.text;
-        co_return reason.needsRelogin ? SyncResult::reloginNeeded(prefix + reason.text)
-                                      : SyncResult::failure(prefix + reason.text);
+    if (runEnd) {
+        qWarning().noquote() << "[SyncEngine] run ended:" << runEnd->message();
+        co_return failureOf(prefix + runEnd->message(), runEnd->needsRelogin()).withPulled(pulled).withPushed(pushed);
     }
     if (firstFailure) {
         qWarning().noquote() << "[SyncEngine] run finished with a failed step:" << firstFailure->message();
@@ -207,22 +254,36 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
 
     QJsonObject request;
     request.insert(QStringLiteral("letters"), items);
-    const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/correspondence/sync-push"), request);
+    const api_http::Answer answer = co_await api_http::post(QStringLiteral("/correspondence/sync-push"), request);
     const QJsonObject body = answer.body.toObject();
     if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
         co_return SyncResult::failure(QStringLiteral("Gagal mengirim data pending."));
 
-    QList<Row> acknowledged;
+    // Only a result naming a letter we sent, with the server's id, counts:
+    // a letter marked synced on less would be overwritten by the next pull.
     const QJsonValue results = body.value(QLatin1String("results"));
+    if (!results.isArray()) {
+        qWarning().noquote() << "[SyncEngine] letter push answer without a list of results";
+        co_return SyncResult::failure(
+            QStringLiteral("Gagal mengirim data pending: server tidak mengakui %1 surat yang dikirim.").arg(rows.size()));
+    }
+    QSet<QString> sent;
+    for (const Row &row : rows)
+        sent.insert(row.value(QStringLiteral("uuid")).toString());
+    QList<Row> acknowledged;
     for (const QJsonValue &element : results.toArray()) {
         const QJsonObject result = element.toObject();
-        const QString uuid = read::textOr(result.value(QLatin1String("local_uuid")), QString());
-        if (uuid.isEmpty())
+        const QJsonValue uuidValue = result.value(QLatin1String("local_uuid"));
+        const QVariant serverId = integerOrNull(result.value(QLatin1String("server_id")));
+        const QJsonValue qr = result.value(QLatin1String("qr_code"));
+        if (!uuidValue.isString() || !sent.contains(uuidValue.toString()) || serverId.isNull()
+            || !(qr.isUndefined() || qr.isNull() || qr.isString()))
             continue;
+        sent.remove(uuidValue.toString());
         Row update;
-        update.insert(QStringLiteral("uuid"), uuid);
-        update.insert(QStringLiteral("server_id"), integerOrNull(result.value(QLatin1String("server_id"))));
-        update.insert(QStringLiteral("qr_code"), textOrNull(result.value(QLatin1String("qr_code"))));
+        update.insert(QStringLiteral("uuid"), uuidValue.toString());
+        update.insert(QStringLiteral("server_id"), serverId);
+        update.insert(QStringLiteral("qr_code"), textOrNull(qr));
         acknowledged.append(update);
     }
     const QString now = dates::changeStamp();
@@ -240,87 +301,15 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
         return marked;
     };
     const int count = co_await db->transaction<int>(std::move(mark));
-    co_return SyncResult::ok(QStringLiteral("Kirim data pending berhasil (%1 surat).").arg(count)).withPushed(count);
-}
-
-QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
-{
-    try {
-        Database *db = co_await LocalDatabase::database();
-        QueryOptions pending;
-        pending.where = QStringLiteral("sync_status = ?");
-        pending.whereArgs = {kPending};
-        pending.orderBy = QStringLiteral("id ASC");
-        const Rows rows = co_await db->query(QStringLiteral("students"), pending);
-        if (rows.isEmpty())
-            co_return SyncResult::ok(QStringLiteral("Tidak ada data siswa pending."));
-
-        int count = 0;
-        for (const Row &row : rows) {
-            try {
-                sync_conversions::StudentPush push = sync_conversions::studentPush(row);
-                if (push.classId && *push.classId > 0) {
-                    try {
-                        const std::optional<Row> schoolClass = co_await sync_store::findClass(db, *push.classId);
-                        if (schoolClass) {
-                            const QVariant serverId = schoolClass->value(QStringLiteral("server_id"));
-                            // A class the server does not know yet is not named by its local id.
-                            if (serverId.isValid() && !serverId.isNull())
-                                push.body.insert(QStringLiteral("class_id"), serverId.toLongLong());
-                            else
-                                push.body.remove(QStringLiteral("class_id"));
-                            const QVariant name = schoolClass->value(QStringLiteral("name"));
-                            if (name.isValid() && !name.isNull()) {
-                                push.body.insert(QStringLiteral("class_name"), name.toString());
-                                push.body.insert(QStringLiteral("class"), name.toString());
-                            }
-                        }
-                    } catch (const std::exception &e) {
-                        qWarning().noquote() << "[SyncEngine] class lookup failed:" << e.what();
-                    }
-                }
-
-                const QVariant localId = row.value(QStringLiteral("id"));
-                const QVariant serverId = row.value(QStringLiteral("server_id"));
-                const QString now = dates::changeStamp();
-                if (!serverId.isValid() || serverId.isNull() || serverId.toString().isEmpty()) {
-                    const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/students"), push.body);
-                    if (answer.status != 200 && answer.status != 201)
-                        continue;
-                    const QJsonObject body = answer.body.toObject();
-                    QVariant newId = integerOrNull(body.value(QLatin1String("data")).toObject().value(QLatin1String("id")));
-                    if (newId.isNull())
-                        newId = integerOrNull(body.value(QLatin1String("id")));
-                    if (newId.isNull())
-                        continue;
-                    Row values{{QStringLiteral("server_id"), newId},
-                               {QStringLiteral("sync_status"), kSynced},
-                               {QStringLiteral("updated_at"), now}};
-                    const QVariantList byId{localId};
-                    if (co_await db->update(QStringLiteral("students"), values, QStringLiteral("id = ?"), byId) > 0)
-                        ++count;
-                } else {
-                    const QString path = QStringLiteral("/students/") + QString::number(serverId.toLongLong());
-                    const sync_http::Answer answer = co_await sync_http::put(path, push.body);
-                    if (answer.status != 200)
-                        continue;
-                    Row values{{QStringLiteral("sync_status"), kSynced}, {QStringLiteral("updated_at"), now}};
-                    const QVariantList byId{localId};
-                    if (co_await db->update(QStringLiteral("students"), values, QStringLiteral("id = ?"), byId) > 0)
-                        ++count;
-                }
-            } catch (const std::exception &e) {
-                qWarning().noquote() << "[SyncEngine] student push skipped a row:" << e.what();
-            } catch (...) {
-                qWarning().noquote() << "[SyncEngine] student push skipped a row";
-            }
-        }
-        co_return SyncResult::ok(QStringLiteral("Kirim data siswa pending berhasil (%1 siswa).").arg(count)).withPushed(count);
-    } catch (const std::exception &e) {
-        co_return SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: ") + QString::fromUtf8(e.what()));
-    } catch (...) {
-        co_return SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: kesalahan tidak dikenal"));
+    if (count < rows.size()) {
+        const qsizetype left = rows.size() - count;
+        qWarning().noquote() << "[SyncEngine]" << left << "letter(s) not acknowledged by the server";
+        co_return SyncResult::failure(QStringLiteral("Gagal mengirim data pending: server tidak mengakui %1 dari %2 surat yang dikirim.")
+                                          .arg(left)
+                                          .arg(rows.size()))
+            .withPushed(count);
     }
+    co_return SyncResult::ok(QStringLiteral("Kirim data pending berhasil (%1 surat).").arg(count)).withPushed(count);
 }
 
 QCoro::Task<SyncResult> SyncEngine::pullUpdates()
@@ -339,7 +328,7 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
             query.insert(QStringLiteral("last_synced_at"), last);
     }
 
-    sync_http::Answer answer = co_await sync_http::getBytes(QStringLiteral("/correspondence/sync-pull"), query);
+    api_http::Answer answer = co_await api_http::getBytes(QStringLiteral("/correspondence/sync-pull"), query);
     if (answer.status != 200)
         co_return SyncResult::failure(QStringLiteral("Respon server tidak valid."));
     // A school's letters make a large answer: parsed on a worker, and freed
@@ -353,7 +342,9 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
     // Everything is read and converted before the first write.
     const QString now = dates::changeStamp();
     std::optional<Row> school;
-    if (body.value(QLatin1String("school")).isObject())
+    // A school object that names no school would put placeholders over the profile.
+    if (body.value(QLatin1String("school")).isObject()
+        && sync_json::namesASchool(body.value(QLatin1String("school")).toObject()))
         school = sync_conversions::schoolRow(body.value(QLatin1String("school")).toObject().toVariantMap());
 
     std::optional<Row> numbering;
@@ -424,7 +415,7 @@ QCoro::Task<std::optional<QJsonObject>> SyncEngine::leaseOfflineNumbers(int coun
     try {
         QJsonObject request;
         request.insert(QStringLiteral("count"), count);
-        const sync_http::Answer answer = co_await sync_http::post(QStringLiteral("/correspondence/lease-numbers"), request);
+        const api_http::Answer answer = co_await api_http::post(QStringLiteral("/correspondence/lease-numbers"), request);
         const QJsonObject body = answer.body.toObject();
         if (answer.status != 200 || !answer.body.isObject() || body.value(QLatin1String("success")) != QJsonValue(true))
             co_return std::nullopt;

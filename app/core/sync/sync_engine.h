@@ -55,6 +55,7 @@ public:
     {
         int count = 0;
         std::optional<SyncResult> failure;
+        bool endsRun = false; // the server could not be reached
     };
 
     // The placeholder name of a school the server does not name.
@@ -62,6 +63,15 @@ public:
 
 private:
     SyncEngine() = default;
+
+    // A push inside a run: its result, and whether the server was out of
+    // reach (which ends the run).
+    struct StepOutcome
+    {
+        SyncResult result;
+        bool endsRun = false;
+    };
+    QCoro::Task<StepOutcome> pushStudentsStep();
 
     QCoro::Task<PullOutcome> pullStudentsOutcome();
     QCoro::Task<PullOutcome> pullEmployeesOutcome();

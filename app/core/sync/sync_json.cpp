@@ -90,4 +90,14 @@ QVariantMap mergeSchoolSettings(const QJsonObject &body, const QString &placehol
     return merged;
 }
 
+bool namesASchool(const QJsonObject &school)
+{
+    for (const char *key : {"school_name", "name"}) {
+        const QJsonValue name = school.value(QLatin1String(key));
+        if (name.isString() && !name.toString().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace velto::sync_json

@@ -26,4 +26,8 @@ bool hasMorePages(const QJsonValue &body);
 // order ("first non-null"), a key without any non-null source set to null.
 QVariantMap mergeSchoolSettings(const QJsonObject &body, const QString &placeholderName);
 
+// Whether a school object names its school (`school_name` or `name`); one
+// that does not would only put placeholders over the local profile.
+bool namesASchool(const QJsonObject &school);
+
 } // namespace velto::sync_json

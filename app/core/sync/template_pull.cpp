@@ -3,7 +3,7 @@
 #include "core/database/local_database.h"
 #include "core/sync/async_gate.h"
 #include "core/sync/sync_conversions.h"
-#include "core/sync/sync_http.h"
+#include "core/network/api_http.h"
 #include "core/sync/template_sources.h"
 
 #include <QDebug>
@@ -25,7 +25,7 @@ QCoro::Task<QList<QVariantMap>> serverTemplates()
         QVariantMap query;
         query.insert(QStringLiteral("format"), QStringLiteral("html"));
         query.insert(QStringLiteral("include_content"), true);
-        const sync_http::Answer answer = co_await sync_http::get(QStringLiteral("/correspondence/templates"), query);
+        const api_http::Answer answer = co_await api_http::get(QStringLiteral("/correspondence/templates"), query);
         const QJsonValue data = answer.body.toObject().value(QLatin1String("data"));
         if (answer.status == 200 && answer.body.isObject() && data.isArray()) {
             for (const QJsonValue &item : data.toArray()) {

@@ -6,6 +6,7 @@
 #include "providers/app_provider.h"
 #include "views/auth/server_presets.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/form_fields.h"
 #include "views/layout/shell_icons.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
@@ -124,7 +125,13 @@ void LoginView::build()
     shadow->setOffset(0, 6);
     shadow->setColor(QColor(0, 0, 0, 38));
     card->setGraphicsEffect(shadow);
-    centre->addWidget(card, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned item gets its plain
+    // size hint, and the card would not grow for a message of more lines.
+    auto *middle = new QHBoxLayout;
+    middle->addStretch();
+    middle->addWidget(card);
+    middle->addStretch();
+    centre->addLayout(middle);
     centre->addStretch();
 
     auto *col = new QVBoxLayout(card);
@@ -198,6 +205,7 @@ void LoginView::build()
     urlRow->setSpacing(8);
     m_serverUrl = new QLineEdit(server);
     m_serverUrl->setObjectName(QStringLiteral("serverUrlField"));
+    m_serverUrl->setAccessibleName(QStringLiteral("Alamat Server API"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(font().pointSizeF());
     m_serverUrl->setFont(mono);
@@ -210,6 +218,7 @@ void LoginView::build()
     });
     m_checkButton = new QPushButton(QStringLiteral("Cek Koneksi"), server);
     m_checkButton->setObjectName(QStringLiteral("checkConnectionButton"));
+    m_checkButton->setAccessibleName(QStringLiteral("Cek Koneksi"));
     m_checkButton->setIcon(shell_icons::icon(shell_icons::Glyph::search, Qt::white, 16));
     m_checkButton->setCursor(Qt::PointingHandCursor);
     m_checkButton->setFixedHeight(34);
@@ -227,29 +236,33 @@ void LoginView::build()
     m_serverError->setObjectName(QStringLiteral("serverUrlError"));
     sc->addWidget(m_serverError);
 
-    m_resultRow = new QWidget(server);
-    auto *resultLayout = new QHBoxLayout(m_resultRow);
+    // Icon and text sit in the box's own layout, so the box grows with a
+    // message of any number of lines.
+    auto *resultLayout = new QHBoxLayout;
     resultLayout->setContentsMargins(0, 0, 0, 0);
-    m_resultIcon = new QLabel(m_resultRow);
-    m_resultText = new QLabel(m_resultRow);
+    m_resultIcon = new QLabel(server);
+    m_resultText = new QLabel(server);
     m_resultText->setObjectName(QStringLiteral("connectionMessage"));
     m_resultText->setTextFormat(Qt::PlainText);
     m_resultText->setWordWrap(true);
     resultLayout->addWidget(m_resultIcon, 0, Qt::AlignTop);
     resultLayout->addWidget(m_resultText, 1);
-    m_resultRow->hide();
-    sc->addWidget(m_resultRow);
+    m_resultIcon->hide();
+    m_resultText->hide();
+    sc->addLayout(resultLayout);
     col->addWidget(server);
     col->addSpacing(14);
 
     // 5: identifier.
-    col->addWidget(fieldLabel(QStringLiteral("Email atau Username Pengguna"), card));
+    auto *identifierLabel = fieldLabel(QStringLiteral("Email atau Username Pengguna"), card);
+    col->addWidget(identifierLabel);
     m_identifier = new QLineEdit(card);
     m_identifier->setObjectName(QStringLiteral("identifierField"));
     m_identifier->setPlaceholderText(QStringLiteral("admin@sekolah.sch.id atau username / NIP"));
     m_identifier->addAction(shell_icons::icon(shell_icons::Glyph::person, pal.onSurfaceVariant, 18),
                             QLineEdit::LeadingPosition);
     theme::setRole(m_identifier, QStringLiteral("field"));
+    form_fields::nameByCaption(identifierLabel, m_identifier);
     m_identifier->setMinimumHeight(36);
     col->addWidget(m_identifier);
     m_identifierError = errorLabel(card);
@@ -258,15 +271,18 @@ void LoginView::build()
     col->addSpacing(8);
 
     // 6: password with the reveal button.
-    col->addWidget(fieldLabel(QStringLiteral("Kata Sandi"), card));
+    auto *passwordLabel = fieldLabel(QStringLiteral("Kata Sandi"), card);
+    col->addWidget(passwordLabel);
     auto *pwRow = new QHBoxLayout;
     pwRow->setSpacing(4);
     m_password = new QLineEdit(card);
     m_password->setObjectName(QStringLiteral("passwordField"));
+
     m_password->setPlaceholderText(QStringLiteral("••••••••"));
     m_password->addAction(shell_icons::icon(shell_icons::Glyph::lock, pal.onSurfaceVariant, 18),
                           QLineEdit::LeadingPosition);
     theme::setRole(m_password, QStringLiteral("field"));
+    form_fields::nameByCaption(passwordLabel, m_password);
     m_password->setMinimumHeight(36);
     m_reveal = new QToolButton(card);
     m_reveal->setObjectName(QStringLiteral("revealPasswordButton"));
@@ -308,6 +324,8 @@ void LoginView::build()
     // 8: sign in.
     m_loginButton = new QPushButton(QStringLiteral("Masuk ke Sistem"), card);
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
+    // The label gives way to the ring while signing in; the name stays.
+    m_loginButton->setAccessibleName(QStringLiteral("Masuk ke Sistem"));
     m_loginButton->setCursor(Qt::PointingHandCursor);
     m_loginButton->setMinimumHeight(44);
     m_loginButton->setDefault(true);
@@ -375,17 +393,23 @@ void LoginView::refresh()
                 .pixmap(16, 16));
         m_resultText->setText(m_connectionResult->message);
         theme::setTone(m_resultText, ok ? QStringLiteral("success") : QStringLiteral("error"));
-        m_resultRow->show();
+        // A new message may take another number of lines: the box grows with it.
+        m_resultText->updateGeometry();
+        m_resultIcon->show();
+        m_resultText->show();
     } else {
         m_badge->hide();
-        m_resultRow->hide();
+        m_resultIcon->hide();
+        m_resultText->hide();
     }
 
     // Password visibility.
     m_password->setEchoMode(m_obscurePassword ? QLineEdit::Password : QLineEdit::Normal);
     m_reveal->setIcon(eyeIcon(m_obscurePassword, pal.onSurfaceVariant));
-    m_reveal->setToolTip(m_obscurePassword ? QStringLiteral("Tampilkan kata sandi")
-                                           : QStringLiteral("Sembunyikan kata sandi"));
+    const QString revealName = m_obscurePassword ? QStringLiteral("Tampilkan kata sandi")
+                                                 : QStringLiteral("Sembunyikan kata sandi");
+    m_reveal->setToolTip(revealName);
+    m_reveal->setAccessibleName(revealName);
 
     // Error box and the sign-in button.
     m_errorText->setText(m_errorMessage.value_or(QString()));

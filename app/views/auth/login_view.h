@@ -89,7 +89,6 @@ private:
     QPushButton *m_checkButton = nullptr;
     BusyIndicator *m_checkSpinner = nullptr;
     QLabel *m_serverError = nullptr;
-    QWidget *m_resultRow = nullptr;
     QLabel *m_resultIcon = nullptr;
     QLabel *m_resultText = nullptr;
     QLineEdit *m_identifier = nullptr;

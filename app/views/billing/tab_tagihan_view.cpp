@@ -116,7 +116,9 @@ QWidget *TabTagihanView::_buildHeader()
     row->addLayout(texts, 1);
 
     m_refresh = new QToolButton;
+    m_refresh->setObjectName(QStringLiteral("billingRefreshButton"));
     m_refresh->setToolTip(QStringLiteral("Segarkan Data Tagihan"));
+    m_refresh->setAccessibleName(m_refresh->toolTip());
     m_refresh->setIconSize(QSize(20, 20));
     row->addWidget(m_refresh);
     m_refreshSpinner = new BusyIndicator(16, 2.5, pal.violet, m_refresh);
@@ -149,6 +151,8 @@ Card *TabTagihanView::_buildNotificationCard()
         "Menampilkan peringatan jatuh tempo dan masa aktif berlangganan institusi langsung di perangkat ini.")));
     top->addLayout(texts, 1);
     m_switch = new Switch;
+    m_switch->setObjectName(QStringLiteral("alertSwitch"));
+    m_switch->setAccessibleName(QStringLiteral("Push Notification Alert Tagihan"));
     m_switch->setCheckable(true);
     top->addWidget(m_switch);
     c->addLayout(top);

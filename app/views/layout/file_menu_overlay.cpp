@@ -86,7 +86,6 @@ QPushButton *FileMenuOverlay::entry(const QString &title, const QString &subtitl
     button->setAccessibleName(title);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setMinimumHeight(56);
     theme::setRole(button, QStringLiteral("menuEntry"));
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(10, 6, 10, 6);

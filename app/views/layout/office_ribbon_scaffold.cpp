@@ -18,6 +18,7 @@
 
 #include <QCoroTask>
 #include <QFrame>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -266,12 +267,34 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
         tab->setObjectName(QStringLiteral("ribbonTab%1").arg(i));
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFixedHeight(34);
+        // A tab may shrink to its compact label, never below it (see fitTabRow).
+        QFont compact = tab->font();
+        compact.setBold(true);
+        compact.setPointSizeF(8.5);
+        tab->setMinimumWidth(QFontMetrics(compact).horizontalAdvance(tab->text()) + (i == 0 ? 16 : 8));
+        tab->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        QFont full = tab->font();
+        full.setBold(true);
+        m_fullTabRowWidth += QFontMetrics(full).horizontalAdvance(tab->text()) + (i == 0 ? 24 : 12) + 2;
         connect(tab, &QToolButton::clicked, this, [this, i] { selectTab(ribbon_tabs::fromIndex(i)); });
         row->addWidget(tab);
         m_tabButtons.append(tab);
     }
     row->addStretch();
     return bar;
+}
+
+void OfficeRibbonScaffold::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitTabRow();
+}
+
+void OfficeRibbonScaffold::fitTabRow()
+{
+    const bool compact = width() < m_fullTabRowWidth + 8;
+    for (QToolButton *tab : std::as_const(m_tabButtons))
+        theme::setStyleFlag(tab, "compact", compact);
 }
 
 void OfficeRibbonScaffold::refreshTabRow()

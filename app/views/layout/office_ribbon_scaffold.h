@@ -63,6 +63,9 @@ public:
 
     void _showFileMenuModal();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *_buildQuickAccessAndTitleBar();
     QWidget *_buildQuickAccessBillingAlert();
@@ -76,6 +79,9 @@ private:
     void refreshTitleBar();
     void refreshBillingChip();
     void refreshTabRow();
+    // Tighter tab labels when the full row does not fit the window.
+    void fitTabRow();
+    int m_fullTabRowWidth = 0;
     void refreshCommands();
     void refreshStatusBar();
     RibbonContext ribbonContext();

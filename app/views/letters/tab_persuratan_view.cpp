@@ -512,7 +512,8 @@ void TabPersuratanView::enqueueDialog(std::function<QDialog *()> open)
 
 void TabPersuratanView::runNextDialog()
 {
-    if (m_openDialog || m_dialogQueue.isEmpty())
+    // A closed dialog may still wait for its deletion.
+    if ((m_openDialog && m_openDialog->isVisible()) || m_dialogQueue.isEmpty())
         return;
     const auto open = m_dialogQueue.takeFirst();
     QDialog *dialog = open();
@@ -528,7 +529,7 @@ void TabPersuratanView::runNextDialog()
 
 void TabPersuratanView::_showTemplateCatalogModal()
 {
-    if (m_openDialog)
+    if (m_openDialog && m_openDialog->isVisible())
         return;
     TemplateCatalogDialog::Hooks hooks;
     hooks.isActive = [this](const TemplateModel &t) { return isCurrentTemplate(t); };
@@ -590,7 +591,7 @@ QCoro::Task<> TabPersuratanView::_handleDownload30Templates()
 
 void TabPersuratanView::_showAiDraftDialog()
 {
-    if (m_openDialog)
+    if (m_openDialog && m_openDialog->isVisible())
         return;
     std::optional<QString> student;
     if (selectedStudent)

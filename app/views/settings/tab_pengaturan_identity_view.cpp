@@ -108,6 +108,7 @@ QWidget *SchoolIdentityView::_buildHeader()
     m_refresh = new QToolButton(header);
     m_refresh->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), theme::palette().primary));
     m_refresh->setToolTip(QStringLiteral("Segarkan Data"));
+    m_refresh->setAccessibleName(m_refresh->toolTip());
     m_refresh->setIconSize(QSize(20, 20));
     row->addWidget(m_refresh);
     connect(m_refresh, &QToolButton::clicked, this, [this] {

@@ -72,6 +72,7 @@ ImageUploadBox::ImageUploadBox(const QString &title, const QString &description,
     m_link = new QToolButton(this);
     m_link->setIcon(icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), pal.primary));
     m_link->setToolTip(QStringLiteral("Masukkan Tautan / URL Gambar"));
+    m_link->setAccessibleName(m_link->toolTip());
     controls->addWidget(m_upload);
     controls->addWidget(m_link, 0, Qt::AlignLeft);
     controls->addStretch(1);

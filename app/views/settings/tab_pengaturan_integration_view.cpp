@@ -74,12 +74,14 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     c->addWidget(form_fields::helperLabel(QStringLiteral(
         "Gunakan token rahasia ini untuk menghubungkan aplikasi eksternal seperti bel otomatis desktop, mesin absensi "
         "fingerprint, atau sistem informasi pihak ketiga.")));
-    c->addWidget(form_fields::fieldLabel(QStringLiteral("API SECRET TOKEN")));
+    auto *tokenLabel = form_fields::fieldLabel(QStringLiteral("API SECRET TOKEN"));
+    c->addWidget(tokenLabel);
     auto *box = new QHBoxLayout;
     m_token = new SecretLineEdit;
     m_token->setReadOnly(true);
     m_token->setFont(monospace(m_token->font()));
     m_token->addAction(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.success), QLineEdit::LeadingPosition);
+    form_fields::nameByCaption(tokenLabel, m_token);
     box->addWidget(m_token, 1);
     m_copy = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.primary),
                              QStringLiteral("Salin"));

@@ -124,6 +124,9 @@ void TechnicalSettingsCard::refresh()
     const int index = m_providerBox->findData(gemini ? kGemini : QStringLiteral("openai"));
     m_providerBox->setCurrentIndex(index);
     m_keyLabel->setText(gemini ? QStringLiteral("GEMINI API KEY") : QStringLiteral("OPENAI API KEY"));
+    m_geminiKey->setAccessibleName(QStringLiteral("GEMINI API KEY"));
+    m_openAiKey->setAccessibleName(QStringLiteral("OPENAI API KEY"));
+    m_keyLabel->setBuddy(gemini ? static_cast<QWidget *>(m_geminiKey) : m_openAiKey);
     m_geminiKey->setVisible(gemini);
     m_openAiKey->setVisible(!gemini);
     m_test->setBusy(m_isTesting);

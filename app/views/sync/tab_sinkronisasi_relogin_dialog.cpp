@@ -3,7 +3,7 @@
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "providers/app_provider.h"
-#include "providers/provider_http.h"
+#include "core/network/api_http.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -84,6 +85,13 @@ void ReloginDialog::refresh()
     m_password->setEnabled(!m_busy);
     m_error->setText(m_errorText);
     m_error->setVisible(!m_errorText.isEmpty());
+    // The dialog grows for a message of any length instead of squeezing the fields.
+    if (QLayout *l = layout(); l && isVisible()) {
+        l->activate();
+        const int needed = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height();
+        if (height() < needed)
+            resize(width(), needed);
+    }
 }
 
 QCoro::Task<> ReloginDialog::_login()
@@ -110,7 +118,7 @@ QCoro::Task<> ReloginDialog::_login()
             if (cleaned.endsWith(QLatin1Char('/')))
                 cleaned.chop(1);
             co_await CredentialVault::instance().setServerBaseUrl(cleaned);
-            provider_http::resetClient();
+            api_http::resetClient();
             answer = co_await app.login(identifier, password);
         }
     } catch (const std::exception &e) {

@@ -169,7 +169,8 @@ TEST_F(LocalDatabaseTest, NewFileHasTheWholeSchemaAtVersion3)
         }
         EXPECT_TRUE(found) << c.table << "." << c.column;
     }
-    EXPECT_EQ(columnNames(db, "students").size(), 19 + 10);
+    EXPECT_EQ(columnNames(db, "students").size(), 19 + 10 + 1);
+    EXPECT_TRUE(columnNames(db, "students").contains("push_sent_at"));
     EXPECT_EQ(columnNames(db, "schedules").size(), 17 + 1);
     EXPECT_TRUE(await(db->query("students")).isEmpty()); // no seed rows
 
@@ -177,7 +178,7 @@ TEST_F(LocalDatabaseTest, NewFileHasTheWholeSchemaAtVersion3)
     LocalDatabase::resetForTests();
     db = open();
     EXPECT_EQ(tables(db), sorted(kAllTables));
-    EXPECT_EQ(columnNames(db, "students").size(), 29);
+    EXPECT_EQ(columnNames(db, "students").size(), 30);
 }
 
 TEST_F(LocalDatabaseTest, OlderAndNewerFilesEndAtVersion3WithTheirRows)
@@ -247,7 +248,7 @@ TEST_F(LocalDatabaseTest, RepairAddsMissingColumnsAndEachStepFailsAlone)
     EXPECT_EQ(columnNames(db, "students"),
               QStringList({"id", "name", "email", "nik", "phone", "father_name", "mother_name",
                            "guardian_name", "previous_school", "kip_number", "transportation",
-                           "residence_type"}));
+                           "residence_type", "push_sent_at"}));
     EXPECT_EQ(await(db->query("students")).first().value("email").toString(), "ani@contoh.id");
     EXPECT_EQ(columnNames(db, "employees"), QStringList({"id", "name"}));
     EXPECT_EQ(columnNames(db, "employee_attendances"), QStringList({"id", "date"}));

@@ -255,8 +255,12 @@ TEST(SyncFailureReason, ChoosesTheReasonInOrder)
          "Koneksi timeout ke server API (" + base + "). Periksa kestabilan jaringan internet Anda."},
         {ApiError(ApiErrorKind::ConnectionError, "c", base, "GET", "/s"),
          "Tidak dapat menghubungi server API (" + base + "). Pastikan server aktif dan dapat diakses."},
+        // The server's words and the status.
         {ApiError(ApiErrorKind::BadResponse, "Server mengalami gangguan (HTTP 500).", base, "GET", "/s", 500, withMessage),
-         "Pesan server"},
+         "Pesan server (HTTP 500)"},
+        {ApiError(ApiErrorKind::BadResponse, "x", base, "GET", "/s", 503,
+                  QJsonObject{{"message", "Layanan tidak tersedia (HTTP 503)"}}),
+         "Layanan tidak tersedia (HTTP 503)"},
         {ApiError(ApiErrorKind::BadResponse, "Server mengalami gangguan (HTTP 500).", base, "GET", "/s", 500,
                   QJsonObject{{"message", QJsonValue::Null}}),
          "Server mengalami gangguan (HTTP 500)."},

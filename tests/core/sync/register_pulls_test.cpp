@@ -292,8 +292,10 @@ TEST_F(RegisterPullTest, BadAnswersChangeNoLocalData)
         {"HTML page", FakeReply::rawText(200, "<html><body>Bad Gateway</body></html>", "text/html"), true},
         {"HTML error page", FakeReply::rawText(502, "<html><body>Bad Gateway</body></html>", "text/html"), true},
         {"list where an object is expected", FakeReply::json(200, QJsonArray{1, 2}), true},
-        // An object is a school answer, however sparse.
-        {"wrong type of data", FakeReply::json(200, QJsonObject{{"data", "semua siswa"}}), false},
+        // An answer that names no school would put placeholders over the profile.
+        {"wrong type of data", FakeReply::json(200, QJsonObject{{"data", "semua siswa"}}), true},
+        {"settings without a school", FakeReply::json(200, QJsonObject{{"success", true}, {"settings", QJsonObject{{"phone", "0274"}}}}), true},
+        {"school without a name", FakeReply::json(200, QJsonObject{{"school", QJsonObject{{"id", 1}, {"phone", "0274"}}}}), true},
     };
     for (const Case &c : cases) {
         server->clearScripts();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/database/local_database.h"
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/sync/sync_engine.h"
@@ -127,17 +128,23 @@ TEST_F(SyncEngineTest, PendingStudentsAreCreatedOrUpdatedByTheirOwnServerId)
     created.insert("class_id", 5);
     Row updated = localStudent("Fajar Baru", 300);
     updated.insert("class_id", 1000000002);
+    // A class this desktop does not know: its id may be anyone's.
+    Row unknownClass = localStudent("Hadi");
+    unknownClass.insert("nisn", "0055555555");
+    unknownClass.insert("class_id", 1000000077);
     const qint64 createdId = insertRow("students", created);
     const qint64 updatedId = insertRow("students", updated);
+    insertRow("students", unknownClass);
 
     const SyncResult result = await(SyncEngine::instance().pushPendingStudents());
     EXPECT_TRUE(result.success());
-    EXPECT_EQ(result.message(), "Kirim data siswa pending berhasil (2 siswa).");
+    EXPECT_EQ(result.message(), "Kirim data siswa pending berhasil (3 siswa).");
 
     const auto posts = server->requests("POST", "/students");
-    ASSERT_EQ(posts.size(), 1);
+    ASSERT_EQ(posts.size(), 2);
     EXPECT_EQ(posts[0].body.toObject().value("class_id").toInteger(), 5);
     EXPECT_EQ(posts[0].body.toObject().value("class_name").toString(), "IX C");
+    EXPECT_FALSE(posts[1].body.toObject().contains("class_id"));
     const auto puts = server->requests("PUT", "/students/{id}");
     ASSERT_EQ(puts.size(), 1);
     EXPECT_EQ(puts[0].path, "/students/300");
@@ -147,19 +154,135 @@ TEST_F(SyncEngineTest, PendingStudentsAreCreatedOrUpdatedByTheirOwnServerId)
 
     const Row createdRow = rows("students", "id = ?", {createdId}).value(0);
     EXPECT_EQ(createdRow.value("sync_status").toString(), "synced");
-    EXPECT_EQ(createdRow.value("server_id").toLongLong(), server->records("students").last().toObject().value("id").toInteger());
+    EXPECT_EQ(server->record("students", createdRow.value("server_id").toLongLong())->value("name").toString(), "Gita");
     EXPECT_EQ(rows("students", "id = ?", {updatedId}).value(0).value("sync_status").toString(), "synced");
     EXPECT_EQ(server->record("students", 300)->value("name").toString(), "Fajar Baru");
 }
 
-TEST_F(SyncEngineTest, RefusedStudentStaysPending)
+// A student the server refuses, or whose answer is no answer, stays pending
+// and fails the step; the others still go, and the same run's pull does not
+// overwrite the edit that was not stored.
+TEST_F(SyncEngineTest, StudentNotStoredFailsThePushAndStaysPending)
 {
-    insertRow("students", localStudent("Hana"));
-    server->script("POST", "/students", FakeReply::error(422, "NISN sudah terdaftar."));
-    const SyncResult result = await(SyncEngine::instance().pushPendingStudents());
-    EXPECT_TRUE(result.success());
-    EXPECT_EQ(result.pushed(), 0);
-    EXPECT_EQ(countRows("students", "sync_status = 'pending' AND server_id IS NULL"), 1);
+    struct Case { const char *what; QString method; QString path; FakeReply reply; QString reason; };
+    const QString unreadableNew = "jawaban server untuk Ayu tidak dapat dibaca";
+    const QString unreadableEdit = "jawaban server untuk Cahya Baru tidak dapat dibaca";
+    const Case cases[] = {
+        {"refused", "POST", "/students", FakeReply::error(422, "NISN sudah terdaftar."), "NISN sudah terdaftar. (HTTP 422)"},
+        {"server error", "PUT", "/students/{id}", FakeReply::error(500, "Basis data terkunci."), "Basis data terkunci. (HTTP 500)"},
+        {"create: HTML", "POST", "/students", FakeReply::rawText(201, "<html>OK</html>", "text/html"), unreadableNew},
+        {"create: empty", "POST", "/students", FakeReply::rawText(201, "", "application/json"), unreadableNew},
+        {"create: null id", "POST", "/students", FakeReply::json(201, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", QJsonValue::Null}}}}), unreadableNew},
+        {"create: id of the wrong type", "POST", "/students", FakeReply::json(201, QJsonObject{{"data", QJsonObject{{"id", "baru"}}}}), unreadableNew},
+        {"edit: HTML", "PUT", "/students/{id}", FakeReply::rawText(200, "<html><body>Portal Wi-Fi</body></html>", "text/html"), unreadableEdit},
+        {"edit: empty", "PUT", "/students/{id}", FakeReply::rawText(200, "", "text/plain"), unreadableEdit},
+        {"edit: null fields", "PUT", "/students/{id}", FakeReply::json(200, QJsonObject{{"success", QJsonValue::Null}, {"data", QJsonValue::Null}}), unreadableEdit},
+        {"edit: wrong types", "PUT", "/students/{id}", FakeReply::json(200, QJsonObject{{"success", "ya"}, {"data", "tersimpan"}}), unreadableEdit},
+        {"edit: another record", "PUT", "/students/{id}", FakeReply::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", 999}}}}), unreadableEdit},
+    };
+    for (const Case &c : cases) {
+        await(db()->execute("DELETE FROM students"));
+        server->clearScripts();
+        server->clearLog();
+        server->setRecords("students", QJsonArray{serverStudent(300, "Cahya Lama")});
+        Row ayu = localStudent("Ayu");
+        ayu.insert("nisn", "0011000001");
+        Row bima = localStudent("Bima");
+        bima.insert("nisn", "0011000002");
+        const qint64 ayuId = insertRow("students", ayu);
+        const qint64 bimaId = insertRow("students", bima);
+        const qint64 cahyaId = insertRow("students", localStudent("Cahya Baru", 300));
+        server->scriptNext(c.method, c.path, c.reply);
+        const qint64 failedId = c.method == "POST" ? ayuId : cahyaId;
+        const qint64 sentId = c.method == "POST" ? cahyaId : ayuId;
+
+        const SyncResult result = await(SyncEngine::instance().runFullSync());
+        EXPECT_FALSE(result.success()) << c.what;
+        EXPECT_EQ(result.message(), "Gagal sinkronisasi: Gagal mengirim 1 data siswa: " + c.reason) << c.what;
+        EXPECT_EQ(result.pushed(), 2) << c.what;
+        EXPECT_EQ(server->count("POST", "/students"), 2) << c.what;
+        EXPECT_EQ(server->count("PUT", "/students/{id}"), 1) << c.what;
+        EXPECT_EQ(server->count("GET", "/settings"), 1) << c.what; // the run went on
+        const Row failedRow = rows("students", "id = ?", {failedId}).value(0);
+        EXPECT_EQ(failedRow.value("sync_status").toString(), "pending") << c.what;
+        EXPECT_EQ(failedRow.value("name").toString(), c.method == "POST" ? "Ayu" : "Cahya Baru") << c.what;
+        EXPECT_EQ(countRows("students", "id IN (?, ?) AND sync_status = 'synced'", {bimaId, sentId}), 2) << c.what;
+    }
+}
+
+// No answer at all: the push stops at once instead of waiting out every row.
+TEST_F(SyncEngineTest, UnreachableServerEndsThePushAndTheRun)
+{
+    const QString base = server->baseUrl();
+    struct Case { const char *what; std::function<void()> arrange; QString reason; };
+    const Case cases[] = {
+        {"time-out", [this] {
+             ApiTimeouts quick;
+             quick.receiveMs = 300;
+             ApiClient::instance().setTimeouts(quick);
+             ApiClient::instance().resetClient();
+             server->script("POST", "/students", FakeReply::delayed(3000));
+         },
+         "Koneksi timeout ke server API (" + base + "). Periksa kestabilan jaringan internet Anda."},
+        {"server gone", [this] { server->stop(); },
+         "Tidak dapat menghubungi server API (" + base + "). Pastikan server aktif dan dapat diakses."},
+    };
+    for (int i = 0; i < 3; ++i) {
+        Row student = localStudent(QStringLiteral("Siswa %1").arg(i));
+        student.insert("nisn", QStringLiteral("001200000%1").arg(i));
+        insertRow("students", student);
+    }
+    for (const Case &c : cases) {
+        server->clearScripts();
+        await(db()->execute("UPDATE students SET push_sent_at = NULL"));
+        c.arrange();
+        server->clearLog();
+        const SyncResult result = await(SyncEngine::instance().runFullSync(), 20000);
+        EXPECT_FALSE(result.success()) << c.what;
+        EXPECT_EQ(result.message(), "Gagal sinkronisasi: Gagal mengirim 3 data siswa: " + c.reason) << c.what;
+        EXPECT_EQ(requestLine(), server->isRunning() ? QStringList{"POST /students"} : QStringList{}) << c.what;
+        EXPECT_EQ(countRows("students", "sync_status = 'pending'"), 3) << c.what;
+    }
+}
+
+// The server stored a new student, then the desktop died before the answer
+// arrived. After a restart the next sync finds the stored record by its NISN
+// instead of creating it again.
+TEST_F(SyncEngineTest, CreateWhoseAnswerWasLostIsNotRepeated)
+{
+    Row dewi = localStudent("Dewi Anggraini");
+    dewi.insert("nisn", "0099887766");
+    dewi.insert("nis", "249901");
+    const qint64 localId = insertRow("students", dewi);
+    ApiTimeouts quick;
+    quick.receiveMs = 300;
+    ApiClient::instance().setTimeouts(quick);
+    ApiClient::instance().resetClient();
+    server->scriptNext("POST", "/students", FakeReply::storedThenSilent(3000));
+    EXPECT_FALSE(await(SyncEngine::instance().runFullSync()).success());
+    EXPECT_EQ(server->count("GET", "/students"), 0); // the run ended there
+    ASSERT_EQ(server->records("students").size(), 1);
+
+    // Restart: a fresh connection to the same file, a fresh client.
+    LocalDatabase::resetForTests();
+    ApiClient::instance().resetForTests();
+    await(CredentialVault::instance().setServerBaseUrl(server->baseUrl()));
+    server->clearLog();
+    await(db()->execute("UPDATE students SET name = 'Dewi Anggraini Putri' WHERE id = ?", {localId}));
+
+    const SyncResult result = await(SyncEngine::instance().runFullSync());
+    EXPECT_TRUE(result.success()) << result.message().toStdString();
+    const qint64 serverId = server->records("students").first().toObject().value("id").toInteger();
+    EXPECT_EQ(server->records("students").size(), 1);
+    EXPECT_EQ(server->count("POST", "/students"), 0);
+    EXPECT_EQ(server->requests("GET", "/students").first().query.value("search"), "0099887766");
+    EXPECT_EQ(server->record("students", serverId)->value("name").toString(), "Dewi Anggraini Putri");
+    const Rows local = rows("students");
+    ASSERT_EQ(local.size(), 1);
+    EXPECT_EQ(local[0].value("id").toLongLong(), localId);
+    EXPECT_EQ(local[0].value("server_id").toLongLong(), serverId);
+    EXPECT_EQ(local[0].value("sync_status").toString(), "synced");
+    EXPECT_TRUE(local[0].value("push_sent_at").isNull());
 }
 
 TEST_F(SyncEngineTest, LetterPullMergesByUuid)
@@ -203,6 +326,20 @@ TEST_F(SyncEngineTest, LetterPullMergesByUuid)
     ASSERT_EQ(profiles.size(), 1);
     EXPECT_EQ(profiles[0].value("id").toLongLong(), 1);
     EXPECT_EQ(profiles[0].value("name").toString(), "SMP Negeri 3 Kasihan");
+}
+
+// A school object that names no school would put placeholders over the profile.
+TEST_F(SyncEngineTest, LetterPullKeepsTheProfileWhenItsSchoolNamesNone)
+{
+    insertRow("school_profiles", Row{{"id", 1}, {"name", "SMP Negeri 2 Pundong"}, {"phone", "0274-555"}});
+    for (const QJsonObject &school : {QJsonObject{}, QJsonObject{{"id", 1}, {"name", QJsonValue::Null}, {"phone", "0"}}}) {
+        server->setSchool(school);
+        EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
+        const Rows profiles = rows("school_profiles");
+        ASSERT_EQ(profiles.size(), 1);
+        EXPECT_EQ(profiles[0].value("name").toString(), "SMP Negeri 2 Pundong");
+        EXPECT_EQ(profiles[0].value("phone").toString(), "0274-555");
+    }
 }
 
 TEST_F(SyncEngineTest, LetterPullWithoutNumberingKeepsTheLocalOne)
@@ -313,13 +450,11 @@ TEST_F(SyncEngineTest, FailedRegisterPullFailsTheRunAndNamesTheStatus)
     EXPECT_EQ(server->count("GET", "/settings"), 1);
 }
 
-TEST_F(SyncEngineTest, ThrownFailureEndsTheRunWithItsReason)
+TEST_F(SyncEngineTest, UnreachableServerOrRefusedTokenEndsTheRun)
 {
     const QString base = server->baseUrl();
     struct Case { const char *what; std::function<void()> arrange; QString message; bool relogin; };
     const Case cases[] = {
-        {"server message", [this] { server->script("GET", "/correspondence/sync-pull", FakeReply::error(500, "Server sedang pemeliharaan.")); },
-         "Gagal sinkronisasi: Server sedang pemeliharaan.", false},
         {"refused token", [this] { server->setRequireAuth(true); },
          "Gagal sinkronisasi: Autentikasi ditolak (HTTP 401) oleh server (" + base
              + "). Token tidak valid atau kedaluwarsa. Silakan lakukan Login Ulang ke server ini.", true},
@@ -344,6 +479,84 @@ TEST_F(SyncEngineTest, ThrownFailureEndsTheRunWithItsReason)
         EXPECT_EQ(result.pulled(), 0) << c.what;
         EXPECT_FALSE(server->isRunning() && server->count("GET", "/students") > 0) << c.what;
         server->clearScripts();
+    }
+}
+
+// A letter counts as sent only when the answer names it with the server's id.
+TEST_F(SyncEngineTest, LetterPushWithoutUsableResultsAcknowledgesNothing)
+{
+    struct Case { const char *what; QJsonValue results; QString message; };
+    const QString none = "Gagal mengirim data pending: server tidak mengakui 2 surat yang dikirim.";
+    const QString notNamed = "Gagal mengirim data pending: server tidak mengakui 2 dari 2 surat yang dikirim.";
+    const Case cases[] = {
+        {"no results", QJsonValue(QJsonValue::Undefined), none},
+        {"null results", QJsonValue(QJsonValue::Null), none},
+        {"results as text", "semua tersimpan", none},
+        {"null server id", QJsonArray{QJsonObject{{"local_uuid", "surat-a"}, {"server_id", QJsonValue::Null}}}, notNamed},
+        {"uuid of the wrong type", QJsonArray{QJsonObject{{"local_uuid", 5}, {"server_id", 9}}}, notNamed},
+        {"server id of the wrong type", QJsonArray{QJsonObject{{"local_uuid", "surat-a"}, {"server_id", "sembilan"}}}, notNamed},
+        {"a letter not sent", QJsonArray{QJsonObject{{"local_uuid", "surat-x"}, {"server_id", 9}}}, notNamed},
+        {"elements of the wrong type", QJsonArray{"surat-a", 9}, notNamed},
+    };
+    insertRow("correspondence", localLetter("surat-a"));
+    insertRow("correspondence", localLetter("surat-b"));
+    for (const Case &c : cases) {
+        QJsonObject body{{"success", true}};
+        if (!c.results.isUndefined())
+            body.insert("results", c.results);
+        server->clearScripts();
+        server->script("POST", "/correspondence/sync-push", FakeReply::json(200, body));
+        const SyncResult result = await(SyncEngine::instance().pushPendingLetters());
+        EXPECT_FALSE(result.success()) << c.what;
+        EXPECT_EQ(result.message(), c.message) << c.what;
+        EXPECT_EQ(result.pushed(), 0) << c.what;
+        EXPECT_EQ(countRows("correspondence", "sync_status = 'pending' AND server_id IS NULL"), 2) << c.what;
+    }
+
+    // One acknowledged, one not: the step says so and only one is marked.
+    server->clearScripts();
+    server->script("POST", "/correspondence/sync-push",
+                   FakeReply::json(200, QJsonObject{{"success", true},
+                                                    {"results", QJsonArray{QJsonObject{{"local_uuid", "surat-b"}, {"server_id", 81}, {"qr_code", "VRF-81"}}}}}));
+    const SyncResult partial = await(SyncEngine::instance().pushPendingLetters());
+    EXPECT_FALSE(partial.success());
+    EXPECT_EQ(partial.message(), "Gagal mengirim data pending: server tidak mengakui 1 dari 2 surat yang dikirim.");
+    EXPECT_EQ(partial.pushed(), 1);
+    EXPECT_EQ(countRows("correspondence", "uuid = 'surat-b' AND sync_status = 'synced' AND server_id = 81"), 1);
+    EXPECT_EQ(countRows("correspondence", "uuid = 'surat-a' AND sync_status = 'pending'"), 1);
+}
+
+// A bad answer fails its own step; the rest of the run still runs, and the
+// message names the status with the server's words.
+TEST_F(SyncEngineTest, BadAnswerFailsOnlyItsStep)
+{
+    struct Case { const char *what; QString method; QString path; FakeReply reply; QString message; };
+    const Case cases[] = {
+        {"push: server error", "POST", "/correspondence/sync-push", FakeReply::error(500, "Server sedang pemeliharaan."),
+         "Gagal sinkronisasi: Gagal mengirim data pending: Server sedang pemeliharaan. (HTTP 500)"},
+        {"push: HTML", "POST", "/correspondence/sync-push", FakeReply::rawText(200, "<html>Portal</html>", "text/html"),
+         "Gagal sinkronisasi: Gagal mengirim data pending."},
+        {"pull: server error", "GET", "/correspondence/sync-pull", FakeReply::error(500, "Server sedang pemeliharaan."),
+         "Gagal sinkronisasi: Gagal menarik data surat: Server sedang pemeliharaan. (HTTP 500)"},
+        {"pull: malformed JSON", "GET", "/correspondence/sync-pull", FakeReply::rawText(200, "{\"success\": tr", "application/json"),
+         "Gagal sinkronisasi: Respon server tidak valid."},
+        {"pull: refused", "GET", "/correspondence/sync-pull", FakeReply::error(403, "Akses ditolak."),
+         "Gagal sinkronisasi: Gagal menarik data surat: Akses ditolak. (HTTP 403)"},
+    };
+    server->setRecords("students", QJsonArray{serverStudent(1, "Indah")});
+    for (const Case &c : cases) {
+        await(db()->execute("DELETE FROM correspondence"));
+        insertRow("correspondence", localLetter("surat-a"));
+        server->clearScripts();
+        server->clearLog();
+        server->script(c.method, c.path, c.reply);
+        const SyncResult result = await(SyncEngine::instance().runFullSync());
+        EXPECT_FALSE(result.success()) << c.what;
+        EXPECT_EQ(result.message(), c.message) << c.what;
+        for (const char *path : {"/students", "/employees", "/classes", "/academic-years", "/subjects",
+                                 "/schedule-categories", "/schedule-periods", "/schedules", "/settings"})
+            EXPECT_EQ(server->count("GET", path), 1) << c.what << " " << path;
+        EXPECT_EQ(countRows("students", "server_id = 1"), 1) << c.what;
     }
 }
 

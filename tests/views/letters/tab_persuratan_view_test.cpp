@@ -13,6 +13,7 @@
 
 #include <QSignalSpy>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
@@ -124,12 +125,16 @@ protected:
 
     QDialog *openDialog(const char *name)
     {
+        // A closed dialog may still wait for its deletion: take the shown one.
         QDialog *found = nullptr;
         waitUntil([&] {
-            found = window->findChild<QDialog *>(QString::fromLatin1(name));
-            return found && found->isVisible();
+            found = nullptr;
+            for (QDialog *d : window->findChildren<QDialog *>(QString::fromLatin1(name)))
+                if (d->isVisible())
+                    found = d;
+            return found != nullptr;
         }, 3000);
-        return found && found->isVisible() ? found : nullptr;
+        return found;
     }
 
     void clickRow(QListView *list, const std::function<bool(const QModelIndex &)> &match)
@@ -361,6 +366,96 @@ TEST_F(LettersTabTest, ChipsInsertAtTheCaretWithoutTakingFocus)
     QTest::mouseClick(find<QPushButton>("modePreview"), Qt::LeftButton);
     EXPECT_FALSE(row->isVisible());
     EXPECT_TRUE(find<LetterPagePreview>("letterPreview")->shownText().contains("09.00{{waktu}} - Selesai"));
+}
+
+TEST_F(LettersTabTest, AnEmptyCatalogueSaysSoAndADownloadOfNothingIsAFailure)
+{
+    openTab();
+    QTest::mouseClick(find<QPushButton>("catalogLink"), Qt::LeftButton);
+    QDialog *catalog = openDialog("templateCatalogDialog");
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_EQ(catalog->findChild<QLabel *>("catalogCount")->text(),
+              "Dikelompokkan berdasarkan kategori tata naskah dinas (0 template)");
+    EXPECT_TRUE(catalog->findChild<QLabel *>("catalogEmpty")->isVisible());
+    // No server and no bundled files: nothing is stored.
+    QTest::mouseClick(catalog->findChild<QPushButton *>("catalogDownload"), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar("Gagal mengunduh template: "));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+    EXPECT_TRUE(waitUntil([&] { return !tab->isSyncingTemplates; }));
+    EXPECT_TRUE(catalog->findChild<QPushButton *>("catalogDownload")->isEnabled());
+    EXPECT_FALSE(tab->appliedTemplate.has_value());
+}
+
+TEST_F(LettersTabTest, CatalogueFiltersBySearchAndCategoryAndStartsAfreshEachTime)
+{
+    insertTemplate("Surat Edaran Libur", "Edaran Libur Semester", "Edaran", "06_edaran.html");
+    insertTemplate("Undangan Rapat", "Undangan Rapat", "Undangan", "undangan.html");
+    TemplateModel bare;
+    bare.name = QStringLiteral("Pengantar Berkas");
+    bare.category = QStringLiteral("Edaran");
+    QVariantMap row = bare.toMap();
+    row.remove(QStringLiteral("id"));
+    await(db().insert(QStringLiteral("templates"), row));
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return letters().templates().size() == 3; }));
+
+    QTest::mouseClick(find<QPushButton>("catalogLink"), Qt::LeftButton);
+    QDialog *catalog = openDialog("templateCatalogDialog");
+    ASSERT_NE(catalog, nullptr);
+    auto *list = catalog->findChild<QListView *>("catalogList");
+    auto *search = catalog->findChild<QLineEdit *>("catalogSearch");
+    auto *category = catalog->findChild<QComboBox *>("catalogCategory");
+    EXPECT_EQ(category->count(), 3); // "Semua Kategori", "Edaran", "Undangan"
+    const auto subtitleOf = [&](const QString &name) {
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            const QModelIndex i = list->model()->index(r, 0);
+            if (i.data().toString() == name)
+                return i.data(Qt::UserRole + 3).toString();
+        }
+        return QStringLiteral("<none>");
+    };
+    EXPECT_EQ(subtitleOf("Surat Edaran Libur"), "Edaran Libur Semester");
+    EXPECT_EQ(subtitleOf("Undangan Rapat"), "undangan.html"); // title equals the name: the file
+    EXPECT_EQ(subtitleOf("Pengantar Berkas"), "");
+
+    QTest::keyClicks(search, "LIBUR"); // the title, in capitals
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    search->clear();
+    Q_EMIT search->textEdited(QString());
+    category->setCurrentIndex(category->findText("Edaran"));
+    Q_EMIT category->activated(category->currentIndex());
+    EXPECT_EQ(list->model()->rowCount(), 3); // one group of two
+    QTest::keyClicks(search, "berkas");
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    QTest::keyClicks(search, "z");
+    EXPECT_TRUE(catalog->findChild<QLabel *>("catalogEmpty")->isVisible());
+    catalog->reject();
+    spin(50);
+
+    QTest::mouseClick(find<QPushButton>("catalogLink"), Qt::LeftButton);
+    catalog = openDialog("templateCatalogDialog");
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_TRUE(catalog->findChild<QLineEdit *>("catalogSearch")->text().isEmpty());
+    EXPECT_EQ(catalog->findChild<QComboBox *>("catalogCategory")->currentText(), "Semua Kategori");
+}
+
+TEST_F(LettersTabTest, EveryInputAndButtonHasAnAccessibleName)
+{
+    openTab();
+    QStringList unnamed;
+    for (QWidget *w : tab->findChildren<QWidget *>()) {
+        const bool input = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+            || qobject_cast<QComboBox *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QListView *>(w);
+        // Qt's own parts of a combo box popup or a field's icon are not ours to name.
+        const QString cls = QString::fromLatin1(w->metaObject()->className());
+        if (!input || cls == "QComboBoxListView" || cls == "QLineEditIconButton")
+            continue;
+        if (w->accessibleName().isEmpty() && !qobject_cast<QAbstractButton *>(w))
+            unnamed << w->objectName() + QLatin1Char(':') + QString::fromLatin1(w->metaObject()->className());
+        else if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->accessibleName().isEmpty() && b->text().isEmpty())
+            unnamed << w->objectName() + QLatin1Char(':') + QString::fromLatin1(w->metaObject()->className());
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
 }
 
 TEST_F(LettersTabTest, ALoadThatEndsAfterTheTabIsGoneChangesNothing)

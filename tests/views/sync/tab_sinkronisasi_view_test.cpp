@@ -1,5 +1,7 @@
 #include "views/tab_fixture.h"
 
+#include "support/geometry_check.h"
+
 #include "core/database/local_database.h"
 #include "models/letter_model.h"
 #include "widgets/busy_indicator.h"
@@ -180,6 +182,12 @@ TEST_F(SyncTabTest, AnEmptyPasswordStoresTheAddressAndAsksForIt)
     ASSERT_TRUE(waitUntil([&] { return !tab->reloginDialog()->isBusy() && !tab->reloginDialog()->errorLabel()->text().isEmpty(); }));
     EXPECT_EQ(tab->reloginDialog()->errorLabel()->text(),
               "Server berhasil diganti ke " + server.baseUrl() + ". Silakan masukkan password untuk login ke server ini.");
+    // The dialog made room for the message: nothing in it is cut or squeezed.
+    spin(100);
+    const QStringList problems = layoutProblems(tab->reloginDialog());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+    if (const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR"); !dir.isEmpty())
+        EXPECT_TRUE(tab->reloginDialog()->grab().save(QDir(QString::fromUtf8(dir)).filePath("relogin_error.png")));
 }
 
 TEST_F(SyncTabTest, CloudSwitchWithoutAPasswordStoresTheAddressAndOpensTheSignIn)

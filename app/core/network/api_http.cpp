@@ -1,0 +1,109 @@
+#include "core/network/api_http.h"
+
+#include "core/network/api_client.h"
+#include "core/network/api_error.h"
+#include "core/network/sign_in_request.h"
+
+namespace velto::api_http {
+
+namespace {
+
+Answer answerOf(const ApiResponse &response)
+{
+    return Answer{response.statusCode, response.data, response.bytes};
+}
+
+} // namespace
+
+QCoro::Task<Answer> get(QString path)
+{
+    const QVariantMap noQuery;
+    co_return co_await get(std::move(path), noQuery);
+}
+
+QCoro::Task<Answer> get(QString path, QVariantMap query)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const ApiResponse response = co_await client->get(std::move(path), std::move(query));
+    co_return answerOf(response);
+}
+
+QCoro::Task<Answer> getBytes(QString path, QVariantMap query)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const ApiResponse response = co_await client->getBytes(std::move(path), std::move(query));
+    co_return answerOf(response);
+}
+
+QCoro::Task<Answer> post(QString path, QJsonObject body)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const QJsonValue value(body);
+    const QVariantMap noQuery;
+    const ApiResponse response = co_await client->post(std::move(path), value, noQuery);
+    co_return answerOf(response);
+}
+
+QCoro::Task<Answer> put(QString path, QJsonObject body)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const QJsonValue value(body);
+    const QVariantMap noQuery;
+    const ApiResponse response = co_await client->put(std::move(path), value, noQuery);
+    co_return answerOf(response);
+}
+
+QCoro::Task<Answer> signIn(QString identifier, QString password)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const ApiResponse response = co_await sign_in::send(client, std::move(identifier), std::move(password));
+    co_return answerOf(response);
+}
+
+QCoro::Task<QString> baseUrl()
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    co_return client->baseUrl();
+}
+
+void resetClient()
+{
+    ApiClient::instance().resetClient();
+}
+
+Failure describe(std::exception_ptr error)
+{
+    Failure failure;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        failure.fromClient = true;
+        failure.hasAnswer = e.hasResponse();
+        failure.status = e.statusCode().value_or(0);
+        failure.body = e.body();
+        failure.unreachable = e.kind() == ApiErrorKind::ConnectionError
+                              || e.kind() == ApiErrorKind::ConnectionTimeout;
+        failure.baseUrl = e.baseUrl();
+        failure.text = e.message().isEmpty() ? QString::fromUtf8(e.what()) : e.message();
+    } catch (const std::exception &e) {
+        failure.text = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure.text = QStringLiteral("Kesalahan tidak dikenal.");
+    }
+    return failure;
+}
+
+Reason describeFailure(const std::exception_ptr &error)
+{
+    const SyncFailureReason reason = syncFailureReason(error);
+    bool unreachable = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiError &e) {
+        unreachable = !e.hasResponse() && (e.isTimeout() || e.isConnectionError());
+    } catch (...) {
+    }
+    return Reason{reason.reason, reason.needsRelogin, unreachable};
+}
+
+} // namespace velto::api_http

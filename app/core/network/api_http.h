@@ -1,0 +1,69 @@
+#pragma once
+
+// The holders' and the engine's view of the configured HTTP client
+// (ApiClient): a status and a decoded body per request, and what a failure
+// says about the server.
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QVariantMap>
+
+#include <exception>
+
+namespace velto::api_http {
+
+struct Answer
+{
+    int status = 0;
+    QJsonValue body; // object, list, text (not JSON) or null
+    QByteArray bytes; // the body as received
+};
+
+// Each throws the client's error for an answer outside 200..299 or a failure
+// without an answer.
+QCoro::Task<Answer> get(QString path);
+QCoro::Task<Answer> get(QString path, QVariantMap query);
+// A GET whose successful answer is left undecoded (`body` null, `bytes` set).
+QCoro::Task<Answer> getBytes(QString path, QVariantMap query);
+QCoro::Task<Answer> post(QString path, QJsonObject body);
+QCoro::Task<Answer> put(QString path, QJsonObject body);
+
+// The sign-in request (with its older route) on the configured client.
+QCoro::Task<Answer> signIn(QString identifier, QString password);
+
+// The base address of the configured client (built on first use).
+QCoro::Task<QString> baseUrl();
+// Forgets the configured client so the next request uses the stored address.
+void resetClient();
+
+struct Failure
+{
+    bool fromClient = false;  // an error of the HTTP client (else any other error)
+    bool hasAnswer = false;   // the server answered (status and body below)
+    int status = 0;
+    QJsonValue body;
+    bool unreachable = false; // connection error or connection time-out
+    QString baseUrl;          // of the failed request, when known
+    QString text;             // the error's own text
+};
+
+Failure describe(std::exception_ptr error);
+
+struct Reason
+{
+    QString text;
+    bool needsRelogin = false;
+    // No answer came (time-out, connection error): later requests of the
+    // run would only wait for the same silence.
+    bool unreachable = false;
+};
+
+// Why a request or a synchronisation step failed, in the order the user is
+// told: a refused token (re-login), a time-out, an unreachable server, the
+// server's own message, the error's message, its text.
+Reason describeFailure(const std::exception_ptr &error);
+
+} // namespace velto::api_http

@@ -1,0 +1,259 @@
+#include "core/sync/sync_engine.h"
+
+#include "core/database/local_database.h"
+#include "core/support/dates.h"
+#include "core/support/json_read.h"
+#include "core/sync/sync_conversions.h"
+#include "core/network/api_http.h"
+#include "core/sync/sync_json.h"
+#include "core/sync/sync_store.h"
+
+#include <QDebug>
+
+namespace velto {
+
+namespace {
+
+const QString kStudents = QStringLiteral("students");
+
+bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() || value.toString().isEmpty();
+}
+
+// An id the server gave: a whole number, or the text of one.
+std::optional<qint64> idIn(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d > 0 && d == static_cast<double>(static_cast<qint64>(d)))
+            return static_cast<qint64>(d);
+        return std::nullopt;
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 id = value.toString().trimmed().toLongLong(&ok);
+        if (ok && id > 0)
+            return id;
+    }
+    return std::nullopt;
+}
+
+// A `success` the answer carries must be true; an answer without one is
+// judged by its data.
+bool successAllows(const QJsonObject &body)
+{
+    return !body.contains(QLatin1String("success")) || body.value(QLatin1String("success")) == QJsonValue(true);
+}
+
+// The server id a create answer names, or nothing when the answer cannot be
+// read (an HTML page, an empty body, null or wrongly typed fields).
+std::optional<qint64> createdId(const api_http::Answer &answer)
+{
+    if ((answer.status != 200 && answer.status != 201) || !answer.body.isObject())
+        return std::nullopt;
+    const QJsonObject body = answer.body.toObject();
+    if (!successAllows(body))
+        return std::nullopt;
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (data.isObject()) {
+        if (const auto id = idIn(data.toObject().value(QLatin1String("id"))))
+            return id;
+    }
+    return idIn(body.value(QLatin1String("id")));
+}
+
+// Whether an update answer says the record was stored.
+bool updateAcknowledged(const api_http::Answer &answer, qint64 serverId)
+{
+    if (answer.status != 200 || !answer.body.isObject())
+        return false;
+    const QJsonObject body = answer.body.toObject();
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (!successAllows(body))
+        return false;
+    if (data.isObject()) {
+        const QJsonValue id = data.toObject().value(QLatin1String("id"));
+        return id.isUndefined() || idIn(id) == serverId;
+    }
+    // Without data only an explicit success counts; data of another kind is no answer.
+    return (data.isUndefined() || data.isNull()) && body.value(QLatin1String("success")) == QJsonValue(true);
+}
+
+QString text(const QVariant &value)
+{
+    return isNull(value) ? QString() : value.toString().trimmed();
+}
+
+struct Unacknowledged
+{
+    QString reason;
+};
+
+// D1: a class is named to the server only by the server's own id.
+QCoro::Task<> resolveClass(Database *db, sync_conversions::StudentPush &push)
+{
+    push.body.remove(QStringLiteral("class_id"));
+    if (!push.classId || *push.classId <= 0)
+        co_return;
+    try {
+        const std::optional<Row> schoolClass = co_await sync_store::findClass(db, *push.classId);
+        if (!schoolClass)
+            co_return;
+        const QVariant serverId = schoolClass->value(QStringLiteral("server_id"));
+        if (!isNull(serverId))
+            push.body.insert(QStringLiteral("class_id"), serverId.toLongLong());
+        const QString name = text(schoolClass->value(QStringLiteral("name")));
+        if (!name.isEmpty()) {
+            push.body.insert(QStringLiteral("class_name"), name);
+            push.body.insert(QStringLiteral("class"), name);
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[SyncEngine] class lookup failed:" << e.what();
+    }
+}
+
+// The server's record of a student whose create may have been stored while
+// its answer was lost: the same NISN, else the same NIS. Throws the
+// client's error when the register cannot be asked.
+QCoro::Task<std::optional<qint64>> findOnServer(const Row &row)
+{
+    const QString nisn = text(row.value(QStringLiteral("nisn")));
+    const QString nis = text(row.value(QStringLiteral("nis")));
+    const QString column = nisn.isEmpty() ? QStringLiteral("nis") : QStringLiteral("nisn");
+    const QString key = nisn.isEmpty() ? nis : nisn;
+    if (key.isEmpty())
+        co_return std::nullopt;
+    QVariantMap query;
+    query.insert(QStringLiteral("search"), key);
+    query.insert(QStringLiteral("per_page"), 100);
+    const QString path = QStringLiteral("/students");
+    const api_http::Answer answer = co_await api_http::get(path, query);
+    const std::optional<QJsonArray> list = answer.status == 200 ? sync_json::answerList(answer.body, kStudents) : std::nullopt;
+    if (!list)
+        throw Unacknowledged{QStringLiteral("daftar siswa server tidak dapat dibaca")};
+    for (const QJsonValue &item : *list) {
+        const QJsonObject student = item.toObject();
+        if (read::textOr(student.value(column), QString()).trimmed() == key) {
+            if (const auto id = idIn(student.value(QLatin1String("id"))))
+                co_return id;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> markRow(Database *db, qint64 localId, Row values)
+{
+    const QVariantList byId{localId};
+    co_await db->update(kStudents, std::move(values), QStringLiteral("id = ?"), byId);
+}
+
+SyncResult pushFailure(int left, const QString &reason, int pushed, bool needsRelogin = false)
+{
+    const QString message = QStringLiteral("Gagal mengirim %1 data siswa: %2").arg(left).arg(reason);
+    return (needsRelogin ? SyncResult::reloginNeeded(message) : SyncResult::failure(message)).withPushed(pushed);
+}
+
+} // namespace
+
+QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
+{
+    co_return (co_await pushStudentsStep()).result;
+}
+
+QCoro::Task<SyncEngine::StepOutcome> SyncEngine::pushStudentsStep()
+{
+    StepOutcome outcome;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions pending;
+        pending.where = QStringLiteral("sync_status = ?");
+        pending.whereArgs = {QStringLiteral("pending")};
+        pending.orderBy = QStringLiteral("id ASC");
+        const Rows rows = co_await db->query(kStudents, pending);
+        if (rows.isEmpty()) {
+            outcome.result = SyncResult::ok(QStringLiteral("Tidak ada data siswa pending."));
+            co_return outcome;
+        }
+
+        int count = 0;
+        int failed = 0;
+        QString firstReason;
+        const auto fail = [&](const QString &reason) {
+            ++failed;
+            if (firstReason.isEmpty())
+                firstReason = reason;
+        };
+        for (const Row &row : rows) {
+            const qint64 localId = row.value(QStringLiteral("id")).toLongLong();
+            const QString name = text(row.value(QStringLiteral("name")));
+            std::exception_ptr error;
+            try {
+                sync_conversions::StudentPush push = sync_conversions::studentPush(row);
+                co_await resolveClass(db, push);
+
+                std::optional<qint64> serverId;
+                if (!isNull(row.value(QStringLiteral("server_id"))))
+                    serverId = row.value(QStringLiteral("server_id")).toLongLong();
+                if (!serverId && !isNull(row.value(QStringLiteral("push_sent_at")))) {
+                    // An earlier create may have been stored: find it before creating again.
+                    serverId = co_await findOnServer(row);
+                    if (serverId) {
+                        qDebug().noquote() << "[SyncEngine] student" << localId << "found on the server as" << *serverId;
+                        Row link{{QStringLiteral("server_id"), *serverId}};
+                        co_await markRow(db, localId, link);
+                    }
+                }
+
+                if (!serverId) {
+                    Row sent{{QStringLiteral("push_sent_at"), dates::changeStamp()}};
+                    co_await markRow(db, localId, sent);
+                    const api_http::Answer answer = co_await api_http::post(QStringLiteral("/students"), push.body);
+                    serverId = createdId(answer);
+                    if (!serverId)
+                        throw Unacknowledged{QStringLiteral("jawaban server untuk %1 tidak dapat dibaca").arg(name)};
+                } else {
+                    const QString path = QStringLiteral("/students/") + QString::number(*serverId);
+                    const api_http::Answer answer = co_await api_http::put(path, push.body);
+                    if (!updateAcknowledged(answer, *serverId))
+                        throw Unacknowledged{QStringLiteral("jawaban server untuk %1 tidak dapat dibaca").arg(name)};
+                }
+                Row synced{{QStringLiteral("server_id"), *serverId},
+                           {QStringLiteral("sync_status"), QStringLiteral("synced")},
+                           {QStringLiteral("push_sent_at"), QVariant()},
+                           {QStringLiteral("updated_at"), dates::changeStamp()}};
+                co_await markRow(db, localId, synced);
+                ++count;
+            } catch (const Unacknowledged &e) {
+                qWarning().noquote() << "[SyncEngine] student" << localId << "not acknowledged:" << e.reason;
+                fail(e.reason);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (!error)
+                continue;
+            const api_http::Reason reason = api_http::describeFailure(error);
+            qWarning().noquote() << "[SyncEngine] student" << localId << "not sent:" << reason.text;
+            if (reason.unreachable || reason.needsRelogin) {
+                // Every other row would wait for the same silence.
+                outcome.result = pushFailure(int(rows.size()) - count, reason.text, count, reason.needsRelogin);
+                outcome.endsRun = true;
+                co_return outcome;
+            }
+            fail(reason.text);
+        }
+        if (failed > 0) {
+            outcome.result = pushFailure(failed, firstReason, count);
+            co_return outcome;
+        }
+        outcome.result =
+            SyncResult::ok(QStringLiteral("Kirim data siswa pending berhasil (%1 siswa).").arg(count)).withPushed(count);
+    } catch (const std::exception &e) {
+        outcome.result = SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        outcome.result = SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: kesalahan tidak dikenal"));
+    }
+    co_return outcome;
+}
+
+} // namespace velto

@@ -1,0 +1,160 @@
+// The register and envelope tabs as a clerk reaches them: the sample school
+// server as its own process, sign in, the synchronisation, tabs 6 and 7 with
+// the synchronised letters; then the program started again with the server
+// gone (the local register stays).
+
+#include "shell_fixture.h"
+
+#include "core/network/api_client.h"
+#include "providers/letter_provider.h"
+#include "services/direct_print_service.h"
+#include "views/documents/tab_agenda_view.h"
+#include "views/documents/tab_amplop_view.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace velto::test {
+namespace {
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class DocumentsRealPathTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        DirectPrintService::setWebFontSourceForTests(QStringLiteral("http://127.0.0.1:1/css"), 1000);
+    }
+    void TearDown() override
+    {
+        stopServer();
+        DirectPrintService::setWebFontSourceForTests(QString(), 0);
+        ShellFixture::TearDown();
+    }
+
+    bool startServer()
+    {
+        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("../tools/velto_dev_server");
+        if (!QFileInfo::exists(program))
+            return false;
+        port = freePort();
+        dev.setProgram(program);
+        dev.setArguments({QStringLiteral("--port"), QString::number(port)});
+        dev.setProcessChannelMode(QProcess::MergedChannels);
+        dev.start();
+        if (!dev.waitForStarted(5000))
+            return false;
+        return waitUntil([&] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+            return socket.waitForConnected(200);
+        }, 10000);
+    }
+
+    void stopServer()
+    {
+        if (dev.state() != QProcess::NotRunning) {
+            dev.terminate();
+            if (!dev.waitForFinished(3000))
+                dev.kill();
+            dev.waitForFinished(3000);
+        }
+    }
+
+    QWidget *open(RibbonTab tab)
+    {
+        mainWindow()->selectTab(tab);
+        flushDeletes();
+        spin(300);
+        return mainWindow()->tabContent();
+    }
+
+    QStringList agendaSubjects()
+    {
+        QStringList out;
+        auto *table = mainWindow()->tabContent()->findChild<QTableView *>(QStringLiteral("agendaTable"));
+        if (!table)
+            return out;
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            out << table->model()->index(r, 3).data().toString();
+        return out;
+    }
+
+    void shot(const QString &name)
+    {
+        spin(150);
+        const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            EXPECT_TRUE(router->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
+        }
+    }
+
+    QProcess dev;
+    int port = 0;
+};
+
+TEST_F(DocumentsRealPathTest, SignInSyncOpenTheTabsThenWithoutTheServer)
+{
+    if (!startServer())
+        GTEST_SKIP() << "the sample school server is not built";
+    storeServer(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+    ApiClient::instance().resetClient();
+
+    startRouter();
+    router->resize(1050, 700);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
+    LoginView *login = loginView();
+    ASSERT_TRUE(waitForLoginIdle(login));
+    typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
+    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+    AppProvider &app = scope->get<AppProvider>();
+    ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
+    LetterProvider &letters = scope->get<LetterProvider>();
+    ASSERT_TRUE(waitUntil([&] { return !letters.letters().isEmpty() && !letters.isLoading(); }));
+
+    ASSERT_TRUE(qobject_cast<TabAgendaView *>(open(RibbonTab::Agenda)));
+    const QStringList online = agendaSubjects();
+    EXPECT_TRUE(online.contains(QStringLiteral("Surat Keterangan Aktif Belajar"))) << online.join(", ").toStdString();
+    shot(QStringLiteral("real_agenda_online.png"));
+    auto *amplop = qobject_cast<TabAmplopView *>(open(RibbonTab::Envelope));
+    ASSERT_TRUE(amplop);
+    auto *picker = amplop->findChild<QComboBox *>(QStringLiteral("amplopLetterPicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_GE(picker->count(), 3); // manual entry and the synchronised letters
+    shot(QStringLiteral("real_amplop_online.png"));
+
+    // The program again, with the server stopped.
+    stopServer();
+    router.reset();
+    flushDeletes();
+    scope.reset();
+    ApiClient::instance().resetClient();
+    startRouter();
+    router->resize(1050, 700);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+    LetterProvider &again = scope->get<LetterProvider>();
+    ASSERT_TRUE(waitUntil([&] { return !again.letters().isEmpty() && !again.isLoading(); }));
+    ASSERT_TRUE(qobject_cast<TabAgendaView *>(open(RibbonTab::Agenda)));
+    EXPECT_EQ(agendaSubjects(), online);
+    shot(QStringLiteral("real_agenda_offline.png"));
+    ASSERT_TRUE(qobject_cast<TabAmplopView *>(open(RibbonTab::Envelope)));
+    shot(QStringLiteral("real_amplop_offline.png"));
+}
+
+} // namespace
+} // namespace velto::test
