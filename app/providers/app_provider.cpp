@@ -3,6 +3,7 @@
 #include "core/database/tables.h"
 
 #include "core/database/local_database.h"
+#include "core/network/server_reach.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "core/support/json_read.h"
@@ -91,17 +92,45 @@ QJsonObject schoolSettingsBody(const SchoolModel &s)
     return body;
 }
 
+QJsonObject withoutBlanks(const QJsonObject &body)
+{
+    QJsonObject kept;
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (!it.value().isNull() && !(it.value().isString() && it.value().toString().isEmpty()))
+            kept.insert(it.key(), it.value());
+    }
+    return kept;
+}
+
 } // namespace
 
 AppProvider::AppProvider(std::shared_ptr<ConnectivitySource> connectivity, QObject *parent)
     : QObject(parent),
       m_connectivity(connectivity ? std::move(connectivity) : ConnectivitySource::platform())
 {
+    connect(&ServerReach::instance(), &ServerReach::changed, this, [this] {
+        if (ServerReach::instance().last() == ServerReach::Seen::reached)
+            m_offlineSession = false;
+        Q_EMIT changed();
+    });
 }
 
 AppProvider::~AppProvider()
 {
     dispose();
+}
+
+bool AppProvider::isOnline() const
+{
+    const ServerReach::Seen seen = ServerReach::instance().last();
+    if (m_networkUp == false)
+        return false;
+    // Signed in offline: offline until the server answers again.
+    if (m_offlineSession)
+        return false;
+    if (!m_networkUp)
+        return seen == ServerReach::Seen::reached;
+    return true;
 }
 
 std::optional<QDateTime> AppProvider::lastSyncedAt() const
@@ -149,7 +178,7 @@ QCoro::Task<> AppProvider::initApp()
     if (token && !token->isEmpty()) {
         m_authState = AppAuthState::authenticated;
         // Started before the notification, so the main window opens already syncing.
-        if (m_isOnline)
+        if (mayReachServer())
             detach(triggerSync(true), "[AppProvider] start-up sync");
     } else {
         m_authState = AppAuthState::unauthenticated;
@@ -166,7 +195,7 @@ QCoro::Task<> AppProvider::checkConnectivityBlock()
         if (!self)
             co_return;
         // No answer in time counts as "other", that is online.
-        m_isOnline = ConnectivitySource::isOnline(answer.value_or(QStringList{QStringLiteral("other")}));
+        m_networkUp = ConnectivitySource::networkUp(answer.value_or(QStringList{QStringLiteral("other")}));
         if (m_connectivitySubscription)
             m_connectivitySubscription->cancel();
         m_connectivitySubscription.reset();
@@ -177,18 +206,18 @@ QCoro::Task<> AppProvider::checkConnectivityBlock()
             },
             [self] {
                 if (self)
-                    self->m_isOnline = true;
+                    self->m_networkUp = true;
             });
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Connectivity check failed:" << e.what();
         if (self)
-            m_isOnline = true;
+            m_networkUp = true;
     }
 }
 
 void AppProvider::onConnectivityChanged(const QStringList &types)
 {
-    m_isOnline = ConnectivitySource::isOnline(types);
+    m_networkUp = ConnectivitySource::networkUp(types);
     Q_EMIT changed();
 }
 
@@ -199,14 +228,23 @@ QCoro::Task<> AppProvider::loadSchoolBlock()
         const auto db = co_await waitAtMost(LocalDatabase::database(), databaseLimitMs);
         if (!db)
             co_return;
-        QueryOptions first;
-        first.limit = 1;
-        const Rows rows = co_await (*db)->query(tables::schoolProfiles, first);
-        if (self && !rows.isEmpty())
-            m_school = SchoolModel::fromMap(rows.first());
+        std::optional<SchoolModel> school = co_await readSchoolProfile();
+        if (self && school)
+            m_school = std::move(school);
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Reading the school profile failed:" << e.what();
     }
+}
+
+QCoro::Task<std::optional<SchoolModel>> AppProvider::readSchoolProfile()
+{
+    Database *db = co_await LocalDatabase::database();
+    QueryOptions first;
+    first.limit = 1;
+    const Rows rows = co_await db->query(tables::schoolProfiles, first);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return SchoolModel::fromMap(rows.first());
 }
 
 QCoro::Task<std::optional<QString>> AppProvider::loadSessionBlock()
@@ -244,7 +282,7 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
     QPointer<AppProvider> self(this);
     const QString id = identifier.trimmed();
     std::optional<QString> serverMessage;
-    const bool wasOnline = m_isOnline;
+    const bool wasOnline = mayReachServer();
 
     if (wasOnline) {
         std::exception_ptr failed;
@@ -280,6 +318,7 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
                 m_userName = name;
                 m_userRole = role;
                 m_authState = AppAuthState::authenticated;
+                m_offlineSession = false;
                 // Started before the notification, so the main window opens already syncing.
                 detach(triggerSync(true), "[AppProvider] sync after sign-in");
                 Q_EMIT changed();
@@ -318,10 +357,21 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
                 m_userName = name;
                 m_userRole = role;
                 m_authState = AppAuthState::authenticated;
+                m_offlineSession = true;
                 Q_EMIT changed();
             }
             co_return SignInOutcome::signedIn(SignInMode::offline);
         }
+        // The user signed in here before: the password is what is wrong,
+        // whether or not the server could be reached.
+        const QString wanted = id.toLower();
+        const auto same = [&wanted](const std::optional<QString> &known) {
+            return known && !known->isEmpty() && known->trimmed().toLower() == wanted;
+        };
+        const std::optional<QString> knownEmail = co_await vault.getUserEmail();
+        const std::optional<QString> knownUsername = co_await vault.getUserUsername();
+        if (same(knownEmail) || same(knownUsername))
+            co_return SignInOutcome::failure(QStringLiteral("Gagal login offline: kata sandi salah."));
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Offline check failed:" << e.what();
     }
@@ -335,7 +385,7 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
 QCoro::Task<> AppProvider::logout()
 {
     QPointer<AppProvider> self(this);
-    if (m_isOnline) {
+    if (mayReachServer()) {
         try {
             co_await SyncEngine::instance().pushPendingLetters();
         } catch (const std::exception &e) {
@@ -374,6 +424,16 @@ QCoro::Task<SyncResult> AppProvider::triggerSync(bool silent)
     if (!self)
         co_return result;
     m_isSyncing = false;
+    // The pulls may have replaced the school profile.
+    try {
+        std::optional<SchoolModel> school = co_await readSchoolProfile();
+        if (self && school)
+            m_school = std::move(school);
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Reading the school profile after the sync failed:" << e.what();
+    }
+    if (!self)
+        co_return result;
     co_await refreshPendingCount();
     if (self)
         Q_EMIT changed();
@@ -483,15 +543,20 @@ QCoro::Task<SignInOutcome> AppProvider::switchServerAndAuthenticate(QString addr
 QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
 {
     QPointer<AppProvider> self(this);
+    // Without a stored profile the form never showed the server's values:
+    // only what was typed goes out, never a blank over what the server holds.
+    bool knewProfile = false;
     try {
         Database *db = co_await LocalDatabase::database();
         const Row row = school.toMap();
         // Both or neither: never leave the table without a profile.
-        std::function<void(Transaction &)> body = [row](Transaction &txn) {
+        std::function<bool(Transaction &)> body = [row](Transaction &txn) {
+            const bool had = txn.firstIntValue(QStringLiteral("SELECT COUNT(*) FROM school_profiles")).value_or(0) > 0;
             txn.remove(tables::schoolProfiles);
             txn.insert(tables::schoolProfiles, row);
+            return had;
         };
-        co_await db->transaction<void>(std::move(body));
+        knewProfile = co_await db->transaction<bool>(std::move(body));
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Saving the school profile failed:" << e.what();
         co_return false;
@@ -502,7 +567,12 @@ QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
     Q_EMIT changed();
 
     try {
-        const QJsonObject body = schoolSettingsBody(school);
+        QJsonObject body = schoolSettingsBody(school);
+        if (!knewProfile) {
+            body = withoutBlanks(body);
+            if (body.value(QStringLiteral("school_name")).toString() == unnamedSchool)
+                body.remove(QStringLiteral("school_name"));
+        }
         co_await api_http::post(QStringLiteral("/settings"), body);
     } catch (const std::exception &e) {
         // The next synchronisation pulls the server's profile.
@@ -515,12 +585,9 @@ QCoro::Task<> AppProvider::reloadSchoolProfile()
 {
     QPointer<AppProvider> self(this);
     try {
-        Database *db = co_await LocalDatabase::database();
-        QueryOptions first;
-        first.limit = 1;
-        const Rows rows = co_await db->query(tables::schoolProfiles, first);
-        if (self && !rows.isEmpty()) {
-            m_school = SchoolModel::fromMap(rows.first());
+        std::optional<SchoolModel> school = co_await readSchoolProfile();
+        if (self && school) {
+            m_school = std::move(school);
             Q_EMIT changed();
         }
     } catch (const std::exception &e) {

@@ -27,6 +27,9 @@ class AppProvider : public QObject
 {
     Q_OBJECT
 public:
+    // The name a profile saved without one gets; never sent over the server's.
+    static inline const QString unnamedSchool = QStringLiteral("Sekolah");
+
     // Time limits of the start-up checks, in milliseconds.
     static constexpr int connectivityLimitMs = 2000;
     static constexpr int databaseLimitMs = 4000;
@@ -42,7 +45,12 @@ public:
     const std::optional<SchoolModel> &school() const { return m_school; }
     const std::optional<QString> &userName() const { return m_userName; }
     const std::optional<QString> &userRole() const { return m_userRole; }
-    bool isOnline() const { return m_isOnline; }
+    // Shown as online: the network is up (or, when the add-on cannot tell,
+    // the server answered last) and the session is not an offline one.
+    bool isOnline() const;
+    // False only when the add-on reports no network: the server is worth a try.
+    bool mayReachServer() const { return m_networkUp.value_or(true) != false; }
+    bool isOfflineSession() const { return m_offlineSession; }
     bool isSyncing() const { return m_isSyncing; }
     const std::optional<QString> &lastSyncedAtText() const { return m_lastSyncedAtText; }
     // `lastSyncedAtText` read as a date and time; nullopt when unreadable.
@@ -68,6 +76,7 @@ public:
     QCoro::Task<SignInOutcome> switchServerAndAuthenticate(QString address,
                                                            std::optional<QString> password = std::nullopt);
     // False when the local write failed; the send to the server is best effort.
+    // Saved while no profile was known, the blank fields are not sent.
     QCoro::Task<bool> updateSchoolProfile(SchoolModel school);
     QCoro::Task<> reloadSchoolProfile();
     QCoro::Task<bool> testServerConnection(QString address);
@@ -87,6 +96,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> checkConnectivityBlock();
     QCoro::Task<> loadSchoolBlock();
+    // The first row of school_profiles; nullopt when the table is empty.
+    QCoro::Task<std::optional<SchoolModel>> readSchoolProfile();
     QCoro::Task<std::optional<QString>> loadSessionBlock();
     void onConnectivityChanged(const QStringList &types);
 
@@ -96,7 +107,8 @@ private:
     std::optional<SchoolModel> m_school;
     std::optional<QString> m_userName;
     std::optional<QString> m_userRole;
-    bool m_isOnline = true;
+    std::optional<bool> m_networkUp = true; // nullopt: the add-on cannot tell
+    bool m_offlineSession = false;
     bool m_isSyncing = false;
     std::optional<QString> m_lastSyncedAtText;
     int m_pendingCount = 0;

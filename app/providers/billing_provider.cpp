@@ -61,7 +61,9 @@ Row settingsRow(const QString &key, const QString &value)
 BillingProvider::BillingProvider(QObject *parent)
     : QObject(parent),
       m_notifier([](QString message, QString title) -> QCoro::Task<> {
-          co_await NotificationSoundService::notifyAndRing(message, title);
+          const Outcome shown = co_await NotificationSoundService::notify(message, title);
+          if (!shown)
+              throw std::runtime_error(shown.message.toStdString());
       })
 {
 }
@@ -154,7 +156,8 @@ QCoro::Task<Outcome> BillingProvider::loadBilling()
             co_return Outcome::failure(QStringLiteral("Gagal memuat data tagihan."));
         stale = generation != m_loadGeneration;
         if (stale) {
-            outcome = Outcome::failure(QStringLiteral("Gagal memuat data tagihan: permintaan digantikan."));
+            // Not a failure: the newer load reports for both.
+            outcome = Outcome::ok();
         } else if (answer.status == 200 && answer.body.isObject()) {
             const QJsonObject document = answer.body.toObject();
             _parseBillingData(document);
@@ -187,7 +190,7 @@ QCoro::Task<Outcome> BillingProvider::loadBilling()
     // An overtaken load leaves the fields and the flag to the newer one; a
     // newer load may also have started while the cache was being written.
     if (stale || generation != m_loadGeneration)
-        co_return outcome;
+        co_return outcome.success ? outcome : Outcome::ok();
 
     m_isLoading = false;
     Q_EMIT changed();
@@ -314,7 +317,7 @@ QCoro::Task<Outcome> BillingProvider::updateAlertSettings(int daysBefore, bool e
     co_return outcome;
 }
 
-QCoro::Task<bool> BillingProvider::testPushNotification()
+QCoro::Task<Outcome> BillingProvider::testPushNotification()
 {
     QPointer<BillingProvider> self(this);
     m_isTestingNotification = true;
@@ -331,13 +334,16 @@ QCoro::Task<bool> BillingProvider::testPushNotification()
                             + QStringLiteral(" hari (Jatuh tempo: ") + expiry
                             + QStringLiteral("). Notifikasi push alert tagihan aktif di perangkat Anda.");
     const QString title = QStringLiteral("⚠️ Alert Tagihan & Langganan (Uji Coba)");
-    bool ok = true;
+    Outcome ok = Outcome::ok(NotificationSoundService::destination());
     try {
         if (m_notifier)
             co_await m_notifier(message, title);
     } catch (const std::exception &e) {
         qWarning() << "[BillingProvider] Test notification failed:" << e.what();
-        ok = false;
+        QString reason = QString::fromUtf8(e.what());
+        if (!reason.startsWith(QLatin1String("Gagal")))
+            reason = QStringLiteral("Gagal mengirim notifikasi uji coba: ") + reason;
+        ok = Outcome::failure(reason);
     }
     if (self) {
         m_isTestingNotification = false;

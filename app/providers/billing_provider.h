@@ -49,7 +49,8 @@ public:
     // The cache, then the server.
     QCoro::Task<> init();
     QCoro::Task<> _loadCachedData();
-    // A failure when the server gave no billing document.
+    // A failure when the server gave no billing document. A load overtaken
+    // by a newer one is none: success without a message, the newer reports.
     QCoro::Task<Outcome> loadBilling();
     // Applies a billing document; a conversion error ends it with the fields
     // changed so far (and is passed on).
@@ -57,8 +58,8 @@ public:
     void checkAndTriggerAutoAlert();
     // A failure only when the local write failed.
     QCoro::Task<Outcome> updateAlertSettings(int daysBefore, bool enabled);
-    // False when the notification could not be raised.
-    QCoro::Task<bool> testPushNotification();
+    // Success names where the alert went; a failure says why ("Gagal …").
+    QCoro::Task<Outcome> testPushNotification();
 
     // The sample shown when nothing else is available.
     static SubscriptionModel sampleSubscription();

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velto {
 
@@ -38,6 +39,15 @@ public:
 
     // Online unless the answer holds "none".
     static bool isOnline(const QStringList &types) { return !types.contains(QStringLiteral("none")); }
+    // False for "none", nullopt when the add-on cannot tell ("unknown" only), else true.
+    static std::optional<bool> networkUp(const QStringList &types)
+    {
+        if (types.contains(QStringLiteral("none")))
+            return false;
+        if (types.isEmpty() || (types.size() == 1 && types.first() == QStringLiteral("unknown")))
+            return std::nullopt;
+        return true;
+    }
 };
 
 } // namespace velto

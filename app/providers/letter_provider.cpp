@@ -4,6 +4,7 @@
 
 #include "core/support/clock.h"
 #include "core/database/local_database.h"
+#include "core/database/sql_like.h"
 #include "core/support/async.h"
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
@@ -27,11 +28,9 @@ QString whereFor(const QString &typeFilter, const QString &searchQuery, QVariant
         args << typeFilter;
     }
     if (!searchQuery.isEmpty()) {
-        clauses << QStringLiteral(
-            "(subject LIKE ? OR reference_number LIKE ? OR recipient LIKE ? OR sender LIKE ?)");
-        const QString pattern = QLatin1Char('%') + searchQuery + QLatin1Char('%');
-        for (int i = 0; i < 4; ++i)
-            args << pattern;
+        const QStringList columns = {QStringLiteral("subject"), QStringLiteral("reference_number"),
+                                     QStringLiteral("recipient"), QStringLiteral("sender")};
+        clauses << sql_like::anyColumnContains(columns, searchQuery, args);
     }
     return clauses.join(QStringLiteral(" AND "));
 }
@@ -189,8 +188,10 @@ QCoro::Task<bool> LetterProvider::deleteLetter(qint64 id)
 
 QCoro::Task<> LetterProvider::fetchTemplates()
 {
+    const quint64 generation = ++m_templatesGeneration;
     QPointer<LetterProvider> self(this);
     QList<TemplateModel> loaded;
+    bool ok = true;
     try {
         Database *db = co_await LocalDatabase::database();
         QueryOptions options;
@@ -208,10 +209,12 @@ QCoro::Task<> LetterProvider::fetchTemplates()
             }
         }
     } catch (const std::exception &e) {
+        // The list shown stays as it was.
         qWarning() << "[LetterProvider] Failed to load templates:" << e.what();
-        loaded.clear();
+        ok = false;
     }
-    if (!self)
+    // A newer fetch owns the list now.
+    if (!self || generation != m_templatesGeneration || !ok)
         co_return;
     m_templates = std::move(loaded);
     Q_EMIT changed();

@@ -106,6 +106,7 @@ Q_SIGNALS:
 private:
     QList<LetterModel> m_letters;
     QList<TemplateModel> m_templates;
+    quint64 m_templatesGeneration = 0;
     std::optional<LetterModel> m_selectedLetter;
     bool m_isLoading = false;
     int m_currentPage = 1;

@@ -137,19 +137,26 @@ QString SettingsProvider::makeApiToken()
     return token;
 }
 
-void SettingsProvider::generateNewApiToken()
+QCoro::Task<bool> SettingsProvider::generateNewApiToken()
 {
-    m_apiToken = makeApiToken();
-    m_apiTokenUpdatedAt =
-        Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    Q_EMIT changed();
-    detach(
-        [](QString token, QString updatedAt) -> QCoro::Task<> {
-            CredentialVault &vault = CredentialVault::instance();
-            co_await vault._write(apiTokenKey, token);
-            co_await vault._write(apiTokenUpdatedAtKey, updatedAt);
-        }(m_apiToken, m_apiTokenUpdatedAt),
-        "[SettingsProvider] storing the API token");
+    QPointer<SettingsProvider> self(this);
+    const QString token = makeApiToken();
+    const QString updatedAt = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    try {
+        CredentialVault &vault = CredentialVault::instance();
+        co_await vault._write(apiTokenKey, token);
+        co_await vault._write(apiTokenUpdatedAtKey, updatedAt);
+    } catch (const std::exception &e) {
+        qWarning() << "[SettingsProvider] Storing the API token failed:" << e.what();
+        co_return false;
+    }
+    // Shown only once kept: a token that was not stored is no token.
+    if (self) {
+        m_apiToken = token;
+        m_apiTokenUpdatedAt = updatedAt;
+        Q_EMIT changed();
+    }
+    co_return true;
 }
 
 } // namespace velto

@@ -42,9 +42,9 @@ public:
                                      QString provider);
     QCoro::Task<bool> saveAiConfig(QString apiKey, QString customPrompt, QString model,
                                    QString provider);
-    // A new "vlto_" token of 40 random letters and digits, stored in the
-    // background.
-    void generateNewApiToken();
+    // A new "vlto_" token of 40 random letters and digits. False when it could
+    // not be stored: the previous token stays.
+    QCoro::Task<bool> generateNewApiToken();
 
     // "vlto_" + 40 characters from a secure random source.
     static QString makeApiToken();

@@ -2,6 +2,7 @@
 
 #include "core/support/clock.h"
 
+#include "core/support/async.h"
 #include "platform/process_launcher.h"
 
 #include <QCoreApplication>
@@ -71,7 +72,21 @@ void writeScript(const QString &path)
         throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
 }
 
-void notifyWindows(const QString &message, const QString &title)
+// The end of a started process, reported to whoever waits for it.
+struct ExitBox
+{
+    detail::TaskSignal signal;
+    std::optional<ProcessExit> exit;
+};
+
+QCoro::Task<std::optional<ProcessExit>> waitForExit(std::shared_ptr<ExitBox> box, int ms)
+{
+    if (!box->exit)
+        co_await qCoro(&box->signal, &detail::TaskSignal::done, std::chrono::milliseconds(ms));
+    co_return box->exit;
+}
+
+std::shared_ptr<ExitBox> notifyWindows(const QString &message, const QString &title)
 {
     const QString audio = windowsPath(NotificationSoundService::soundPath(QDir::currentPath(), programDir()));
     const QString script = uniqueScriptPath();
@@ -84,7 +99,10 @@ void notifyWindows(const QString &message, const QString &title)
     const QStringList args = {QStringLiteral("-NoProfile"), QStringLiteral("-ExecutionPolicy"), QStringLiteral("Bypass"),
                               QStringLiteral("-File"), windowsPath(script), QStringLiteral("-Title"), title,
                               QStringLiteral("-Msg"), message, QStringLiteral("-Audio"), audio};
-    ProcessLauncher::instance().start(QStringLiteral("powershell"), args, [script](const ProcessExit &exit) {
+    auto box = std::make_shared<ExitBox>();
+    ProcessLauncher::instance().start(QStringLiteral("powershell"), args, [script, box](const ProcessExit &exit) {
+        box->exit = exit;
+        Q_EMIT box->signal.done();
         g_scriptsInUse.remove(script);
         // A PowerShell that never started leaves the script behind.
         if (!exit.started)
@@ -92,23 +110,26 @@ void notifyWindows(const QString &message, const QString &title)
         if (QFileInfo::exists(script) && !QFile::remove(script))
             qDebug().noquote() << "[NotificationSoundService] could not delete" << script;
     });
+    return box;
 }
 
-void notifyLinux(const QString &message, const QString &title)
+std::shared_ptr<ExitBox> notifyLinux(const QString &message, const QString &title)
 {
     ProcessLauncher &launcher = ProcessLauncher::instance();
     const QString sound = NotificationSoundService::soundPath(QDir::currentPath(), programDir());
     if (QFileInfo::exists(sound)) {
-        // aplay is left out: it cannot decode MP3.
+        // The bell is PCM WAV: ALSA's aplay (alsa-utils, installed by
+        // scripts/setup) first, then the sound servers' own players.
         struct Player {
             const char *name;
             QStringList args;
         };
         const QList<Player> players = {
-            {"mpg123", {QStringLiteral("-q"), sound}},
+            {"aplay", {QStringLiteral("-q"), sound}},
+            {"paplay", {sound}},
+            {"pw-play", {sound}},
             {"ffplay", {QStringLiteral("-nodisp"), QStringLiteral("-autoexit"), QStringLiteral("-loglevel"),
                         QStringLiteral("quiet"), sound}},
-            {"paplay", {sound}},
         };
         bool played = false;
         for (const Player &player : players) {
@@ -126,12 +147,25 @@ void notifyLinux(const QString &message, const QString &title)
     const QString notifySend = launcher.findProgram(QStringLiteral("notify-send"));
     if (notifySend.isEmpty()) {
         qDebug() << "[NotificationSoundService] notify-send not found, no desktop notification";
-        return;
+        throw std::runtime_error("notify-send tidak terpasang");
     }
     // "--" keeps a title or message that begins with "-" from being read as an option.
-    launcher.start(notifySend, {QStringLiteral("--app-name=") + NotificationSoundService::kToastAppId,
-                                QStringLiteral("--"), title.isEmpty() ? NotificationSoundService::kToastAppId : title,
-                                message});
+    auto box = std::make_shared<ExitBox>();
+    launcher.start(notifySend,
+                   {QStringLiteral("--app-name=") + NotificationSoundService::kToastAppId, QStringLiteral("--"),
+                    title.isEmpty() ? NotificationSoundService::kToastAppId : title, message},
+                   [box](const ProcessExit &exit) {
+                       box->exit = exit;
+                       Q_EMIT box->signal.done();
+                   });
+    return box;
+}
+
+std::shared_ptr<ExitBox> raise(const QString &message, const QString &title)
+{
+    if (currentPlatform() == NotificationSoundService::Platform::Windows)
+        return notifyWindows(message, title);
+    return notifyLinux(message, title);
 }
 
 } // namespace
@@ -189,13 +223,40 @@ void NotificationSoundService::setTestHooks(TestHooks hooks)
     g_hooks = std::move(hooks);
 }
 
+QString NotificationSoundService::destination()
+{
+    return currentPlatform() == Platform::Windows ? QStringLiteral("sistem Windows") : QStringLiteral("desktop Linux");
+}
+
+QCoro::Task<Outcome> NotificationSoundService::notify(QString message, QString title)
+{
+    const QString failed = QStringLiteral("Gagal menampilkan notifikasi di ") + destination() + QStringLiteral(": ");
+    std::shared_ptr<ExitBox> box;
+    try {
+        box = raise(message, title);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "[NotificationSoundService] Error triggering notification:" << e.what();
+        co_return Outcome::failure(failed + QString::fromUtf8(e.what()) + QLatin1Char('.'));
+    }
+    const std::optional<ProcessExit> exit = co_await waitForExit(box, notifierLimitMs);
+    // The Windows script waits for the bell: still running is still showing.
+    if (!exit && currentPlatform() == Platform::Windows)
+        co_return Outcome::ok(destination());
+    if (!exit)
+        co_return Outcome::failure(failed + QStringLiteral("layanan notifikasi tidak menjawab."));
+    if (!exit->started)
+        co_return Outcome::failure(failed + QStringLiteral("program notifikasi tidak dapat dijalankan (")
+                                   + exit->error + QStringLiteral(")."));
+    if (exit->crashed || exit->exitCode != 0)
+        co_return Outcome::failure(failed + QStringLiteral("layanan notifikasi menolak (kode keluar ")
+                                   + QString::number(exit->exitCode) + QStringLiteral(")."));
+    co_return Outcome::ok(destination());
+}
+
 QCoro::Task<> NotificationSoundService::notifyAndRing(QString message, QString title)
 {
     try {
-        if (currentPlatform() == Platform::Windows)
-            notifyWindows(message, title);
-        else
-            notifyLinux(message, title);
+        raise(message, title);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[NotificationSoundService] Error triggering notification:" << e.what();
     } catch (...) {

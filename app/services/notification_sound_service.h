@@ -5,6 +5,8 @@
 // notification and an installed audio player rings the bell. Every process
 // goes through ProcessLauncher and is never waited for.
 
+#include "core/support/outcome.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -20,6 +22,13 @@ public:
 
     // Returns once the processes have been asked to start. Never throws.
     static QCoro::Task<> notifyAndRing(QString message, QString title);
+    // The same, but waits for the notification service's answer (at most
+    // notifierLimitMs): success names where the alert went, a failure
+    // starts with "Gagal". Never throws.
+    static QCoro::Task<Outcome> notify(QString message, QString title);
+    static constexpr int notifierLimitMs = 8000;
+    // Where alerts go on this system: "sistem Windows" or "desktop Linux".
+    static QString destination();
 
     // The PowerShell script; the same text for every call. Title, message and
     // sound path reach it only as parameters.
@@ -29,7 +38,9 @@ public:
     // program's data folder; the first path when neither exists.
     static QString soundPath(const QString &workingDir, const QString &programDir);
 
-    static inline const QString kSoundResource = QStringLiteral("assets/sounds/typical-bell.mp3");
+    // Our own bell (scripts/make-bell-sound): PCM WAV, which the Windows media
+    // player and the Linux players below all play.
+    static inline const QString kSoundResource = QStringLiteral("assets/sounds/typical-bell.wav");
     static inline const QString kToastAppId = QStringLiteral("Velto Desktop");
 
     // Test seam: force the platform branch and the program folder. Empty

@@ -2,6 +2,7 @@
 
 #include "core/database/local_database.h"
 #include "core/network/api_client.h"
+#include "core/network/server_reach.h"
 #include "core/security/credential_vault.h"
 #include "providers/app_provider.h"
 #include "support/await.h"
@@ -141,11 +142,22 @@ TEST_F(AppProviderTest, UnreachableServerFallsBackToTheStoredHashes)
     EXPECT_EQ(provider->userName(), "Bu Ani");
     EXPECT_FALSE(provider->isSyncing());
 
-    // A wrong password offline shows why the server could not help.
-    const SignInOutcome wrong = await(provider->login("ani", "salah"));
-    EXPECT_EQ(wrong.success, false);
-    EXPECT_TRUE(wrong.message.startsWith("Tidak dapat terhubung ke server API (" + kDeadServer))
-        << wrong.message.toStdString();
+    // A wrong password of the known user says so, not that the server is away;
+    // someone unknown here still learns why the server could not help.
+    for (const char *identifier : {"ani", " TU@sekolah.id"}) {
+        const SignInOutcome wrong = await(provider->login(identifier, "salah"));
+        EXPECT_EQ(wrong, SignInOutcome::failure("Gagal login offline: kata sandi salah.")) << identifier;
+    }
+    const SignInOutcome stranger = await(provider->login("budi", "rahasia"));
+    EXPECT_TRUE(stranger.message.startsWith("Tidak dapat terhubung ke server API (" + kDeadServer))
+        << stranger.message.toStdString();
+
+    // With the network down too.
+    connectivity->setAnswer({"none"});
+    auto offline = makeProvider();
+    await(offline->initApp());
+    ASSERT_FALSE(offline->isOnline());
+    EXPECT_EQ(await(offline->login("ani", "salah")), SignInOutcome::failure("Gagal login offline: kata sandi salah."));
 }
 
 TEST_F(AppProviderTest, ARefusalIsFinalEvenWithStoredHashes)
@@ -441,4 +453,47 @@ TEST(AppProviderChannels, ConnectivityComesThroughTheAddonChannel)
     binding.setMethodHandler(velto::channels::kConnectivity, {});
     await(provider.initApp());
     EXPECT_TRUE(provider.isOnline());
+}
+
+// Where the add-on cannot tell, the state follows what was last seen of the server.
+TEST_F(AppProviderTest, UnknownConnectivityFollowsTheServer)
+{
+    velto::ServerReach::instance().resetForTests();
+    connectivity->setAnswer({"unknown"});
+    auto provider = makeProvider();
+    await(provider->initApp());
+    EXPECT_FALSE(provider->isOnline()); // nothing seen yet
+    EXPECT_TRUE(provider->mayReachServer());
+
+    // Signing in reaches the server: online.
+    const SignInOutcome signedIn = await(provider->login("ani", "rahasia"));
+    EXPECT_EQ(signedIn, SignInOutcome::signedIn(SignInMode::online));
+    EXPECT_TRUE(provider->isOnline());
+    EXPECT_TRUE(waitFor([&] { return !provider->isSyncing(); }));
+
+    // The server stops: the next sync fails to reach it, the state says offline.
+    server.stop();
+    QSignalSpy spy(provider.get(), &AppProvider::changed);
+    await(provider->triggerSync());
+    EXPECT_FALSE(provider->isOnline());
+    EXPECT_GE(spy.count(), 1);
+}
+
+TEST_F(AppProviderTest, AnOfflineSessionShowsOffline)
+{
+    velto::ServerReach::instance().resetForTests();
+    storeSession(server.baseUrl());
+    useServer(kDeadServer);
+    auto provider = makeProvider();
+    await(provider->initApp());
+    ASSERT_TRUE(provider->mayReachServer()); // the add-on reports wifi
+    EXPECT_EQ(await(provider->login("ani", "rahasia")), SignInOutcome::signedIn(SignInMode::offline));
+    EXPECT_TRUE(provider->isOfflineSession());
+    EXPECT_FALSE(provider->isOnline());
+
+    // The server answers again: online.
+    useServer(server.baseUrl());
+    await(provider->triggerSync());
+    EXPECT_FALSE(provider->isOfflineSession());
+    EXPECT_TRUE(provider->isOnline());
 }

@@ -5,6 +5,7 @@
 #include "core/security/credential_vault.h"
 #include "providers/billing_provider.h"
 #include "support/await.h"
+#include "providers/wait_for.h"
 #include "support/outcome_printers.h"
 #include "support/fake_school_server.h"
 
@@ -212,6 +213,27 @@ TEST_F(BillingTest, AnOvertakenLoadLeavesTheLoadingFlagToTheNewerOne)
     EXPECT_FALSE(provider->isLoading());
 }
 
+TEST_F(BillingTest, ARefreshOvertakenByANewerOneIsNoFailure)
+{
+    server.setBilling(QJsonObject{{"subscription", subscription(100)}});
+    auto provider = makeProvider();
+    struct Case { const char *name; FakeReply firstAnswer; };
+    for (const Case &c : {Case{"answered late", FakeReply::delayed(1500)}, Case{"failed late", FakeReply::error(500)}}) {
+        SCOPED_TRACE(c.name);
+        FakeReply late = c.firstAnswer;
+        late.delayMs = 1500;
+        server.scriptNext("GET", "/api/billing", late);
+        const int before = server.count("GET", "/api/billing");
+        QCoro::Task<Outcome> first = provider->loadBilling();
+        // The scripted late answer goes to the first request, not the second.
+        ASSERT_TRUE(velto::test::waitFor([&] { return server.count("GET", "/api/billing") == before + 1; }));
+        QCoro::Task<Outcome> second = provider->loadBilling();
+        EXPECT_EQ(await(std::move(second)), Outcome::ok(QStringLiteral("Data tagihan berhasil diperbarui.")));
+        // The older one says nothing: no red message for a load nobody waits for.
+        EXPECT_EQ(await(std::move(first)), Outcome::ok());
+    }
+}
+
 TEST_F(BillingTest, AFailedRefreshKeepsTheCachedDocument)
 {
     server.setBilling(QJsonObject{{"subscription", subscription(100)}, {"orders", QJsonArray{order(1, "ORD-1")}}});
@@ -348,7 +370,7 @@ TEST_F(BillingTest, AlertSettingsAreStoredLocallyAndSentAsOneOrZero)
 TEST_F(BillingTest, TestAlertUsesTheSubscriptionOrPlaceholders)
 {
     auto provider = makeProvider();
-    EXPECT_TRUE(await(provider->testPushNotification()));
+    EXPECT_TRUE(await(provider->testPushNotification()).success);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "⚠️ Alert Tagihan & Langganan (Uji Coba)");
     EXPECT_EQ(alerts[0].message, "Masa aktif Paket Premium tersisa 7 hari (Jatuh tempo: Segera). "
@@ -359,6 +381,8 @@ TEST_F(BillingTest, TestAlertUsesTheSubscriptionOrPlaceholders)
         throw std::runtime_error("powershell missing");
         co_return;
     });
-    EXPECT_FALSE(await(provider->testPushNotification()));
+    const Outcome failed = await(provider->testPushNotification());
+    EXPECT_FALSE(failed.success);
+    EXPECT_TRUE(failed.message.startsWith("Gagal")) << failed.message.toStdString();
     EXPECT_FALSE(provider->isTestingNotification());
 }

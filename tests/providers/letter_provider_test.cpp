@@ -272,6 +272,44 @@ TEST_F(LetterRegister, TheLastRequestWinsAndAFailedFetchEndsLoading)
     EXPECT_TRUE(provider.letters().isEmpty());
 }
 
+// The typed text is searched as written: "%", "_" and "\\" are no wildcards.
+TEST(LetterSearch, MatchesTheTypedTextLiterally)
+{
+    const QStringList subjects = {"Diskon 50% SPP", "Rapat a_b", "Rapat axb", "Folder C:\\arsip", "Folder C:arsip"};
+    for (int i = 0; i < subjects.size(); ++i)
+        insertLetter(QString("like-%1").arg(i), "outgoing", subjects[i], "2026-03-0" + QString::number(i + 1));
+
+    struct Case {
+        const char *query;
+        QStringList expected;
+    };
+    for (const Case &c : {Case{"%", {"Diskon 50% SPP"}}, Case{"a_b", {"Rapat a_b"}}, Case{"_", {"Rapat a_b"}},
+                          Case{"\\", {"Folder C:\\arsip"}}, Case{"C:\\a", {"Folder C:\\arsip"}},
+                          Case{"rapat", {"Rapat axb", "Rapat a_b"}}, Case{"'; DROP TABLE x; --", {}}}) {
+        LetterProvider provider;
+        provider.setSearchQuery(QString::fromUtf8(c.query));
+        ASSERT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); })) << c.query;
+        QStringList found;
+        for (const auto &letter : provider.letters())
+            found << letter.subject;
+        EXPECT_EQ(found, c.expected) << c.query;
+        EXPECT_EQ(provider.totalLetters(), c.expected.size()) << c.query;
+    }
+}
+
+TEST(LetterTemplates, AFailedFetchKeepsTheListItHeld)
+{
+    for (const char *name : {"Surat Undangan", "Surat Keterangan"})
+        await(db().insert(QStringLiteral("templates"), {{"name", name}, {"title", name}, {"category", "Umum"}}));
+    LetterProvider provider;
+    await(provider.fetchTemplates());
+    ASSERT_EQ(provider.templates().size(), 2);
+
+    await(db().execute(QStringLiteral("DROP TABLE templates")));
+    await(provider.fetchTemplates());
+    EXPECT_EQ(provider.templates().size(), 2);
+}
+
 TEST(LetterRequests, EachRaiseIsAnsweredOnce)
 {
     LetterProvider provider;

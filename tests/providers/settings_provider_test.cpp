@@ -69,9 +69,9 @@ TEST(SettingsProvider, ServerAddressIsStoredCleanedAndShownAsTyped)
 TEST(SettingsProvider, NewApiTokensAreRandomStoredScrambledAndReloaded)
 {
     SettingsProvider provider;
-    provider.generateNewApiToken();
+    EXPECT_TRUE(await(provider.generateNewApiToken()));
     const QString first = provider.apiToken();
-    provider.generateNewApiToken();
+    EXPECT_TRUE(await(provider.generateNewApiToken()));
     const QString second = provider.apiToken();
     EXPECT_NE(first, second);
     const QRegularExpression shape(QStringLiteral("^vlto_[A-Za-z0-9]{40}$"));
@@ -90,4 +90,9 @@ TEST(SettingsProvider, NewApiTokensAreRandomStoredScrambledAndReloaded)
     const auto rows = await(await(LocalDatabase::database())->query(QStringLiteral("app_settings")));
     for (const auto &row : rows)
         EXPECT_FALSE(row.value("value").toString().contains(second));
+
+    // A token that could not be stored is not taken: the previous one stays.
+    await(await(LocalDatabase::database())->execute(QStringLiteral("DROP TABLE app_settings")));
+    EXPECT_FALSE(await(provider.generateNewApiToken()));
+    EXPECT_EQ(provider.apiToken(), second);
 }

@@ -90,7 +90,7 @@ protected:
 
 TEST_F(NotificationTest, WindowsRunsPowerShellWithElevenArgumentsAndNoCommandLine)
 {
-    touch(QDir(workDir()).filePath("assets/sounds/typical-bell.mp3"));
+    touch(QDir(workDir()).filePath("assets/sounds/typical-bell.wav"));
     await(NotificationSoundService::notifyAndRing(QStringLiteral("Langganan habis dalam 3 hari"),
                                                   QStringLiteral("Peringatan \"Tagihan\" & Langganan")));
 
@@ -101,7 +101,7 @@ TEST_F(NotificationTest, WindowsRunsPowerShellWithElevenArgumentsAndNoCommandLin
     const QStringList expected = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-File", winPath(script),
                                   "-Title", "Peringatan \"Tagihan\" & Langganan",
                                   "-Msg", "Langganan habis dalam 3 hari",
-                                  "-Audio", winPath(QDir(workDir()).filePath("assets/sounds/typical-bell.mp3"))};
+                                  "-Audio", winPath(QDir(workDir()).filePath("assets/sounds/typical-bell.wav"))};
     EXPECT_EQ(call.arguments, expected);
 
     // The script exists while the process runs, holds the fixed text, and
@@ -200,12 +200,12 @@ TEST_P(SoundPathTest, AudioArgumentFollowsWhereTheBellIs)
 {
     const SoundCase c = GetParam();
     if (c.inWorkDir)
-        touch(QDir(workDir()).filePath("assets/sounds/typical-bell.mp3"));
+        touch(QDir(workDir()).filePath("assets/sounds/typical-bell.wav"));
     if (c.inProgramData)
-        touch(QDir(programDir()).filePath("data/assets/sounds/typical-bell.mp3"));
+        touch(QDir(programDir()).filePath("data/assets/sounds/typical-bell.wav"));
     await(NotificationSoundService::notifyAndRing("m", "t"));
     ASSERT_EQ(launcher.calls.size(), 1);
-    const QString expected = QDir(QDir(root.path()).filePath(c.expectedBase)).filePath("assets/sounds/typical-bell.mp3");
+    const QString expected = QDir(QDir(root.path()).filePath(c.expectedBase)).filePath("assets/sounds/typical-bell.wav");
     EXPECT_EQ(launcher.calls[0].arguments.at(10), winPath(expected));
 }
 
@@ -239,18 +239,75 @@ TEST_F(NotificationTest, LinuxShowsNotificationAndRingsWithTheFirstPlayerFound)
 {
     useHooks(Platform::Linux);
     launcher.installed = {"notify-send", "ffplay", "paplay"};
-    const QString sound = QDir(workDir()).filePath("assets/sounds/typical-bell.mp3");
+    const QString sound = QDir(workDir()).filePath("assets/sounds/typical-bell.wav");
     touch(sound);
     await(NotificationSoundService::notifyAndRing("Sisa 3 hari", "-Peringatan"));
 
     ASSERT_EQ(launcher.calls.size(), 2);
-    EXPECT_EQ(launcher.calls[0].program, "/usr/bin/ffplay");
+    EXPECT_EQ(launcher.calls[0].program, "/usr/bin/paplay");
     EXPECT_EQ(launcher.calls[0].arguments.last(), sound);
     EXPECT_EQ(launcher.calls[1].program, "/usr/bin/notify-send");
     // A title beginning with "-" stays a title.
     EXPECT_EQ(launcher.calls[1].arguments,
               QStringList({"--app-name=Velto Desktop", "--", "-Peringatan", "Sisa 3 hari"}));
     EXPECT_FALSE(QDir(tmpDir()).entryList({"velto_notify_*"}).size());
+}
+
+// The test alert waits for the notification service and says where it went.
+TEST_F(NotificationTest, NotifyNamesWhereTheAlertWentOrWhyItFailed)
+{
+    struct Case {
+        const char *name;
+        Platform platform;
+        QStringList installed;
+        int exitCode;     // of the notifier; -1: it never started
+        bool success;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"linux shown", Platform::Linux, {"notify-send"}, 0, true, "desktop Linux"},
+        {"linux refused", Platform::Linux, {"notify-send"}, 1, false, "Gagal menampilkan notifikasi di desktop Linux"},
+        {"linux without notify-send", Platform::Linux, {}, 0, false, "Gagal menampilkan notifikasi di desktop Linux"},
+        {"windows shown", Platform::Windows, {}, 0, true, "sistem Windows"},
+        {"windows without powershell", Platform::Windows, {}, -1, false, "Gagal menampilkan notifikasi di sistem Windows"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        useHooks(c.platform);
+        launcher.calls.clear();
+        launcher.installed = QSet<QString>(c.installed.begin(), c.installed.end());
+        QCoro::Task<velto::Outcome> task = NotificationSoundService::notify("m", "t");
+        if (!launcher.calls.isEmpty()) {
+            const int last = int(launcher.calls.size()) - 1;
+            if (c.exitCode < 0)
+                launcher.failToStart(last);
+            else
+                launcher.finish(last, {true, false, c.exitCode, {}});
+        }
+        const velto::Outcome outcome = await(std::move(task));
+        EXPECT_EQ(outcome.success, c.success);
+        EXPECT_TRUE(outcome.message.startsWith(QString::fromUtf8(c.message))) << outcome.message.toStdString();
+    }
+}
+
+// The bell is our own, shipped as a short PCM WAV that every player here plays.
+TEST(BellSound, ShippedFileIsAShortWav)
+{
+    QFile file(QDir(QStringLiteral(VELTO_SOURCE_ASSETS)).filePath("sounds/typical-bell.wav"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray wav = file.readAll();
+    ASSERT_GT(wav.size(), 44);
+    EXPECT_EQ(wav.left(4), "RIFF");
+    EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
+    const auto u16 = [&wav](int at) { return quint16(uchar(wav[at])) | quint16(uchar(wav[at + 1])) << 8; };
+    const auto u32 = [&wav, &u16](int at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+    EXPECT_EQ(u16(20), 1); // PCM
+    const quint32 byteRate = u32(28);
+    ASSERT_GT(byteRate, 0u);
+    const double seconds = double(wav.size() - 44) / byteRate;
+    // Rings to its end within the alert script's 3 s wait.
+    EXPECT_GT(seconds, 1.0);
+    EXPECT_LE(seconds, 3.0);
 }
 
 struct LinuxCase {
@@ -276,7 +333,7 @@ TEST_P(LinuxNotificationTest, StartsOnlyWhatCanRun)
     useHooks(Platform::Linux);
     launcher.installed = QSet<QString>(c.installed.begin(), c.installed.end());
     if (c.soundFile)
-        touch(QDir(programDir()).filePath("data/assets/sounds/typical-bell.mp3"));
+        touch(QDir(programDir()).filePath("data/assets/sounds/typical-bell.wav"));
     EXPECT_NO_THROW(await(NotificationSoundService::notifyAndRing("m", "t")));
     QStringList programs;
     for (const auto &call : launcher.calls)
@@ -288,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LinuxNotificationTest,
     ::testing::Values(
         LinuxCase{"noSoundFileMeansNoPlayer", false, {"notify-send", "mpg123"}, {"/usr/bin/notify-send"}},
-        LinuxCase{"noPlayerMeansToastOnly", true, {"notify-send", "aplay"}, {"/usr/bin/notify-send"}},
-        LinuxCase{"mpg123First", true, {"notify-send", "paplay", "mpg123"}, {"/usr/bin/mpg123", "/usr/bin/notify-send"}},
+        LinuxCase{"noWavPlayerMeansToastOnly", true, {"notify-send", "mpg123"}, {"/usr/bin/notify-send"}},
+        LinuxCase{"aplayFirst", true, {"notify-send", "paplay", "aplay"}, {"/usr/bin/aplay", "/usr/bin/notify-send"}},
         LinuxCase{"soundWithoutNotifier", true, {"paplay"}, {"/usr/bin/paplay"}},
         LinuxCase{"nothingInstalled", true, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -203,6 +203,29 @@ TEST_F(SignInTest, MalformedAddressesAreExplainedAndNeverStored)
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl());
 }
 
+TEST_F(SignInTest, TheLastConnectionCheckStartedWins)
+{
+    // The silent check of the stored address is slow; the user checks another one meanwhile.
+    FakeSchoolServer slow;
+    ASSERT_TRUE(slow.start());
+    slow.script(QStringLiteral("*"), QStringLiteral("*"), FakeReply::delayed(1500));
+    storeServer(slow.baseUrl());
+    startRouter();
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
+    LoginView *view = loginView();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntil([&] { return slow.count(QStringLiteral("GET"), QStringLiteral("/ping")) == 1; }));
+    view->serverUrlField()->setText(server->baseUrl());
+    QTest::mouseClick(view->checkButton(), Qt::LeftButton);
+    spin(2500); // the slow answer has arrived by now
+    ASSERT_TRUE(view->connectionResult().has_value());
+    EXPECT_TRUE(view->connectionResult()->success);
+    EXPECT_FALSE(view->isCheckingConnection());
+    // The older, slower check neither stores its address nor sets the result.
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl());
+    EXPECT_EQ(view->serverUrlField()->text(), server->baseUrl());
+}
+
 TEST_F(SignInTest, EmptyAddressSignsInAgainstTheStoredOne)
 {
     LoginView *view = openSignIn(server->baseUrl());

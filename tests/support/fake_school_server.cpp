@@ -420,13 +420,47 @@ void FakeSchoolServer::Impl::addRoutes()
                        const QJsonObject b = c.body();
                        for (auto it = b.begin(); it != b.end(); ++it)
                            s.settings.insert(it.key(), it.value());
-                       static const QList<QPair<const char *, const char *>> toSchool = {
-                           {"school_name", "name"}, {"address", "address"}, {"phone", "phone"},
-                           {"email", "email"},      {"website", "website"}, {"level", "level"},
-                           {"status", "status"},    {"province", "province"}};
-                       for (const auto &[from, to] : toSchool)
-                           if (b.contains(QLatin1String(from)))
-                               s.school.insert(QLatin1String(to), b.value(QLatin1String(from)));
+                       // A saved field replaces the school's value under every name the
+                       // school record serves it by, so GET /settings and the letter pull
+                       // give back what was saved; a name the record lacks is added once
+                       // (a null or empty text for it stays absent).
+                       static const QList<QPair<const char *, QList<const char *>>> toSchool = {
+                           {"school_name", {"school_name", "name"}},
+                           {"school_abbreviation", {"acronym"}},
+                           {"school_slug", {"subdomain", "school_slug"}},
+                           {"custom_domain", {"custom_domain"}},
+                           {"level", {"level"}},
+                           {"status", {"status"}},
+                           {"established_year", {"established_year"}},
+                           {"school_tagline", {"motto"}},
+                           {"address", {"address"}},
+                           {"village", {"village"}},
+                           {"district", {"district"}},
+                           {"state", {"state", "city"}},
+                           {"province", {"province"}},
+                           {"phone", {"phone"}},
+                           {"email", {"email"}},
+                           {"website", {"website"}},
+                           {"logo_url", {"logo_url"}},
+                           {"regency_logo_url", {"regency_logo_url"}},
+                           {"favicon_url", {"favicon_url"}},
+                           {"letter_header", {"kop_line1"}},
+                           {"headmaster_name", {"principal_name"}},
+                           {"headmaster_nip", {"principal_nip"}}};
+                       for (const auto &[from, names] : toSchool) {
+                           if (!b.contains(QLatin1String(from)))
+                               continue;
+                           const QJsonValue value = b.value(QLatin1String(from));
+                           bool stored = false;
+                           for (const char *name : names) {
+                               if (s.school.contains(QLatin1String(name))) {
+                                   s.school.insert(QLatin1String(name), value);
+                                   stored = true;
+                               }
+                           }
+                           if (!stored && !value.isNull() && value != QJsonValue(QString()))
+                               s.school.insert(QLatin1String(names.first()), value);
+                       }
                        return FakeReply::json(200, ok({{"message", "Pengaturan sekolah tersimpan."}}));
                    }});
     routes.append({"GET", "/api/billing", true, [](Impl &s, const Ctx &) { return FakeReply::json(200, s.billing); }});

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
 
@@ -43,6 +44,27 @@ std::vector<std::unique_ptr<SqliteDatabase>> &connections()
 {
     static auto *list = new std::vector<std::unique_ptr<SqliteDatabase>>();
     return *list;
+}
+
+// The file holds the session and the vault: only its owner may read it.
+// A new file is created that way (SQLite gives its journals the same mode);
+// an older, wider one is narrowed.
+void restrictToOwner(const QString &path)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(path);
+    if (!file.exists()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) && !file.exists())
+            throw DatabaseError(file.errorString().toStdString());
+        file.close();
+        return;
+    }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (QFileInfo(path).isFile() && (file.permissions() & others)) {
+        if (!file.setPermissions(file.permissions() & ~others))
+            qWarning().noquote() << "[LocalDatabase] Could not restrict" << path << "to its owner";
+    }
 }
 
 int readUserVersion(Transaction &db)
@@ -124,6 +146,7 @@ void LocalDatabase::_initDB(SqliteConnection &connection, const QString &folder)
     }
     const QString path = QDir(folder).filePath(kFileName);
     try {
+        restrictToOwner(path);
         connection.open(path);
         const int version = readUserVersion(connection);
         if (version != kSchemaVersion) {

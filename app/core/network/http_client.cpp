@@ -1,4 +1,5 @@
 #include "core/network/http_client.h"
+#include "core/network/server_reach.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
@@ -309,6 +310,14 @@ QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
     received.error = reply->error();
     received.errorText = reply->errorString();
     received.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    // The session's client tells what it saw of the server.
+    if (m_config.session) {
+        if (received.status > 0)
+            ServerReach::instance().report(true);
+        else if (received.timedOut == ApiErrorKind::ConnectionTimeout
+                 || (!received.timedOut && kindOf(received.error) == ApiErrorKind::ConnectionError))
+            ServerReach::instance().report(false);
+    }
     co_return received;
 }
 

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
 namespace velto {
@@ -34,6 +34,13 @@ const QString kAiProvider = QStringLiteral("velto_ai_provider");
 const QString kAiApiKey = QStringLiteral("velto_ai_api_key");
 const QString kAiModel = QStringLiteral("velto_ai_model");
 const QString kAiCustomPrompt = QStringLiteral("velto_ai_custom_prompt");
+
+QStringList vaultKeyNames()
+{
+    return {kServerBaseUrl, kAuthToken, kTokenServerUrl, kUserEmail, kUserUsername, kUserName,
+            kUserRole, kUserSavedPassword, kOfflineHash, kOfflineHashEmail, kOfflineHashUsername,
+            kApiToken, kSchoolId, kAiProvider, kAiApiKey, kAiModel, kAiCustomPrompt};
+}
 
 const QString kDefaultAiProvider = QStringLiteral("gemini");
 const QString kDefaultAiModel = QStringLiteral("gemini-1.5-flash");
@@ -81,35 +88,84 @@ QString CredentialVault::vaultKeyPath()
 }
 
 // The key is an installation setting kept in a file beside the database (one
-// line, UTF-8). A missing file is created with the default so every later run
-// uses the same key; an empty or unreadable one falls back to the default.
+// line, UTF-8), readable by its owner only. Without the file the built-in
+// default applies: the key of installations from before the file existed.
 QByteArray CredentialVault::vaultKey() const
 {
     const QString path = vaultKeyPath();
     if (path == m_keyPath && !m_key.isEmpty())
         return m_key;
 
-    QByteArray key;
     QFile file(path);
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly))
-            key = file.readAll().trimmed();
-        else
-            qWarning().noquote() << "[CredentialVault] Cannot read the vault key file" << path;
-    } else if (QDir().mkpath(QFileInfo(path).absolutePath())) {
-        QSaveFile out(path);
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(defaultVaultKey());
-            out.write("\n");
-            if (out.commit())
-                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-    }
+    if (!file.exists())
+        return defaultVaultKey();
+    QByteArray key;
+    if (file.open(QIODevice::ReadOnly))
+        key = file.readAll().trimmed();
+    else
+        qWarning().noquote() << "[CredentialVault] Cannot read the vault key file" << path;
     if (key.isEmpty())
         key = defaultVaultKey();
     m_keyPath = path;
     m_key = key;
     return m_key;
+}
+
+QByteArray CredentialVault::randomVaultKey()
+{
+    // The shape of the default (37 characters: words of lower-case letters,
+    // a four-digit number), about 145 bits from the system's random source.
+    QRandomGenerator *random = QRandomGenerator::system();
+    const auto letters = [random](int n) {
+        QByteArray out;
+        for (int i = 0; i < n; ++i)
+            out += char('a' + random->bounded(26));
+        return out;
+    };
+    QByteArray digits;
+    for (int i = 0; i < 4; ++i)
+        digits += char('0' + random->bounded(10));
+    return letters(6) + '_' + letters(6) + '_' + letters(6) + '_' + letters(6) + '_' + digits + '_' + letters(4);
+}
+
+QCoro::Task<> CredentialVault::ensureVaultKey(Database *db)
+{
+    const QString path = vaultKeyPath();
+    if ((path == m_keyPath && !m_key.isEmpty()) || QFileInfo::exists(path))
+        co_return;
+
+    // Values already in the vault were scrambled with the default: keep it,
+    // or nobody could read them again. A new installation gets its own key.
+    QStringList names = vaultKeyNames();
+    QStringList marks;
+    QVariantList args;
+    for (const QString &name : std::as_const(names)) {
+        marks << QStringLiteral("?");
+        args << name;
+    }
+    const std::optional<qint64> held = co_await db->firstIntValue(
+        QStringLiteral("SELECT COUNT(*) FROM app_settings WHERE value IS NOT NULL AND value != '' AND key IN (%1)")
+            .arg(marks.join(QLatin1Char(','))),
+        args);
+    if (QFileInfo::exists(path))
+        co_return; // another first use wrote it meanwhile
+    const QByteArray key = held.value_or(0) > 0 ? QByteArray(defaultVaultKey()) : randomVaultKey();
+
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qWarning().noquote() << "[CredentialVault] Cannot create the vault key file" << path << file.errorString();
+        co_return;
+    }
+    if (file.write(key + '\n') != key.size() + 1 || !file.flush()) {
+        qWarning().noquote() << "[CredentialVault] Cannot write the vault key file" << path;
+        file.close();
+        file.remove();
+        co_return;
+    }
+    file.close();
+    m_keyPath = path;
+    m_key = key;
 }
 
 void CredentialVault::resetForTests()
@@ -159,6 +215,7 @@ QCoro::Task<std::optional<QString>> CredentialVault::_read(QString key)
 {
     try {
         Database *db = co_await LocalDatabase::database();
+        co_await ensureVaultKey(db);
         QueryOptions options;
         options.columns = {QStringLiteral("value")};
         options.where = QStringLiteral("key = ?");
@@ -181,6 +238,7 @@ QCoro::Task<std::optional<QString>> CredentialVault::_read(QString key)
 QCoro::Task<> CredentialVault::_write(QString key, QString value)
 {
     Database *db = co_await LocalDatabase::database();
+    co_await ensureVaultKey(db);
     Row row;
     row.insert(QStringLiteral("key"), key);
     row.insert(QStringLiteral("value"), _encrypt(value));

@@ -11,6 +11,8 @@
 
 namespace velto {
 
+class Database;
+
 class CredentialVault
 {
 public:
@@ -60,8 +62,10 @@ public:
     // The built-in default server address.
     static QString defaultServerBaseUrl();
 
-    // The installation's vault key: the file "vault.key" beside the database,
-    // created with the default key when missing.
+    // The installation's vault key: the file "vault.key" beside the database.
+    // The first use of a new installation writes a random key there; one
+    // whose vault already holds values writes the default they were
+    // scrambled with. Without the file the default applies.
     static QString vaultKeyPath();
     static const char *defaultVaultKey();
 
@@ -80,6 +84,8 @@ public:
 
 private:
     QByteArray vaultKey() const;
+    static QByteArray randomVaultKey();
+    QCoro::Task<> ensureVaultKey(Database *db);
 
     mutable QString m_keyPath;
     mutable QByteArray m_key;

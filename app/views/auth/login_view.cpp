@@ -457,6 +457,8 @@ QCoro::Task<> LoginView::_loadServerUrl()
 QCoro::Task<> LoginView::_checkConnection(bool silent)
 {
     QPointer<LoginView> self(this);
+    // The last check started wins: an older one neither stores nor shows.
+    const quint64 generation = ++m_checkGeneration;
     const QString address = m_serverUrl->text().trimmed();
     if (address.isEmpty()) {
         if (!silent) {
@@ -481,14 +483,14 @@ QCoro::Task<> LoginView::_checkConnection(bool silent)
     try {
         const PingOutcome ping = co_await ApiClient::instance().testConnection(address);
         result = {ping.success, ping.message};
-        if (ping.success) {
+        if (ping.success && self && generation == m_checkGeneration) {
             co_await CredentialVault::instance().setServerBaseUrl(address);
             ApiClient::instance().resetClient();
         }
     } catch (const std::exception &e) {
         result = Outcome::failure(QStringLiteral("Gagal menguji koneksi: ") + errorText(e));
     }
-    if (!self)
+    if (!self || generation != m_checkGeneration)
         co_return;
     if (result.message.isEmpty())
         result.message = result.success ? QStringLiteral("Server terhubung.") : QStringLiteral("Server tidak dapat dihubungi.");

@@ -78,6 +78,7 @@ private:
     bool m_obscurePassword = true;
     std::optional<QString> m_errorMessage;
     bool m_isCheckingConnection = false;
+    quint64 m_checkGeneration = 0;
     std::optional<Outcome> m_connectionResult;
 
     QLabel *m_heading = nullptr;

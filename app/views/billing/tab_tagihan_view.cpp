@@ -403,6 +403,9 @@ QCoro::Task<> TabTagihanView::_refresh()
     }
     if (!self)
         co_return;
+    // A refresh overtaken by a newer one reports nothing; the newer one does.
+    if (result.success && result.message.isEmpty())
+        co_return;
     if (result.success) {
         showResultSnackbar(this, QStringLiteral("Data tagihan dan langganan berhasil disegarkan."), true, 2000);
         co_return;
@@ -435,16 +438,21 @@ QCoro::Task<> TabTagihanView::_testNotification()
         co_return;
     QPointer<TabTagihanView> self(this);
     BillingProvider &billing = m_billing;
-    bool sent = false;
+    Outcome sent;
     try {
         sent = co_await billing.testPushNotification();
     } catch (const std::exception &e) {
         qWarning() << "[TabTagihanView] Test notification failed:" << e.what();
+        sent = Outcome::failure(QStringLiteral("Gagal mengirim notifikasi uji coba."));
     }
-    if (!self || !sent)
+    if (!self)
         co_return;
+    if (!sent) {
+        showResultSnackbar(this, sent.message, false);
+        co_return;
+    }
     Snackbar s;
-    s.text = QStringLiteral("Push Notification Alert Tagihan & Suara Bell terkirim ke sistem Windows!");
+    s.text = QStringLiteral("Push Notification Alert Tagihan & Suara Bell terkirim ke ") + sent.message + QStringLiteral("!");
     s.kind = SnackbarKind::Violet;
     s.durationMs = 3000;
     s.icon = icons::tinted(icons::standard(QStyle::SP_MediaVolume), Qt::white);

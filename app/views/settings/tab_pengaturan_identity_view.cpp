@@ -144,12 +144,16 @@ Card *SchoolIdentityView::_buildProfilPokokCard()
                       labelled(QStringLiteral("STATUS LEMBAGA *"), m_statusBox), 1));
     // Only a choice by the user replaces the value copied from the profile.
     connect(m_levelBox, &QComboBox::currentTextChanged, this, [this](const QString &value) {
-        if (!m_showingValue)
+        if (!m_showingValue) {
             m_schoolLevel = value;
+            m_levelChosen = true;
+        }
     });
     connect(m_statusBox, &QComboBox::currentTextChanged, this, [this](const QString &value) {
-        if (!m_showingValue)
+        if (!m_showingValue) {
             m_institutionStatus = value;
+            m_statusChosen = true;
+        }
     });
     showLevel();
     showStatus();
@@ -309,7 +313,7 @@ SchoolModel SchoolIdentityView::formModel(const std::optional<SchoolModel> &curr
     SchoolModel m;
     m.id = current ? current->id : 1;
     const QString name = text(_nameCtrl);
-    m.name = !name.isEmpty() ? name : current ? current->name : QStringLiteral("Sekolah");
+    m.name = !name.isEmpty() ? name : current ? current->name : AppProvider::unnamedSchool;
     m.schoolCode = current ? current->schoolCode : std::nullopt;
     m.website = current ? current->website : std::nullopt;
     m.apiToken = current ? current->apiToken : std::nullopt;
@@ -327,8 +331,10 @@ SchoolModel SchoolIdentityView::formModel(const std::optional<SchoolModel> &curr
     m.email = text(_emailCtrl);
     m.principalName = text(_principalNameCtrl);
     m.principalNip = text(_principalNipCtrl);
-    m.level = m_schoolLevel;
-    m.statusLembaga = m_institutionStatus;
+    // Without a profile the drop-downs only show their fallbacks; those are
+    // no value of the school's until the user picks one.
+    m.level = (current || m_levelChosen) ? std::optional<QString>(m_schoolLevel) : std::nullopt;
+    m.statusLembaga = (current || m_statusChosen) ? std::optional<QString>(m_institutionStatus) : std::nullopt;
     m.logoUrl = m_schoolLogo->address();
     m.regencyLogoUrl = m_regencyLogo->address();
     m.faviconUrl = m_favicon->address();

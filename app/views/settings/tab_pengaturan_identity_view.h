@@ -112,6 +112,9 @@ private:
     bool m_isSavingIdentity = false;
     bool m_isPopulated = false;
     bool m_showingValue = false;
+    // The user picked a level or status (not only the drop-down's fallback).
+    bool m_levelChosen = false;
+    bool m_statusChosen = false;
 };
 
 } // namespace velto

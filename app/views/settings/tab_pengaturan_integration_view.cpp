@@ -105,13 +105,18 @@ Card *ApiIntegrationView::_buildApiTokenCard()
         showResultSnackbar(this, QStringLiteral("API Secret Token berhasil disalin ke clipboard!"), true);
     });
     connect(m_generate, &QToolButton::clicked, this, [this] {
-        m_settings.generateNewApiToken();
-        // The token is a local setting: say where it went, so nobody expects
-        // the server to know it already.
-        showSnackbar(this,
-                     QStringLiteral("Token baru berhasil di-generate! Token lama tidak berlaku lagi di aplikasi ini; "
-                                    "token baru disimpan di perangkat ini dan belum dikirim ke server."),
-                     SnackbarKind::Violet);
+        QCoro::connect(m_settings.generateNewApiToken(), this, [this](bool kept) {
+            if (!kept) {
+                showResultSnackbar(this, QStringLiteral("Gagal menyimpan token baru; token lama tetap berlaku."), false);
+                return;
+            }
+            // The token is a local setting: say where it went, so nobody
+            // expects the server to know it already.
+            showSnackbar(this,
+                         QStringLiteral("Token baru berhasil di-generate! Token lama tidak berlaku lagi di aplikasi ini; "
+                                        "token baru disimpan di perangkat ini dan belum dikirim ke server."),
+                         SnackbarKind::Violet);
+        });
     });
     return card;
 }

@@ -128,6 +128,10 @@ QCoro::Task<> ReloginDialog::_login()
     if (!self)
         co_return;
     m_busy = false;
+    // Checked against the stored hashes only, the session was not renewed.
+    if (answer.success && answer.mode == SignInMode::offline)
+        answer = SignInOutcome::failure(QStringLiteral(
+            "Gagal login ke server: server tidak dapat dihubungi, sesi belum diperbarui. Coba lagi saat server aktif."));
     if (answer.success) {
         refresh();
         accept();

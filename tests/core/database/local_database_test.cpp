@@ -376,3 +376,31 @@ TEST(LocalDatabasePath, FollowsTheEnvironmentRules)
         EXPECT_EQ(LocalDatabase::databasePath(), expected + "/velto_desktop.db");
     }
 }
+
+// The file holds the vault and the session: nobody but its owner may read it.
+TEST_F(LocalDatabaseTest, FileIsReadableByItsOwnerOnly)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther;
+    struct Case { const char *name; bool existing; };
+    for (const Case &c : {Case{"new file", false}, Case{"file left readable by an older release", true}}) {
+        SCOPED_TRACE(c.name);
+        LocalDatabase::resetForTests();
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+        if (c.existing) {
+            QDir().mkpath(LocalDatabase::databaseFolder());
+            QFile file(dbPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther));
+        }
+        Database *db = open();
+        await(db->insert("app_settings", {{"key", "k"}, {"value", "v"}}));
+        const QFileDevice::Permissions permissions = QFileInfo(dbPath()).permissions();
+        EXPECT_TRUE(permissions & QFileDevice::ReadOwner);
+        EXPECT_TRUE(permissions & QFileDevice::WriteOwner);
+        EXPECT_FALSE(permissions & others) << Qt::hex << int(permissions);
+    }
+}

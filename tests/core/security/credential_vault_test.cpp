@@ -56,7 +56,7 @@ protected:
 TEST_F(CredentialVaultTest, ValuesAreStoredScrambledAndReadBack)
 {
     // The stored format must stay readable by earlier installs: XOR with the
-    // key, then base64 ("a" ^ "p" = 0x11).
+    // key, then base64 ("a" ^ "p" = 0x11 with the default key).
     EXPECT_EQ(vault._encrypt("a"), "EQ==");
     EXPECT_EQ(vault._encrypt(""), "");
 
@@ -94,7 +94,9 @@ TEST_F(CredentialVaultTest, MissingEmptyAndForeignValues)
         EXPECT_EQ(await(vault.getSchoolId()), std::optional<QString>(raw));
     }
     // Valid base64 whose unscrambled bytes are not UTF-8.
-    const QByteArray key = CredentialVault::defaultVaultKey();
+    QFile keyFile(CredentialVault::vaultKeyPath());
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray key = keyFile.readAll().trimmed();
     QByteArray bytes("\xC3\x28\xFF", 3);
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char(bytes[i] ^ key[i]);
@@ -102,17 +104,58 @@ TEST_F(CredentialVaultTest, MissingEmptyAndForeignValues)
     EXPECT_EQ(vault._decrypt(notUtf8), notUtf8);
 }
 
-TEST_F(CredentialVaultTest, VaultKeyIsAnInstallationFile)
+TEST_F(CredentialVaultTest, NewInstallationGetsItsOwnRandomKey)
 {
     const QString path = CredentialVault::vaultKeyPath();
     EXPECT_EQ(QFileInfo(path).dir().absolutePath(), QFileInfo(LocalDatabase::databasePath()).dir().absolutePath());
-    EXPECT_EQ(vault._encrypt("a"), "EQ==");
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    await(vault.saveAiConfig({"AIza-rahasia", "", "", ""}));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().trimmed(), QByteArray(CredentialVault::defaultVaultKey()));
+    const QByteArray key = file.readAll().trimmed();
     file.close();
+    EXPECT_EQ(key.size(), 37);
+    EXPECT_NE(key, QByteArray(CredentialVault::defaultVaultKey()));
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+    // The built-in default no longer unscrambles what is stored.
+    const auto raw = stored("velto_ai_api_key");
+    ASSERT_TRUE(raw);
+    const QByteArray defaultKey = CredentialVault::defaultVaultKey();
+    QByteArray bytes = QByteArray::fromBase64(raw->toLatin1());
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(bytes[i] ^ defaultKey[i % defaultKey.size()]);
+    EXPECT_NE(bytes, QByteArray("AIza-rahasia"));
+    EXPECT_EQ(await(vault.getAiApiKey()), std::optional<QString>("AIza-rahasia"));
 
-    // Another installation with its own key scrambles differently.
+    // Another new installation draws another key.
+    QTemporaryDir other;
+    ScopedEnv otherAppData("APPDATA", other.path().toUtf8());
+    LocalDatabase::resetForTests();
+    await(vault.setServerBaseUrl("https://b.sch.id/api"));
+    QFile second(CredentialVault::vaultKeyPath());
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_NE(second.readAll().trimmed(), key);
+    LocalDatabase::resetForTests();
+}
+
+TEST_F(CredentialVaultTest, InstallationWithStoredValuesKeepsItsKey)
+{
+    // Written by a release that had no key file: scrambled with the default.
+    EXPECT_EQ(vault._encrypt("a"), "EQ==");
+    storeRaw("velto_user_saved_password", vault._encrypt("Rahasia 1"));
+    ASSERT_FALSE(QFileInfo::exists(CredentialVault::vaultKeyPath()));
+
+    EXPECT_EQ(await(vault.getUserPassword()), std::optional<QString>("Rahasia 1"));
+    QFile file(CredentialVault::vaultKeyPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().trimmed(), QByteArray(CredentialVault::defaultVaultKey()));
+    await(vault.saveAiConfig({"k", "", "", ""}));
+    EXPECT_EQ(await(vault.getAiApiKey()), std::optional<QString>("k"));
+
+    // An installation with its own key file scrambles with it.
     QTemporaryDir other;
     ScopedEnv otherAppData("APPDATA", other.path().toUtf8());
     QDir().mkpath(QFileInfo(CredentialVault::vaultKeyPath()).absolutePath());

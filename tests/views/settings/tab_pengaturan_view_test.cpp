@@ -115,6 +115,70 @@ TEST_F(SettingsTabTest, SavingTheIdentitySendsTheFormAndKeepsWhatTheFormDoesNotS
     EXPECT_TRUE(identity->saveButton()->isEnabled());
 }
 
+// A value the server never held reads the same as an empty one.
+bool sameValue(const QJsonValue &a, const QJsonValue &b)
+{
+    const auto blank = [](const QJsonValue &v) {
+        return v.isUndefined() || v.isNull() || (v.isString() && v.toString().isEmpty());
+    };
+    return (blank(a) && blank(b)) || a == b;
+}
+
+TEST_F(SettingsTabTest, TheSynchronisedProfileFillsTheTabAndARenameSurvivesTheNextSync)
+{
+    server.seedSampleSchool();
+    openTab();
+    ASSERT_FALSE(identity->isPopulated());
+
+    // The sync writes the profile; the open tab fills from it.
+    await(app().triggerSync());
+    ASSERT_TRUE(app().school());
+    ASSERT_TRUE(identity->isPopulated());
+    EXPECT_EQ(identity->nameField()->text(), "SMP Negeri 1 Sukamaju");
+    EXPECT_EQ(identity->addressField()->text(), "Jl. Pendidikan No. 12");
+    EXPECT_EQ(identity->phoneField()->text(), "(022) 7654321");
+    EXPECT_EQ(identity->emailField()->text(), "info@smpn1sukamaju.sch.id");
+    EXPECT_EQ(identity->stateField()->text(), "Kabupaten Bandung");
+    EXPECT_EQ(identity->provinceField()->text(), "Jawa Barat");
+
+    const QJsonObject before = server.school();
+    type(identity->nameField(), QStringLiteral("SMP Negeri 1 Sukamaju Raya"));
+    QTest::mouseClick(identity->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
+    ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/settings") == 1; }));
+
+    await(app().triggerSync());
+    EXPECT_EQ(app().school()->name, "SMP Negeri 1 Sukamaju Raya");
+    const auto rows = await(await(LocalDatabase::database())->query(QStringLiteral("school_profiles")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value("name").toString(), "SMP Negeri 1 Sukamaju Raya");
+    EXPECT_EQ(rows.first().value("address").toString(), "Jl. Pendidikan No. 12");
+
+    // On the server only the name changed.
+    const QJsonObject after = server.school();
+    EXPECT_EQ(after.value("school_name").toString(), "SMP Negeri 1 Sukamaju Raya");
+    QStringList keys = before.keys() + after.keys();
+    keys.removeDuplicates();
+    for (const QString &key : keys) {
+        if (key != QLatin1String("school_name"))
+            EXPECT_TRUE(sameValue(before.value(key), after.value(key))) << key.toStdString();
+    }
+}
+
+TEST_F(SettingsTabTest, SavingWithoutAProfileSendsOnlyWhatWasTyped)
+{
+    openTab();
+    ASSERT_FALSE(identity->isPopulated());
+    type(identity->phoneField(), QStringLiteral("0813 5555"));
+    QTest::mouseClick(identity->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
+    ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/settings") == 1; }));
+    // No blank, no placeholder name, no drop-down fallback over the server's values.
+    EXPECT_EQ(lastSettingsBody(), (QJsonObject{{"phone", "0813 5555"}}));
+    EXPECT_EQ(app().school()->name, "Sekolah");
+    EXPECT_EQ(app().school()->phone.value_or("?"), "0813 5555");
+}
+
 TEST_F(SettingsTabTest, NameFallsBackToTheProfileOrToSekolah)
 {
     openTab();
@@ -349,13 +413,20 @@ TEST_F(SettingsTabTest, TokenIsMaskedCopiedAndRenewed)
     EXPECT_EQ(QApplication::clipboard()->text(), settings().apiToken());
     const QString before = settings().apiToken();
     QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Token baru berhasil di-generate! Token lama tidak berlaku lagi di aplikasi ini; "
+                                               "token baru disimpan di perangkat ini dan belum dikirim ke server.")));
     EXPECT_NE(settings().apiToken(), before);
     EXPECT_TRUE(settings().apiToken().startsWith("vlto_"));
     EXPECT_EQ(view->tokenField()->text(), settings().apiToken());
     EXPECT_TRUE(view->tokenUpdatedLabel()->text().startsWith("Terakhir diperbarui: "));
-    EXPECT_EQ(snackbar()->currentText(),
-              QStringLiteral("Token baru berhasil di-generate! Token lama tidak berlaku lagi di aplikasi ini; "
-                             "token baru disimpan di perangkat ini dan belum dikirim ke server."));
+
+    // The write fails: no success, the old token stays.
+    const QString kept = settings().apiToken();
+    await(await(LocalDatabase::database())->execute(QStringLiteral("DROP TABLE app_settings")));
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menyimpan token baru")));
+    EXPECT_EQ(settings().apiToken(), kept);
+    EXPECT_EQ(view->tokenField()->text(), kept);
 }
 
 TEST_F(SettingsTabTest, AStoredClientKeyReplacesTheBuiltInOne)

@@ -155,6 +155,23 @@ TEST_F(SyncTabTest, ReloginSignsInWithTheIdentifierTyped)
     EXPECT_EQ(app().authState(), AppAuthState::authenticated);
 }
 
+TEST_F(SyncTabTest, ReloginWithTheServerDownIsNoSuccess)
+{
+    storeSession(QStringLiteral("budi"), QStringLiteral("lama"));
+    auto *tab = openTab();
+    server.stop();
+    QTest::mouseClick(tab->reloginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
+    ReloginDialog *dialog = tab->reloginDialog();
+    // The stored hashes match, but only the server renews the session.
+    dialog->passwordField()->setText(QStringLiteral("lama"));
+    QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isBusy(); }, 20000));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->errorLabel()->text().startsWith("Gagal login ke server")) << dialog->errorLabel()->text().toStdString();
+    EXPECT_FALSE(snackbar()->isShowing() && snackbar()->currentText().contains("berhasil"));
+}
+
 TEST_F(SyncTabTest, AnEmptyPasswordStoresTheAddressAndAsksForIt)
 {
     storeSession(QStringLiteral("budi"), QStringLiteral("lama"));
