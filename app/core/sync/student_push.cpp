@@ -92,7 +92,7 @@ struct Unacknowledged
     QString reason;
 };
 
-// D1: a class is named to the server only by the server's own id.
+// A class is named to the server only by the server's own id, never a local one.
 QCoro::Task<> resolveClass(Database *db, sync_conversions::StudentPush &push)
 {
     push.body.remove(QStringLiteral("class_id"));
