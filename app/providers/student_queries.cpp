@@ -8,11 +8,14 @@
 
 namespace velto::student_queries {
 
-QCoro::Task<QList<StudentModel>> loadActiveStudents()
+namespace {
+
+// Students by class, then name; a row that does not convert is skipped.
+QCoro::Task<QList<StudentModel>> queryStudents(QString where)
 {
     Database *db = co_await LocalDatabase::database();
     QueryOptions options;
-    options.where = QStringLiteral("is_active = 1");
+    options.where = where;
     options.orderBy = QStringLiteral("class_name ASC, name ASC");
     const Rows rows = co_await db->query(tables::students, options);
     QList<StudentModel> list;
@@ -27,22 +30,18 @@ QCoro::Task<QList<StudentModel>> loadActiveStudents()
     co_return list;
 }
 
+} // namespace
+
+QCoro::Task<QList<StudentModel>> loadActiveStudents()
+{
+    const QString activeOnly = QStringLiteral("is_active = 1");
+    co_return co_await queryStudents(activeOnly);
+}
+
 QCoro::Task<QList<StudentModel>> getAllStudentsForPrint()
 {
-    Database *db = co_await LocalDatabase::database();
-    QueryOptions options;
-    options.orderBy = QStringLiteral("class_name ASC, name ASC");
-    const Rows rows = co_await db->query(tables::students, options);
-    QList<StudentModel> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows) {
-        try {
-            list.append(StudentModel::fromMap(row));
-        } catch (const std::exception &e) {
-            qWarning() << "[StudentQueries] Skipped a student row:" << e.what();
-        }
-    }
-    co_return list;
+    const QString everyStudent;
+    co_return co_await queryStudents(everyStudent);
 }
 
 QCoro::Task<QStringList> loadClassNames()

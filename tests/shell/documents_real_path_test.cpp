@@ -3,6 +3,7 @@
 // the synchronised letters; then the program started again with the server
 // gone (the local register stays).
 
+#include "dev_server_process.h"
 #include "shell_fixture.h"
 
 #include "core/network/api_client.h"
@@ -24,13 +25,6 @@
 namespace velto::test {
 namespace {
 
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 class DocumentsRealPathTest : public ShellFixture
 {
 protected:
@@ -46,34 +40,9 @@ protected:
         ShellFixture::TearDown();
     }
 
-    bool startServer()
-    {
-        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("../tools/velto_dev_server");
-        if (!QFileInfo::exists(program))
-            return false;
-        port = freePort();
-        dev.setProgram(program);
-        dev.setArguments({QStringLiteral("--port"), QString::number(port)});
-        dev.setProcessChannelMode(QProcess::MergedChannels);
-        dev.start();
-        if (!dev.waitForStarted(5000))
-            return false;
-        return waitUntil([&] {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-            return socket.waitForConnected(200);
-        }, 10000);
-    }
+    bool startServer() { return dev.start(); }
 
-    void stopServer()
-    {
-        if (dev.state() != QProcess::NotRunning) {
-            dev.terminate();
-            if (!dev.waitForFinished(3000))
-                dev.kill();
-            dev.waitForFinished(3000);
-        }
-    }
+    void stopServer() { dev.stop(); }
 
     QWidget *open(RibbonTab tab)
     {
@@ -103,15 +72,14 @@ protected:
         }
     }
 
-    QProcess dev;
-    int port = 0;
+    DevServerProcess dev;
 };
 
 TEST_F(DocumentsRealPathTest, SignInSyncOpenTheTabsThenWithoutTheServer)
 {
     if (!startServer())
         GTEST_SKIP() << "the sample school server is not built";
-    storeServer(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+    storeServer(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
     ApiClient::instance().resetClient();
 
     startRouter();

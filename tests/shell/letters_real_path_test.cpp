@@ -2,6 +2,7 @@
 // process, sign in, the synchronisation, the tab with the synchronised
 // records; then the program started again with the server gone.
 
+#include "dev_server_process.h"
 #include "shell_fixture.h"
 
 #include "core/network/api_client.h"
@@ -20,13 +21,6 @@
 namespace velto::test {
 namespace {
 
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 class LettersRealPathTest : public ShellFixture
 {
 protected:
@@ -36,34 +30,9 @@ protected:
         ShellFixture::TearDown();
     }
 
-    bool startServer()
-    {
-        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("../tools/velto_dev_server");
-        if (!QFileInfo::exists(program))
-            return false;
-        port = freePort();
-        dev.setProgram(program);
-        dev.setArguments({QStringLiteral("--port"), QString::number(port)});
-        dev.setProcessChannelMode(QProcess::MergedChannels);
-        dev.start();
-        if (!dev.waitForStarted(5000))
-            return false;
-        return waitUntil([&] {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-            return socket.waitForConnected(200);
-        }, 10000);
-    }
+    bool startServer() { return dev.start(); }
 
-    void stopServer()
-    {
-        if (dev.state() != QProcess::NotRunning) {
-            dev.terminate();
-            if (!dev.waitForFinished(3000))
-                dev.kill();
-            dev.waitForFinished(3000);
-        }
-    }
+    void stopServer() { dev.stop(); }
 
     TabPersuratanView *openLettersTab()
     {
@@ -93,15 +62,14 @@ protected:
             EXPECT_TRUE(router->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
     }
 
-    QProcess dev;
-    int port = 0;
+    DevServerProcess dev;
 };
 
 TEST_F(LettersRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
 {
     if (!startServer())
         GTEST_SKIP() << "the sample school server is not built";
-    const QString address = QStringLiteral("http://127.0.0.1:%1/api").arg(port);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port());
     storeServer(address);
     ApiClient::instance().resetClient();
 
