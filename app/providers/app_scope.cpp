@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
 #include "providers/app_provider.h"
+#include "providers/attendance_provider.h"
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
@@ -34,7 +35,11 @@ AppScope::AppScope(QObject *parent) : QObject(parent)
                                      });
     registerHolder<BillingProvider>([] { return std::make_unique<BillingProvider>(); },
                                     [](BillingProvider &p) { detach(p.init(), "[BillingProvider] init"); });
-    // AttendanceProvider: fetchEmployeeAttendances
+    registerHolder<AttendanceProvider>([] { return std::make_unique<AttendanceProvider>(); },
+                                       [](AttendanceProvider &p) {
+                                           detach(p.fetchEmployeeAttendances(),
+                                                  "[AttendanceProvider] fetchEmployeeAttendances");
+                                       });
 }
 
 AppScope::~AppScope()
