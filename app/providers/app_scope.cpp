@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "providers/app_provider.h"
 #include "providers/billing_provider.h"
+#include "providers/employee_provider.h"
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
 
@@ -26,7 +27,10 @@ AppScope::AppScope(QObject *parent) : QObject(parent)
     // The root router asks for the first page once somebody is signed in.
     registerHolder<LetterProvider>([] { return std::make_unique<LetterProvider>(); });
     // StudentProvider: fetchStudents
-    // EmployeeProvider: fetchEmployees
+    registerHolder<EmployeeProvider>([] { return std::make_unique<EmployeeProvider>(); },
+                                     [](EmployeeProvider &p) {
+                                         detach(p.fetchEmployees(), "[EmployeeProvider] fetchEmployees");
+                                     });
     // AcademicProvider: loadAllAcademicData
     registerHolder<BillingProvider>([] { return std::make_unique<BillingProvider>(); },
                                     [](BillingProvider &p) { detach(p.init(), "[BillingProvider] init"); });
