@@ -53,6 +53,24 @@ QCoro::Task<Answer> put(QString path, QJsonObject body)
     co_return answerOf(response);
 }
 
+QCoro::Task<Answer> patch(QString path)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const QJsonValue noBody(QJsonValue::Undefined);
+    const QVariantMap noQuery;
+    const ApiResponse response = co_await client->patch(std::move(path), noBody, noQuery);
+    co_return answerOf(response);
+}
+
+QCoro::Task<Answer> remove(QString path)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const QJsonValue noBody(QJsonValue::Undefined);
+    const QVariantMap noQuery;
+    const ApiResponse response = co_await client->del(std::move(path), noBody, noQuery);
+    co_return answerOf(response);
+}
+
 QCoro::Task<Answer> signIn(QString identifier, QString password)
 {
     const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
@@ -91,6 +109,13 @@ Failure describe(std::exception_ptr error)
         failure.text = QStringLiteral("Kesalahan tidak dikenal.");
     }
     return failure;
+}
+
+bool outOfReach(const Failure &failure)
+{
+    // Only an answer in 400..499 is a refusal; a client that could not even
+    // be built (no server address) is as good as no server.
+    return !(failure.hasAnswer && failure.status >= 400 && failure.status < 500);
 }
 
 Reason describeFailure(const std::exception_ptr &error)
