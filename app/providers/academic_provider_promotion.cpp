@@ -68,14 +68,6 @@ QString textOrDash(const QVariant &value)
     return t.isEmpty() ? QStringLiteral("-") : t;
 }
 
-// The server could not be reached (no answer, a time-out or a server error),
-// as opposed to an explicit refusal.
-bool serverUnreachable(const std::exception_ptr &error)
-{
-    const api_http::Failure failure = api_http::describe(error);
-    return !failure.hasAnswer || failure.status >= 500;
-}
-
 } // namespace
 
 QCoro::Task<> AcademicProvider::loadPromotionContext(std::optional<qint64> sourceYearId,
@@ -302,7 +294,7 @@ QCoro::Task<bool> AcademicProvider::executePromotion(qint64 sourceClassId, qint6
             road = answer.status == 200 ? Road::Done : Road::Refused;
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            road = serverUnreachable(error) ? Road::Local : Road::Refused;
+            road = api_http::outOfReach(api_http::describe(error)) ? Road::Local : Road::Refused;
             qDebug().noquote() << "[AcademicProvider] promotion not taken by the server:"
                                << api_http::describeFailure(error).text;
         }

@@ -175,7 +175,8 @@ void PromotionSection::buildUi()
     m_worklistTitle->setWordWrap(true);
     m_count = form_fields::plainLabel(QString(), worklist);
     m_count->setObjectName(QStringLiteral("promotionCount"));
-    theme::setRole(m_count, QStringLiteral("chip"));
+    theme::setRole(m_count, QStringLiteral("badge"));
+    theme::setTone(m_count, QStringLiteral("primary"));
     auto *allPromote = new QPushButton(QStringLiteral("Semua Naik Kelas"), worklist);
     allPromote->setObjectName(QStringLiteral("promotionAllPromote"));
     theme::setRole(allPromote, QStringLiteral("outlined"));

@@ -213,7 +213,8 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     auto *code = form_fields::plainLabel(m_subject.code, picked);
     code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto *category = form_fields::plainLabel(m_subject.category, picked);
-    theme::setRole(category, QStringLiteral("chip"));
+    theme::setRole(category, QStringLiteral("badge"));
+    theme::setTone(category, QStringLiteral("primary"));
     pickedRow->addWidget(name, 1);
     pickedRow->addWidget(code);
     pickedRow->addWidget(category);

@@ -94,7 +94,8 @@ void SubjectsSection::buildUi()
     countBox->addWidget(form_fields::plainLabel(QStringLiteral("Mapel Terdaftar:"), this));
     m_count = form_fields::plainLabel(QString(), this);
     m_count->setObjectName(QStringLiteral("subjectsCount"));
-    theme::setRole(m_count, QStringLiteral("chip"));
+    theme::setRole(m_count, QStringLiteral("badge"));
+    theme::setTone(m_count, QStringLiteral("primary"));
     countBox->addWidget(m_count);
     filters->addLayout(countBox);
     filters->setAlignment(countBox, Qt::AlignBottom);
