@@ -6,6 +6,7 @@
 
 #include "core/support/clock.h"
 #include "core/support/dates.h"
+#include "core/support/error_text.h"
 #include "core/support/qr_code.h"
 #include "platform/file_opener.h"
 #include "platform/known_folders.h"
@@ -50,11 +51,6 @@ SchoolModel sampleLetterSchool(const QString &principalName, const QString &prin
     s.logoUrl.reset();
     s.regencyLogoUrl.reset();
     return s;
-}
-
-QString orText(const QString &value, const QString &fallback)
-{
-    return value.isEmpty() ? fallback : value;
 }
 
 } // namespace
@@ -141,7 +137,7 @@ QCoro::Task<> TabPersuratanView::_triggerPrint()
         PdfDocument document = co_await service.generateWordLetterPdfDoc(values);
         status = co_await service.printWordLetterNative(std::move(document), jobName);
     } catch (...) {
-        failure = documentErrorText(std::current_exception());
+        failure = QStringLiteral("Gagal mencetak: ") + errorText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -186,7 +182,7 @@ QCoro::Task<> TabPersuratanView::_triggerExportPdf()
         PdfDocument document = co_await service.generateWordLetterPdfDoc(values);
         path = co_await service.saveWordLetterPdfNative(std::move(document), fileName);
     } catch (...) {
-        failure = documentErrorText(std::current_exception());
+        failure = QStringLiteral("Gagal menyimpan PDF: ") + errorText(std::current_exception());
     }
     if (!self)
         co_return;
