@@ -1,7 +1,9 @@
 #include "providers/app_scope.h"
 
 #include "core/support/async.h"
+#include "providers/academic_provider.h"
 #include "providers/app_provider.h"
+#include "providers/attendance_provider.h"
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
@@ -27,10 +29,17 @@ AppScope::AppScope(QObject *parent) : QObject(parent)
     registerHolder<LetterProvider>([] { return std::make_unique<LetterProvider>(); });
     // StudentProvider: fetchStudents
     // EmployeeProvider: fetchEmployees
-    // AcademicProvider: loadAllAcademicData
+    registerHolder<AcademicProvider>([] { return std::make_unique<AcademicProvider>(); },
+                                     [](AcademicProvider &p) {
+                                         detach(p.loadAllAcademicData(), "[AcademicProvider] loadAllAcademicData");
+                                     });
     registerHolder<BillingProvider>([] { return std::make_unique<BillingProvider>(); },
                                     [](BillingProvider &p) { detach(p.init(), "[BillingProvider] init"); });
-    // AttendanceProvider: fetchEmployeeAttendances
+    registerHolder<AttendanceProvider>([] { return std::make_unique<AttendanceProvider>(); },
+                                       [](AttendanceProvider &p) {
+                                           detach(p.fetchEmployeeAttendances(),
+                                                  "[AttendanceProvider] fetchEmployeeAttendances");
+                                       });
 }
 
 AppScope::~AppScope()
