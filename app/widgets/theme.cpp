@@ -245,6 +245,7 @@ QLabel[role="affix"] { background: %background; color: %onSurfaceVariant; border
 QLabel[role="note"] { background: %background; border-radius: 6px; padding: 8px; font-weight: bold; }
 QLabel[role="notice"][tone="success"] { background: %successContainer; color: %successDark; border-radius: 6px; padding: 8px; }
 QLabel[role="notice"][tone="error"] { background: %errorContainer; color: %error; border-radius: 6px; padding: 8px; }
+QLabel[role="notice"][tone="amber"] { background: %amberContainer; color: %onAmberContainer; border-radius: 6px; padding: 8px; }
 QLabel[role="badge"] { color: %onPrimary; border-radius: 4px; padding: 1px 6px; font-weight: bold; }
 QLabel[role="badge"][tone="primary"] { color: %onPrimary; background: %primary; }
 QLabel[role="badge"][tone="secondary"] { color: %onPrimary; background: %onSurfaceVariant; }
@@ -289,6 +290,8 @@ QLabel[tone="onPrimary"] { color: %onPrimary; background: transparent; }
         {QStringLiteral("%violetContainer"), p.violetContainer},
         {QStringLiteral("%violet"), p.violet},
         {QStringLiteral("%amber"), p.amber},
+        {QStringLiteral("%amberContainer"), p.amberContainer},
+        {QStringLiteral("%onAmberContainer"), p.onAmberContainer},
         {QStringLiteral("%orange"), p.orange},
         {QStringLiteral("%errorContainer"), p.errorContainer},
         {QStringLiteral("%surfaceTint"), p.surfaceTint},
