@@ -65,6 +65,7 @@ struct OfficialLetter {
     QString closingText;
     std::optional<QStringList> considerations; // non-empty: the letter is a decree
     std::optional<QStringList> legalBases;
+    std::optional<QStringList> observations;   // decree "Memperhatikan"
     std::optional<QStringList> decisions;
     QString placeAndDate;
     QString signerLeftTitle;
@@ -188,7 +189,6 @@ private:
 };
 
 // "Gagal mencetak: …" / "Gagal menyimpan PDF: …" around a document task.
-QString documentErrorText(const std::exception_ptr &error);
 QCoro::Task<Outcome> printOutcome(QCoro::Task<PrintStatus> task);
 QCoro::Task<Outcome> saveOutcome(QCoro::Task<QString> task);
 

@@ -164,6 +164,11 @@ QPushButton[role="navPill"] { background: transparent; color: %onSurface; border
 QPushButton[role="navPill"]:hover { background: %background; }
 QPushButton[role="navPill"][selected="true"] { background: %onSurface; color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="navPill"][selected="true"][tone="violet"] { background: %violet; }
+QPushButton[role="segment"][selected="true"][tone="violet"] { background: %violet; }
+QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
+QPushButton[role="success"]:hover { background: %successDark; }
+QPushButton[role="orange"] { background: %orange; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
+QPushButton[role="orange"]:disabled { background: %grey; color: %onPrimary; }
 QPushButton[role="tab"] { background: transparent; color: %onSurfaceVariant; border: 1px solid %outlineVariant; border-radius: 6px; padding: 4px 14px; }
 QPushButton[role="tab"][selected="true"] { background: %violet; color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="menuEntry"] { background: transparent; border: none; border-radius: 8px; text-align: left; padding: 0; min-height: 56px; }
@@ -213,6 +218,10 @@ QProgressBar[tone="success"]::chunk { background: %success; }
 *[role="page"] { background: %background; }
 QFrame[role="card"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 8px; }
 QFrame[role="card"][tone="violet"] { background: %violetWash; border: 1px solid %violet; }
+QFrame[role="card"][tone="success"] { border: 1px solid %success; }
+QFrame[role="card"][tone="primary"] { border: 1px solid %primary; }
+QFrame[role="card"][tone="amber"] { border: 1px solid %amber; }
+QFrame[role="card"][tone="error"] { border: 1px solid %error; }
 QFrame[role="subscription"] { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %violet, stop:1 %violetDeep); }
 QFrame[role="panel"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 16px; }
 QWidget[role="menuPanel"] { background: %surface; border-radius: 12px; }
@@ -241,6 +250,7 @@ QLabel[role="affix"] { background: %background; color: %onSurfaceVariant; border
 QLabel[role="note"] { background: %background; border-radius: 6px; padding: 8px; font-weight: bold; }
 QLabel[role="notice"][tone="success"] { background: %successContainer; color: %successDark; border-radius: 6px; padding: 8px; }
 QLabel[role="notice"][tone="error"] { background: %errorContainer; color: %error; border-radius: 6px; padding: 8px; }
+QLabel[role="notice"][tone="amber"] { background: %amberContainer; color: %onAmberContainer; border-radius: 6px; padding: 8px; }
 QLabel[role="badge"] { color: %onPrimary; border-radius: 4px; padding: 1px 6px; font-weight: bold; }
 QLabel[role="badge"][tone="primary"] { color: %onPrimary; background: %primary; }
 QLabel[role="badge"][tone="secondary"] { color: %onPrimary; background: %onSurfaceVariant; }
@@ -285,6 +295,8 @@ QLabel[tone="onPrimary"] { color: %onPrimary; background: transparent; }
         {QStringLiteral("%violetContainer"), p.violetContainer},
         {QStringLiteral("%violet"), p.violet},
         {QStringLiteral("%amber"), p.amber},
+        {QStringLiteral("%amberContainer"), p.amberContainer},
+        {QStringLiteral("%onAmberContainer"), p.onAmberContainer},
         {QStringLiteral("%orange"), p.orange},
         {QStringLiteral("%errorContainer"), p.errorContainer},
         {QStringLiteral("%surfaceTint"), p.surfaceTint},

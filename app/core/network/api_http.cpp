@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
 #include "core/network/sign_in_request.h"
+#include "core/support/error_text.h"
 
 namespace velto::api_http {
 
@@ -102,9 +103,9 @@ Failure describe(std::exception_ptr error)
         failure.unreachable = e.kind() == ApiErrorKind::ConnectionError
                               || e.kind() == ApiErrorKind::ConnectionTimeout;
         failure.baseUrl = e.baseUrl();
-        failure.text = e.message().isEmpty() ? QString::fromUtf8(e.what()) : e.message();
+        failure.text = e.message().isEmpty() ? errorText(e) : e.message();
     } catch (const std::exception &e) {
-        failure.text = QString::fromUtf8(e.what());
+        failure.text = errorText(e);
     } catch (...) {
         failure.text = QStringLiteral("Kesalahan tidak dikenal.");
     }

@@ -4,6 +4,7 @@
 
 #include "core/database/local_database.h"
 #include "core/support/dates.h"
+#include "core/support/error_text.h"
 #include "core/sync/pull_writer.h"
 #include "core/sync/sync_conversions.h"
 #include "core/network/api_http.h"
@@ -293,7 +294,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
         outcome.count = co_await db->transaction<int>(std::move(write));
     } catch (const std::exception &e) {
         qWarning().noquote() << "[SyncEngine] writing" << pullSpec.label << "failed:" << e.what();
-        co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(pullSpec.label, QString::fromUtf8(e.what())));
+        co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(pullSpec.label, errorText(e)));
     } catch (...) {
         co_return failed(QStringLiteral("Gagal menyimpan data %1.").arg(pullSpec.label));
     }
@@ -329,6 +330,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
 {
     PullSpec s = pullSpec(tables::employees, QStringLiteral("pegawai"), QStringLiteral("/employees"),
                       &sync_conversions::employee, Wipe::SyncedRows);
+    s.convert = [](const QJsonObject &item, const QString &now) { return sync_conversions::employee(item, now); };
     s.paged = true;
     s.alternativeListKey = QStringLiteral("employees");
     co_return co_await runPull(std::move(s));

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
+#include "core/support/error_text.h"
 #include "providers/app_provider.h"
 #include "views/auth/server_presets.h"
 #include "widgets/busy_indicator.h"
@@ -10,12 +11,12 @@
 #include "views/layout/shell_icons.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
+#include "widgets/painted_shadow.h"
 #include "widgets/theme.h"
 
 #include <QAction>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,11 +76,6 @@ QLabel *errorLabel(QWidget *parent)
     return label;
 }
 
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 LoginView::LoginView(AppProvider &app, QWidget *parent) : QWidget(parent), m_app(app)
@@ -120,11 +116,7 @@ void LoginView::build()
     card->setObjectName(QStringLiteral("loginCard"));
     card->setFixedWidth(500);
     theme::setRole(card, QStringLiteral("panel"));
-    auto *shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(28);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor(0, 0, 0, 38));
-    card->setGraphicsEffect(shadow);
+    PaintedShadow::attach(card, {28, {0, 6}, QColor(0, 0, 0, 38), 16});
     // Centred by stretches, not by alignment: an aligned item gets its plain
     // size hint, and the card would not grow for a message of more lines.
     auto *middle = new QHBoxLayout;
