@@ -203,6 +203,7 @@ QLineEdit[role="field"]:focus { border: 2px solid %primary; padding: 6px 7px; }
 QComboBox QAbstractItemView { background: %surface; selection-background-color: %primaryContainer; selection-color: %onSurface; }
 QTableView, QTreeView, QListView { background: %surface; border: 1px solid %outlineVariant; border-radius: 6px;
   gridline-color: %outlineVariant; selection-background-color: %primaryContainer; selection-color: %onSurface; }
+QListView[role="cardGrid"] { background: transparent; border: none; }
 QHeaderView::section { background: %background; color: %onSurfaceVariant; border: none;
   border-bottom: 1px solid %outlineVariant; padding: 6px; font-weight: 600; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
