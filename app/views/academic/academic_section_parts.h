@@ -22,9 +22,8 @@ QHBoxLayout *header(const QString &title, const QString &subtitle, const QList<Q
 
 QToolButton *refreshButton(const QString &tooltip, const QString &objectName, QWidget *parent);
 
-// The empty-state card of a section: an inbox mark, the message and the
-// button "Tambah Data Baru" that runs `add`.
-QWidget *emptyCard(const QString &message, const QString &objectName, std::function<void()> add, QWidget *parent);
+// Names a section's empty-state card (tests and screen readers tell them apart).
+QWidget *namedCard(QWidget *card, const QString &objectName);
 
 // Lays out a dialog of the tab: title, optional line below it, content and
 // the button row; the dialog becomes window-modal and deletes itself when

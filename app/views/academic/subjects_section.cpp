@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
+#include "views/academic/tab_akademik_view.h"
 #include "views/academic/master_catalog_dialog.h"
 #include "views/academic/subject_teacher_dialogs.h"
 #include "views/academic/subjects_table_model.h"
@@ -102,9 +103,7 @@ void SubjectsSection::buildUi()
     root->addLayout(filters);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(section_parts::emptyCard(QStringLiteral("Belum ada data mata pelajaran."),
-                                               QStringLiteral("subjectsEmptyCard"), [this] { showCatalogModal(); },
-                                               m_body));
+    m_body->addWidget(section_parts::namedCard(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada data mata pelajaran."), [this] { showCatalogModal(); }, m_body), QStringLiteral("subjectsEmptyCard")));
     m_model = new SubjectsTableModel(this);
     m_table = new QTableView(m_body);
     m_table->setObjectName(QStringLiteral("subjectsTable"));
