@@ -15,6 +15,27 @@
 
 namespace velto::section_parts {
 
+PageStack::PageStack(QWidget *parent) : QStackedWidget(parent)
+{
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+}
+
+QSize PageStack::sizeHint() const
+{
+    const QWidget *page = currentWidget();
+    if (!page)
+        return QStackedWidget::sizeHint();
+    return page->sizeHint().expandedTo(page->minimumSize()).boundedTo(page->maximumSize());
+}
+
+QSize PageStack::minimumSizeHint() const
+{
+    const QWidget *page = currentWidget();
+    if (!page)
+        return QStackedWidget::minimumSizeHint();
+    return page->minimumSizeHint().expandedTo(page->minimumSize()).boundedTo(page->maximumSize());
+}
+
 QHBoxLayout *header(const QString &title, const QString &subtitle, const QList<QWidget *> &buttons,
                     QWidget *parent)
 {

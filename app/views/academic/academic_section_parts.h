@@ -15,7 +15,19 @@ class QVBoxLayout;
 class QToolButton;
 class QWidget;
 
+#include <QStackedWidget>
+
 namespace velto::section_parts {
+
+// A stack of pages as tall as the page it shows (a plain stack is as tall as
+// its tallest page, which left gaps under short lists).
+class PageStack : public QStackedWidget
+{
+public:
+    explicit PageStack(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
 
 QHBoxLayout *header(const QString &title, const QString &subtitle, const QList<QWidget *> &buttons,
                     QWidget *parent);

@@ -167,7 +167,7 @@ ScheduleCategoriesView::ScheduleCategoriesView(AcademicProvider &academic, QWidg
     head->addWidget(add);
     root->addLayout(head);
 
-    m_body = new QStackedWidget(this);
+    m_body = new section_parts::PageStack(this);
     m_body->addWidget(section_parts::namedCard(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada kategori jadwal."), [this] { showCategoryDialog(); }, m_body), QStringLiteral("categoriesEmptyCard")));
     m_model = new CategoryCardsModel(this);
     m_grid = new QListView(m_body);
@@ -396,7 +396,7 @@ SchedulePeriodsView::SchedulePeriodsView(AcademicProvider &academic, QWidget *pa
     head->addWidget(add);
     root->addLayout(head);
 
-    m_body = new QStackedWidget(this);
+    m_body = new section_parts::PageStack(this);
     m_body->addWidget(section_parts::namedCard(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada slot jam pelajaran."), [this] { showPeriodSlotDialog(); }, m_body), QStringLiteral("periodsEmptyCard")));
     m_model = new PeriodSlotsModel(this);
     m_list = new QListView(m_body);

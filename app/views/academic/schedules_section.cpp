@@ -138,7 +138,7 @@ void SchedulesSection::buildUi()
     bar->addStretch(1);
     root->addLayout(bar);
 
-    m_views = new QStackedWidget(this);
+    m_views = new section_parts::PageStack(this);
     m_views->addWidget(buildBoard());
     m_periodsView = new SchedulePeriodsView(m_academic, m_views);
     m_views->addWidget(m_periodsView);
@@ -219,7 +219,7 @@ QWidget *SchedulesSection::buildBoard()
     dayScroll->setFixedHeight(dayRow->sizeHint().height() + 6);
     layout->addWidget(dayScroll);
 
-    m_boardBody = new QStackedWidget(board);
+    m_boardBody = new section_parts::PageStack(board);
     auto *empty = new Card(QString(), m_boardBody);
     empty->setObjectName(QStringLiteral("boardEmptyCard"));
     m_emptyTitle = form_fields::plainLabel(QString(), empty);
@@ -282,6 +282,7 @@ QWidget *SchedulesSection::buildBoard()
     });
     m_cards->addAction(remove);
     m_boardBody->addWidget(m_cards);
+    m_boardBody->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     layout->addWidget(m_boardBody);
     return board;
 }

@@ -102,7 +102,7 @@ void SubjectsSection::buildUi()
     filters->setAlignment(countBox, Qt::AlignBottom);
     root->addLayout(filters);
 
-    m_body = new QStackedWidget(this);
+    m_body = new section_parts::PageStack(this);
     m_body->addWidget(section_parts::namedCard(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada data mata pelajaran."), [this] { showCatalogModal(); }, m_body), QStringLiteral("subjectsEmptyCard")));
     m_model = new SubjectsTableModel(this);
     m_table = new QTableView(m_body);
@@ -140,6 +140,7 @@ void SubjectsSection::buildUi()
     });
     m_table->addAction(remove);
     m_body->addWidget(m_table);
+    m_body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     root->addWidget(m_body);
     root->addStretch(1);
 }
