@@ -204,12 +204,6 @@ int ClassDialog::capacityFrom(const QString &text)
     return ok ? value : 32;
 }
 
-void ClassDialog::setTeachers(const QList<EmployeeModel> &teachers)
-{
-    m_teachers = teachers;
-    refillTeachers();
-}
-
 void ClassDialog::refillGrades()
 {
     const QSignalBlocker block(m_grade);
