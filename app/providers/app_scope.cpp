@@ -5,6 +5,7 @@
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/student_provider.h"
 
 #include <QDebug>
 
@@ -25,7 +26,8 @@ AppScope::AppScope(QObject *parent) : QObject(parent)
                                 [](AppProvider &p) { detach(p.initApp(), "[AppProvider] initApp"); });
     // The root router asks for the first page once somebody is signed in.
     registerHolder<LetterProvider>([] { return std::make_unique<LetterProvider>(); });
-    // StudentProvider: fetchStudents
+    registerHolder<StudentProvider>([] { return std::make_unique<StudentProvider>(); },
+                                    [](StudentProvider &p) { detach(p.fetchStudents(), "[StudentProvider] fetchStudents"); });
     // EmployeeProvider: fetchEmployees
     // AcademicProvider: loadAllAcademicData
     registerHolder<BillingProvider>([] { return std::make_unique<BillingProvider>(); },

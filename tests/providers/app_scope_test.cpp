@@ -10,6 +10,7 @@
 #include "providers/fake_connectivity.h"
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/student_provider.h"
 #include "support/await.h"
 #include "providers/wait_for.h"
 
@@ -39,7 +40,8 @@ TEST_F(AppScopeTest, HoldersComeInStartUpOrderAndOnlyWhenLookedUp)
 {
     AppScope scope;
     const std::vector<std::type_index> expected = {typeid(SettingsProvider), typeid(AppProvider),
-                                                   typeid(LetterProvider), typeid(BillingProvider)};
+                                                   typeid(LetterProvider), typeid(StudentProvider),
+                                                   typeid(BillingProvider)};
     EXPECT_EQ(scope.order(), expected);
     EXPECT_FALSE(scope.isCreated<SettingsProvider>());
     EXPECT_FALSE(scope.isCreated<AppProvider>());

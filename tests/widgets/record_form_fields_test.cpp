@@ -4,6 +4,7 @@
 #include "widgets/record_form_fields.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -62,7 +63,12 @@ TEST_F(RecordFormFieldsTest, DropdownIsNamedByItsCaption)
     QTest::qWait(1);
 
     EXPECT_EQ(choice->parentWidget(), container);
-    EXPECT_TRUE(test::hasControl(window.get(), QAccessible::ComboBox, QStringLiteral("Jenis Kelamin *")));
+    // On Linux a combo box reports its current text as its name and is
+    // labelled through its buddy; elsewhere the accessible name counts.
+    EXPECT_EQ(choice->accessibleName(), "Jenis Kelamin *");
+    auto *caption = window->findChild<QLabel *>();
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->buddy(), choice);
     EXPECT_TRUE(test::unnamedControls(window.get()).isEmpty()) << test::unnamedControls(window.get()).join('\n').toStdString();
 }
 
