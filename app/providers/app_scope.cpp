@@ -2,6 +2,7 @@
 
 #include "core/support/async.h"
 #include "providers/app_provider.h"
+#include "providers/attendance_provider.h"
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
@@ -32,7 +33,11 @@ AppScope::AppScope(QObject *parent) : QObject(parent)
     // AcademicProvider: loadAllAcademicData
     registerHolder<BillingProvider>([] { return std::make_unique<BillingProvider>(); },
                                     [](BillingProvider &p) { detach(p.init(), "[BillingProvider] init"); });
-    // AttendanceProvider: fetchEmployeeAttendances
+    registerHolder<AttendanceProvider>([] { return std::make_unique<AttendanceProvider>(); },
+                                       [](AttendanceProvider &p) {
+                                           detach(p.fetchEmployeeAttendances(),
+                                                  "[AttendanceProvider] fetchEmployeeAttendances");
+                                       });
 }
 
 AppScope::~AppScope()

@@ -6,6 +6,7 @@
 #include "core/security/credential_vault.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
+#include "providers/attendance_provider.h"
 #include "providers/billing_provider.h"
 #include "providers/fake_connectivity.h"
 #include "providers/letter_provider.h"
@@ -19,6 +20,7 @@
 using velto::AppAuthState;
 using velto::AppProvider;
 using velto::AppScope;
+using velto::AttendanceProvider;
 using velto::BillingProvider;
 using velto::LetterProvider;
 using velto::SettingsProvider;
@@ -41,7 +43,7 @@ TEST_F(AppScopeTest, HoldersComeInStartUpOrderAndOnlyWhenLookedUp)
     AppScope scope;
     const std::vector<std::type_index> expected = {typeid(SettingsProvider), typeid(AppProvider),
                                                    typeid(LetterProvider), typeid(StudentProvider),
-                                                   typeid(BillingProvider)};
+                                                   typeid(BillingProvider), typeid(AttendanceProvider)};
     EXPECT_EQ(scope.order(), expected);
     EXPECT_FALSE(scope.isCreated<SettingsProvider>());
     EXPECT_FALSE(scope.isCreated<AppProvider>());
