@@ -2,6 +2,7 @@
 
 #include "core/database/local_database.h"
 #include "core/support/async.h"
+#include "core/support/error_text.h"
 #include "platform/engine_channels.h"
 #include "platform/window_setup.h"
 #include "providers/app_scope.h"
@@ -18,17 +19,6 @@ namespace velto {
 namespace {
 
 std::unique_ptr<AppScope> s_scope;
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("kesalahan tidak dikenal");
-    }
-}
 
 // The binding owns the root widget; without one it is not shown.
 void setRootWidget(QWidget *widget)
@@ -99,7 +89,7 @@ QCoro::Task<> main(StartupOptions options)
     } catch (...) {
         showFailure(databaseFailureTitle(),
                     QStringLiteral("Mesin database SQLite gagal dimulai: %1\nTutup aplikasi lalu jalankan kembali.")
-                        .arg(describe(std::current_exception())));
+                        .arg(errorText(std::current_exception())));
         detach(showAnyway(), "[main] show");
         co_return;
     }
@@ -116,7 +106,7 @@ QCoro::Task<> main(StartupOptions options)
             windowProblem = QStringLiteral("kontrol jendela tidak menjawab dalam %1 detik")
                                 .arg(options.windowInitLimitMs / 1000.0);
     } catch (...) {
-        windowProblem = describe(std::current_exception());
+        windowProblem = errorText(std::current_exception());
     }
     if (!windowProblem.isEmpty()) {
         showFailure(windowFailureTitle(),

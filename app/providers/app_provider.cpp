@@ -6,8 +6,10 @@
 #include "core/network/server_reach.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
+#include "core/support/error_text.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_engine.h"
+#include "core/sync/sync_store.h"
 #include "core/network/api_http.h"
 
 #include <QCoroNetworkReply>
@@ -419,7 +421,7 @@ QCoro::Task<SyncResult> AppProvider::triggerSync(bool silent)
     try {
         result = co_await SyncEngine::instance().runFullSync();
     } catch (const std::exception &e) {
-        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + QString::fromUtf8(e.what()));
+        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + errorText(e));
     }
     if (!self)
         co_return result;
@@ -450,8 +452,7 @@ QCoro::Task<bool> AppProvider::refreshPendingCount()
     QPointer<AppProvider> self(this);
     try {
         Database *db = co_await LocalDatabase::database();
-        const auto pending = co_await db->firstIntValue(
-            QStringLiteral("SELECT COUNT(*) FROM correspondence WHERE sync_status = 'pending'"));
+        const int pending = co_await sync_store::pendingCount(db, tables::correspondence);
         QueryOptions lastSync;
         lastSync.where = QStringLiteral("key = ?");
         lastSync.whereArgs = {QStringLiteral("last_synced_at")};
@@ -462,7 +463,7 @@ QCoro::Task<bool> AppProvider::refreshPendingCount()
         const Rows numbering = co_await db->query(tables::numberings, first);
         if (!self)
             co_return true;
-        m_pendingCount = int(pending.value_or(0));
+        m_pendingCount = pending;
         if (!settings.isEmpty()) {
             const QVariant value = settings.first().value(QStringLiteral("value"));
             m_lastSyncedAtText = value.isValid() && !value.isNull()

@@ -1,6 +1,7 @@
 #include "providers/app_scope.h"
 
 #include "core/support/async.h"
+#include "providers/academic_provider.h"
 #include "providers/app_provider.h"
 #include "providers/attendance_provider.h"
 #include "providers/billing_provider.h"
@@ -30,7 +31,10 @@ AppScope::AppScope(QObject *parent) : QObject(parent)
     registerHolder<StudentProvider>([] { return std::make_unique<StudentProvider>(); },
                                     [](StudentProvider &p) { detach(p.fetchStudents(), "[StudentProvider] fetchStudents"); });
     // EmployeeProvider: fetchEmployees
-    // AcademicProvider: loadAllAcademicData
+    registerHolder<AcademicProvider>([] { return std::make_unique<AcademicProvider>(); },
+                                     [](AcademicProvider &p) {
+                                         detach(p.loadAllAcademicData(), "[AcademicProvider] loadAllAcademicData");
+                                     });
     registerHolder<BillingProvider>([] { return std::make_unique<BillingProvider>(); },
                                     [](BillingProvider &p) { detach(p.init(), "[BillingProvider] init"); });
     registerHolder<AttendanceProvider>([] { return std::make_unique<AttendanceProvider>(); },

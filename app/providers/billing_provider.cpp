@@ -5,6 +5,7 @@
 #include "core/database/local_database.h"
 #include "core/support/async.h"
 #include "core/network/api_http.h"
+#include "core/support/error_text.h"
 #include "services/notification_sound_service.h"
 
 #include <QDebug>
@@ -175,7 +176,7 @@ QCoro::Task<Outcome> BillingProvider::loadBilling()
         if (!self)
             co_return Outcome::failure(QStringLiteral("Gagal memuat data tagihan."));
         stale = generation != m_loadGeneration;
-        QString reason = QString::fromUtf8(e.what());
+        QString reason = errorText(e);
         if (const auto failure = api_http::describe(std::current_exception()); failure.hasAnswer)
             reason = QStringLiteral("HTTP ") + QString::number(failure.status);
         outcome = Outcome::failure(QStringLiteral("Gagal memuat data tagihan: ") + reason);
@@ -340,7 +341,7 @@ QCoro::Task<Outcome> BillingProvider::testPushNotification()
             co_await m_notifier(message, title);
     } catch (const std::exception &e) {
         qWarning() << "[BillingProvider] Test notification failed:" << e.what();
-        QString reason = QString::fromUtf8(e.what());
+        QString reason = errorText(e);
         if (!reason.startsWith(QLatin1String("Gagal")))
             reason = QStringLiteral("Gagal mengirim notifikasi uji coba: ") + reason;
         ok = Outcome::failure(reason);

@@ -1,5 +1,6 @@
 #include "services/direct_print_service.h"
 
+#include "core/support/error_text.h"
 #include "platform/channel_call.h"
 #include "platform/engine_channels.h"
 #include "platform/file_opener.h"
@@ -159,19 +160,6 @@ QCoro::Task<PrintStatus> DirectPrintService::printWordLetterNative(PdfDocument d
     co_return co_await print(std::move(document), jobName + QStringLiteral(".pdf"), pdf::kA4Portrait, true);
 }
 
-QString documentErrorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const DocumentError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("kesalahan tidak dikenal");
-    }
-}
-
 QCoro::Task<Outcome> printOutcome(QCoro::Task<PrintStatus> task)
 {
     try {
@@ -179,7 +167,7 @@ QCoro::Task<Outcome> printOutcome(QCoro::Task<PrintStatus> task)
         co_return Outcome::ok(status == PrintStatus::Cancelled ? QStringLiteral("Pencetakan dibatalkan.")
                                                                : QString());
     } catch (...) {
-        co_return Outcome::failure(QStringLiteral("Gagal mencetak: ") + documentErrorText(std::current_exception()));
+        co_return Outcome::failure(QStringLiteral("Gagal mencetak: ") + errorText(std::current_exception()));
     }
 }
 
@@ -190,7 +178,7 @@ QCoro::Task<Outcome> saveOutcome(QCoro::Task<QString> task)
         co_return Outcome::ok(path);
     } catch (...) {
         co_return Outcome::failure(QStringLiteral("Gagal menyimpan PDF: ")
-                                   + documentErrorText(std::current_exception()));
+                                   + errorText(std::current_exception()));
     }
 }
 

@@ -188,7 +188,6 @@ private:
 };
 
 // "Gagal mencetak: …" / "Gagal menyimpan PDF: …" around a document task.
-QString documentErrorText(const std::exception_ptr &error);
 QCoro::Task<Outcome> printOutcome(QCoro::Task<PrintStatus> task);
 QCoro::Task<Outcome> saveOutcome(QCoro::Task<QString> task);
 

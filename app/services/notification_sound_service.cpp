@@ -3,6 +3,7 @@
 #include "core/support/clock.h"
 
 #include "core/support/async.h"
+#include "core/support/error_text.h"
 #include "platform/process_launcher.h"
 
 #include <QCoreApplication>
@@ -236,7 +237,7 @@ QCoro::Task<Outcome> NotificationSoundService::notify(QString message, QString t
         box = raise(message, title);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[NotificationSoundService] Error triggering notification:" << e.what();
-        co_return Outcome::failure(failed + QString::fromUtf8(e.what()) + QLatin1Char('.'));
+        co_return Outcome::failure(failed + errorText(e) + QLatin1Char('.'));
     }
     const std::optional<ProcessExit> exit = co_await waitForExit(box, notifierLimitMs);
     // The Windows script waits for the bell: still running is still showing.

@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/support/async.h"
 #include "core/security/credential_vault.h"
+#include "providers/academic_provider.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "providers/attendance_provider.h"
@@ -43,6 +44,7 @@ TEST_F(AppScopeTest, HoldersComeInStartUpOrderAndOnlyWhenLookedUp)
     AppScope scope;
     const std::vector<std::type_index> expected = {typeid(SettingsProvider), typeid(AppProvider),
                                                    typeid(LetterProvider), typeid(StudentProvider),
+                                                   typeid(velto::AcademicProvider),
                                                    typeid(BillingProvider), typeid(AttendanceProvider)};
     EXPECT_EQ(scope.order(), expected);
     EXPECT_FALSE(scope.isCreated<SettingsProvider>());

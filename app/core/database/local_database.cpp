@@ -1,6 +1,7 @@
 #include "core/database/local_database.h"
 
 #include "core/database/sqlite_database.h"
+#include "core/support/error_text.h"
 #include "platform/environment.h"
 #include "platform/known_folders.h"
 
@@ -120,7 +121,7 @@ QCoro::Task<Database *> LocalDatabase::database()
                 _initDB(db->connection(), folder);
                 outcome.database = db;
             } catch (const std::exception &e) {
-                outcome.error = QString::fromUtf8(e.what());
+                outcome.error = errorText(e);
             }
             return outcome;
         });
@@ -166,7 +167,7 @@ void LocalDatabase::_initDB(SqliteConnection &connection, const QString &folder)
     } catch (const std::exception &e) {
         connection.close();
         const QString message = QStringLiteral("Gagal membuka database %1: %2")
-                                    .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what()));
+                                    .arg(QDir::toNativeSeparators(path), errorText(e));
         qWarning().noquote() << "[LocalDatabase]" << message;
         throw DatabaseError(message.toStdString());
     }

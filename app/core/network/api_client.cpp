@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 
 #include "core/network/sign_in_request.h"
+#include "core/support/error_text.h"
 #include "core/support/json_read.h"
 
 #include <QDebug>
@@ -205,7 +206,7 @@ QCoro::Task<PingOutcome> ApiClient::testConnection(QString address)
         }
         co_return failedPing(message);
     } catch (const std::exception &e) {
-        co_return failedPing(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+        co_return failedPing(QStringLiteral("Error: ") + errorText(e));
     }
 }
 

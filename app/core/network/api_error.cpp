@@ -1,5 +1,6 @@
 #include "core/network/api_error.h"
 
+#include "core/support/error_text.h"
 #include "core/support/json_read.h"
 
 #include <QJsonObject>
@@ -78,9 +79,9 @@ SyncFailureReason syncFailureReason(const std::exception_ptr &error)
         }
         if (!e.message().isEmpty())
             return {e.message()};
-        return {QString::fromUtf8(e.what())};
+        return {errorText(e)};
     } catch (const std::exception &e) {
-        return {QString::fromUtf8(e.what())};
+        return {errorText(e)};
     } catch (...) {
         return {QStringLiteral("Kesalahan tidak dikenal.")};
     }

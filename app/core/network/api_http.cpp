@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_error.h"
 #include "core/network/sign_in_request.h"
+#include "core/support/error_text.h"
 
 namespace velto::api_http {
 
@@ -53,6 +54,24 @@ QCoro::Task<Answer> put(QString path, QJsonObject body)
     co_return answerOf(response);
 }
 
+QCoro::Task<Answer> patch(QString path)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const QJsonValue noBody(QJsonValue::Undefined);
+    const QVariantMap noQuery;
+    const ApiResponse response = co_await client->patch(std::move(path), noBody, noQuery);
+    co_return answerOf(response);
+}
+
+QCoro::Task<Answer> remove(QString path)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const QJsonValue noBody(QJsonValue::Undefined);
+    const QVariantMap noQuery;
+    const ApiResponse response = co_await client->del(std::move(path), noBody, noQuery);
+    co_return answerOf(response);
+}
+
 QCoro::Task<Answer> signIn(QString identifier, QString password)
 {
     const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
@@ -84,13 +103,20 @@ Failure describe(std::exception_ptr error)
         failure.unreachable = e.kind() == ApiErrorKind::ConnectionError
                               || e.kind() == ApiErrorKind::ConnectionTimeout;
         failure.baseUrl = e.baseUrl();
-        failure.text = e.message().isEmpty() ? QString::fromUtf8(e.what()) : e.message();
+        failure.text = e.message().isEmpty() ? errorText(e) : e.message();
     } catch (const std::exception &e) {
-        failure.text = QString::fromUtf8(e.what());
+        failure.text = errorText(e);
     } catch (...) {
         failure.text = QStringLiteral("Kesalahan tidak dikenal.");
     }
     return failure;
+}
+
+bool outOfReach(const Failure &failure)
+{
+    // Only an answer in 400..499 is a refusal; a client that could not even
+    // be built (no server address) is as good as no server.
+    return !(failure.hasAnswer && failure.status >= 400 && failure.status < 500);
 }
 
 Reason describeFailure(const std::exception_ptr &error)

@@ -30,6 +30,9 @@ QCoro::Task<Answer> get(QString path, QVariantMap query);
 QCoro::Task<Answer> getBytes(QString path, QVariantMap query);
 QCoro::Task<Answer> post(QString path, QJsonObject body);
 QCoro::Task<Answer> put(QString path, QJsonObject body);
+// A PATCH or DELETE without a body.
+QCoro::Task<Answer> patch(QString path);
+QCoro::Task<Answer> remove(QString path);
 
 // The sign-in request (with its older route) on the configured client.
 QCoro::Task<Answer> signIn(QString identifier, QString password);
@@ -51,6 +54,11 @@ struct Failure
 };
 
 Failure describe(std::exception_ptr error);
+
+// Whether a failed request leaves the server out of reach: no answer, a
+// time-out, a connection error, a server error (5xx) or no client at all.
+// A refusal (4xx) is an answer, not absence.
+bool outOfReach(const Failure &failure);
 
 struct Reason
 {

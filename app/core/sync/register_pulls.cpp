@@ -4,6 +4,7 @@
 
 #include "core/database/local_database.h"
 #include "core/support/dates.h"
+#include "core/support/error_text.h"
 #include "core/sync/pull_writer.h"
 #include "core/sync/sync_conversions.h"
 #include "core/network/api_http.h"
@@ -45,9 +46,30 @@ struct PullSpec
     bool linkByStudentNumber = false; // NISN, else NIS
     // The item and the change stamp of an item that carries none.
     std::function<sync_conversions::Converted(const QJsonObject &, const QString &)> convert;
+
+    // Where the academic holder's reload differs from the run's pulls.
+    bool otherSuccessSkips = false; // a 2xx other than 200 leaves the pull without effect
+    bool invalidSkips = false;      // an answer without the list changes nothing
+    bool listInDataOnly = false;    // the list only as the `data` of an object
+    QStringList keptKeys;           // top-level values of the answer handed back
+    // A second list of the same answer written into its own table in the
+    // same transaction (the timetable's categories).
+    QString sideListKey;
+    QString sideTable;
+    Wipe sideWipe = Wipe::None;
+    std::function<sync_conversions::Converted(const QJsonObject &, const QString &)> sideConvert;
 };
 
 using Convert = std::function<sync_conversions::Converted(const QJsonObject &, const QString &)>;
+
+struct ListRules
+{
+    QString alternativeKey;
+    bool inDataOnly = false;
+    QStringList keptKeys;
+    QString sideKey;
+    Convert sideConvert;
+};
 
 // One page of a list answer, parsed and converted off the UI thread. The
 // parsed JSON never reaches the UI thread: it is built and freed by the job.
@@ -58,6 +80,8 @@ struct Page
     qint64 lastPage = 0;
     qsizetype listSize = 0;
     QList<sync_conversions::Converted> items;
+    QList<sync_conversions::Converted> sideItems;
+    QJsonObject kept;
     int skipped = 0;
 };
 using Pages = QList<std::shared_ptr<Page>>;
@@ -76,7 +100,33 @@ SyncEngine::PullOutcome failed(const QString &prefix, const api_http::Reason &re
 }
 
 // Bad items are skipped and counted.
-std::shared_ptr<Page> readPage(const QByteArray &bytes, const QString &alternativeKey, const Convert &convert,
+void convertList(const QJsonArray &list, const Convert &convert, const QString &label, bool requireServerId,
+                 const QString &now, QList<sync_conversions::Converted> &into, int &skipped)
+{
+    into.reserve(list.size());
+    for (const QJsonValue &item : list) {
+        if (!item.isObject()) {
+            ++skipped;
+            continue;
+        }
+        try {
+            sync_conversions::Converted converted = convert(item.toObject(), now);
+            if (requireServerId && !converted.serverId) {
+                ++skipped;
+                continue;
+            }
+            into.append(std::move(converted));
+        } catch (const std::exception &e) {
+            ++skipped;
+            qWarning().noquote() << "[SyncEngine] skipped an item of" << label << ":" << e.what();
+        } catch (...) {
+            ++skipped;
+            qWarning().noquote() << "[SyncEngine] skipped an item of" << label;
+        }
+    }
+}
+
+std::shared_ptr<Page> readPage(const QByteArray &bytes, const ListRules &rules, const Convert &convert,
                                const QString &label, bool requireServerId)
 {
     auto page = std::make_shared<Page>();
@@ -84,37 +134,47 @@ std::shared_ptr<Page> readPage(const QByteArray &bytes, const QString &alternati
     const QJsonValue body = document.isArray()    ? QJsonValue(document.array())
                             : document.isObject() ? QJsonValue(document.object())
                                                   : QJsonValue(QJsonValue::Null);
-    const std::optional<QJsonArray> list = sync_json::answerList(body, alternativeKey);
+    const QJsonObject object = body.toObject();
+    for (const QString &key : rules.keptKeys) {
+        if (object.contains(key))
+            page->kept.insert(key, object.value(key));
+    }
+    // One clock and time-zone reading per page, not per item.
+    const QString now = dates::changeStamp();
+    if (!rules.sideKey.isEmpty()) {
+        const QJsonValue side = object.value(rules.sideKey);
+        if (side.isArray())
+            convertList(side.toArray(), rules.sideConvert, label, true, now, page->sideItems, page->skipped);
+    }
+    std::optional<QJsonArray> list;
+    if (rules.inDataOnly) {
+        const QJsonValue data = object.value(QLatin1String("data"));
+        if (data.isArray())
+            list = data.toArray();
+    } else {
+        list = sync_json::answerList(body, rules.alternativeKey);
+    }
     if (!list)
         return page;
     page->valid = true;
     page->listSize = list->size();
     page->more = sync_json::hasMorePages(body);
-    page->lastPage = body.toObject().value(QLatin1String("last_page")).toVariant().toLongLong();
-    page->items.reserve(list->size());
-    // One clock and time-zone reading per page, not per item.
-    const QString now = dates::changeStamp();
-    for (const QJsonValue &item : *list) {
-        if (!item.isObject()) {
-            ++page->skipped;
-            continue;
-        }
-        try {
-            sync_conversions::Converted converted = convert(item.toObject(), now);
-            if (requireServerId && !converted.serverId) {
-                ++page->skipped;
-                continue;
-            }
-            page->items.append(std::move(converted));
-        } catch (const std::exception &e) {
-            ++page->skipped;
-            qWarning().noquote() << "[SyncEngine] skipped an item of" << label << ":" << e.what();
-        } catch (...) {
-            ++page->skipped;
-            qWarning().noquote() << "[SyncEngine] skipped an item of" << label;
-        }
-    }
+    page->lastPage = object.value(QLatin1String("last_page")).toVariant().toLongLong();
+    convertList(*list, convert, label, requireServerId, now, page->items, page->skipped);
     return page;
+}
+
+pull_writer::Gone goneOf(Wipe wipe)
+{
+    switch (wipe) {
+    case Wipe::None:
+        return pull_writer::Gone::Keep;
+    case Wipe::SyncedRows:
+        return pull_writer::Gone::DeleteSynced;
+    case Wipe::ServerRows:
+        return pull_writer::Gone::DeleteServer;
+    }
+    return pull_writer::Gone::Keep;
 }
 
 pull_writer::Target targetOf(const PullSpec &pullSpec)
@@ -122,17 +182,7 @@ pull_writer::Target targetOf(const PullSpec &pullSpec)
     pull_writer::Target target;
     target.table = pullSpec.table;
     target.childTable = pullSpec.childTable;
-    switch (pullSpec.wipe) {
-    case Wipe::None:
-        target.gone = pull_writer::Gone::Keep;
-        break;
-    case Wipe::SyncedRows:
-        target.gone = pull_writer::Gone::DeleteSynced;
-        break;
-    case Wipe::ServerRows:
-        target.gone = pull_writer::Gone::DeleteServer;
-        break;
-    }
+    target.gone = goneOf(pullSpec.wipe);
     target.naturalKey = pullSpec.naturalKey;
     target.linkByStudentNumber = pullSpec.linkByStudentNumber;
     return target;
@@ -142,6 +192,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
 {
     // Every page is fetched and converted before the one write.
     auto pages = std::make_shared<Pages>();
+    QJsonObject kept;
     int skipped = 0;
     std::exception_ptr error;
     try {
@@ -154,16 +205,37 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
                 query.insert(QStringLiteral("all"), 1);
             }
             api_http::Answer answer = co_await api_http::getBytes(pullSpec.path, query);
-            if (answer.status != 200)
+            if (answer.status != 200) {
+                if (pullSpec.otherSuccessSkips)
+                    co_return SyncEngine::PullOutcome{};
                 co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(pullSpec.label).arg(answer.status));
+            }
+            ListRules rules;
+            rules.alternativeKey = pullSpec.alternativeListKey;
+            rules.inDataOnly = pullSpec.listInDataOnly;
+            rules.keptKeys = pullSpec.keptKeys;
+            rules.sideKey = pullSpec.sideListKey;
+            rules.sideConvert = pullSpec.sideConvert;
             QFuture<std::shared_ptr<Page>> reading =
-                QtConcurrent::run(&readPage, std::move(answer.bytes), pullSpec.alternativeListKey, pullSpec.convert,
+                QtConcurrent::run(&readPage, std::move(answer.bytes), rules, pullSpec.convert,
                                   pullSpec.label, pullSpec.requireServerId);
             std::shared_ptr<Page> page = co_await reading;
-            if (!page->valid)
-                co_return failed(QStringLiteral("Gagal menarik data %1: respon server tidak valid.").arg(pullSpec.label));
-            if (page->listSize == 0)
+            if (number == 1)
+                kept = page->kept;
+            if (!page->valid && !page->sideItems.isEmpty()) {
+                pages->append(std::move(page));
                 break;
+            }
+            if (!page->valid) {
+                if (pullSpec.invalidSkips)
+                    break;
+                co_return failed(QStringLiteral("Gagal menarik data %1: respon server tidak valid.").arg(pullSpec.label));
+            }
+            if (page->listSize == 0) {
+                if (!page->sideItems.isEmpty())
+                    pages->append(std::move(page));
+                break;
+            }
             skipped += page->skipped;
             const bool more = page->more;
             const qint64 last = page->lastPage;
@@ -185,11 +257,12 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
     }
 
     SyncEngine::PullOutcome outcome;
+    outcome.kept = kept;
     if (skipped > 0)
         qWarning().noquote() << "[SyncEngine]" << skipped << "item(s) of" << pullSpec.label << "skipped";
     qsizetype converted = 0;
     for (const auto &page : std::as_const(*pages))
-        converted += page->items.size();
+        converted += page->items.size() + page->sideItems.size();
     if (converted == 0)
         co_return outcome;
 
@@ -197,18 +270,31 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
         Database *db = co_await LocalDatabase::database();
         std::function<int(Transaction &)> write = [pullSpec, pages](Transaction &txn) {
             QList<sync_conversions::Converted> items;
+            QList<sync_conversions::Converted> sideItems;
             for (const auto &page : std::as_const(*pages)) {
                 for (sync_conversions::Converted &item : page->items)
                     items.append(std::move(item));
+                for (sync_conversions::Converted &item : page->sideItems)
+                    sideItems.append(std::move(item));
             }
             // Thousands of rows are freed here on the worker, not on the UI thread.
             pages->clear();
-            return pull_writer::write(txn, targetOf(pullSpec), items);
+            // An empty list replaces nothing: a wiping write would empty the table.
+            int written = 0;
+            if (!sideItems.isEmpty()) {
+                pull_writer::Target side;
+                side.table = pullSpec.sideTable;
+                side.gone = goneOf(pullSpec.sideWipe);
+                written += pull_writer::write(txn, side, sideItems);
+            }
+            if (!items.isEmpty())
+                written += pull_writer::write(txn, targetOf(pullSpec), items);
+            return written;
         };
         outcome.count = co_await db->transaction<int>(std::move(write));
     } catch (const std::exception &e) {
         qWarning().noquote() << "[SyncEngine] writing" << pullSpec.label << "failed:" << e.what();
-        co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(pullSpec.label, QString::fromUtf8(e.what())));
+        co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(pullSpec.label, errorText(e)));
     } catch (...) {
         co_return failed(QStringLiteral("Gagal menyimpan data %1.").arg(pullSpec.label));
     }
@@ -293,6 +379,60 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulesOutcome()
                       &sync_conversions::schedule, Wipe::ServerRows);
     s.query.insert(QStringLiteral("all_categories"), 1);
     co_return co_await runPull(std::move(s));
+}
+
+QCoro::Task<SyncEngine::AcademicReload> SyncEngine::pullAcademicReload()
+{
+    // The reload's pulls take only a 200 answer with its list where they
+    // expect it; anything else leaves that pull without effect.
+    const auto lenient = [](PullSpec &s, bool inDataOnly) {
+        s.otherSuccessSkips = true;
+        s.invalidSkips = true;
+        s.listInDataOnly = inDataOnly;
+    };
+    AcademicReload reload;
+
+    PullSpec classes = pullSpec(tables::academicClasses, QStringLiteral("kelas"), QStringLiteral("/classes"),
+                                &sync_conversions::schoolClass);
+    lenient(classes, true);
+    classes.keptKeys = QStringList{QStringLiteral("grade_levels"), QStringLiteral("active_academic_year")};
+    PullOutcome outcome = co_await runPull(std::move(classes));
+    reload.classAnswer = outcome.kept;
+    if (outcome.failure)
+        co_return reload;
+
+    PullSpec years = pullSpec(tables::academicYears, QStringLiteral("tahun pelajaran"),
+                              QStringLiteral("/academic-years"), &sync_conversions::academicYear);
+    years.childTable = tables::schoolYearPeriods;
+    years.requireServerId = false;
+    years.naturalKey = QStringLiteral("name");
+    lenient(years, false);
+    outcome = co_await runPull(std::move(years));
+    if (outcome.failure)
+        co_return reload;
+
+    PullSpec subjects = pullSpec(tables::subjects, QStringLiteral("mata pelajaran"), QStringLiteral("/subjects"),
+                                 &sync_conversions::subject, Wipe::ServerRows);
+    lenient(subjects, true);
+    outcome = co_await runPull(std::move(subjects));
+    if (outcome.failure)
+        co_return reload;
+
+    PullSpec lessons = pullSpec(tables::schedules, QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
+                                &sync_conversions::schedule, Wipe::ServerRows);
+    lessons.query.insert(QStringLiteral("all_categories"), 1);
+    lessons.sideListKey = QStringLiteral("categories");
+    lessons.sideTable = tables::scheduleCategories;
+    lessons.sideWipe = Wipe::ServerRows;
+    lessons.sideConvert = [](const QJsonObject &item, const QString &) {
+        return sync_conversions::scheduleCategory(item);
+    };
+    lenient(lessons, true);
+    outcome = co_await runPull(std::move(lessons));
+    if (outcome.failure)
+        co_return reload;
+    reload.complete = true;
+    co_return reload;
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()

@@ -6,6 +6,7 @@
 
 #include "core/database/local_database.h"
 #include "core/support/dates.h"
+#include "core/support/error_text.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_conversions.h"
 #include "core/network/api_http.h"
@@ -211,11 +212,7 @@ QCoro::Task<SyncEngine::StepOutcome> SyncEngine::pushStudentsStep()
     StepOutcome outcome;
     try {
         Database *db = co_await LocalDatabase::database();
-        QueryOptions pending;
-        pending.where = QStringLiteral("sync_status = ?");
-        pending.whereArgs = {QStringLiteral("pending")};
-        pending.orderBy = QStringLiteral("id ASC");
-        const Rows rows = co_await db->query(kStudents, pending);
+        const Rows rows = co_await sync_store::pendingRows(db, kStudents);
         if (rows.isEmpty()) {
             outcome.result = SyncResult::ok(QStringLiteral("Tidak ada data siswa pending."));
             co_return outcome;
@@ -260,7 +257,7 @@ QCoro::Task<SyncEngine::StepOutcome> SyncEngine::pushStudentsStep()
         outcome.result =
             SyncResult::ok(QStringLiteral("Kirim data siswa pending berhasil (%1 siswa).").arg(count)).withPushed(count);
     } catch (const std::exception &e) {
-        outcome.result = SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: ") + QString::fromUtf8(e.what()));
+        outcome.result = SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: ") + errorText(e));
     } catch (...) {
         outcome.result = SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: kesalahan tidak dikenal"));
     }

@@ -23,7 +23,6 @@ namespace velto {
 
 namespace {
 
-const QString kPending = QStringLiteral("pending");
 const QString kSynced = QStringLiteral("synced");
 
 // Row values: null when absent or unreadable.
@@ -221,11 +220,7 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
 QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
 {
     Database *db = co_await LocalDatabase::database();
-    QueryOptions pending;
-    pending.where = QStringLiteral("sync_status = ?");
-    pending.whereArgs = {kPending};
-    pending.orderBy = QStringLiteral("id ASC");
-    const Rows rows = co_await db->query(tables::correspondence, pending);
+    const Rows rows = co_await sync_store::pendingRows(db, tables::correspondence);
     if (rows.isEmpty())
         co_return SyncResult::ok(QStringLiteral("Tidak ada data pending."));
 

@@ -56,7 +56,18 @@ public:
         int count = 0;
         std::optional<SyncResult> failure;
         bool endsRun = false; // the server could not be reached
+        QJsonObject kept;     // top-level answer values a pull was asked to keep
     };
+
+    // The academic holder's reload: classes, school years with their
+    // semesters, subjects and the timetable with its categories, one after
+    // the other; the first failure ends it. Never throws.
+    struct AcademicReload
+    {
+        QJsonObject classAnswer; // `grade_levels` and `active_academic_year`, when sent
+        bool complete = false;   // every pull ran
+    };
+    QCoro::Task<AcademicReload> pullAcademicReload();
 
     // The placeholder name of a school the server does not name.
     static QString placeholderSchoolName();

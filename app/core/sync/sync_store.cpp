@@ -5,6 +5,8 @@
 namespace velto::sync_store {
 
 namespace {
+const QString kPendingStatus = QStringLiteral("pending");
+
 bool isNull(const QVariant &value)
 {
     return !value.isValid() || value.isNull();
@@ -91,6 +93,23 @@ ProtectedRows protectedRows(Transaction &txn, const QString &table)
             result.serverIds.insert(serverId.toLongLong());
     }
     return result;
+}
+
+QCoro::Task<Rows> pendingRows(Database *db, QString table)
+{
+    QueryOptions pending;
+    pending.where = QStringLiteral("sync_status = ?");
+    pending.whereArgs = QVariantList{kPendingStatus};
+    pending.orderBy = QStringLiteral("id ASC");
+    co_return co_await db->query(std::move(table), std::move(pending));
+}
+
+QCoro::Task<int> pendingCount(Database *db, QString table)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE sync_status = ?").arg(table);
+    const QVariantList args{kPendingStatus};
+    const std::optional<qint64> count = co_await db->firstIntValue(sql, args);
+    co_return int(count.value_or(0));
 }
 
 } // namespace velto::sync_store

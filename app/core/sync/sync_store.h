@@ -37,4 +37,11 @@ struct ProtectedRows
 };
 ProtectedRows protectedRows(Transaction &txn, const QString &table);
 
+// Rows of `table` waiting to be sent (sync_status "pending"), oldest first.
+// The table name comes from code only.
+QCoro::Task<Rows> pendingRows(Database *db, QString table);
+
+// How many rows of `table` wait to be sent.
+QCoro::Task<int> pendingCount(Database *db, QString table);
+
 } // namespace velto::sync_store

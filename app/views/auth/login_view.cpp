@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
+#include "core/support/error_text.h"
 #include "providers/app_provider.h"
 #include "views/auth/server_presets.h"
 #include "widgets/busy_indicator.h"
@@ -73,11 +74,6 @@ QLabel *errorLabel(QWidget *parent)
     theme::setRole(label, QStringLiteral("fieldError"));
     label->hide();
     return label;
-}
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "views/billing/tab_tagihan_view.h"
 
 #include "core/support/async.h"
+#include "core/support/error_text.h"
 #include "core/support/number_format.h"
 #include "providers/app_scope.h"
 #include "providers/billing_provider.h"
@@ -399,7 +400,7 @@ QCoro::Task<> TabTagihanView::_refresh()
     try {
         result = co_await billing.loadBilling();
     } catch (const std::exception &e) {
-        result = Outcome::failure(QString::fromUtf8(e.what()));
+        result = Outcome::failure(errorText(e));
     }
     if (!self)
         co_return;

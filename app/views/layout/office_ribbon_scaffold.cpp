@@ -1,6 +1,7 @@
 #include "views/layout/office_ribbon_scaffold.h"
 
 #include "core/support/async.h"
+#include "core/support/error_text.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "providers/billing_provider.h"
@@ -58,7 +59,7 @@ QCoro::Task<> quickSync(QPointer<QWidget> window, AppProvider *app, LetterProvid
     try {
         result = co_await app->triggerManualSync();
     } catch (const std::exception &e) {
-        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + QString::fromUtf8(e.what()));
+        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + errorText(e));
     }
     if (!window)
         co_return;
@@ -74,7 +75,7 @@ QCoro::Task<> signOut(QPointer<QWidget> window, AppProvider *app)
     } catch (const std::exception &e) {
         qWarning().noquote() << "[OfficeRibbonScaffold] logout failed:" << e.what();
         if (window)
-            showSnackbar(window, QStringLiteral("Gagal keluar: ") + QString::fromUtf8(e.what()), SnackbarKind::Failure);
+            showSnackbar(window, QStringLiteral("Gagal keluar: ") + errorText(e), SnackbarKind::Failure);
     }
 }
 

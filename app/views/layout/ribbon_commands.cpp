@@ -1,6 +1,7 @@
 #include "views/layout/ribbon_commands.h"
 
 #include "core/support/async.h"
+#include "core/support/error_text.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "providers/billing_provider.h"
@@ -16,17 +17,6 @@
 namespace velto {
 
 namespace {
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("kesalahan tidak dikenal");
-    }
-}
 
 // A lease the server refused is a failure, never "diperbarui"/"berhasil".
 QCoro::Task<> leaseNumbers(QPointer<QWidget> window, AppProvider *app, QString successPrefix,

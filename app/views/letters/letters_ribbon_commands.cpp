@@ -1,6 +1,7 @@
 #include "views/letters/letters_ribbon_commands.h"
 
 #include "core/support/async.h"
+#include "core/support/error_text.h"
 #include "core/sync/sync_engine.h"
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
@@ -25,7 +26,7 @@ QCoro::Task<> syncLetterTemplates(QPointer<QWidget> window, LetterProvider *lett
         if (holder)
             co_await holder->fetchTemplates();
     } catch (const std::exception &e) {
-        problem = QString::fromUtf8(e.what());
+        problem = errorText(e);
     }
     if (!window)
         co_return;

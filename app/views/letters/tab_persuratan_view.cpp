@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "core/support/clock.h"
 #include "core/support/dates.h"
+#include "core/support/error_text.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "providers/employee_queries.h"
@@ -278,7 +279,7 @@ QCoro::Task<> TabPersuratanView::_saveCurrentTemplate()
     try {
         co_await letter_customisation::save(key, value);
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
     }
     if (!self)
         co_return;
@@ -560,7 +561,7 @@ QCoro::Task<> TabPersuratanView::_handleDownload30Templates()
         stored = co_await SyncEngine::instance().pullHtmlTemplates();
         co_await letters->fetchTemplates();
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = errorText(e);
     }
     if (!self)
         co_return;

@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
+#include "core/support/error_text.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_engine.h"
 #include "providers/app_provider.h"
@@ -419,7 +420,7 @@ QCoro::Task<> TabSinkronisasiView::_runSync()
     try {
         result = co_await app.triggerSync(false);
     } catch (const std::exception &e) {
-        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + QString::fromUtf8(e.what()));
+        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + errorText(e));
     }
     try {
         co_await letters.fetchLetters();

@@ -1,0 +1,448 @@
+#include "providers/academic_provider.h"
+
+#include "core/database/local_database.h"
+#include "core/database/tables.h"
+#include "core/network/api_http.h"
+#include "core/support/json_read.h"
+#include "core/sync/sync_engine.h"
+
+#include <QCoroSignal>
+#include <QDebug>
+#include <QJsonArray>
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <exception>
+
+namespace velto {
+
+namespace {
+
+QString decimal(const std::optional<qint64> &id)
+{
+    return id ? QString::number(*id) : QString();
+}
+
+QList<GradeLevel> builtInGradeLevels()
+{
+    QList<GradeLevel> levels;
+    for (qint64 grade = 7; grade <= 9; ++grade)
+        levels.append(GradeLevel{grade, QStringLiteral("Kelas %1").arg(grade), grade});
+    return levels;
+}
+
+void logFailure(const char *what, const std::exception_ptr &error)
+{
+    qWarning().noquote() << "[AcademicProvider]" << what << "failed:" << api_http::describe(error).text;
+}
+
+} // namespace
+
+// ---- GradeLevel, MasterSubject ----
+
+GradeLevel GradeLevel::fromJson(const QJsonObject &json)
+{
+    GradeLevel level;
+    level.id = read::lenientInt(json.value(QLatin1String("id")));
+    level.name = read::textOr(json.value(QLatin1String("grade_name")), QString());
+    level.order = read::lenientInt(json.value(QLatin1String("grade_order")));
+    return level;
+}
+
+QString GradeLevel::filterLabel() const
+{
+    if (!name.isEmpty())
+        return name;
+    return QStringLiteral("Kelas ") + decimal(order);
+}
+
+QString GradeLevel::filterValue() const
+{
+    if (id)
+        return QString::number(*id);
+    if (order)
+        return QString::number(*order);
+    return filterLabel();
+}
+
+std::optional<MasterSubject> MasterSubject::fromJson(const QJsonObject &json)
+{
+    const std::optional<qint64> id = read::lenientInt(json.value(QLatin1String("id")));
+    if (!id)
+        return std::nullopt;
+    MasterSubject subject;
+    subject.id = *id;
+    subject.code = read::textOr(json.value(QLatin1String("subject_code")), QString());
+    subject.name = read::textOr(json.value(QLatin1String("subject_name")), QString());
+    subject.categoryName = read::textOr(json.value(QLatin1String("category_name")), QString());
+    subject.isAdopted = read::isTrue(json.value(QLatin1String("is_adopted")));
+    return subject;
+}
+
+// ---- AcademicProvider ----
+
+AcademicProvider::AcademicProvider(QObject *parent) : QObject(parent) {}
+
+AcademicProvider::~AcademicProvider() = default;
+
+void AcademicProvider::setActiveSection(QString section)
+{
+    m_activeSection = std::move(section);
+    Q_EMIT changed();
+}
+
+void AcademicProvider::setClassViewMode(QString mode)
+{
+    m_classViewMode = std::move(mode);
+    Q_EMIT changed();
+}
+
+void AcademicProvider::setClassYearFilter(QString filter)
+{
+    m_classYearFilter = std::move(filter);
+    Q_EMIT changed();
+}
+
+void AcademicProvider::setClassGradeFilter(QString filter)
+{
+    m_classGradeFilter = std::move(filter);
+    Q_EMIT changed();
+}
+
+void AcademicProvider::setClassSearchQuery(QString query)
+{
+    m_classSearchQuery = std::move(query);
+    Q_EMIT changed();
+}
+
+void AcademicProvider::setSubjectSearchQuery(QString query)
+{
+    m_subjectSearchQuery = std::move(query);
+    Q_EMIT changed();
+}
+
+void AcademicProvider::setSubjectCategoryFilter(QString filter)
+{
+    m_subjectCategoryFilter = std::move(filter);
+    Q_EMIT changed();
+}
+
+void AcademicProvider::resetClassFilters()
+{
+    m_classYearFilter = QStringLiteral("all");
+    m_classGradeFilter.clear();
+    m_classSearchQuery.clear();
+    Q_EMIT changed();
+}
+
+std::optional<AcademicYearModel> AcademicProvider::activeYear() const
+{
+    for (const AcademicYearModel &year : m_academicYears) {
+        if (year.isCurrent)
+            return year;
+    }
+    if (m_academicYears.isEmpty())
+        return std::nullopt;
+    return m_academicYears.first();
+}
+
+QString AcademicProvider::activeYearName() const
+{
+    if (m_serverActiveYearName)
+        return *m_serverActiveYearName;
+    if (const std::optional<AcademicYearModel> year = activeYear())
+        return year->name;
+    return QStringLiteral("2026-2027");
+}
+
+QList<ClassModel> AcademicProvider::filteredClasses() const
+{
+    const QString search = m_classSearchQuery.trimmed().toLower();
+    QList<ClassModel> result;
+    for (const ClassModel &c : m_classes) {
+        if (m_classYearFilter != QLatin1String("all")
+            && (!c.academicYearId || QString::number(*c.academicYearId) != m_classYearFilter))
+            continue;
+        if (!m_classGradeFilter.isEmpty() && decimal(c.gradeLevelId) != m_classGradeFilter
+            && c.gradeLevel != m_classGradeFilter)
+            continue;
+        if (!search.isEmpty() && !c.name.toLower().contains(search)
+            && !(c.homeroomTeacherName && c.homeroomTeacherName->toLower().contains(search)))
+            continue;
+        result.append(c);
+    }
+    return result;
+}
+
+int AcademicProvider::assignedHomeroomCount() const
+{
+    const QList<ClassModel> shown = filteredClasses();
+    return static_cast<int>(std::count_if(shown.begin(), shown.end(), [](const ClassModel &c) {
+        return c.homeroomTeacherName && *c.homeroomTeacherName != QLatin1String("-")
+               && !c.homeroomTeacherName->trimmed().isEmpty();
+    }));
+}
+
+int AcademicProvider::totalStudentsInFilteredClasses() const
+{
+    int total = 0;
+    for (const ClassModel &c : filteredClasses())
+        total += c.totalStudents;
+    return total;
+}
+
+QList<SubjectModel> AcademicProvider::filteredSubjects() const
+{
+    const QString search = m_subjectSearchQuery.trimmed().toLower();
+    QList<SubjectModel> result;
+    for (const SubjectModel &s : m_subjects) {
+        if (!m_subjectCategoryFilter.isEmpty() && s.category != m_subjectCategoryFilter)
+            continue;
+        if (!search.isEmpty() && !s.name.toLower().contains(search) && !s.code.toLower().contains(search))
+            continue;
+        result.append(s);
+    }
+    return result;
+}
+
+QStringList AcademicProvider::availableSubjectCategories() const
+{
+    QStringList categories;
+    for (const SubjectModel &s : m_subjects) {
+        if (!s.category.isEmpty() && !categories.contains(s.category))
+            categories.append(s.category);
+    }
+    // Character code order: upper case before lower case.
+    std::sort(categories.begin(), categories.end(),
+              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
+    return categories;
+}
+
+// ---- loading ----
+
+QCoro::Task<> AcademicProvider::loadAllAcademicData()
+{
+    const quint64 asked = ++m_reloadsAsked;
+    QPointer<AcademicProvider> self(this);
+    if (!m_isLoading) {
+        m_isLoading = true;
+        Q_EMIT changed();
+    }
+    // One reload at a time: overlapping runs would interleave their table
+    // writes and list replacements. A run covers every request made before
+    // it started reading, so a request made during a run gets a run of its own.
+    while (self && m_reloadsCovered < asked) {
+        if (m_reloadRunning) {
+            co_await qCoro(this, &AcademicProvider::reloadEnded);
+            continue;
+        }
+        m_reloadRunning = true;
+        m_reloadsCovered = m_reloadsAsked;
+        co_await runReload();
+        if (!self)
+            co_return;
+        m_reloadRunning = false;
+        if (m_reloadsCovered == m_reloadsAsked) {
+            m_isLoading = false;
+            Q_EMIT changed();
+        }
+        Q_EMIT reloadEnded();
+    }
+}
+
+QCoro::Task<> AcademicProvider::runReload()
+{
+    QPointer<AcademicProvider> self(this);
+    Database *db = nullptr;
+    try {
+        db = co_await LocalDatabase::database();
+        if (!self)
+            co_return;
+        co_await _loadFromLocalDatabase(db);
+    } catch (...) {
+        logFailure("local read", std::current_exception());
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    const SyncEngine::AcademicReload remote = co_await SyncEngine::instance().pullAcademicReload();
+    if (!self)
+        co_return;
+    takeClassAnswer(remote.classAnswer);
+
+    try {
+        co_await _loadFromLocalDatabase(db);
+    } catch (...) {
+        logFailure("second local read", std::current_exception());
+    }
+}
+
+void AcademicProvider::takeClassAnswer(const QJsonObject &answer)
+{
+    const QJsonValue levels = answer.value(QLatin1String("grade_levels"));
+    if (levels.isArray()) {
+        QList<GradeLevel> taken;
+        for (const QJsonValue &item : levels.toArray()) {
+            if (item.isObject())
+                taken.append(GradeLevel::fromJson(item.toObject()));
+        }
+        m_gradeLevels = taken;
+    }
+    const QJsonValue active = answer.value(QLatin1String("active_academic_year"));
+    if (active.isObject())
+        m_serverActiveYearName = read::text(active.toObject().value(QLatin1String("year_name")));
+}
+
+QCoro::Task<> AcademicProvider::_loadFromLocalDatabase(Database *db)
+{
+    QPointer<AcademicProvider> self(this);
+
+    QueryOptions classOrder;
+    classOrder.orderBy = QStringLiteral("grade_order ASC, name ASC");
+    const Rows classRows = co_await db->query(tables::academicClasses, classOrder);
+    if (!self)
+        co_return;
+    QList<ClassModel> classes;
+    classes.reserve(classRows.size());
+    for (const Row &row : classRows)
+        classes.append(ClassModel::fromMap(row));
+    m_classes = classes;
+
+    QueryOptions yearOrder;
+    yearOrder.orderBy = QStringLiteral("is_active DESC, id DESC");
+    const Rows yearRows = co_await db->query(tables::academicYears, yearOrder);
+    if (!self)
+        co_return;
+    QList<AcademicYearModel> years;
+    for (const Row &row : yearRows) {
+        // A year written here keeps its semesters under its local id even
+        // after it learns its server id; the server's copies name the latter.
+        const QVariant serverId = row.value(QStringLiteral("server_id"));
+        const QVariant localId = row.value(QStringLiteral("id"));
+        QueryOptions periodsOf;
+        periodsOf.where = QStringLiteral("academic_year_id = ? OR academic_year_id = ?");
+        periodsOf.whereArgs = {read::isAbsent(serverId) ? localId : serverId, localId};
+        periodsOf.orderBy = QStringLiteral("semester ASC");
+        const Rows periodRows = co_await db->query(tables::schoolYearPeriods, periodsOf);
+        if (!self)
+            co_return;
+        QList<AcademicYearPeriodModel> periods;
+        for (const Row &periodRow : periodRows)
+            periods.append(AcademicYearPeriodModel::fromMap(periodRow));
+        years.append(AcademicYearModel::fromMap(row, periods));
+    }
+    m_academicYears = years;
+
+    QueryOptions subjectOrder;
+    subjectOrder.orderBy = QStringLiteral("order_index ASC, name ASC");
+    const Rows subjectRows = co_await db->query(tables::subjects, subjectOrder);
+    if (!self)
+        co_return;
+    QList<SubjectModel> subjects;
+    QSet<QString> keys;
+    for (const Row &row : subjectRows) {
+        SubjectModel subject = SubjectModel::fromMap(row);
+        const QString key = (subject.code.isEmpty() ? subject.name : subject.code).toUpper().trimmed();
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        subjects.append(std::move(subject));
+    }
+    m_subjects = subjects;
+
+    QueryOptions categoryOrder;
+    categoryOrder.orderBy = QStringLiteral("is_active DESC, id ASC");
+    const Rows categoryRows = co_await db->query(tables::scheduleCategories, categoryOrder);
+    if (!self)
+        co_return;
+    QList<ScheduleCategoryModel> categories;
+    for (const Row &row : categoryRows)
+        categories.append(ScheduleCategoryModel::fromMap(row));
+    m_scheduleCategories = categories;
+
+    QueryOptions slotOrder;
+    slotOrder.orderBy = QStringLiteral("day_of_week ASC, sort_order ASC, start_time ASC");
+    const Rows slotRows = co_await db->query(tables::schedulePeriods, slotOrder);
+    if (!self)
+        co_return;
+    QList<SchedulePeriodModel> lessonSlots;
+    for (const Row &row : slotRows)
+        lessonSlots.append(SchedulePeriodModel::fromMap(row));
+    m_schedulePeriods = lessonSlots;
+
+    QueryOptions lessonOrder;
+    lessonOrder.orderBy = QStringLiteral("day_of_week ASC, start_time ASC");
+    const Rows lessonRows = co_await db->query(tables::schedules, lessonOrder);
+    if (!self)
+        co_return;
+    QList<ScheduleModel> lessons;
+    for (const Row &row : lessonRows)
+        lessons.append(ScheduleModel::fromMap(row));
+    m_schedules = lessons;
+
+    if (m_gradeLevels.isEmpty())
+        m_gradeLevels = builtInGradeLevels();
+}
+
+QCoro::Task<> AcademicProvider::fetchMasterSubjects()
+{
+    QPointer<AcademicProvider> self(this);
+    m_isLoadingMasterSubjects = true;
+    Q_EMIT changed();
+    try {
+        const QString path = QStringLiteral("/subjects/master");
+        const api_http::Answer answer = co_await api_http::get(path);
+        if (!self)
+            co_return;
+        const QJsonValue data = answer.body.toObject().value(QLatin1String("data"));
+        if (answer.status == 200 && answer.body.isObject() && data.isArray()) {
+            QList<MasterSubject> taken;
+            for (const QJsonValue &item : data.toArray()) {
+                if (!item.isObject())
+                    continue;
+                if (const std::optional<MasterSubject> subject = MasterSubject::fromJson(item.toObject()))
+                    taken.append(*subject);
+            }
+            m_masterSubjects = taken;
+        }
+    } catch (...) {
+        logFailure("master catalogue", std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_isLoadingMasterSubjects = false;
+    Q_EMIT changed();
+}
+
+// ---- lookups ----
+
+std::optional<ClassModel> AcademicProvider::classById(qint64 id) const
+{
+    for (const ClassModel &c : m_classes) {
+        if (c.id == id || c.serverId == id)
+            return c;
+    }
+    return std::nullopt;
+}
+
+std::optional<ScheduleModel> AcademicProvider::lessonById(qint64 id) const
+{
+    for (const ScheduleModel &lesson : m_schedules) {
+        if (lesson.id == id || lesson.serverId == id)
+            return lesson;
+    }
+    return std::nullopt;
+}
+
+std::optional<AcademicYearModel> AcademicProvider::yearById(qint64 id) const
+{
+    for (const AcademicYearModel &year : m_academicYears) {
+        if (year.id == id || year.serverId == id)
+            return year;
+    }
+    return std::nullopt;
+}
+
+} // namespace velto

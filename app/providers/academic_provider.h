@@ -1,0 +1,234 @@
+#pragma once
+
+// The school's academic structure as the academic tab, the students tab, the
+// envelope tab and the home tab see it: classes, school years with their
+// semesters, subjects, schedule categories, lesson slots and the timetable,
+// read from the local tables and refreshed from the server (the master of
+// this data); the filters of the classes and subjects sections; the
+// promotion worklist; the section the academic tab shows.
+//
+// Operations never fail towards their callers: a failure is a no, an empty
+// list or nothing. Every change that succeeds ends with one full reload.
+
+#include "core/database/database.h"
+#include "models/academic_model.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velto {
+
+// One grade level the classes section and the class dialog offer.
+struct GradeLevel
+{
+    std::optional<qint64> id;
+    QString name;                 // `grade_name` as text; "" when absent
+    std::optional<qint64> order;  // `grade_order`
+
+    static GradeLevel fromJson(const QJsonObject &json);
+    // The filter's choice: the name, else "Kelas " and the order.
+    QString filterLabel() const;
+    // The id, else the order, else the label; what filteredClasses compares.
+    QString filterValue() const;
+    bool operator==(const GradeLevel &) const = default;
+};
+
+// One entry of the server's master subject catalogue.
+struct MasterSubject
+{
+    qint64 id = 0;
+    QString code;
+    QString name;
+    QString categoryName;
+    bool isAdopted = false;
+
+    static std::optional<MasterSubject> fromJson(const QJsonObject &json);
+};
+
+class AcademicProvider : public QObject
+{
+    Q_OBJECT
+public:
+    // Ids a class or school year written only here starts from, so a pull
+    // (whose ids are the server's) never lands on it.
+    static constexpr qint64 localOnlyIdStart = 1'000'000'000;
+
+    explicit AcademicProvider(QObject *parent = nullptr);
+    ~AcademicProvider() override;
+
+    // --- lists -----------------------------------------------------------
+    // "grade_order ASC, name ASC"
+    const QList<ClassModel> &classes() const { return m_classes; }
+    // "is_active DESC, id DESC", each with its semesters
+    const QList<AcademicYearModel> &academicYears() const { return m_academicYears; }
+    // "order_index ASC, name ASC", one per code (else name)
+    const QList<SubjectModel> &subjects() const { return m_subjects; }
+    const QList<ScheduleCategoryModel> &scheduleCategories() const { return m_scheduleCategories; }
+    const QList<SchedulePeriodModel> &schedulePeriods() const { return m_schedulePeriods; }
+    const QList<ScheduleModel> &schedules() const { return m_schedules; }
+    const QList<GradeLevel> &gradeLevels() const { return m_gradeLevels; }
+    const QList<MasterSubject> &masterSubjects() const { return m_masterSubjects; }
+    bool isLoadingMasterSubjects() const { return m_isLoadingMasterSubjects; }
+    const std::optional<QString> &serverActiveYearName() const { return m_serverActiveYearName; }
+    bool isLoading() const { return m_isLoading; }
+
+    // --- filters and section ---------------------------------------------
+    const QString &classYearFilter() const { return m_classYearFilter; }
+    const QString &classGradeFilter() const { return m_classGradeFilter; }
+    const QString &classSearchQuery() const { return m_classSearchQuery; }
+    const QString &classViewMode() const { return m_classViewMode; }
+    const QString &subjectCategoryFilter() const { return m_subjectCategoryFilter; }
+    const QString &subjectSearchQuery() const { return m_subjectSearchQuery; }
+    const QString &activeSection() const { return m_activeSection; }
+
+    // Each stores its argument as given and notifies.
+    void setActiveSection(QString section);
+    void setClassViewMode(QString mode);
+    void setClassYearFilter(QString filter);
+    void setClassGradeFilter(QString filter);
+    void setClassSearchQuery(QString query);
+    void setSubjectSearchQuery(QString query);
+    void setSubjectCategoryFilter(QString filter);
+    // Year "all", grade and search empty; one notification.
+    void resetClassFilters();
+
+    // --- derived ---------------------------------------------------------
+    // The first current year, else the first year; none without years.
+    std::optional<AcademicYearModel> activeYear() const;
+    // The server's active year, else activeYear's name, else "2026-2027".
+    QString activeYearName() const;
+    QList<ClassModel> filteredClasses() const;
+    int assignedHomeroomCount() const;
+    int totalStudentsInFilteredClasses() const;
+    QList<SubjectModel> filteredSubjects() const;
+    // Distinct non-empty categories in plain text order.
+    QStringList availableSubjectCategories() const;
+
+    // --- loading ---------------------------------------------------------
+    // Local lists, then the server's classes, years, subjects and timetable
+    // into the tables, then the local lists again. Reloads never overlap:
+    // one asked for while another runs waits and then reads afresh, so the
+    // last one asked for is what the lists end up with.
+    QCoro::Task<> loadAllAcademicData();
+    // The master catalogue; a failure keeps the last list.
+    QCoro::Task<> fetchMasterSubjects();
+
+    // --- changes: classes (server first; local when out of reach) --------
+    // `homeroomTeacherId` is the employee's server id (requests never carry
+    // a local id). A refusal (4xx) writes nothing and gives no.
+    QCoro::Task<bool> createClass(std::optional<qint64> academicYearId, int capacity, QString name,
+                                  std::optional<qint64> gradeLevelId, std::optional<qint64> homeroomTeacherId,
+                                  QString status);
+    // `classId`: the class's server id, else its local id.
+    QCoro::Task<bool> updateClass(std::optional<qint64> academicYearId, int capacity, qint64 classId, QString name,
+                                  std::optional<qint64> gradeLevelId, std::optional<qint64> homeroomTeacherId,
+                                  QString status);
+    QCoro::Task<bool> deleteClass(qint64 classId);
+
+    // --- changes: subjects (local first, then sent) -----------------------
+    QCoro::Task<bool> saveSubject(SubjectModel subject);
+    QCoro::Task<bool> deleteSubject(qint64 localId);
+    QCoro::Task<bool> adoptMasterSubjects(QList<qint64> masterIds);
+    QCoro::Task<bool> adoptSingleSubject(qint64 masterId);
+    // Subject-teacher assignments (server only). `subjectId` is the
+    // subject's local id (the request carries its server id; none: nothing
+    // is sent), `teacherId` the employee's server id, `classId` the class's
+    // server id, else its local id.
+    QCoro::Task<QList<QJsonObject>> loadSubjectTeacherAssignments(qint64 subjectId);
+    QCoro::Task<bool> assignSubjectTeacher(std::optional<qint64> classId, qint64 subjectId, qint64 teacherId);
+    QCoro::Task<bool> deleteSubjectTeacherAssignment(qint64 assignmentId);
+
+    // --- changes: schedule categories and lesson slots (local, then sent) --
+    QCoro::Task<bool> saveScheduleCategory(ScheduleCategoryModel category);
+    QCoro::Task<bool> toggleScheduleCategoryStatus(qint64 localId);
+    QCoro::Task<bool> saveSchedulePeriod(SchedulePeriodModel period);
+    QCoro::Task<bool> deleteSchedulePeriod(qint64 localId);
+
+    // --- changes: timetable lessons (server only) -------------------------
+    struct LessonInput
+    {
+        qint64 classId = 0;  // server id, else local id
+        int dayOfWeek = 1;   // 1 (Senin) .. 6 (Sabtu)
+        QString startTime;   // "HH:mm"
+        QString endTime;
+        QString notes;
+        std::optional<qint64> scheduleCategoryId; // server id, else local id
+        int semester = 1;
+        qint64 subjectTeacherId = 0; // the assignment's id (the server's)
+    };
+    QCoro::Task<bool> createScheduleDirect(LessonInput lesson);
+    // `lessonId`: the lesson's server id, else its local id.
+    QCoro::Task<bool> updateScheduleDirect(qint64 lessonId, LessonInput lesson);
+    QCoro::Task<bool> deleteScheduleDirect(qint64 lessonId);
+
+    // --- changes: school years and semesters (local, then sent) -----------
+    QCoro::Task<bool> saveAcademicYear(AcademicYearModel year);
+    QCoro::Task<bool> toggleAcademicYearStatus(qint64 yearId);
+    // `yearId`: the year's local id (a pulled year's equals its server id).
+    QCoro::Task<bool> savePeriod(qint64 yearId, AcademicYearPeriodModel period);
+    QCoro::Task<bool> togglePeriodStatus(qint64 yearId, qint64 periodLocalId);
+
+    // --- promotion worklist (its operations live in academic_provider_promotion.cpp)
+    const QList<PromotionStudentItem> &promotionStudents() const { return m_promotionStudents; }
+    const QList<ClassModel> &sourceClasses() const { return m_sourceClasses; }
+    const QList<ClassModel> &targetClasses() const { return m_targetClasses; }
+    bool isPromotionLoading() const { return m_isPromotionLoading; }
+
+Q_SIGNALS:
+    void changed();
+    // A reload ended (internal: lets a waiting reload go on).
+    void reloadEnded();
+
+private:
+    // Refills the six lists (and the built-in grade levels when there are
+    // none) without notifying. Throws on a database failure.
+    QCoro::Task<> _loadFromLocalDatabase(Database *db);
+    QCoro::Task<> runReload();
+    void takeClassAnswer(const QJsonObject &answer);
+
+    // Local-first sends: wait for the answer and learn a created id.
+    QCoro::Task<> _tryPushSubject(SubjectModel subject, qint64 localId);
+    QCoro::Task<> _tryPushYear(AcademicYearModel year, qint64 localId);
+    QCoro::Task<> _tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period, qint64 localId);
+
+    // List lookups by an id that may be local or the server's.
+    std::optional<ClassModel> classById(qint64 id) const;
+    std::optional<ScheduleModel> lessonById(qint64 id) const;
+    std::optional<AcademicYearModel> yearById(qint64 id) const;
+
+    QList<ClassModel> m_classes;
+    QList<AcademicYearModel> m_academicYears;
+    QList<SubjectModel> m_subjects;
+    QList<ScheduleCategoryModel> m_scheduleCategories;
+    QList<SchedulePeriodModel> m_schedulePeriods;
+    QList<ScheduleModel> m_schedules;
+    QList<GradeLevel> m_gradeLevels;
+    QList<MasterSubject> m_masterSubjects;
+    bool m_isLoadingMasterSubjects = false;
+    std::optional<QString> m_serverActiveYearName;
+    QString m_classYearFilter = QStringLiteral("all");
+    QString m_classGradeFilter;
+    QString m_classSearchQuery;
+    QString m_classViewMode = QStringLiteral("grid");
+    QString m_subjectCategoryFilter;
+    QString m_subjectSearchQuery;
+    QList<PromotionStudentItem> m_promotionStudents;
+    QList<ClassModel> m_sourceClasses;
+    QList<ClassModel> m_targetClasses;
+    bool m_isPromotionLoading = false;
+    bool m_isLoading = false;
+    QString m_activeSection = QStringLiteral("classes");
+
+    // Reloads asked for and reloads whose reading began; one runs at a time.
+    quint64 m_reloadsAsked = 0;
+    quint64 m_reloadsCovered = 0;
+    bool m_reloadRunning = false;
+};
+
+} // namespace velto

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include "core/database/tables.h"
+#include "providers/academic_provider.h"
+#include "support/await.h"
+#include "support/sync_fixtures.h"
+
+#include <QJsonArray>
+
+using velto::AcademicProvider;
+using velto::test::await;
+using velto::test::FakeReply;
+namespace tables = velto::tables;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+class AcademicChangesTest : public velto::test::SyncServerTest
+{
+protected:
+    void SetUp() override
+    {
+        SyncServerTest::SetUp();
+        server->seedSampleSchool();
+        await(provider.loadAllAcademicData());
+        server->clearLog();
+    }
+
+    QJsonObject lastBody(const QString &method, const QString &path) const
+    {
+        const auto found = server->requests(method, path);
+        return found.isEmpty() ? QJsonObject() : found.last().body.toObject();
+    }
+
+    AcademicProvider provider;
+};
+
+TEST_F(AcademicChangesTest, NewClassTakesItsRoadByTheServersAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        int status; // 0: the server's answer as it comes
+        bool result;
+        bool storedHere;
+    };
+    const Case cases[] = {
+        {"Online", 0, true, false},
+        {"Gangguan", 503, true, true},
+        {"Ditolak", 422, false, false},
+        {"Terlarang", 403, false, false},
+    };
+    for (const Case &c : cases) {
+        if (c.status)
+            server->failNext("POST", "/classes", 1, c.status);
+        const bool result = await(provider.createClass(2, 30, c.name, 7, 1, "active"));
+        EXPECT_EQ(result, c.result) << c.name;
+        const velto::Rows rows = this->rows(tables::academicClasses, "name = ?", {c.name});
+        const bool onServer = c.status == 0;
+        EXPECT_EQ(rows.size(), (onServer || c.storedHere) ? 1 : 0) << c.name;
+        if (c.storedHere) {
+            // Written here only: an id no pull can bring, and no server id.
+            EXPECT_GE(rows.first().value("id").toLongLong(), AcademicProvider::localOnlyIdStart);
+            EXPECT_TRUE(rows.first().value("server_id").isNull());
+        }
+    }
+    const QJsonObject body = lastBody("POST", "/classes");
+    EXPECT_EQ(body.value("class_name").toString(), "Terlarang");
+    EXPECT_EQ(body.value("academic_year_id").toInt(), 2);
+    EXPECT_EQ(body.value("homeroom_teacher_id").toInt(), 1);
+    EXPECT_EQ(body.value("capacity").toInt(), 30);
+
+    // The class stored here shows with the row defaults.
+    const auto local = std::find_if(provider.classes().begin(), provider.classes().end(),
+                                    [](const velto::ClassModel &c) { return c.name == "Gangguan"; });
+    ASSERT_NE(local, provider.classes().end());
+    EXPECT_EQ(local->gradeLevel, "Umum");
+    EXPECT_EQ(local->academicYear, "-");
+}
+
+TEST_F(AcademicChangesTest, ALocalYearIsNeverNamedInAClassRequest)
+{
+    insertRow(tables::academicYears, {{"id", AcademicProvider::localOnlyIdStart}, {"name", "2030/2031"}});
+    await(provider.loadAllAcademicData());
+    server->clearLog();
+    ASSERT_TRUE(await(provider.createClass(AcademicProvider::localOnlyIdStart, 32, "10A", std::nullopt,
+                                           std::nullopt, "active")));
+    const QJsonObject body = lastBody("POST", "/classes");
+    EXPECT_TRUE(body.value("academic_year_id").isNull());
+    EXPECT_TRUE(body.value("grade_level_id").isNull());
+}
+
+TEST_F(AcademicChangesTest, ClassChangesAndDeletionsNameTheServerIdOrStayHere)
+{
+    // A class of the server: changed there.
+    ASSERT_TRUE(await(provider.updateClass(2, 40, 1, "7A Baru", 7, 2, "active")));
+    EXPECT_EQ(lastBody("PUT", "/classes/1").value("class_name").toString(), "7A Baru");
+    EXPECT_EQ(provider.classes().first().name, "7A Baru");
+
+    // Refused: nothing changes here either.
+    server->failNext("PUT", "/classes/{id}", 1, 422);
+    EXPECT_FALSE(await(provider.updateClass(2, 40, 2, "8A Salah", 8, 2, "active")));
+    EXPECT_EQ(rows(tables::academicClasses, "id = 2").first().value("name").toString(), "8A");
+
+    // A class written only here is changed here without a request.
+    server->failNext("POST", "/classes", 1, 500);
+    ASSERT_TRUE(await(provider.createClass(2, 30, "7C", 7, std::nullopt, "active")));
+    const qint64 localId = rows(tables::academicClasses, "name = '7C'").first().value("id").toLongLong();
+    server->clearLog();
+    ASSERT_TRUE(await(provider.updateClass(2, 31, localId, "7C", 7, std::nullopt, "inactive")));
+    EXPECT_EQ(server->count("PUT", "/classes/{id}"), 0);
+    EXPECT_EQ(rows(tables::academicClasses, "id = ?", {localId}).first().value("status").toString(), "inactive");
+    ASSERT_TRUE(await(provider.deleteClass(localId)));
+    EXPECT_EQ(server->count("DELETE", "/classes/{id}"), 0);
+    EXPECT_EQ(countRows(tables::academicClasses, "id = ?", {localId}), 0);
+
+    // A refused deletion keeps the class; one out of reach is deleted here
+    // and the next reload brings it back.
+    server->failNext("DELETE", "/classes/{id}", 1, 403);
+    EXPECT_FALSE(await(provider.deleteClass(3)));
+    EXPECT_EQ(countRows(tables::academicClasses, "id = 3"), 1);
+    server->failNext("DELETE", "/classes/{id}", 1, 500);
+    server->failNext("GET", "/classes", 1, 500);
+    ASSERT_TRUE(await(provider.deleteClass(3)));
+    EXPECT_EQ(countRows(tables::academicClasses, "id = 3"), 0);
+    await(provider.loadAllAcademicData());
+    EXPECT_EQ(countRows(tables::academicClasses, "id = 3"), 1);
+}
+
+TEST_F(AcademicChangesTest, LocalFirstRecordsLearnTheirServerIdAndAreNotDoubled)
+{
+    velto::SubjectModel subject;
+    subject.code = "PKN";
+    subject.name = "Pendidikan Pancasila";
+    ASSERT_TRUE(await(provider.saveSubject(subject)));
+    EXPECT_EQ(countRows(tables::subjects, "code = 'PKN'"), 1);
+    EXPECT_EQ(countRows(tables::subjects, "code = 'PKN' AND server_id IS NOT NULL"), 1);
+
+    velto::AcademicYearModel year;
+    year.name = "2027/2028";
+    ASSERT_TRUE(await(provider.saveAcademicYear(year)));
+    const velto::Rows years = rows(tables::academicYears, "name = '2027/2028'");
+    ASSERT_EQ(years.size(), 1);
+    EXPECT_GE(years.first().value("id").toLongLong(), AcademicProvider::localOnlyIdStart);
+    EXPECT_FALSE(years.first().value("server_id").isNull());
+    const qint64 yearId = years.first().value("id").toLongLong();
+
+    velto::AcademicYearPeriodModel semester;
+    semester.periodName = "Semester 1";
+    semester.isActive = true;
+    ASSERT_TRUE(await(provider.savePeriod(yearId, semester)));
+    EXPECT_EQ(lastBody("POST", QStringLiteral("/academic-years/%1/periods").arg(years.first().value("server_id").toLongLong()))
+                  .value("is_active"),
+              QJsonValue(true));
+    await(provider.loadAllAcademicData());
+    EXPECT_EQ(countRows(tables::academicYears, "name = '2027/2028'"), 1);
+    EXPECT_EQ(countRows(tables::schoolYearPeriods, "academic_year_id = ? OR academic_year_id = ?",
+                        {yearId, years.first().value("server_id")}),
+              1);
+    const auto shown = std::find_if(provider.academicYears().begin(), provider.academicYears().end(),
+                                    [](const velto::AcademicYearModel &y) { return y.name == "2027/2028"; });
+    ASSERT_NE(shown, provider.academicYears().end());
+    EXPECT_EQ(shown->periods.size(), 1);
+
+    // Offline the record stays here and the operation still says yes.
+    server->stop();
+    velto::ScheduleCategoryModel category;
+    category.name = "Ujian";
+    EXPECT_TRUE(await(provider.saveScheduleCategory(category)));
+    EXPECT_EQ(countRows(tables::scheduleCategories, "name = 'Ujian' AND server_id IS NULL"), 1);
+}
+
+TEST_F(AcademicChangesTest, YearActivationAndSemesterToggles)
+{
+    // Not in the list: no flag changes.
+    EXPECT_FALSE(await(provider.toggleAcademicYearStatus(404)));
+    EXPECT_EQ(countRows(tables::academicYears, "is_active = 1"), 1);
+
+    ASSERT_TRUE(await(provider.toggleAcademicYearStatus(1)));
+    EXPECT_EQ(server->count("POST", "/academic-years/1/activate"), 1);
+    EXPECT_EQ(rows(tables::academicYears, "id = 1").first().value("is_active").toInt(), 1);
+
+    // A pulled semester is named by its server id, not its local id.
+    const velto::Rows semester = rows(tables::schoolYearPeriods, "server_id = 4");
+    ASSERT_EQ(semester.size(), 1);
+    const qint64 localId = semester.first().value("id").toLongLong();
+    ASSERT_TRUE(await(provider.togglePeriodStatus(2, localId)));
+    EXPECT_EQ(server->count("PATCH", "/academic-years/2/periods/4/toggle-status"), 1);
+    EXPECT_EQ(countRows(tables::schoolYearPeriods, "academic_year_id = 2 AND is_active = 1"), 1);
+
+    // Saving an inactive semester leaves the others alone.
+    velto::AcademicYearPeriodModel extra;
+    extra.periodName = "Semester Pendek";
+    extra.semester = 3;
+    ASSERT_TRUE(await(provider.savePeriod(2, extra)));
+    EXPECT_EQ(countRows(tables::schoolYearPeriods, "academic_year_id = 2 AND is_active = 1"), 1);
+}
+
+TEST_F(AcademicChangesTest, CategoryToggleTwiceRestoresItAndSendsTwice)
+{
+    const auto regular = provider.scheduleCategories().first();
+    ASSERT_TRUE(regular.id.has_value());
+    ASSERT_TRUE(await(provider.toggleScheduleCategoryStatus(*regular.id)));
+    ASSERT_TRUE(await(provider.toggleScheduleCategoryStatus(*regular.id)));
+    EXPECT_EQ(server->count("PATCH", QStringLiteral("/schedule-categories/%1/toggle-status").arg(*regular.serverId)), 2);
+    EXPECT_FALSE(await(provider.toggleScheduleCategoryStatus(987654)));
+}
+
+TEST_F(AcademicChangesTest, LessonsAndAssignmentsLiveOnTheServerOnly)
+{
+    AcademicProvider::LessonInput lesson;
+    lesson.classId = 1;
+    lesson.dayOfWeek = 2;
+    lesson.startTime = "08:00";
+    lesson.endTime = "08:40";
+    lesson.scheduleCategoryId = 1;
+    lesson.subjectTeacherId = 2;
+    ASSERT_TRUE(await(provider.createScheduleDirect(lesson)));
+    const QJsonObject body = lastBody("POST", "/schedules");
+    EXPECT_EQ(body.value("class_id").toInt(), 1);
+    EXPECT_EQ(body.value("schedule_category_id").toInt(), 1);
+    EXPECT_EQ(provider.schedules().size(), 3);
+
+    // Out of reach or refused: no, and nothing written here.
+    server->failNext("POST", "/schedules", 1, 500);
+    EXPECT_FALSE(await(provider.createScheduleDirect(lesson)));
+    EXPECT_EQ(countRows(tables::schedules), 3);
+
+    EXPECT_FALSE(await(provider.adoptMasterSubjects({})));
+    EXPECT_EQ(server->count("POST", "/subjects"), 0);
+    ASSERT_TRUE(await(provider.adoptMasterSubjects({101, 103})));
+    EXPECT_EQ(provider.subjects().size(), 6);
+
+    // The subject is named by its server id.
+    const auto found = std::find_if(provider.subjects().begin(), provider.subjects().end(),
+                                    [](const velto::SubjectModel &s) { return s.code == "MTK"; });
+    ASSERT_NE(found, provider.subjects().end());
+    const std::optional<velto::SubjectModel> math = *found; // the reload replaces the list
+    ASSERT_TRUE(await(provider.assignSubjectTeacher(2, *math->id, 3)));
+    EXPECT_EQ(lastBody("POST", "/subject-teachers").value("subject_id").toInt(), *math->serverId);
+    const QList<QJsonObject> assignments = await(provider.loadSubjectTeacherAssignments(*math->id));
+    EXPECT_EQ(assignments.size(), 2);
+    EXPECT_EQ(server->requests("GET", "/subject-teachers").last().query.value("subject_id"),
+              QString::number(*math->serverId));
+}
