@@ -159,6 +159,11 @@ QPushButton[role="segment"] { background: %surface; color: %onSurface; border: 1
 QPushButton[role="segment"][selected="true"] { color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="segment"][selected="true"][tone="primary"] { background: %primary; }
 QPushButton[role="segment"][selected="true"][tone="secondary"] { background: %onSurfaceVariant; }
+QPushButton[role="segment"][selected="true"][tone="violet"] { background: %violet; }
+QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
+QPushButton[role="success"]:hover { background: %successDark; }
+QPushButton[role="orange"] { background: %orange; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
+QPushButton[role="orange"]:disabled { background: %grey; color: %onPrimary; }
 QPushButton[role="tab"] { background: transparent; color: %onSurfaceVariant; border: 1px solid %outlineVariant; border-radius: 6px; padding: 4px 14px; }
 QPushButton[role="tab"][selected="true"] { background: %violet; color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="menuEntry"] { background: transparent; border: none; border-radius: 8px; text-align: left; padding: 0; min-height: 56px; }
@@ -208,6 +213,10 @@ QProgressBar[tone="success"]::chunk { background: %success; }
 *[role="page"] { background: %background; }
 QFrame[role="card"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 8px; }
 QFrame[role="card"][tone="violet"] { background: %violetWash; border: 1px solid %violet; }
+QFrame[role="card"][tone="success"] { border: 1px solid %success; }
+QFrame[role="card"][tone="primary"] { border: 1px solid %primary; }
+QFrame[role="card"][tone="amber"] { border: 1px solid %amber; }
+QFrame[role="card"][tone="error"] { border: 1px solid %error; }
 QFrame[role="subscription"] { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %violet, stop:1 %violetDeep); }
 QFrame[role="panel"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 16px; }
 QWidget[role="menuPanel"] { background: %surface; border-radius: 12px; }

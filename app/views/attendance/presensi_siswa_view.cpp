@@ -1,0 +1,482 @@
+#include "views/attendance/presensi_siswa_view.h"
+
+#include "core/database/local_database.h"
+#include "core/database/tables.h"
+#include "core/support/async.h"
+#include "providers/app_scope.h"
+#include "providers/attendance_provider.h"
+#include "views/attendance/attendance_sheet_model.h"
+#include "widgets/form_fields.h"
+#include "widgets/icons.h"
+#include "widgets/snackbar_host.h"
+#include "widgets/theme.h"
+
+#include <QCalendarWidget>
+#include <QDebug>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QString toneOf(const QString &status)
+{
+    if (status == QLatin1String("Sakit"))
+        return QStringLiteral("primary");
+    if (status == QLatin1String("Izin"))
+        return QStringLiteral("amber");
+    if (status == QLatin1String("Alpa"))
+        return QStringLiteral("error");
+    return QStringLiteral("success");
+}
+
+// Every class of the local register, as the academic data left it; empty
+// when it cannot be read.
+QCoro::Task<QList<ClassModel>> loadClasses()
+{
+    QList<ClassModel> classes;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions options;
+        options.orderBy = QStringLiteral("grade_level ASC, name ASC");
+        const Rows rows = co_await db->query(tables::academicClasses, options);
+        for (const Row &row : rows)
+            classes << ClassModel::fromMap(row);
+    } catch (const std::exception &e) {
+        qDebug() << "[PresensiSiswaView] Classes not read:" << e.what();
+    }
+    co_return classes;
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    return form_fields::fieldLabel(text, parent);
+}
+
+} // namespace
+
+PresensiSiswaView::PresensiSiswaView(AppScope &scope, QWidget *parent)
+    : QWidget(parent), m_attendance(scope.get<AttendanceProvider>())
+{
+    setObjectName(QStringLiteral("presensiSiswaView"));
+    buildUi();
+    connect(&m_attendance, &AttendanceProvider::changed, this, &PresensiSiswaView::refresh);
+    refresh();
+    refreshClasses();
+}
+
+QDate PresensiSiswaView::firstPickableDate()
+{
+    return QDate(2020, 1, 1);
+}
+
+QDate PresensiSiswaView::lastPickableDate()
+{
+    return QDate(2030, 1, 1);
+}
+
+void PresensiSiswaView::buildUi()
+{
+    QWidget *page = form_fields::scrollingPage(this, QStringLiteral("presensiSiswaContent"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(14);
+
+    // Breadcrumb.
+    auto *crumbs = new QHBoxLayout;
+    crumbs->setSpacing(6);
+    const QStringList parts{QStringLiteral("Dashboard"), QStringLiteral("\u203A"), QStringLiteral("Kesiswaan"),
+                            QStringLiteral("\u203A"), QStringLiteral("Absensi Siswa")};
+    for (int i = 0; i < parts.size(); ++i) {
+        auto *part = new QLabel(parts.at(i), page);
+        theme::setTone(part, i == parts.size() - 1 ? QStringLiteral("violet") : QStringLiteral("secondary"));
+        if (i == parts.size() - 1)
+            theme::setStrong(part);
+        crumbs->addWidget(part);
+    }
+    crumbs->addStretch();
+    column->addLayout(crumbs);
+
+    // Title, refresh and save.
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = new QLabel(QStringLiteral("Presensi & Kehadiran Siswa"), page);
+    theme::setRole(title, QStringLiteral("heading"));
+    auto *subtitle = new QLabel(
+        QStringLiteral("Pencatatan kehadiran harian siswa per rombel kelas (Hadir, Sakit, Izin, Alpa)."), page);
+    subtitle->setWordWrap(true);
+    theme::setTone(subtitle, QStringLiteral("secondary"));
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+
+    m_reload = new QToolButton(page);
+    m_reload->setObjectName(QStringLiteral("attendanceReload"));
+    m_reload->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), theme::palette().primary));
+    m_reload->setIconSize(QSize(20, 20));
+    m_reload->setToolTip(QStringLiteral("Segarkan Data Presensi"));
+    m_reload->setAccessibleName(QStringLiteral("Segarkan Data Presensi"));
+    m_reload->setCursor(Qt::PointingHandCursor);
+    theme::setRole(m_reload, QStringLiteral("icon"));
+    connect(m_reload, &QToolButton::clicked, this, [this] {
+        detach(m_attendance.fetchStudentAttendances(), "[PresensiSiswaView] fetchStudentAttendances");
+    });
+    header->addWidget(m_reload, 0, Qt::AlignVCenter);
+
+    m_save = new QPushButton(QStringLiteral("Simpan Presensi"), page);
+    m_save->setObjectName(QStringLiteral("attendanceSave"));
+    m_save->setIcon(icons::tinted(icons::standard(QStyle::SP_DialogSaveButton), theme::palette().onPrimary));
+    theme::setRole(m_save, QStringLiteral("violet"));
+    connect(m_save, &QPushButton::clicked, this, &PresensiSiswaView::save);
+    header->addWidget(m_save, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    // Filter card: day, class, session, all present.
+    auto *filters = new QFrame(page);
+    filters->setObjectName(QStringLiteral("attendanceFilters"));
+    theme::setRole(filters, QStringLiteral("card"));
+    auto *filterRow = new QHBoxLayout(filters);
+    filterRow->setContentsMargins(14, 12, 14, 12);
+    filterRow->setSpacing(14);
+
+    auto *dateColumn = new QVBoxLayout;
+    QLabel *dateCaption = caption(QStringLiteral("TANGGAL ABSENSI"), filters);
+    m_dateButton = new QPushButton(filters);
+    m_dateButton->setObjectName(QStringLiteral("attendanceDate"));
+    m_dateButton->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), theme::palette().violet));
+    theme::setRole(m_dateButton, QStringLiteral("option"));
+    form_fields::nameByCaption(dateCaption, m_dateButton);
+    m_dateButton->setAccessibleName(QStringLiteral("Tanggal absensi"));
+    connect(m_dateButton, &QPushButton::clicked, this, &PresensiSiswaView::pickDate);
+    dateColumn->addWidget(dateCaption);
+    dateColumn->addWidget(m_dateButton);
+    filterRow->addLayout(dateColumn, 3);
+
+    auto *classColumn = new QVBoxLayout;
+    QLabel *classCaption = caption(QStringLiteral("PILIH ROMBEL / KELAS"), filters);
+    m_classBox = new QComboBox(filters);
+    m_classBox->setObjectName(QStringLiteral("attendanceClass"));
+    m_classBox->setMinimumContentsLength(14);
+    m_classBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    form_fields::nameByCaption(classCaption, m_classBox);
+    m_classBox->setAccessibleName(QStringLiteral("Pilih rombel / kelas"));
+    connect(m_classBox, &QComboBox::activated, this, &PresensiSiswaView::chooseClass);
+    classColumn->addWidget(classCaption);
+    classColumn->addWidget(m_classBox);
+    filterRow->addLayout(classColumn, 3);
+
+    auto *sessionColumn = new QVBoxLayout;
+    QLabel *sessionCaption = caption(QStringLiteral("SESI WAKTU"), filters);
+    auto *segments = new QHBoxLayout;
+    segments->setSpacing(4);
+    m_masuk = _buildSessionToggle(QStringLiteral("Jam Masuk"), AttendanceProvider::sessionMasuk);
+    m_masuk->setObjectName(QStringLiteral("attendanceSessionMasuk"));
+    m_pulang = _buildSessionToggle(QStringLiteral("Jam Pulang"), AttendanceProvider::sessionPulang);
+    m_pulang->setObjectName(QStringLiteral("attendanceSessionPulang"));
+    segments->addWidget(m_masuk);
+    segments->addWidget(m_pulang);
+    sessionColumn->addWidget(sessionCaption);
+    sessionColumn->addLayout(segments);
+    filterRow->addLayout(sessionColumn, 2);
+
+    auto *allPresent = new QPushButton(QStringLiteral("Set Semua Hadir"), filters);
+    allPresent->setObjectName(QStringLiteral("attendanceAllPresent"));
+    allPresent->setIcon(icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), theme::palette().onPrimary));
+    theme::setRole(allPresent, QStringLiteral("success"));
+    connect(allPresent, &QPushButton::clicked, this, [this] { m_attendance.setAllPresent(); });
+    filterRow->addWidget(allPresent, 0, Qt::AlignBottom);
+    column->addWidget(filters);
+
+    // Counter cards.
+    auto *counters = new QHBoxLayout;
+    counters->setSpacing(12);
+    counters->addWidget(_buildAttendanceStatCard(QStringLiteral("Hadir"), QStringLiteral("HADIR (H)")));
+    counters->addWidget(_buildAttendanceStatCard(QStringLiteral("Sakit"), QStringLiteral("SAKIT (S)")));
+    counters->addWidget(_buildAttendanceStatCard(QStringLiteral("Izin"), QStringLiteral("IZIN (I)")));
+    counters->addWidget(_buildAttendanceStatCard(QStringLiteral("Alpa"), QStringLiteral("ALPA (A)")));
+    column->addLayout(counters);
+
+    // The sheet: as tall as its rows, the page scrolls.
+    m_model = new AttendanceSheetModel(m_attendance, this);
+    m_table = new QTableView(page);
+    m_table->setObjectName(QStringLiteral("attendanceSheet"));
+    m_table->setAccessibleName(QStringLiteral("Lembar presensi siswa"));
+    m_table->setModel(m_model);
+    auto *delegate = new AttendanceSheetDelegate(m_table);
+    m_table->setItemDelegate(delegate);
+    connect(delegate, &AttendanceSheetDelegate::statusPicked, this,
+            [this](int row, const QString &status) { m_attendance.updateStudentStatus(row, status); });
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
+                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(54);
+    QHeaderView *top = m_table->horizontalHeader();
+    top->setHighlightSections(false);
+    top->setSectionResizeMode(AttendanceSheetModel::No, QHeaderView::Fixed);
+    top->resizeSection(AttendanceSheetModel::No, 52);
+    top->setSectionResizeMode(AttendanceSheetModel::Name, QHeaderView::Stretch);
+    top->setSectionResizeMode(AttendanceSheetModel::Nis, QHeaderView::Fixed);
+    top->resizeSection(AttendanceSheetModel::Nis, 110);
+    top->setSectionResizeMode(AttendanceSheetModel::Status, QHeaderView::Fixed);
+    top->resizeSection(AttendanceSheetModel::Status, 24 + 4 * AttendanceSheetDelegate::circleSize +
+                                                         3 * AttendanceSheetDelegate::circleGap + 20);
+    top->setSectionResizeMode(AttendanceSheetModel::Notes, QHeaderView::Stretch);
+    top->setMinimumSectionSize(52);
+    m_table->installEventFilter(this);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &PresensiSiswaView::fitTableToRows);
+    column->addWidget(m_table);
+
+    m_empty = new QWidget(page);
+    m_empty->setObjectName(QStringLiteral("attendanceEmpty"));
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setContentsMargins(0, 12, 0, 12);
+    auto *emptyIcon = new QLabel(m_empty);
+    emptyIcon->setPixmap(
+        icons::tinted(icons::standard(QStyle::SP_FileDialogInfoView), theme::palette().grey).pixmap(36, 36));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    auto *emptyText = new QLabel(QStringLiteral("Belum ada data siswa di rombel ini."), m_empty);
+    emptyText->setAlignment(Qt::AlignCenter);
+    theme::setTone(emptyText, QStringLiteral("muted"));
+    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addWidget(emptyText);
+    column->addWidget(m_empty);
+    column->addStretch();
+    fitTableToRows();
+}
+
+QWidget *PresensiSiswaView::_buildAttendanceStatCard(const QString &status, const QString &label)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("attendanceStat") + status);
+    theme::setRole(card, QStringLiteral("card"));
+    theme::setTone(card, toneOf(status));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 10, 14, 10);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(2);
+    auto *name = new QLabel(label, card);
+    theme::setTone(name, toneOf(status));
+    theme::setStrong(name);
+    auto *count = form_fields::plainLabel(QStringLiteral("0"), card);
+    count->setObjectName(QStringLiteral("attendanceCount") + status);
+    QFont big = count->font();
+    big.setPointSizeF(big.pointSizeF() * 2.2);
+    big.setWeight(QFont::Bold);
+    count->setFont(big);
+    theme::setTone(count, toneOf(status));
+    left->addWidget(name);
+    left->addWidget(count);
+    row->addLayout(left, 1);
+    auto *percent = form_fields::plainLabel(QStringLiteral("0%"), card);
+    percent->setObjectName(QStringLiteral("attendancePercent") + status);
+    theme::setTone(percent, toneOf(status));
+    theme::setStrong(percent);
+    row->addWidget(percent, 0, Qt::AlignRight | Qt::AlignVCenter);
+    card->setAccessibleName(label);
+    m_counts << count;
+    m_percents << percent;
+    return card;
+}
+
+QPushButton *PresensiSiswaView::_buildSessionToggle(const QString &label, const QString &session)
+{
+    auto *segment = new QPushButton(label);
+    theme::setRole(segment, QStringLiteral("segment"));
+    theme::setTone(segment, QStringLiteral("violet"));
+    segment->setCheckable(false);
+    segment->setAccessibleName(label);
+    connect(segment, &QPushButton::clicked, this, [this, session] {
+        if (m_attendance.studentSessionType() != session)
+            m_attendance.setStudentSessionType(session);
+    });
+    return segment;
+}
+
+void PresensiSiswaView::refresh()
+{
+    m_dateButton->setText(m_attendance.studentDateFormatted());
+    const bool masuk = m_attendance.studentSessionType() == AttendanceProvider::sessionMasuk;
+    theme::setSelected(m_masuk, masuk);
+    theme::setSelected(m_pulang, !masuk);
+    m_masuk->setAccessibleDescription(masuk ? QStringLiteral("dipilih") : QString());
+    m_pulang->setAccessibleDescription(!masuk ? QStringLiteral("dipilih") : QString());
+
+    const int counts[] = {m_attendance.hadirCount(), m_attendance.sakitCount(), m_attendance.izinCount(),
+                          m_attendance.alpaCount()};
+    const int percents[] = {m_attendance.hadirPercent(), m_attendance.sakitPercent(), m_attendance.izinPercent(),
+                            m_attendance.alpaPercent()};
+    for (int i = 0; i < m_counts.size(); ++i) {
+        m_counts.at(i)->setText(QString::number(counts[i]));
+        m_percents.at(i)->setText(QString::number(percents[i]) + QLatin1Char('%'));
+    }
+
+    // The shown class: the chosen one, else the first of the list.
+    QString shown = m_attendance.selectedClassName();
+    if (shown.isEmpty())
+        shown = m_classes.isEmpty() ? QStringLiteral("Semua Rombel") : m_classes.first().name;
+    int entry = -1;
+    for (int i = 0; i < m_classes.size() && entry < 0; ++i) {
+        if (m_classes.at(i).name == shown)
+            entry = i;
+    }
+    if (entry < 0 && !m_classes.isEmpty())
+        entry = 0;
+    if (m_classBox->currentIndex() != entry)
+        m_classBox->setCurrentIndex(entry);
+
+    m_model->refresh();
+    m_empty->setVisible(m_model->rowCount() == 0);
+    chooseClassAutomatically();
+}
+
+void PresensiSiswaView::refreshClasses()
+{
+    QCoro::connect(loadClasses(), this, [this](QList<ClassModel> classes) {
+        m_classes = std::move(classes);
+        m_classBox->clear();
+        for (const ClassModel &c : std::as_const(m_classes)) {
+            const QString label = c.totalStudents >= 1 ? c.name + QStringLiteral(" (") +
+                                                             QString::number(c.totalStudents) +
+                                                             QStringLiteral(" Siswa)")
+                                                       : c.name;
+            m_classBox->addItem(label, c.name);
+        }
+        refresh();
+    });
+}
+
+void PresensiSiswaView::chooseClassAutomatically()
+{
+    if (m_classes.isEmpty())
+        return;
+    if (m_attendance.selectedClassId() && !m_attendance.selectedClassName().isEmpty())
+        return;
+    // Once per class list: a first class without a name would look unchosen
+    // after every load and reload the sheet for ever.
+    QList<std::optional<qint64>> ids;
+    for (const ClassModel &c : std::as_const(m_classes))
+        ids << (c.serverId ? c.serverId : c.id);
+    if (ids == m_autoChosenFor)
+        return;
+    m_autoChosenFor = ids;
+    QTimer::singleShot(0, this, [this] {
+        if (m_classes.isEmpty())
+            return;
+        const ClassModel &first = m_classes.first();
+        m_attendance.setSelectedClass(first.serverId ? first.serverId : first.id, first.name);
+    });
+}
+
+void PresensiSiswaView::chooseClass(int entry)
+{
+    if (entry < 0 || entry >= m_classes.size())
+        return;
+    // Two classes of one name: the first of them.
+    const QString name = m_classBox->itemData(entry).toString();
+    const ClassModel *chosen = &m_classes.first();
+    for (const ClassModel &c : std::as_const(m_classes)) {
+        if (c.name == name) {
+            chosen = &c;
+            break;
+        }
+    }
+    m_attendance.setSelectedClass(chosen->serverId ? chosen->serverId : chosen->id, chosen->name);
+}
+
+void PresensiSiswaView::pickDate()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("attendanceDateDialog"));
+    dialog.setWindowTitle(QStringLiteral("Pilih Tanggal Absensi"));
+    dialog.setAccessibleName(QStringLiteral("Pilih Tanggal Absensi"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *calendar = new QCalendarWidget(&dialog);
+    calendar->setObjectName(QStringLiteral("attendanceCalendar"));
+    calendar->setAccessibleName(QStringLiteral("Kalender"));
+    calendar->setLocale(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+    calendar->setDateRange(firstPickableDate(), lastPickableDate());
+    calendar->setSelectedDate(m_attendance.studentDate());
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    layout->addWidget(calendar);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *ok = buttons->addButton(QStringLiteral("Pilih"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("attendanceDateOk"));
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Batal"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("attendanceDateCancel"));
+    theme::setRole(cancel, QStringLiteral("outlined"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    QPointer<PresensiSiswaView> self(this);
+    if (dialog.exec() != QDialog::Accepted || !self)
+        return;
+    m_attendance.setStudentDate(calendar->selectedDate());
+}
+
+void PresensiSiswaView::save()
+{
+    if (m_saving)
+        return;
+    m_saving = true;
+    QCoro::connect(m_attendance.saveStudentAttendances(), this, [this](bool saved) {
+        m_saving = false;
+        if (saved)
+            showSnackbar(this, QStringLiteral("Presensi siswa berhasil disimpan ke database!"), SnackbarKind::Success);
+        else
+            showSnackbar(this, QStringLiteral("Gagal menyimpan presensi"), SnackbarKind::Failure);
+    });
+}
+
+void PresensiSiswaView::fitTableToRows()
+{
+    const int rows = m_model->rowCount();
+    int height = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth();
+    height += rows * m_table->verticalHeader()->defaultSectionSize();
+    if (m_table->horizontalScrollBar() && m_table->horizontalScrollBar()->isVisible())
+        height += m_table->horizontalScrollBar()->sizeHint().height();
+    m_table->setFixedHeight(height);
+    if (m_empty)
+        m_empty->setVisible(rows == 0);
+}
+
+bool PresensiSiswaView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = m_table->currentIndex();
+        if (current.isValid() && current.column() != AttendanceSheetModel::Notes &&
+            key->modifiers() == Qt::NoModifier) {
+            const QString typed = key->text().toUpper();
+            for (const QString &status : attendance_status::all()) {
+                if (!typed.isEmpty() && typed == attendance_status::letter(status)) {
+                    m_attendance.updateStudentStatus(current.row(), status);
+                    return true;
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace velto
