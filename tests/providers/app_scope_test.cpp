@@ -43,7 +43,7 @@ TEST_F(AppScopeTest, HoldersComeInStartUpOrderAndOnlyWhenLookedUp)
 {
     AppScope scope;
     const std::vector<std::type_index> expected = {typeid(SettingsProvider), typeid(AppProvider),
-                                                   typeid(LetterProvider), typeid(StudentProvider),
+                                                   typeid(LetterProvider), typeid(velto::StudentProvider),
                                                    typeid(velto::AcademicProvider),
                                                    typeid(BillingProvider), typeid(AttendanceProvider)};
     EXPECT_EQ(scope.order(), expected);
