@@ -8,6 +8,7 @@
 #include "providers/letter_provider.h"
 #include "services/direct_print_service.h"
 #include "views/letters/letters_ribbon_commands.h"
+#include "views/students/students_ribbon_commands.h"
 #include "widgets/snackbar_host.h"
 
 #include <QCoroTask>
@@ -232,6 +233,7 @@ QList<RibbonCommandGroup> ribbonCommandGroups(RibbonTab tab, const RibbonContext
     // "PESERTA DIDIK", "KEPEGAWAIAN" and "AKADEMIK & KELAS": their groups
     // come with those tabs' screens.
     case RibbonTab::Students:
+        return studentsRibbonGroups(context);
     case RibbonTab::Staff:
     case RibbonTab::Academic:
         return {};
