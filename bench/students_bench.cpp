@@ -108,6 +108,7 @@ void BM_SearchKeystroke(benchmark::State &state)
     sqlite3_open_v2(LocalDatabase::databasePath().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     velto::bench::RatioTimer timer;
     std::vector<double> ours;
+    std::vector<double> reference;
     const QString typed = QStringLiteral("tra");
     int i = 0;
     for (auto _ : state) {
@@ -125,14 +126,20 @@ void BM_SearchKeystroke(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
         ours.push_back(ms);
         const QByteArray like = ("%" + students.searchQuery() + "%").toUtf8();
-        timer.reference([&] { benchmark::DoNotOptimize(referencePage(raw, like)); });
+        reference.push_back(timer.reference([&] { benchmark::DoNotOptimize(referencePage(raw, like)); }));
         ++i;
     }
     // The goal is absolute: under 50 ms a keystroke; the reference shows
-    // what the database alone takes for the same page.
-    timer.report(state, "search keystroke, 20,000 students (ratio)", 1e9);
-    std::printf("GOAL  search keystroke under 50 ms: ours %.2f ms median -> %s\n", ours.empty() ? 0.0 : velto::bench::RatioTimer::median(ours),
-                velto::bench::RatioTimer::median(ours) < 50 ? "met" : "NOT MET");
+    // what the database alone takes for the same count and page.
+    const double oursMs = velto::bench::RatioTimer::median(ours);
+    const double refMs = velto::bench::RatioTimer::median(reference);
+    state.counters["ours_ms"] = oursMs;
+    state.counters["ref_ms"] = refMs;
+    state.counters["goal_ms"] = 50;
+    std::printf("GOAL  search keystroke, 20,000 students: ours %.2f ms (median), plain SQLite count + page %.2f ms, "
+                "goal < 50 ms: %s\n",
+                oursMs, refMs, oursMs < 50 ? "met" : "NOT MET");
+    std::fflush(stdout);
     sqlite3_close(raw);
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);

@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <coroutine>
-
 namespace velto {
 
 namespace {
@@ -14,20 +12,6 @@ ChannelError noBinding()
 {
     return {QStringLiteral("no_binding"), QStringLiteral("the engine's binding is not attached"), {}};
 }
-
-// Awaits one reply of the binding.
-struct ReplyState {
-    bool done = false;
-    ChannelReply reply;
-    std::coroutine_handle<> waiter;
-};
-
-struct ReplyAwaiter {
-    std::shared_ptr<ReplyState> state;
-    bool await_ready() const noexcept { return state->done; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
-    ChannelReply await_resume() { return state->reply; }
-};
 
 } // namespace
 
@@ -73,27 +57,6 @@ void EngineChannels::attach(Binding *binding)
         });
     }
     Q_EMIT attachedChanged();
-}
-
-QCoro::Task<QVariant> EngineChannels::invoke(QString channel, QString method, QVariant args)
-{
-    Binding *binding = m_binding;
-    if (!binding)
-        throw ChannelException(channel, method, noBinding());
-    auto state = std::make_shared<ReplyState>();
-    binding->invokeMethod(channel, method, args, [state](const ChannelReply &reply) {
-        if (state->done)
-            return;
-        state->done = true;
-        state->reply = reply;
-        if (auto h = std::exchange(state->waiter, {}))
-            h.resume();
-    });
-    ReplyAwaiter awaiter{state};
-    const ChannelReply reply = co_await awaiter;
-    if (!reply.ok)
-        throw ChannelException(channel, method, reply.error);
-    co_return reply.value;
 }
 
 EventSubscription *EngineChannels::subscribe(const QString &channel, const QVariant &args, QObject *parent)

@@ -67,10 +67,6 @@ public:
     Binding *binding() const { return m_binding; }
     bool isAttached() const { return m_binding != nullptr; }
 
-    // Calls a method on a channel; throws ChannelException when the call
-    // gets no value (no binding, no handler, or the handler's error).
-    QCoro::Task<QVariant> invoke(QString channel, QString method, QVariant args = {});
-
     // Listens to an event channel; the subscription belongs to the caller
     // (or to `parent`). Without a binding it reports an error at once.
     EventSubscription *subscribe(const QString &channel, const QVariant &args = {}, QObject *parent = nullptr);

@@ -5,6 +5,7 @@
 #include "providers/app_provider.h"
 #include "providers/attendance_provider.h"
 #include "providers/billing_provider.h"
+#include "providers/employee_provider.h"
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
 #include "providers/student_provider.h"
@@ -30,7 +31,10 @@ AppScope::AppScope(QObject *parent) : QObject(parent)
     registerHolder<LetterProvider>([] { return std::make_unique<LetterProvider>(); });
     registerHolder<StudentProvider>([] { return std::make_unique<StudentProvider>(); },
                                     [](StudentProvider &p) { detach(p.fetchStudents(), "[StudentProvider] fetchStudents"); });
-    // EmployeeProvider: fetchEmployees
+    registerHolder<EmployeeProvider>([] { return std::make_unique<EmployeeProvider>(); },
+                                     [](EmployeeProvider &p) {
+                                         detach(p.fetchEmployees(), "[EmployeeProvider] fetchEmployees");
+                                     });
     registerHolder<AcademicProvider>([] { return std::make_unique<AcademicProvider>(); },
                                      [](AcademicProvider &p) {
                                          detach(p.loadAllAcademicData(), "[AcademicProvider] loadAllAcademicData");

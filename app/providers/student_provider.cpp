@@ -114,10 +114,13 @@ QCoro::Task<> StudentProvider::fetchStudents()
             }
         }
 
-        const QString maleSql = QStringLiteral("SELECT COUNT(*) FROM students WHERE ") + kMaleCondition;
-        male = int((co_await db->firstIntValue(maleSql)).value_or(0));
-        const QString femaleSql = QStringLiteral("SELECT COUNT(*) FROM students WHERE ") + kFemaleCondition;
-        female = int((co_await db->firstIntValue(femaleSql)).value_or(0));
+        // Both whole-table gender counts in one pass.
+        const QString gendersSql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN ") + kMaleCondition
+                                   + QStringLiteral(" THEN 1 ELSE 0 END), 0) AS male, COALESCE(SUM(CASE WHEN ")
+                                   + kFemaleCondition + QStringLiteral(" THEN 1 ELSE 0 END), 0) AS female FROM students");
+        const Rows genders = co_await db->rawQuery(gendersSql);
+        male = genders.isEmpty() ? 0 : genders.first().value(QStringLiteral("male")).toInt();
+        female = genders.isEmpty() ? 0 : genders.first().value(QStringLiteral("female")).toInt();
     } catch (const std::exception &e) {
         ok = false;
         qWarning() << "[StudentProvider] Failed to load students:" << e.what();

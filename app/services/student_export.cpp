@@ -3,6 +3,7 @@
 #include "core/database/sql_like.h"
 #include "core/network/api_http.h"
 #include "core/support/clock.h"
+#include "core/support/csv_text.h"
 #include "core/support/error_text.h"
 #include "platform/environment.h"
 #include "providers/student_provider.h"
@@ -45,27 +46,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw std::runtime_error(("tidak dapat menulis " + QDir::toNativeSeparators(path) + ": " + file.errorString())
                                      .toStdString());
 }
-
-namespace csv_text {
-
-QString field(const QString &value)
-{
-    QString text = value;
-    if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.front()))
-        text.prepend(QLatin1Char('\''));
-    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-QByteArray document(const QString &header, const QList<QStringList> &rows)
-{
-    QString out = header + QLatin1Char('\n');
-    for (const QStringList &row : rows)
-        out += row.join(QLatin1Char(',')) + QLatin1Char('\n');
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
-}
-
-} // namespace csv_text
 
 QString orDash(const std::optional<QString> &value)
 {

@@ -1,6 +1,7 @@
 // Method and event channels through a binding, seen from the logic's client.
 #include <gtest/gtest.h>
 
+#include "platform/channel_call.h"
 #include "platform/engine_channels.h"
 #include "support/await.h"
 #include "support/fake_binding.h"
@@ -37,7 +38,7 @@ TEST(Channels, MethodCallRoundTripsThroughTheBinding)
         reply(ChannelReply::success(m.value("a").toInt() + m.value("b").toInt()));
     });
     const QVariant result =
-        velto::test::await(EngineChannels::instance().invoke("test/math", "add", QVariantMap{{"a", 2}, {"b", 3}}));
+        velto::test::await(callChannel("test/math", "add", QVariantMap{{"a", 2}, {"b", 3}}));
     EXPECT_EQ(result.toInt(), 5);
     EXPECT_EQ(seenMethod, "add");
     EXPECT_EQ(seenArgs.toMap().value("b").toInt(), 3);
@@ -86,7 +87,7 @@ TEST(Channels, FailedCallsThrowWithTheirCode)
         {"test/fails", "drop", kErrorNoReply},
     };
     for (const auto &c : cases) {
-        const ChannelException e = awaitFailure(EngineChannels::instance().invoke(c.channel, c.method));
+        const ChannelException e = awaitFailure(callChannel(c.channel, c.method));
         EXPECT_EQ(e.code(), QString::fromLatin1(c.code)) << c.channel << " " << c.method;
         EXPECT_EQ(e.channel(), QString::fromLatin1(c.channel));
         EXPECT_FALSE(QString::fromStdString(e.what()).isEmpty());
@@ -96,7 +97,7 @@ TEST(Channels, FailedCallsThrowWithTheirCode)
 TEST(Channels, WithoutBindingCallsFailAndSubscriptionsReportAnError)
 {
     EngineChannels::instance().attach(nullptr);
-    EXPECT_EQ(awaitFailure(EngineChannels::instance().invoke("velto/window_control", "show")).code(), "no_binding");
+    EXPECT_EQ(awaitFailure(callChannel("velto/window_control", "show")).code(), "no_binding");
     std::unique_ptr<EventSubscription> sub(EngineChannels::instance().subscribe("velto/connectivity/changes"));
     QSignalSpy errors(sub.get(), &EventSubscription::error);
     ASSERT_TRUE(errors.wait(1000));

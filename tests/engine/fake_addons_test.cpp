@@ -2,6 +2,7 @@
 // logic's channel client.
 #include <gtest/gtest.h>
 
+#include "platform/channel_call.h"
 #include "platform/engine_channels.h"
 #include "support/await.h"
 #include "support/fake_addons.h"
@@ -17,7 +18,7 @@ using namespace velto::test;
 namespace {
 QCoro::Task<QVariant> invoke(const char *channel, const char *method, QVariant args = {})
 {
-    return EngineChannels::instance().invoke(QString::fromLatin1(channel), QString::fromLatin1(method), args);
+    return callChannel(QString::fromLatin1(channel), QString::fromLatin1(method), args);
 }
 } // namespace
 

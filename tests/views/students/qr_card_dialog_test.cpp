@@ -1,6 +1,7 @@
 #include "views/students/students_fixture.h"
 
 #include "services/pdf_check.h"
+#include "support/accessibility.h"
 #include "views/students/qr_card_dialog.h"
 
 #include <QLabel>
@@ -77,6 +78,7 @@ TEST_F(QrCardDialogTest, CustomSelectionFollowsTheClassAndTheSwitch)
     EXPECT_EQ(in<QComboBox>(dialog, "qrClassChoice")->currentText(), "Semua Kelas");
     EXPECT_EQ(dialog->printList().size(), 8);
     EXPECT_EQ(in<QLabel>(dialog, "qrEstimateLabel")->text(), "Estimasi Kertas: 1 Lembar (A4, 3 Kolom)");
+    EXPECT_TRUE(unnamedControls(dialog).isEmpty()) << unnamedControls(dialog).join('\n').toStdString();
 
     // Custom with nothing selected takes the whole class.
     QTest::mouseClick(in<QPushButton>(dialog, "qrCustomButton"), Qt::LeftButton);
@@ -111,7 +113,7 @@ TEST_F(QrCardDialogTest, CustomSelectionFollowsTheClassAndTheSwitch)
     QTest::mouseClick(in<QPushButton>(dialog, "qrWholeClassButton"), Qt::LeftButton);
     EXPECT_EQ(dialog->printList().size(), 6);
     EXPECT_EQ(in<QPushButton>(dialog, "qrCustomButton")->text(), "Pilih Siswa Tertentu / Custom (0 Terpilih)");
-    screenshot(QStringLiteral("students_qr_dialog.png"));
+    dialogShot(dialog, QStringLiteral("students_qr_dialog.png"));
 }
 
 TEST_F(QrCardDialogTest, PrintedCardsCarryEachStudentsNumber)

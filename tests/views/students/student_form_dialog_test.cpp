@@ -1,5 +1,6 @@
 #include "views/students/students_fixture.h"
 
+#include "support/accessibility.h"
 #include "support/geometry_check.h"
 #include "views/students/student_form_dialog.h"
 #include "widgets/record_form_fields.h"
@@ -72,7 +73,12 @@ TEST_F(StudentFormTest, NewStudentThroughTheThreeStepsIsStoredPending)
     EXPECT_EQ(choice(form, "residence")->currentText(), "Bersama Orang Tua");
     EXPECT_EQ(choice(form, "transport")->currentText(), "Sepeda Motor");
     EXPECT_TRUE(layoutProblems(form).isEmpty()) << layoutProblems(form).join('\n').toStdString();
-    screenshot(QStringLiteral("student_form_step1.png"));
+    for (int step = 0; step < 3; ++step) {
+        form->setStep(step);
+        EXPECT_TRUE(unnamedControls(form).isEmpty()) << step << unnamedControls(form).join('\n').toStdString();
+    }
+    form->setStep(0);
+    dialogShot(form, QStringLiteral("student_form_step1.png"));
 
     // A blank name: the message, back to the first step, nothing saved.
     QTest::mouseClick(form->findChild<QPushButton *>("studentFormStepTab2"), Qt::LeftButton);
@@ -95,12 +101,12 @@ TEST_F(StudentFormTest, NewStudentThroughTheThreeStepsIsStoredPending)
     line(form, "motherName")->setText(QStringLiteral("Aminah"));
     line(form, "fatherNik")->setText(QStringLiteral("3201000011112222"));
     form->findChild<QPlainTextEdit *>("input_address")->setPlainText(QStringLiteral("Jl. Melati 2\nRT 01"));
-    screenshot(QStringLiteral("student_form_step2.png"));
+    dialogShot(form, QStringLiteral("student_form_step2.png"));
     QTest::mouseClick(form->findChild<QPushButton *>("studentFormNextButton"), Qt::LeftButton);
     EXPECT_EQ(form->step(), 2);
     EXPECT_FALSE(form->findChild<QPushButton *>("studentFormNextButton")->isVisible());
     choose(choice(form, "transport"), 1);
-    screenshot(QStringLiteral("student_form_step3.png"));
+    dialogShot(form, QStringLiteral("student_form_step3.png"));
     QTest::mouseClick(form->findChild<QPushButton *>("studentFormSaveButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !visible<StudentFormDialog>("studentFormDialog"); }));
 

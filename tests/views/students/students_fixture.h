@@ -56,6 +56,16 @@ protected:
 
     QTableView *table() { return find<QTableView>("studentsTable"); }
 
+    // Saves a picture of a dialog (its own window) when VELTO_SCREENSHOT_DIR is set.
+    void dialogShot(QWidget *dialog, const QString &name)
+    {
+        const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
+        if (dir.isEmpty() || !dialog)
+            return;
+        spin(50);
+        EXPECT_TRUE(dialog->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
+    }
+
     // The visible widget of that name (dialogs are children of the window).
     template<typename T>
     T *visible(const char *name)

@@ -133,7 +133,7 @@ TEST_F(TabSiswaViewTest, DetailDialogAndDeletion)
         values << detail->findChild<QLabel *>(QStringLiteral("detailValue_%1").arg(i))->text();
     EXPECT_EQ(values.join('|'),
               "-|Belum diatur|Perempuan|Garut, -|Islam|-|Ujang|-|-|-|-|Non-Aktif");
-    screenshot(QStringLiteral("students_detail.png"));
+    dialogShot(detail, QStringLiteral("students_detail.png"));
     QTest::mouseClick(detail->findChild<QPushButton *>("studentDetailCloseButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !visible<QDialog>("studentDetailDialog"); }));
 
