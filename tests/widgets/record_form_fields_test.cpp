@@ -51,6 +51,14 @@ TEST_F(RecordFormFieldsTest, TextFieldIsOneLineOrABoxAndKeepsItsText)
 
     EXPECT_TRUE(test::hasControl(window.get(), QAccessible::EditableText, QStringLiteral("Tanggal Lahir")));
     EXPECT_TRUE(test::hasControl(window.get(), QAccessible::EditableText, QStringLiteral("Alamat Lengkap Domisili")));
+
+    // "&" is shown as written, not taken as a mnemonic, and names the input as written.
+    auto *district = record_form::_buildTextField(QString(), QString());
+    auto *caption = record_form::_buildInputLabel(QStringLiteral("Kecamatan & Kota/Kabupaten"), district);
+    EXPECT_EQ(caption->text(), "Kecamatan && Kota/Kabupaten");
+    EXPECT_EQ(district->lineEdit()->accessibleName(), "Kecamatan & Kota/Kabupaten");
+    delete caption;
+    delete district;
 }
 
 TEST_F(RecordFormFieldsTest, DropdownIsNamedByItsCaption)

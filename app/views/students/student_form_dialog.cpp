@@ -202,7 +202,7 @@ StudentFormDialog::StudentFormDialog(StudentProvider &students, QList<ClassModel
 
 QPushButton *StudentFormDialog::_buildDialogStepTab(int index, const QIcon &icon, const QString &label)
 {
-    auto *tab = new QPushButton(icon, label, this);
+    auto *tab = new QPushButton(icon, QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
     tab->setObjectName(QStringLiteral("studentFormStepTab%1").arg(index));
     tab->setAccessibleName(label);
     theme::setRole(tab, QStringLiteral("segment"));

@@ -64,6 +64,7 @@ TEST_F(StudentFormTest, NewStudentThroughTheThreeStepsIsStoredPending)
     ASSERT_TRUE(form);
     EXPECT_EQ(form->windowTitle(), "Tambah Siswa Baru");
     EXPECT_EQ(form->findChild<QPushButton *>("studentFormSaveButton")->text(), "Tambah Siswa");
+    EXPECT_EQ(form->findChild<QPushButton *>("studentFormStepTab0")->text(), "1. Data Pokok && Kelas");
     // Defaults: the first class, "L", "Islam", living with the parents, by motorbike.
     EXPECT_EQ(form->classId(), 70);
     EXPECT_EQ(form->className(), "X IPA 1");
