@@ -168,9 +168,9 @@ TEST_F(HomeTabTest, TheBannerShowsTheSchoolAndTheSyncButtonStartsOneRun)
     QTest::mouseClick(sync, Qt::LeftButton);
     ASSERT_TRUE(app().isSyncing());
     EXPECT_EQ(sync->text(), "Sinkronisasi...");
-    ASSERT_TRUE(waitUntil([&] { return !app().isSyncing(); }, 30000));
+    // The holder announces the end once it has read the school profile again.
+    ASSERT_TRUE(waitUntil([&] { return !app().isSyncing() && sync->text() == "Sinkron Sekarang"; }, 30000));
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(sync->text(), "Sinkron Sekarang");
 }
 
 TEST_F(HomeTabTest, TheLettersBoxListsTheFirstFiveOfThePage)
