@@ -10,11 +10,14 @@
 #include "services/direct_print_service.h"
 #include "services/pdf_check.h"
 #include "support/fake_addons.h"
+#include "support/find_child.h"
 #include "views/layout/office_ribbon_scaffold.h"
 #include "widgets/ribbon_button.h"
 #include "widgets/snackbar_host.h"
 
 #include <QLabel>
+
+using velto::test::currentTab;
 
 namespace velto::test {
 namespace {
@@ -98,7 +101,7 @@ TEST_F(DocumentsRibbonTest, FormatCommandsSwitchTheEnvelopeTab)
     EXPECT_EQ(host->currentText(), QStringLiteral("Format Lembar Label Stiker (T&J No. 103) aktif."));
     EXPECT_EQ(host->currentDurationMs(), 1000);
     spin(50);
-    auto *title = window->tabContent()->findChild<QLabel *>(QStringLiteral("amplopTitle"));
+    auto *title = currentTab(window)->findChild<QLabel *>(QStringLiteral("amplopTitle"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), QStringLiteral("Pencetakan Lembar Label Stiker (Tom & Jerry No. 103)"));
     // The label shows its ampersand, not a mnemonic.

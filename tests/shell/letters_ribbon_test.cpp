@@ -9,11 +9,14 @@
 #include "views/letters/tab_persuratan_view.h"
 #include "widgets/ribbon_button.h"
 #include "widgets/snackbar_host.h"
+#include "support/find_child.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+using velto::test::currentTab;
 
 namespace velto::test {
 namespace {
@@ -68,7 +71,7 @@ TEST_F(LettersRibbonTest, TheTabOffersItsTwoGroups)
     EXPECT_EQ(window->groupCaptions(), (QStringList{"Katalog Template", "Pembuatan Surat"}));
     EXPECT_EQ(window->commandLabels(), (QStringList{"Katalog 30 Template", "Sinkron Template", "Format Variabel",
                                                     "Surat Baru", "Draf AI", "Segarkan"}));
-    EXPECT_TRUE(qobject_cast<TabPersuratanView *>(window->tabContent()));
+    EXPECT_TRUE(qobject_cast<TabPersuratanView *>(currentTab(window)));
 }
 
 TEST_F(LettersRibbonTest, ACatalogueRequestOpensOnceAndNotOnTheNextVisit)

@@ -10,9 +10,13 @@
 #include "widgets/chip.h"
 #include "widgets/ribbon_button.h"
 #include "widgets/snackbar_host.h"
+#include "support/find_child.h"
 
 #include <QLabel>
 #include <QToolButton>
+
+using velto::test::child;
+using velto::test::currentTab;
 
 namespace velto::test {
 namespace {
@@ -83,11 +87,11 @@ TEST_F(MainWindowTest, StartsOnHomeTabWithItsGroups)
 
 TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
 {
-    QPointer<QWidget> home = window->tabContent();
+    QPointer<QWidget> home = currentTab(window);
     ASSERT_TRUE(home);
     QTest::mouseClick(window->tabButton(RibbonTab::Settings), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
-    QPointer<QWidget> settings = window->tabContent();
+    QPointer<QWidget> settings = currentTab(window);
     ASSERT_TRUE(settings);
     EXPECT_NE(settings.data(), home.data());
     EXPECT_EQ(settings->property("tabIndex").toInt(), 8);
@@ -96,7 +100,7 @@ TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
 
     // Selecting the shown tab again keeps its screen.
     QTest::mouseClick(window->tabButton(RibbonTab::Settings), Qt::LeftButton);
-    EXPECT_EQ(window->tabContent(), settings.data());
+    EXPECT_EQ(currentTab(window), settings.data());
 
     // A command that selects a tab from inside its own click.
     QTest::mouseClick(window->tabButton(RibbonTab::Home), Qt::LeftButton);
@@ -105,14 +109,14 @@ TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
     EXPECT_EQ(window->groupCaptions(), QStringList{QStringLiteral("Eksekusi Sinkronisasi")});
     flushDeletes();
     EXPECT_TRUE(settings.isNull());
-    EXPECT_EQ(window->tabContent()->property("tabIndex").toInt(), 10);
+    EXPECT_EQ(currentTab(window)->property("tabIndex").toInt(), 10);
 
     // Quick buttons and the chip navigate too.
-    QTest::mouseClick(window->quickPrintButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(window, "ribbonQuickPrintButton"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Envelope);
-    QTest::mouseClick(window->quickNewLetterButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(window, "ribbonQuickNewLetterButton"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Letters);
-    QTest::mouseClick(window->billingChip(), Qt::LeftButton);
+    QTest::mouseClick(child<Chip>(window, "billingChip"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Billing);
 }
 
@@ -121,13 +125,13 @@ TEST_F(MainWindowTest, FileMenuEntriesSelectTabsAndBarrierCloses)
     QTest::mouseClick(window->tabButton(RibbonTab::File), Qt::LeftButton);
     ASSERT_TRUE(window->fileMenu());
     EXPECT_EQ(window->selectedTab(), RibbonTab::Home);
-    QTest::mouseClick(window->fileMenu()->syncEntry(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window->fileMenu(), "fileMenuSyncEntry"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Sync);
     flushDeletes();
     EXPECT_FALSE(window->fileMenu());
 
     window->_showFileMenuModal();
-    QTest::mouseClick(window->fileMenu()->settingsEntry(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window->fileMenu(), "fileMenuSettingsEntry"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
     flushDeletes();
 
@@ -182,15 +186,15 @@ TEST_F(MainWindowTest, StatusBarFollowsTheHolders)
     auto &letters = scope->get<LetterProvider>();
     auto &app = scope->get<AppProvider>();
     await(letters.loadLetters(1));
-    EXPECT_EQ(window->totalLettersLabel()->text(), QStringLiteral("Total Surat: 5 (50 per halaman)"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonTotalLettersLabel")->text(), QStringLiteral("Total Surat: 5 (50 per halaman)"));
     // The filtered count, not every letter.
     letters.setTypeFilter(QStringLiteral("incoming"));
     ASSERT_TRUE(waitUntil([&] { return letters.totalLetters() == 2 && !letters.isLoading(); }));
-    EXPECT_EQ(window->totalLettersLabel()->text(), QStringLiteral("Total Surat: 2 (50 per halaman)"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonTotalLettersLabel")->text(), QStringLiteral("Total Surat: 2 (50 per halaman)"));
 
-    EXPECT_EQ(window->lastSyncLabel()->text(), QStringLiteral("Belum pernah sinkron"));
-    EXPECT_EQ(window->onlineLabel()->text(), QStringLiteral("Offline (Tersimpan Lokal)"));
-    EXPECT_EQ(window->offlineNumbersLabel()->text(), QStringLiteral("Nomor Offline Tersedia: 0"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonLastSyncLabel")->text(), QStringLiteral("Belum pernah sinkron"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonOnlineLabel")->text(), QStringLiteral("Offline (Tersimpan Lokal)"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonOfflineNumbersLabel")->text(), QStringLiteral("Nomor Offline Tersedia: 0"));
 
     // All five letters are pending; the last synchronisation time comes from the settings.
     Database *db = await(LocalDatabase::database());
@@ -199,24 +203,24 @@ TEST_F(MainWindowTest, StatusBarFollowsTheHolders)
                                  {QStringLiteral("value"), QStringLiteral("2026-03-05T07:04:09.000")}},
                      ConflictAlgorithm::Replace));
     await(app.refreshPendingCount());
-    EXPECT_TRUE(window->pendingBadge()->isVisible());
-    EXPECT_EQ(window->pendingBadge()->text(), QStringLiteral("5 Draf Siap Sinkron"));
-    EXPECT_EQ(window->lastSyncLabel()->text(), QStringLiteral("Sinkronisasi Terakhir: 07:04"));
+    EXPECT_TRUE(child<Pill>(window, "statusPendingBadge")->isVisible());
+    EXPECT_EQ(child<Pill>(window, "statusPendingBadge")->text(), QStringLiteral("5 Draf Siap Sinkron"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonLastSyncLabel")->text(), QStringLiteral("Sinkronisasi Terakhir: 07:04"));
 
     await(db->execute(QStringLiteral("UPDATE correspondence SET sync_status = 'synced'")));
     await(app.refreshPendingCount());
-    EXPECT_FALSE(window->pendingBadge()->isVisible());
+    EXPECT_FALSE(child<Pill>(window, "statusPendingBadge")->isVisible());
 
     connectivity->change({QStringLiteral("wifi")});
     ASSERT_TRUE(waitUntil([&] { return app.isOnline(); }));
-    EXPECT_EQ(window->onlineLabel()->text(), QStringLiteral("Online (Terhubung)"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonOnlineLabel")->text(), QStringLiteral("Online (Terhubung)"));
 }
 
 TEST_F(MainWindowTest, SubscriptionChipRules)
 {
     auto &billing = scope->get<BillingProvider>();
-    EXPECT_EQ(window->billingChip()->text(), QStringLiteral("Tagihan: 0 Hari"));
-    EXPECT_FALSE(window->billingChip()->hasGlow());
+    EXPECT_EQ(child<Chip>(window, "billingChip")->text(), QStringLiteral("Tagihan: 0 Hari"));
+    EXPECT_FALSE(child<Chip>(window, "billingChip")->hasGlow());
 
     struct Case {
         int days;
@@ -237,10 +241,10 @@ TEST_F(MainWindowTest, SubscriptionChipRules)
                          {QStringLiteral("days_remaining"), c.days},
                          {QStringLiteral("is_expired"), c.expired}}}});
         Q_EMIT billing.changed();
-        EXPECT_EQ(window->billingChip()->text(), c.text) << c.days;
-        EXPECT_EQ(window->billingChip()->hasGlow(), c.glow) << c.days;
+        EXPECT_EQ(child<Chip>(window, "billingChip")->text(), c.text) << c.days;
+        EXPECT_EQ(child<Chip>(window, "billingChip")->hasGlow(), c.glow) << c.days;
     }
-    EXPECT_TRUE(window->billingChip()->toolTip().startsWith(QStringLiteral("Status Langganan: Paket Dasar (Tersisa 0 Hari)")));
+    EXPECT_TRUE(child<Chip>(window, "billingChip")->toolTip().startsWith(QStringLiteral("Status Langganan: Paket Dasar (Tersisa 0 Hari)")));
 }
 
 TEST_F(MainWindowTest, RefusedLeaseIsReportedAsFailure)
@@ -272,13 +276,13 @@ TEST_F(MainWindowTest, QuickSyncIsDisabledWhileSyncing)
     auto &app = scope->get<AppProvider>();
     connectivity->change({QStringLiteral("wifi")});
     server->script(QStringLiteral("*"), QStringLiteral("/students"), FakeReply::delayed(600));
-    EXPECT_TRUE(window->quickSyncButton()->isEnabled());
-    QTest::mouseClick(window->quickSyncButton(), Qt::LeftButton);
+    EXPECT_TRUE(child<QToolButton>(window, "ribbonQuickSyncButton")->isEnabled());
+    QTest::mouseClick(child<QToolButton>(window, "ribbonQuickSyncButton"), Qt::LeftButton);
     EXPECT_TRUE(app.isSyncing());
-    EXPECT_FALSE(window->quickSyncButton()->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(window, "ribbonQuickSyncButton")->isEnabled());
     // The holder clears the flag, refreshes the pending count, then notifies.
     ASSERT_TRUE(waitUntil([&] { return !app.isSyncing(); }, 30000));
-    EXPECT_TRUE(waitUntil([&] { return window->quickSyncButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return child<QToolButton>(window, "ribbonQuickSyncButton")->isEnabled(); }, 5000));
 }
 
 } // namespace

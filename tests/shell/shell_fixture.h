@@ -10,6 +10,7 @@
 #include "support/fake_addons.h"
 #include "support/fake_binding.h"
 #include "support/fake_school_server.h"
+#include "support/find_child.h"
 #include "views/auth/login_view.h"
 #include "views/auth/root_auth_router.h"
 #include "views/layout/office_ribbon_scaffold.h"
@@ -102,10 +103,10 @@ protected:
 
     void typeCredentials(LoginView *view, const QString &identifier, const QString &password)
     {
-        view->identifierField()->clear();
-        QTest::keyClicks(view->identifierField(), identifier);
-        view->passwordField()->clear();
-        QTest::keyClicks(view->passwordField(), password);
+        child<QLineEdit>(view, "identifierField")->clear();
+        QTest::keyClicks(child<QLineEdit>(view, "identifierField"), identifier);
+        child<QLineEdit>(view, "passwordField")->clear();
+        QTest::keyClicks(child<QLineEdit>(view, "passwordField"), password);
     }
 
     std::unique_ptr<FakeBinding> binding;

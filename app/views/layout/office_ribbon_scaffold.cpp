@@ -143,8 +143,11 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     row->setSpacing(4);
 
     m_quickSync = titleBarButton(bar, shell_icons::Glyph::sync, QStringLiteral("Sinkronisasi Cepat"));
+    m_quickSync->setObjectName(QStringLiteral("ribbonQuickSyncButton"));
     m_quickPrint = titleBarButton(bar, shell_icons::Glyph::print, QStringLiteral("Cetak Cepat"));
+    m_quickPrint->setObjectName(QStringLiteral("ribbonQuickPrintButton"));
     m_quickNewLetter = titleBarButton(bar, shell_icons::Glyph::newDocument, QStringLiteral("Buat Surat Baru"));
+    m_quickNewLetter->setObjectName(QStringLiteral("ribbonQuickNewLetterButton"));
     connect(m_quickSync, &QToolButton::clicked, this, [this] {
         detach(quickSync(QPointer<QWidget>(this), &m_app, &m_letters), "[OfficeRibbonScaffold] quick sync");
     });
@@ -451,11 +454,15 @@ QWidget *OfficeRibbonScaffold::_buildStatusBar()
     };
     m_onlineIcon = new QLabel(bar);
     m_onlineText = label(QStringLiteral("statusOnline"));
+    m_onlineText->setObjectName(QStringLiteral("ribbonOnlineLabel"));
     m_totalLetters = label(QStringLiteral("statusTotalLetters"));
+    m_totalLetters->setObjectName(QStringLiteral("ribbonTotalLettersLabel"));
     m_pendingBadge = new Pill(QString(), pal.amber, bar);
     m_pendingBadge->setObjectName(QStringLiteral("statusPendingBadge"));
     m_offlineNumbers = label(QStringLiteral("statusOfflineNumbers"));
+    m_offlineNumbers->setObjectName(QStringLiteral("ribbonOfflineNumbersLabel"));
     m_lastSync = label(QStringLiteral("statusLastSync"));
+    m_lastSync->setObjectName(QStringLiteral("ribbonLastSyncLabel"));
     const QString divider = QStringLiteral("divider");
     row->addWidget(m_onlineIcon);
     row->addWidget(m_onlineText);
