@@ -11,6 +11,7 @@
 #include "services/pdf_check.h"
 #include "support/fake_addons.h"
 #include "support/find_child.h"
+#include "support/ribbon_lookup.h"
 #include "views/layout/office_ribbon_scaffold.h"
 #include "widgets/ribbon_button.h"
 #include "widgets/snackbar_host.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 
 using velto::test::currentTab;
+using velto::test::ribbonCommand;
+using velto::test::ribbonGroupCaptions;
 
 namespace velto::test {
 namespace {
@@ -49,7 +52,7 @@ protected:
     }
     void click(const QString &label)
     {
-        RibbonButton *b = window->commandButton(label);
+        RibbonButton *b = ribbonCommand(window, label);
         ASSERT_TRUE(b) << label.toStdString();
         QTest::mouseClick(b, Qt::LeftButton);
     }
@@ -94,7 +97,7 @@ TEST_F(DocumentsRibbonTest, CetakAgendaPrintsTheCurrentPage)
 TEST_F(DocumentsRibbonTest, FormatCommandsSwitchTheEnvelopeTab)
 {
     window->selectTab(RibbonTab::Envelope);
-    EXPECT_EQ(window->groupCaptions(), QStringList{QStringLiteral("Format Cetak")});
+    EXPECT_EQ(ribbonGroupCaptions(window), QStringList{QStringLiteral("Format Cetak")});
     click(QStringLiteral("Stiker T&J 103"));
     EXPECT_EQ(scope->get<AppProvider>().envelopeMode(), QStringLiteral("sticker_103"));
     auto *host = SnackbarHost::of(window.get());
@@ -105,7 +108,7 @@ TEST_F(DocumentsRibbonTest, FormatCommandsSwitchTheEnvelopeTab)
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), QStringLiteral("Pencetakan Lembar Label Stiker (Tom & Jerry No. 103)"));
     // The label shows its ampersand, not a mnemonic.
-    EXPECT_EQ(window->commandButton(QStringLiteral("Stiker T&J 103"))->text(), QStringLiteral("Stiker T&&J 103"));
+    EXPECT_EQ(ribbonCommand(window, QStringLiteral("Stiker T&J 103"))->text(), QStringLiteral("Stiker T&&J 103"));
 
     window->selectTab(RibbonTab::Home);
     window->selectTab(RibbonTab::Envelope);

@@ -202,10 +202,10 @@ TEST_F(MainWindowLayoutTest, TabsAndTheFileMenuReadAtBothSizes)
                 << t.name << ": " << unnamedControls(window.get()).join(QStringLiteral(", ")).toStdString();
         }
         window->_showFileMenuModal();
-        ASSERT_TRUE(window->fileMenu());
-        expectReadable(window->fileMenu(), QStringLiteral("file_menu") + at);
-        QTest::keyClick(window->fileMenu(), Qt::Key_Escape);
-        waitUntil([&] { return !window->fileMenu(); });
+        ASSERT_TRUE(window->findChild<FileMenuOverlay *>());
+        expectReadable(window->findChild<FileMenuOverlay *>(), QStringLiteral("file_menu") + at);
+        QTest::keyClick(window->findChild<FileMenuOverlay *>(), Qt::Key_Escape);
+        waitUntil([&] { return !window->findChild<FileMenuOverlay *>(); });
     }
 }
 

@@ -1,6 +1,7 @@
 // The ribbon main window: tabs, command groups and their enabled rules,
 // title bar, subscription chip and status bar.
 
+#include "widgets/elided_label.h"
 #include "shell_fixture.h"
 
 #include "core/database/local_database.h"
@@ -11,12 +12,17 @@
 #include "widgets/ribbon_button.h"
 #include "widgets/snackbar_host.h"
 #include "support/find_child.h"
+#include "support/ribbon_lookup.h"
 
 #include <QLabel>
 #include <QToolButton>
 
 using velto::test::child;
 using velto::test::currentTab;
+using velto::test::ribbonTab;
+using velto::test::ribbonCommand;
+using velto::test::ribbonCommandLabels;
+using velto::test::ribbonGroupCaptions;
 
 namespace velto::test {
 namespace {
@@ -60,7 +66,7 @@ protected:
 
     bool enabled(const QString &label) const
     {
-        RibbonButton *b = window->commandButton(label);
+        RibbonButton *b = ribbonCommand(window, label);
         EXPECT_TRUE(b) << label.toStdString();
         return b && b->hasAction();
     }
@@ -72,24 +78,24 @@ protected:
 TEST_F(MainWindowTest, StartsOnHomeTabWithItsGroups)
 {
     EXPECT_EQ(window->selectedTab(), RibbonTab::Home);
-    EXPECT_TRUE(window->tabButton(RibbonTab::Home)->property("selected").toBool());
-    EXPECT_FALSE(window->tabButton(RibbonTab::File)->property("selected").toBool());
+    EXPECT_TRUE(ribbonTab(window, RibbonTab::Home)->property("selected").toBool());
+    EXPECT_FALSE(ribbonTab(window, RibbonTab::File)->property("selected").toBool());
     EXPECT_EQ(window->tabLabels().size(), 11);
-    EXPECT_EQ(window->groupCaptions(), (QStringList{QStringLiteral("Modul Utama"), QStringLiteral("Data & Sinkronisasi")}));
-    EXPECT_EQ(window->commandLabels(),
+    EXPECT_EQ(ribbonGroupCaptions(window), (QStringList{QStringLiteral("Modul Utama"), QStringLiteral("Data & Sinkronisasi")}));
+    EXPECT_EQ(ribbonCommandLabels(window),
               (QStringList{QStringLiteral("Siswa"), QStringLiteral("GTK/Guru"), QStringLiteral("Rombel"),
                            QStringLiteral("Surat Baru"), QStringLiteral("Cetak Amplop"), QStringLiteral("Sinkronisasi"),
                            QStringLiteral("Ambil Nomor"), QStringLiteral("Segarkan")}));
-    EXPECT_EQ(window->windowTitleText(),
+    EXPECT_EQ(child<ElidedLabel>(window, "ribbonWindowTitle")->fullText(),
               QStringLiteral("Velto Desktop - Velto Desktop [Tata Kelola Administrasi & Persuratan Sekolah]"));
-    EXPECT_EQ(window->userText(), QStringLiteral("Petugas TU"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonUserName")->text(), QStringLiteral("Petugas TU"));
 }
 
 TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
 {
     QPointer<QWidget> home = currentTab(window);
     ASSERT_TRUE(home);
-    QTest::mouseClick(window->tabButton(RibbonTab::Settings), Qt::LeftButton);
+    QTest::mouseClick(ribbonTab(window, RibbonTab::Settings), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
     QPointer<QWidget> settings = currentTab(window);
     ASSERT_TRUE(settings);
@@ -99,14 +105,14 @@ TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
     EXPECT_TRUE(home.isNull()) << "the tab left is deleted";
 
     // Selecting the shown tab again keeps its screen.
-    QTest::mouseClick(window->tabButton(RibbonTab::Settings), Qt::LeftButton);
+    QTest::mouseClick(ribbonTab(window, RibbonTab::Settings), Qt::LeftButton);
     EXPECT_EQ(currentTab(window), settings.data());
 
     // A command that selects a tab from inside its own click.
-    QTest::mouseClick(window->tabButton(RibbonTab::Home), Qt::LeftButton);
-    QTest::mouseClick(window->commandButton(QStringLiteral("Sinkronisasi")), Qt::LeftButton);
+    QTest::mouseClick(ribbonTab(window, RibbonTab::Home), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Sinkronisasi")), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Sync);
-    EXPECT_EQ(window->groupCaptions(), QStringList{QStringLiteral("Eksekusi Sinkronisasi")});
+    EXPECT_EQ(ribbonGroupCaptions(window), QStringList{QStringLiteral("Eksekusi Sinkronisasi")});
     flushDeletes();
     EXPECT_TRUE(settings.isNull());
     EXPECT_EQ(currentTab(window)->property("tabIndex").toInt(), 10);
@@ -122,23 +128,23 @@ TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
 
 TEST_F(MainWindowTest, FileMenuEntriesSelectTabsAndBarrierCloses)
 {
-    QTest::mouseClick(window->tabButton(RibbonTab::File), Qt::LeftButton);
-    ASSERT_TRUE(window->fileMenu());
+    QTest::mouseClick(ribbonTab(window, RibbonTab::File), Qt::LeftButton);
+    ASSERT_TRUE(window->findChild<FileMenuOverlay *>());
     EXPECT_EQ(window->selectedTab(), RibbonTab::Home);
-    QTest::mouseClick(child<QPushButton>(window->fileMenu(), "fileMenuSyncEntry"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window->findChild<FileMenuOverlay *>(), "fileMenuSyncEntry"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Sync);
     flushDeletes();
-    EXPECT_FALSE(window->fileMenu());
+    EXPECT_FALSE(window->findChild<FileMenuOverlay *>());
 
     window->_showFileMenuModal();
-    QTest::mouseClick(child<QPushButton>(window->fileMenu(), "fileMenuSettingsEntry"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window->findChild<FileMenuOverlay *>(), "fileMenuSettingsEntry"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
     flushDeletes();
 
     window->_showFileMenuModal();
-    QTest::mouseClick(window->fileMenu(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(window->findChild<FileMenuOverlay *>(), Qt::LeftButton, {}, QPoint(5, 5));
     flushDeletes();
-    EXPECT_FALSE(window->fileMenu());
+    EXPECT_FALSE(window->findChild<FileMenuOverlay *>());
     EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
 }
 
@@ -155,7 +161,7 @@ TEST_F(MainWindowTest, RegisterPagingRules)
         {51, 2, true, false},  {120, 2, true, true},  {120, 3, true, false},
     };
     window->selectTab(RibbonTab::Agenda);
-    EXPECT_EQ(window->groupCaptions(),
+    EXPECT_EQ(ribbonGroupCaptions(window),
               (QStringList{QStringLiteral("Navigasi 50 Surat"), QStringLiteral("Penyaringan & Cetak")}));
     auto &letters = scope->get<LetterProvider>();
     int inserted = 0;
@@ -169,12 +175,12 @@ TEST_F(MainWindowTest, RegisterPagingRules)
 
     // The buttons move through the pages.
     await(letters.loadLetters(1));
-    QTest::mouseClick(window->commandButton(QStringLiteral("Hal. Berikut")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Hal. Berikut")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return letters.currentPage() == 2 && !letters.isLoading(); }));
-    QTest::mouseClick(window->commandButton(QStringLiteral("Hal. Sblmnya")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Hal. Sblmnya")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return letters.currentPage() == 1 && !letters.isLoading(); }));
     // A grey button does nothing.
-    QTest::mouseClick(window->commandButton(QStringLiteral("Hal. Sblmnya")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Hal. Sblmnya")), Qt::LeftButton);
     spin(50);
     EXPECT_EQ(letters.currentPage(), 1);
 }
@@ -251,7 +257,7 @@ TEST_F(MainWindowTest, RefusedLeaseIsReportedAsFailure)
 {
     server->script(QStringLiteral("POST"), QStringLiteral("/correspondence/lease-numbers"),
                    FakeReply::error(403, QStringLiteral("Tidak diizinkan")));
-    QTest::mouseClick(window->commandButton(QStringLiteral("Ambil Nomor")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Ambil Nomor")), Qt::LeftButton);
     SnackbarHost *host = SnackbarHost::of(window.get());
     ASSERT_TRUE(waitUntil([&] { return host->isShowing(); }));
     EXPECT_EQ(host->currentKind(), SnackbarKind::Failure);
@@ -261,13 +267,13 @@ TEST_F(MainWindowTest, RefusedLeaseIsReportedAsFailure)
 TEST_F(MainWindowTest, HintCommandsOfSettingsTab)
 {
     window->selectTab(RibbonTab::Settings);
-    QTest::mouseClick(window->commandButton(QStringLiteral("Server API")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Server API")), Qt::LeftButton);
     SnackbarHost *host = SnackbarHost::of(window.get());
     EXPECT_EQ(host->currentText(), QStringLiteral("Pengaturan Host Server & API Endpoint berada pada formulir di bawah."));
-    QTest::mouseClick(window->commandButton(QStringLiteral("AI Generator")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("AI Generator")), Qt::LeftButton);
     EXPECT_EQ(host->currentText(), QStringLiteral("Konfigurasi API Key OpenAI / Gemini berada pada formulir di bawah."));
     window->selectTab(RibbonTab::Billing);
-    EXPECT_EQ(window->commandLabels(), (QStringList{QStringLiteral("Segarkan Data"), QStringLiteral("Uji Coba Alert"),
+    EXPECT_EQ(ribbonCommandLabels(window), (QStringList{QStringLiteral("Segarkan Data"), QStringLiteral("Uji Coba Alert"),
                                                     QStringLiteral("Perpanjang"), QStringLiteral("Segarkan")}));
 }
 

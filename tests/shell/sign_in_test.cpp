@@ -4,10 +4,12 @@
 
 #include "views/layout/file_menu_overlay.h"
 #include "support/find_child.h"
+#include "support/ribbon_lookup.h"
 
 #include <QLabel>
 
 using velto::test::child;
+using velto::test::ribbonTab;
 
 namespace velto::test {
 namespace {
@@ -91,7 +93,7 @@ TEST_F(SignInTest, UnreachableServerWithStoredHashesSignsInOffline)
     typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));
     QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
-    EXPECT_EQ(mainWindow()->userText(), QStringLiteral("Ibu Ratna"));
+    EXPECT_EQ(child<QLabel>(mainWindow(), "ribbonUserName")->text(), QStringLiteral("Ibu Ratna"));
 }
 
 TEST_F(SignInTest, RefusalStaysOnSignInWithServerMessageDespiteStoredHashes)
@@ -128,10 +130,10 @@ TEST_F(SignInTest, SignOutWithServerDownReachesSignInScreen)
     window->selectTab(RibbonTab::Agenda);
 
     server->stop();
-    QTest::mouseClick(window->tabButton(RibbonTab::File), Qt::LeftButton);
-    ASSERT_TRUE(window->fileMenu());
+    QTest::mouseClick(ribbonTab(window, RibbonTab::File), Qt::LeftButton);
+    ASSERT_TRUE(window->findChild<FileMenuOverlay *>());
     EXPECT_EQ(window->selectedTab(), RibbonTab::Agenda) << "FILE never becomes the selected tab";
-    QTest::mouseClick(child<QPushButton>(window->fileMenu(), "fileMenuLogoutEntry"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window->findChild<FileMenuOverlay *>(), "fileMenuLogoutEntry"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login, 30000));
     // A fresh sign-in screen, and the next sign-in starts on the home tab.
     EXPECT_TRUE(child<QLineEdit>(loginView(), "identifierField")->text().isEmpty());

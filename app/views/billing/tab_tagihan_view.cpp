@@ -69,16 +69,6 @@ QString sampleHint()
 } // namespace
 
 
-InvoiceDialog *TabTagihanView::invoiceDialog() const
-{
-    return m_invoice;
-}
-
-UpgradeDialog *TabTagihanView::upgradeDialog() const
-{
-    return m_upgradeDialog;
-}
-
 TabTagihanView::TabTagihanView(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_billing(scope.get<BillingProvider>())
 {

@@ -48,8 +48,6 @@ public:
     // Parts, for tests and screenshots.
     QList<Chip *> dayChips() const { return m_chips; }
     bool summaryInOneRow() const;
-    InvoiceDialog *invoiceDialog() const;
-    UpgradeDialog *upgradeDialog() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

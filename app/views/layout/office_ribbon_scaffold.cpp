@@ -177,6 +177,7 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     auto *personIcon = new QLabel(user);
     personIcon->setPixmap(shell_icons::icon(shell_icons::Glyph::person, Qt::white, 16).pixmap(16, 16));
     m_user = new QLabel(user);
+    m_user->setObjectName(QStringLiteral("ribbonUserName"));
     m_user->setTextFormat(Qt::PlainText);
     theme::setTone(m_user, QStringLiteral("onPrimary"));
     theme::setStrong(m_user);
@@ -239,16 +240,6 @@ void OfficeRibbonScaffold::refreshBillingChip()
                                   .arg(package)
                                   .arg(days));
     m_billingChip->updateGeometry();
-}
-
-QString OfficeRibbonScaffold::windowTitleText() const
-{
-    return m_title->fullText();
-}
-
-QString OfficeRibbonScaffold::userText() const
-{
-    return m_user->text();
 }
 
 // ---------------------------------------------------------------------------
@@ -345,7 +336,6 @@ void OfficeRibbonScaffold::_buildRibbonActionBar()
         m_actionBar->deleteLater();
     }
     m_commands.clear();
-    m_groupCaptions.clear();
 
     auto *bar = new QWidget(m_actionBarHost);
     auto *row = new QHBoxLayout(bar);
@@ -362,7 +352,6 @@ void OfficeRibbonScaffold::_buildRibbonActionBar()
             g->addButton(button);
             m_commands.append({button, command});
         }
-        m_groupCaptions.append(group.caption);
         row->addWidget(g);
     }
     row->addStretch(1);
@@ -383,28 +372,6 @@ void OfficeRibbonScaffold::refreshCommands()
         if (enabled != slot.button->hasAction() || !enabled)
             slot.button->setAction(enabled ? slot.command.action : std::function<void()>());
     }
-}
-
-RibbonButton *OfficeRibbonScaffold::commandButton(const QString &label) const
-{
-    for (const CommandSlot &slot : m_commands) {
-        if (slot.command.label == label)
-            return slot.button;
-    }
-    return nullptr;
-}
-
-QStringList OfficeRibbonScaffold::commandLabels() const
-{
-    QStringList labels;
-    for (const CommandSlot &slot : m_commands)
-        labels.append(slot.command.label);
-    return labels;
-}
-
-QStringList OfficeRibbonScaffold::groupCaptions() const
-{
-    return m_groupCaptions;
 }
 
 // ---------------------------------------------------------------------------
@@ -506,11 +473,6 @@ void OfficeRibbonScaffold::refresh()
     refreshTabRow();
     refreshCommands();
     refreshStatusBar();
-}
-
-FileMenuOverlay *OfficeRibbonScaffold::fileMenu() const
-{
-    return m_fileMenu.data();
 }
 
 void OfficeRibbonScaffold::_showFileMenuModal()

@@ -42,14 +42,6 @@ public:
     // FILE opens the File menu and keeps the selection.
     void selectTab(RibbonTab tab);
 
-    // Parts, for tests and screenshots.
-    QToolButton *tabButton(RibbonTab tab) const { return m_tabButtons.value(tabIndex(tab)); }
-    RibbonButton *commandButton(const QString &label) const;
-    QStringList commandLabels() const;
-    QStringList groupCaptions() const;
-    QString windowTitleText() const;
-    QString userText() const;
-    FileMenuOverlay *fileMenu() const;
 
     void _showFileMenuModal();
 
@@ -98,7 +90,6 @@ private:
         RibbonCommand command;
     };
     QList<CommandSlot> m_commands;
-    QStringList m_groupCaptions;
     QVBoxLayout *m_contentLayout = nullptr;
     QPointer<QWidget> m_tabContent;
     QLabel *m_onlineIcon = nullptr;

@@ -54,15 +54,11 @@ TabPengaturanView::TabPengaturanView(AppScope &scope, QWidget *parent) : QWidget
     refreshSubTabButtons();
 }
 
-QPushButton *TabPengaturanView::subTabButton(int index) const
-{
-    return index == 0 || index == 1 ? m_buttons[index] : nullptr;
-}
-
 QPushButton *TabPengaturanView::_buildSubTabButton(QStyle::StandardPixmap icon, int index, const QString &label)
 {
     // "&" is a mnemonic marker on buttons; show it as typed.
     auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
+    button->setObjectName(QStringLiteral("settingsSubTab%1").arg(index));
     button->setProperty("iconKind", int(icon));
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(34);

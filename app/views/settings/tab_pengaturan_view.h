@@ -23,7 +23,6 @@ public:
 
     int selectedSubTab() const { return m_selectedSubTab; }
     void selectSubTab(int index);
-    QPushButton *subTabButton(int index) const;
 
 private:
     QPushButton *_buildSubTabButton(QStyle::StandardPixmap icon, int index, const QString &label);

@@ -46,11 +46,6 @@ QLabel *styled(const QString &text, qreal scale, bool bold)
 } // namespace
 
 
-ReloginDialog *TabSinkronisasiView::reloginDialog() const
-{
-    return m_dialog;
-}
-
 TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>()),
       m_serverUrl(server_endpoints::cloud())

@@ -50,7 +50,6 @@ public:
     // Parts, for tests and screenshots.
     // Subjects of the pending letters listed, in order.
     QStringList pendingSubjects() const;
-    ReloginDialog *reloginDialog() const;
 
 Q_SIGNALS:
     void serverChecked();

@@ -135,13 +135,13 @@ TEST_F(BillingTabTest, OrdersShowTheirRealStatusAndTheInvoiceSaysTheSame)
     QTableView *table = child<QTableView>(tab, "ordersTable");
     const QRect cell = table->visualRect(table->model()->index(1, BillingOrdersModel::Action));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-    ASSERT_TRUE(tab->invoiceDialog());
-    const auto rows = tab->invoiceDialog()->rows();
+    ASSERT_TRUE(tab->findChild<InvoiceDialog *>());
+    const auto rows = tab->findChild<InvoiceDialog *>()->rows();
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[4].second, "Rp 2.500.000");
     EXPECT_EQ(rows[5], qMakePair(QStringLiteral("Status"), QStringLiteral("MENUNGGU PEMBAYARAN")));
-    QTest::mouseClick(child<QPushButton>(tab->invoiceDialog(), "invoiceCloseButton"), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return !tab->invoiceDialog() || !tab->invoiceDialog()->isVisible(); }));
+    QTest::mouseClick(child<QPushButton>(tab->findChild<InvoiceDialog *>(), "invoiceCloseButton"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !tab->findChild<InvoiceDialog *>() || !tab->findChild<InvoiceDialog *>()->isVisible(); }));
 }
 
 TEST_F(BillingTabTest, ARefreshUpdatesTheOrderListInPlace)
@@ -280,8 +280,8 @@ TEST_F(BillingTabTest, UpgradeOfferPointsToThePortal)
 {
     auto *tab = loadAndOpen(QJsonObject{});
     QTest::mouseClick(child<QPushButton>(tab, "billingUpgradeButton"), Qt::LeftButton);
-    ASSERT_TRUE(tab->upgradeDialog());
-    QTest::mouseClick(child<QPushButton>(tab->upgradeDialog(), "upgradeChooseButton"), Qt::LeftButton);
+    ASSERT_TRUE(tab->findChild<UpgradeDialog *>());
+    QTest::mouseClick(child<QPushButton>(tab->findChild<UpgradeDialog *>(), "upgradeChooseButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Silakan hubungi administrator sistem atau akses portal ")));
     EXPECT_TRUE(snackbar()->currentText().endsWith(" untuk pembayaran."));
 }

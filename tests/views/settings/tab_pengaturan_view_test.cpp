@@ -402,7 +402,7 @@ TEST_F(SettingsTabTest, PingReallyTestsAndStoresOnlyAnAnsweringAddress)
 TEST_F(SettingsTabTest, TokenIsMaskedCopiedAndRenewed)
 {
     auto *tab = openTab();
-    QTest::mouseClick(tab->subTabButton(1), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tab, "settingsSubTab1"), Qt::LeftButton);
     EXPECT_EQ(tab->selectedSubTab(), 1);
     ApiIntegrationView *view = child<ApiIntegrationView>(tab, "settingsIntegrationView");
     EXPECT_EQ(child<SecretLineEdit>(view, "integrationTokenField")->echoMode(), QLineEdit::Password);

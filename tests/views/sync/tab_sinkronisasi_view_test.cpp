@@ -132,8 +132,8 @@ TEST_F(SyncTabTest, ReloginSignsInWithTheIdentifierTyped)
     addAccount(QStringLiteral("ani"), QStringLiteral("rahasia"));
     auto *tab = openTab();
     QTest::mouseClick(child<QPushButton>(tab, "syncReloginButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
-    ReloginDialog *dialog = tab->reloginDialog();
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<ReloginDialog *>() != nullptr; }));
+    ReloginDialog *dialog = tab->findChild<ReloginDialog *>();
     EXPECT_EQ(child<QLineEdit>(dialog, "reloginIdentifierField")->text(), "budi");
     EXPECT_EQ(child<QLineEdit>(dialog, "reloginPasswordField")->echoMode(), QLineEdit::Password);
 
@@ -162,8 +162,8 @@ TEST_F(SyncTabTest, ReloginWithTheServerDownIsNoSuccess)
     auto *tab = openTab();
     server.stop();
     QTest::mouseClick(child<QPushButton>(tab, "syncReloginButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
-    ReloginDialog *dialog = tab->reloginDialog();
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<ReloginDialog *>() != nullptr; }));
+    ReloginDialog *dialog = tab->findChild<ReloginDialog *>();
     // The stored hashes match, but only the server renews the session.
     child<QLineEdit>(dialog, "reloginPasswordField")->setText(QStringLiteral("lama"));
     QTest::mouseClick(child<BusyButton>(dialog, "reloginLoginButton"), Qt::LeftButton);
@@ -178,17 +178,17 @@ TEST_F(SyncTabTest, AnEmptyPasswordStoresTheAddressAndAsksForIt)
     storeSession(QStringLiteral("budi"), QStringLiteral("lama"));
     auto *tab = openTab();
     QTest::mouseClick(child<QPushButton>(tab, "syncReloginServerButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
-    QTest::mouseClick(child<BusyButton>(tab->reloginDialog(), "reloginLoginButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !tab->reloginDialog()->isBusy() && !child<QLabel>(tab->reloginDialog(), "reloginErrorLabel")->text().isEmpty(); }));
-    EXPECT_EQ(child<QLabel>(tab->reloginDialog(), "reloginErrorLabel")->text(),
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<ReloginDialog *>() != nullptr; }));
+    QTest::mouseClick(child<BusyButton>(tab->findChild<ReloginDialog *>(), "reloginLoginButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !tab->findChild<ReloginDialog *>()->isBusy() && !child<QLabel>(tab->findChild<ReloginDialog *>(), "reloginErrorLabel")->text().isEmpty(); }));
+    EXPECT_EQ(child<QLabel>(tab->findChild<ReloginDialog *>(), "reloginErrorLabel")->text(),
               "Server berhasil diganti ke " + server.baseUrl() + ". Silakan masukkan password untuk login ke server ini.");
     // The dialog made room for the message: nothing in it is cut or squeezed.
     spin(100);
-    const QStringList problems = layoutProblems(tab->reloginDialog());
+    const QStringList problems = layoutProblems(tab->findChild<ReloginDialog *>());
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
     if (const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR"); !dir.isEmpty())
-        EXPECT_TRUE(tab->reloginDialog()->grab().save(QDir(QString::fromUtf8(dir)).filePath("relogin_error.png")));
+        EXPECT_TRUE(tab->findChild<ReloginDialog *>()->grab().save(QDir(QString::fromUtf8(dir)).filePath("relogin_error.png")));
 }
 
 TEST_F(SyncTabTest, CloudSwitchWithoutAPasswordStoresTheAddressAndOpensTheSignIn)
@@ -197,8 +197,8 @@ TEST_F(SyncTabTest, CloudSwitchWithoutAPasswordStoresTheAddressAndOpensTheSignIn
     auto *tab = openTab();
     QTest::mouseClick(child<QPushButton>(tab, "syncCloudButton"), Qt::LeftButton);
     EXPECT_FALSE(child<QPushButton>(tab, "syncCloudButton")->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
-    EXPECT_EQ(tab->reloginDialog()->address(), server_endpoints::cloud());
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<ReloginDialog *>() != nullptr; }));
+    EXPECT_EQ(tab->findChild<ReloginDialog *>()->address(), server_endpoints::cloud());
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server_endpoints::cloud());
     EXPECT_EQ(child<QLabel>(tab, "syncAddressLabel")->text(), server_endpoints::cloud());
     EXPECT_EQ(child<QLabel>(tab, "syncModeBadge")->text(), "ONLINE CLOUD");
@@ -222,7 +222,7 @@ TEST_F(SyncTabTest, ASyncRunReportsForFiveSecondsOrAsksToSignInAgain)
     EXPECT_EQ(snackbar()->currentDurationMs(), Snackbar::UntilDismissed);
     ASSERT_TRUE(snackbar()->actionButton());
     EXPECT_EQ(snackbar()->actionButton()->text(), "Login Ulang");
-    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<ReloginDialog *>() != nullptr; }));
     EXPECT_TRUE(child<BusyButton>(tab, "syncSyncButton")->isEnabled());
 }
 
