@@ -230,6 +230,10 @@ struct PromotionStudentItem
     QString gender;
     QString action = QStringLiteral("promote");
     std::optional<qint64> targetClassId;
+    // Whether `id` is the server's student id (else a local row id), and the
+    // local row when the item was read from the local register.
+    bool idIsServerId = true;
+    std::optional<qint64> localRowId;
 
     bool isMale() const;
 };

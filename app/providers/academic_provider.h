@@ -179,6 +179,20 @@ public:
     const QList<ClassModel> &sourceClasses() const { return m_sourceClasses; }
     const QList<ClassModel> &targetClasses() const { return m_targetClasses; }
     bool isPromotionLoading() const { return m_isPromotionLoading; }
+    // The class lists of the source and target years: the server's, else
+    // the local classes of each year (all classes when a year has none).
+    QCoro::Task<> loadPromotionContext(std::optional<qint64> sourceYearId = std::nullopt,
+                                       std::optional<qint64> targetYearId = std::nullopt);
+    // The students of a class as the worklist, every one promoted to the
+    // default target; the local register when the server cannot give them.
+    QCoro::Task<> fetchStudentsInSourceClass(qint64 classId, std::optional<qint64> defaultTargetClassId);
+    // No target keeps the item's target; an unknown student changes nothing.
+    void updateStudentAction(qint64 studentId, const QString &action, std::optional<qint64> targetClassId);
+    void setAllPromotionAction(const QString &action, std::optional<qint64> defaultTargetClassId = std::nullopt);
+    // The whole worklist in one request. A refusal is a no and changes
+    // nothing; out of reach, the decisions wait on the local rows as
+    // pending changes for the next push.
+    QCoro::Task<bool> executePromotion(qint64 sourceClassId, qint64 targetYearId);
 
 Q_SIGNALS:
     void changed();
@@ -222,6 +236,10 @@ private:
     QList<ClassModel> m_sourceClasses;
     QList<ClassModel> m_targetClasses;
     bool m_isPromotionLoading = false;
+    // Promotion loads running, and the newest context load and member fetch.
+    int m_promotionBusy = 0;
+    quint64 m_promotionContextGeneration = 0;
+    quint64 m_promotionFetchGeneration = 0;
     bool m_isLoading = false;
     QString m_activeSection = QStringLiteral("classes");
 

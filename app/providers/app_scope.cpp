@@ -5,6 +5,7 @@
 #include "providers/app_provider.h"
 #include "providers/attendance_provider.h"
 #include "providers/billing_provider.h"
+#include "providers/employee_provider.h"
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
 
@@ -28,7 +29,10 @@ AppScope::AppScope(QObject *parent) : QObject(parent)
     // The root router asks for the first page once somebody is signed in.
     registerHolder<LetterProvider>([] { return std::make_unique<LetterProvider>(); });
     // StudentProvider: fetchStudents
-    // EmployeeProvider: fetchEmployees
+    registerHolder<EmployeeProvider>([] { return std::make_unique<EmployeeProvider>(); },
+                                     [](EmployeeProvider &p) {
+                                         detach(p.fetchEmployees(), "[EmployeeProvider] fetchEmployees");
+                                     });
     registerHolder<AcademicProvider>([] { return std::make_unique<AcademicProvider>(); },
                                      [](AcademicProvider &p) {
                                          detach(p.loadAllAcademicData(), "[AcademicProvider] loadAllAcademicData");

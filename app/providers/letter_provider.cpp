@@ -315,6 +315,28 @@ QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
     co_return true;
 }
 
+QCoro::Task<std::optional<QString>> LetterProvider::takeNextReferenceNumber(QString category, QString subject)
+{
+    const QDateTime date = Clock::now();
+    try {
+        Database *db = co_await LocalDatabase::database();
+        std::function<QString(Transaction &)> body = [category, subject, date](Transaction &txn) {
+            const Row numbering = numberingRow(txn);
+            const QString number = formatReferenceNumber(
+                read::textOr(numbering.value(QStringLiteral("format")), defaultFormat),
+                read::lenientInt(numbering.value(QStringLiteral("last_number"))).value_or(0),
+                read::textOr(numbering.value(QStringLiteral("unit_code")), defaultUnit), category, subject, date);
+            txn.execute(QStringLiteral("UPDATE numberings SET last_number = last_number + 1"));
+            return number;
+        };
+        const QString number = co_await db->transaction<QString>(std::move(body));
+        co_return number;
+    } catch (const std::exception &e) {
+        qWarning() << "[LetterProvider] Failed to take a letter number:" << e.what();
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<QString> LetterProvider::generateNextReferenceNumber(QString category,
                                                                  std::optional<QDateTime> date,
                                                                  QString subject)

@@ -87,6 +87,10 @@ public:
     // and the insert are one transaction, so two letters never share a
     // number. False when the letter could not be recorded.
     QCoro::Task<bool> createLetter(NewLetter letter);
+    // Takes the next number for a letter that is made before it is recorded:
+    // formatted and counted in one transaction, so no later letter gets it.
+    // Nullopt when the numbering could not be read or advanced.
+    QCoro::Task<std::optional<QString>> takeNextReferenceNumber(QString category, QString subject);
     // The number the next generated letter would get; the counter stays.
     QCoro::Task<QString> generateNextReferenceNumber(QString category,
                                                      std::optional<QDateTime> date,

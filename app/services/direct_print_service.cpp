@@ -1,6 +1,7 @@
 #include "services/direct_print_service.h"
 
 #include "core/support/error_text.h"
+#include "core/support/file_write.h"
 #include "platform/channel_call.h"
 #include "platform/engine_channels.h"
 #include "platform/file_opener.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -102,21 +102,7 @@ QCoro::Task<QString> DirectPrintService::save(PdfDocument document, QString file
     const QString folder = platform::documentOutputFolder();
     const QString path = QDir(folder).filePath(cleanFileName(fileName) + QStringLiteral(".pdf"));
     const QByteArray bytes = document.bytes;
-    // The disk work runs on a worker; the written file replaces the old one
-    // only when every byte is on disk.
-    auto writing = QtConcurrent::run([folder, path, bytes]() -> QString {
-        if (!QDir().mkpath(folder))
-            return QStringLiteral("folder ") + folder + QStringLiteral(" tidak dapat dibuat");
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return QStringLiteral("berkas ") + path + QStringLiteral(" tidak dapat ditulis (") + file.errorString()
-                   + QLatin1Char(')');
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            return QStringLiteral("berkas ") + path + QStringLiteral(" tidak dapat ditulis (") + file.errorString()
-                   + QLatin1Char(')');
-        return QString();
-    });
-    const QString problem = co_await writing;
+    const QString problem = co_await file_write::writeInFolder(folder, path, bytes);
     if (!problem.isEmpty())
         throw DocumentError(problem);
     platform::openWithDefaultApplication(path);

@@ -65,6 +65,7 @@ struct OfficialLetter {
     QString closingText;
     std::optional<QStringList> considerations; // non-empty: the letter is a decree
     std::optional<QStringList> legalBases;
+    std::optional<QStringList> observations;   // decree "Memperhatikan"
     std::optional<QStringList> decisions;
     QString placeAndDate;
     QString signerLeftTitle;

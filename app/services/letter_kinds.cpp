@@ -569,4 +569,47 @@ LetterTexts templateTexts(const TemplateModel &templ, const QDate &today)
     return texts;
 }
 
+const QStringList &decreeConsiderations()
+{
+    static const QStringList items{
+        QStringLiteral("a. Bahwa dalam rangka memperlancar proses belajar mengajar di sekolah, perlu ditetapkan "
+                       "pembagian tugas guru dan staf tata usaha."),
+        QStringLiteral("b. Bahwa untuk menjamin kepastian hukum dan ketertiban administrasi, perlu diterbitkan Surat "
+                       "Keputusan Kepala Sekolah.")};
+    return items;
+}
+
+const QStringList &decreeLegalBases()
+{
+    static const QStringList items{
+        QStringLiteral("1. Undang-Undang Nomor 20 Tahun 2003 tentang Sistem Pendidikan Nasional."),
+        QStringLiteral("2. Undang-Undang Nomor 14 Tahun 2005 tentang Guru dan Dosen."),
+        QStringLiteral("3. Peraturan Pemerintah Nomor 19 Tahun 2005 tentang Standar Nasional Pendidikan.")};
+    return items;
+}
+
+const QStringList &decreeObservations()
+{
+    static const QStringList items{
+        QStringLiteral("1. Kalender Pendidikan Tahun Ajaran Berjalan."),
+        QStringLiteral("2. Hasil Rapat Dewan Guru dan Tenaga Kependidikan mengenai pembagian tugas mengajar dan "
+                       "administrasi sekolah.")};
+    return items;
+}
+
+const QStringList &decreeDecisions()
+{
+    static const QStringList items{
+        QStringLiteral("KESATU : Menetapkan pembagian tugas guru dalam proses belajar mengajar dan bimbingan konseling "
+                       "sebagaimana tercantum dalam lampiran keputusan ini."),
+        QStringLiteral("KEDUA : Menugaskan guru untuk melaksanakan tugas bimbingan dan tugas tambahan lain sebagaimana "
+                       "tercantum dalam lampiran."),
+        QStringLiteral("KETIGA : Masing-masing guru melaporkan pelaksanaan tugasnya secara tertulis dan berkala kepada "
+                       "Kepala Sekolah."),
+        QStringLiteral("KEEMPAT : Segala biaya yang timbul akibat keputusan ini dibebankan pada anggaran yang sesuai."),
+        QStringLiteral("KELIMA : Keputusan ini berlaku sejak tanggal ditetapkan dengan ketentuan apabila terdapat "
+                       "kekeliruan akan diperbaiki sebagaimana mestinya.")};
+    return items;
+}
+
 } // namespace velto::letter_kinds

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -59,6 +60,13 @@ LetterTexts initialTexts(const QDate &today);
 int templateFamily(const TemplateModel &templ);
 // The texts of a server template: its family's, or the general letter's.
 LetterTexts templateTexts(const TemplateModel &templ, const QDate &today);
+
+// The fixed parts of a decree, one paragraph each: "Menimbang",
+// "Mengingat", "Memperhatikan" and the five decisions.
+const QStringList &decreeConsiderations();
+const QStringList &decreeLegalBases();
+const QStringList &decreeObservations();
+const QStringList &decreeDecisions();
 
 } // namespace letter_kinds
 } // namespace velto

@@ -3,6 +3,7 @@
 
 #include "services/direct_print_service.h"
 
+#include "core/support/image_source.h"
 #include "core/support/resource_paths.h"
 
 #include <QDir>
@@ -20,39 +21,8 @@ namespace {
 
 constexpr double kMarginX = 40;
 constexpr double kMarginY = 34;
+constexpr int kLogoFetchLimitMs = 5000;
 const QString kSampleRegency = QStringLiteral("PEMERINTAH KABUPATEN BIMA");
-
-bool insideFolder(const QString &canonicalFile, const QString &folder)
-{
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    return !root.isEmpty() && canonicalFile.startsWith(root + QLatin1Char('/'));
-}
-
-// A local file the program may read: inside its own folder or its resources.
-std::optional<QString> ownFile(const QString &source)
-{
-    const QString text = source.trimmed();
-    if (text.startsWith(QLatin1String("\\\\")) || text.startsWith(QLatin1String("//")))
-        return std::nullopt;
-    QString path = text;
-    const QUrl url(text);
-    if (url.scheme() == QLatin1String("file")) {
-        if (!url.host().isEmpty())
-            return std::nullopt;
-        path = url.toLocalFile();
-    }
-    path = QDir::fromNativeSeparators(path);
-    if (QDir::isRelativePath(path))
-        return std::nullopt;
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return std::nullopt;
-    const QString canonical = info.canonicalFilePath();
-    if (insideFolder(canonical, resources::programFolder())
-        || insideFolder(canonical, resources::applicationResourceFolder()))
-        return canonical;
-    return std::nullopt;
-}
 
 std::optional<QImage> imageFromBytes(const QByteArray &bytes)
 {
@@ -139,8 +109,9 @@ std::optional<QImage> DirectPrintService::_resolveLogo(const std::optional<QStri
     if (!value.isEmpty()) {
         // Only files of the program's own folders are read; any other path
         // (another folder, a network share) is treated as not there.
-        if (const auto path = ownFile(value)) {
-            QFile file(*path);
+        QString path;
+        if (image_source::classify(value, &path) == image_source::Source::ProgramFile) {
+            QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 return std::nullopt;
             return imageFromBytes(file.readAll());
@@ -153,10 +124,29 @@ std::optional<QImage> DirectPrintService::_resolveLogo(const std::optional<QStri
     return imageFromBytes(resource.readAll());
 }
 
+namespace {
+// A web logo is fetched (as the letter page shows it), anything else is
+// resolved locally; a failed fetch falls back to the built-in image.
+QCoro::Task<std::optional<QImage>> letterLogo(std::optional<QString> source, QString resourcePath)
+{
+    if (source && image_source::classify(*source) == image_source::Source::Web) {
+        auto fetched = co_await image_source::load(*source, kLogoFetchLimitMs);
+        if (fetched && !fetched->isNull())
+            co_return fetched;
+        co_return DirectPrintService::_resolveLogo(std::nullopt, resourcePath);
+    }
+    co_return DirectPrintService::_resolveLogo(source, resourcePath);
+}
+} // namespace
+
 QCoro::Task<PdfDocument> DirectPrintService::generateWordLetterPdfDoc(OfficialLetter letter)
 {
-    const auto regency = _resolveLogo(letter.school.regencyLogoUrl, QStringLiteral("assets/images/logo_kabupaten.png"));
-    const auto logo = _resolveLogo(letter.school.logoUrl, QStringLiteral("assets/images/logo_sekolah.png"));
+    const QString regencyResource = QStringLiteral("assets/images/logo_kabupaten.png");
+    const QString schoolResource = QStringLiteral("assets/images/logo_sekolah.png");
+    const std::optional<QString> regencySource = letter.school.regencyLogoUrl;
+    const std::optional<QString> schoolSource = letter.school.logoUrl;
+    const auto regency = co_await letterLogo(regencySource, regencyResource);
+    const auto logo = co_await letterLogo(schoolSource, schoolResource);
     co_return buildWordLetter(letter, regency, logo);
 }
 
@@ -261,6 +251,8 @@ PdfDocument DirectPrintService::buildWordLetter(const OfficialLetter &letter, co
         tableRow(QStringLiteral("Menimbang"), *letter.considerations, 3, 0);
         if (letter.legalBases && !letter.legalBases->isEmpty())
             tableRow(QStringLiteral("Mengingat"), *letter.legalBases, 2, 4);
+        if (letter.observations && !letter.observations->isEmpty())
+            tableRow(QStringLiteral("Memperhatikan"), *letter.observations, 2, 4);
         y += 6;
         y += canvas.line(QPointF(left, y), width, QStringLiteral("MEMUTUSKAN:"), bodyBold, Qt::black, Align::Center)
              + 4;
@@ -268,6 +260,9 @@ PdfDocument DirectPrintService::buildWordLetter(const OfficialLetter &letter, co
             for (const QString &it : *letter.decisions)
                 y += canvas.paragraph(QPointF(left, y), width, it, item) + 3;
         }
+        // The decree's closing ("Ditetapkan di …"), as the page shows it.
+        if (!letter.closingText.trimmed().isEmpty())
+            y += 5 + canvas.paragraph(QPointF(left, y + 5), width, letter.closingText, item);
         y += 12;
     } else {
         const TextStyle justified{body, Qt::black, Align::Justify, 1.3};

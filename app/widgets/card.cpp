@@ -1,8 +1,8 @@
 #include "widgets/card.h"
 
+#include "widgets/painted_shadow.h"
 #include "widgets/theme.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -30,11 +30,7 @@ Card::Card(const QString &title, QWidget *parent)
     outer->addLayout(m_content, 1);
 
     // Elevation 1: a faint shadow under the panel.
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(6);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    setGraphicsEffect(shadow);
+    PaintedShadow::attach(this, {6, {0, 1}, QColor(0, 0, 0, 40), 8});
 
     setTitle(title);
     restyle();

@@ -5,6 +5,8 @@
 // folders; anything else (another local path, a network share) is ignored.
 // Downloads have a time limit.
 
+#include "core/support/image_source.h"
+
 #include <QCoroTask>
 #include <QImage>
 #include <QLabel>
@@ -15,21 +17,9 @@
 
 namespace velto::image_preview {
 
-enum class Source { Ignored, Web, DataUri, ProgramFile };
-
-// How `address` may be read; `localPath` receives the file for ProgramFile.
-Source classify(const QString &address, QString *localPath = nullptr);
-
-// The folders a local image may come from (the program's folder).
-QStringList programFolders();
-// Test seam: other folders in place of the program's (empty: back to normal).
-void setProgramFoldersForTests(QStringList folders);
-
-inline constexpr int kDownloadLimitMs = 8000;
-inline constexpr qint64 kMaxBytes = 5 * 1024 * 1024;
-
-// The image behind the address, or nullopt (ignored, unreadable, too slow).
-QCoro::Task<std::optional<QImage>> load(QString address, int limitMs = kDownloadLimitMs);
+using image_source::classify;
+using image_source::load;
+using image_source::Source;
 
 } // namespace velto::image_preview
 

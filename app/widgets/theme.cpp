@@ -155,12 +155,17 @@ QPushButton[role="option"]:hover { background: %background; }
 QPushButton[role="option"]:disabled { color: %grey; }
 QPushButton[role="option"][selected="true"][tone="primary"] { background: %primaryContainer; color: %primary; border: 2px solid %primary; font-weight: bold; }
 QPushButton[role="option"][selected="true"][tone="success"] { background: %successContainer; color: %success; border: 2px solid %success; font-weight: bold; }
+QPushButton[role="option"][selected="true"][tone="error"] { background: %errorContainer; color: %error; border: 2px solid %error; font-weight: bold; }
 QPushButton[role="segment"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
 QPushButton[role="segment"][selected="true"] { color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="segment"][selected="true"][tone="primary"] { background: %primary; }
 QPushButton[role="segment"][selected="true"][tone="secondary"] { background: %onSurfaceVariant; }
 QPushButton[role="segment"][compact="true"] { border-radius: 4px; padding: 6px 4px; font-weight: normal; }
 QPushButton[role="segment"][compact="true"][selected="true"] { font-weight: bold; }
+QPushButton[role="navPill"] { background: transparent; color: %onSurface; border: 1px solid %outlineVariant; border-radius: 16px; padding: 6px 14px; font-weight: 500; }
+QPushButton[role="navPill"]:hover { background: %background; }
+QPushButton[role="navPill"][selected="true"] { background: %onSurface; color: %onPrimary; font-weight: bold; border: none; }
+QPushButton[role="navPill"][selected="true"][tone="violet"] { background: %violet; }
 QPushButton[role="segment"][selected="true"][tone="violet"] { background: %violet; }
 QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
 QPushButton[role="success"]:hover { background: %successDark; }
@@ -200,6 +205,7 @@ QLineEdit[role="field"]:focus { border: 2px solid %primary; padding: 6px 7px; }
 QComboBox QAbstractItemView { background: %surface; selection-background-color: %primaryContainer; selection-color: %onSurface; }
 QTableView, QTreeView, QListView { background: %surface; border: 1px solid %outlineVariant; border-radius: 6px;
   gridline-color: %outlineVariant; selection-background-color: %primaryContainer; selection-color: %onSurface; }
+QListView[role="cardGrid"] { background: transparent; border: none; }
 QHeaderView::section { background: %background; color: %onSurfaceVariant; border: none;
   border-bottom: 1px solid %outlineVariant; padding: 6px; font-weight: 600; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
@@ -249,6 +255,7 @@ QLabel[role="affix"] { background: %background; color: %onSurfaceVariant; border
 QLabel[role="note"] { background: %background; border-radius: 6px; padding: 8px; font-weight: bold; }
 QLabel[role="notice"][tone="success"] { background: %successContainer; color: %successDark; border-radius: 6px; padding: 8px; }
 QLabel[role="notice"][tone="error"] { background: %errorContainer; color: %error; border-radius: 6px; padding: 8px; }
+QLabel[role="notice"][tone="amber"] { background: %amberContainer; color: %onAmberContainer; border-radius: 6px; padding: 8px; }
 QLabel[role="badge"] { color: %onPrimary; border-radius: 4px; padding: 1px 6px; font-weight: bold; }
 QLabel[role="badge"][tone="primary"] { color: %onPrimary; background: %primary; }
 QLabel[role="badge"][tone="secondary"] { color: %onPrimary; background: %onSurfaceVariant; }
@@ -294,6 +301,8 @@ QLabel[tone="onPrimary"] { color: %onPrimary; background: transparent; }
         {QStringLiteral("%violetContainer"), p.violetContainer},
         {QStringLiteral("%violet"), p.violet},
         {QStringLiteral("%amber"), p.amber},
+        {QStringLiteral("%amberContainer"), p.amberContainer},
+        {QStringLiteral("%onAmberContainer"), p.onAmberContainer},
         {QStringLiteral("%orange"), p.orange},
         {QStringLiteral("%errorContainer"), p.errorContainer},
         {QStringLiteral("%surfaceTint"), p.surfaceTint},

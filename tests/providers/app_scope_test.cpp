@@ -9,6 +9,7 @@
 #include "providers/app_scope.h"
 #include "providers/attendance_provider.h"
 #include "providers/billing_provider.h"
+#include "providers/employee_provider.h"
 #include "providers/fake_connectivity.h"
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
@@ -42,8 +43,9 @@ TEST_F(AppScopeTest, HoldersComeInStartUpOrderAndOnlyWhenLookedUp)
 {
     AppScope scope;
     const std::vector<std::type_index> expected = {typeid(SettingsProvider), typeid(AppProvider),
-                                                   typeid(LetterProvider), typeid(velto::AcademicProvider),
-                                                   typeid(BillingProvider), typeid(AttendanceProvider)};
+                                                   typeid(LetterProvider), typeid(velto::EmployeeProvider),
+                                                   typeid(velto::AcademicProvider), typeid(BillingProvider),
+                                                   typeid(AttendanceProvider)};
     EXPECT_EQ(scope.order(), expected);
     EXPECT_FALSE(scope.isCreated<SettingsProvider>());
     EXPECT_FALSE(scope.isCreated<AppProvider>());
@@ -88,6 +90,16 @@ TEST_F(AppScopeTest, OtherHoldersStartTheirFirstLoad)
     }));
     EXPECT_TRUE(billing.isSampleData());
     EXPECT_EQ(connectivity->activeListeners(), 1);
+}
+
+TEST_F(AppScopeTest, TheStaffRegisterLoadsItsFirstPage)
+{
+    velto::Database *db = await(velto::LocalDatabase::database());
+    await(db->insert("employees", {{"name", "Siti"}, {"employment_type", "PNS"}}));
+    AppScope scope;
+    auto &staff = scope.get<velto::EmployeeProvider>();
+    EXPECT_TRUE(velto::test::waitFor([&] { return !staff.isLoading() && staff.employees().size() == 1; }));
+    EXPECT_EQ(staff.pnsCount(), 1);
 }
 
 TEST_F(AppScopeTest, EndingTheScopeDisposesTheSession)

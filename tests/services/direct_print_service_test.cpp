@@ -226,12 +226,14 @@ TEST_F(DirectPrintTest, DecreeAndSingleSignerForms)
     input.signerRightNip = QStringLiteral("NIP 1970");
     PdfCheck pdf(await(service.generateWordLetterPdfDoc(input)).bytes);
     const QString text = pdf.text();
+    // A decree prints its closing ("Ditetapkan di …") as the page shows it.
     for (const QString &expected : {QStringLiteral("Menimbang"), QStringLiteral("Mengingat"),
-                                    QStringLiteral("MEMUTUSKAN:"), QStringLiteral("NIP 1970")})
+                                    QStringLiteral("MEMUTUSKAN:"), QStringLiteral("NIP 1970"),
+                                    QStringLiteral("Demikian surat")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
-    // A decree prints no recipient, identity, details or closing text.
+    // A decree prints no recipient, identity or details.
     for (const QString &absent : {QStringLiteral("Orang Tua Siswa"), QStringLiteral("Budi Santoso"),
-                                  QStringLiteral("Demikian surat"), QStringLiteral("Mengetahui,"),
+                                  QStringLiteral("Mengetahui,"),
                                   QStringLiteral("NIP. NIP")})
         EXPECT_FALSE(text.contains(absent)) << absent.toStdString();
 

@@ -198,6 +198,8 @@ TEST_F(MainWindowLayoutTest, TabsAndTheFileMenuReadAtBothSizes)
             window->selectTab(t.tab);
             flushDeletes();
             expectReadable(window.get(), QString::fromUtf8(t.name) + at);
+            EXPECT_TRUE(sidewaysPages(window.get()).isEmpty())
+                << t.name << at.toStdString() << ": " << sidewaysPages(window.get()).join(QStringLiteral(", ")).toStdString();
             EXPECT_TRUE(unnamedControls(window.get()).isEmpty())
                 << t.name << ": " << unnamedControls(window.get()).join(QStringLiteral(", ")).toStdString();
         }

@@ -55,7 +55,6 @@ void FreshServices::reset()
     CredentialVault::instance().resetForTests();
     Clock::resetForTests();
     resources::setFoldersForTests({}, {});
-    image_preview::setProgramFoldersForTests({});
     ProcessLauncher::setInstanceForTesting(nullptr);
     EngineChannels::instance().attach(nullptr);
 }

@@ -5,6 +5,8 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -94,6 +96,25 @@ QStringList layoutProblems(QWidget *root)
 {
     QStringList out;
     check(root, out);
+    return out;
+}
+
+QStringList sidewaysPages(QWidget *root)
+{
+    QStringList out;
+    QList<QScrollArea *> areas = root->findChildren<QScrollArea *>();
+    if (auto *self = qobject_cast<QScrollArea *>(root))
+        areas.prepend(self);
+    for (QScrollArea *area : areas) {
+        if (!area->isVisible() || !area->widgetResizable() || !area->widget())
+            continue;
+        const int needed = area->widget()->minimumSizeHint().width();
+        if (needed > area->viewport()->width() || area->horizontalScrollBar()->maximum() > 0)
+            out << QStringLiteral("scrolls sideways: %1 needs %2 px in %3 px")
+                       .arg(describe(area->widget()))
+                       .arg(needed)
+                       .arg(area->viewport()->width());
+    }
     return out;
 }
 

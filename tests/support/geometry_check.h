@@ -14,4 +14,8 @@ namespace velto::test {
 // left out.
 QStringList layoutProblems(QWidget *root);
 
+// Pages (scroll areas that size their content to the view) whose content is
+// wider than the view, so the user has to scroll sideways to read it.
+QStringList sidewaysPages(QWidget *root);
+
 } // namespace velto::test

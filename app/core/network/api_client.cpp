@@ -38,7 +38,9 @@ PingOutcome reachedPing(int status, qint64 ms)
 }
 
 // The session of the shared client: the stored token and school headers,
-// and the silent sign-in with the saved identifier and password.
+// and the silent sign-in with the saved identifier and password. What it read
+// is kept while the source's revision stays the same: a sync sends hundreds
+// of requests, and each would read the vault five times.
 class StoredSession final : public HttpSession
 {
 public:
@@ -47,18 +49,32 @@ public:
     QCoro::Task<std::optional<QString>> token() override
     {
         std::shared_ptr<CredentialSource> creds = m_api.credentials();
-        co_return co_await creds->authToken();
+        if (m_token.validFor(creds)) {
+            // A copy: QCoro moves from a member named in co_return.
+            std::optional<QString> kept = m_token.value;
+            co_return kept;
+        }
+        const Kept<std::optional<QString>> stamp = Kept<std::optional<QString>>::stamp(creds);
+        std::optional<QString> read = co_await creds->authToken();
+        m_token = stamp.with(read);
+        co_return read;
     }
 
     QCoro::Task<Headers> schoolHeaders() override
     {
         std::shared_ptr<CredentialSource> creds = m_api.credentials();
+        if (m_headers.validFor(creds)) {
+            Headers kept = m_headers.value;
+            co_return kept;
+        }
+        const Kept<Headers> stamp = Kept<Headers>::stamp(creds);
         Headers headers;
         if (const std::optional<QString> schoolId = co_await creds->schoolId())
             headers.append({"X-School-Id", schoolId->toUtf8()});
         const std::optional<QString> apiToken = co_await creds->apiToken();
         if (apiToken && !apiToken->isEmpty())
             headers.append({"X-School-Api-Token", apiToken->toUtf8()});
+        m_headers = stamp.with(headers);
         co_return headers;
     }
 
@@ -75,7 +91,30 @@ public:
     }
 
 private:
+    // A value read from one source at one of its revisions.
+    template <typename T>
+    struct Kept
+    {
+        const CredentialSource *source = nullptr;
+        std::optional<quint64> revision;
+        T value{};
+
+        // The revision is taken before the read, so a write during the read
+        // makes the value stale rather than kept.
+        static Kept stamp(const std::shared_ptr<CredentialSource> &creds)
+        {
+            return {creds.get(), creds->revision(), T{}};
+        }
+        Kept with(T read) const { return {source, revision, std::move(read)}; }
+        bool validFor(const std::shared_ptr<CredentialSource> &creds) const
+        {
+            return revision && source == creds.get() && creds->revision() == revision;
+        }
+    };
+
     ApiClient &m_api;
+    Kept<std::optional<QString>> m_token;
+    Kept<Headers> m_headers;
 };
 
 } // namespace

@@ -54,6 +54,43 @@ QCoro::Task<Answer> put(QString path, QJsonObject body)
     co_return answerOf(response);
 }
 
+std::optional<qint64> idIn(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d > 0 && d == static_cast<double>(static_cast<qint64>(d)))
+            return static_cast<qint64>(d);
+        return std::nullopt;
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 id = value.toString().trimmed().toLongLong(&ok);
+        if (ok && id > 0)
+            return id;
+    }
+    return std::nullopt;
+}
+
+bool successAllows(const QJsonObject &body)
+{
+    return !body.contains(QLatin1String("success")) || body.value(QLatin1String("success")) == QJsonValue(true);
+}
+
+std::optional<qint64> createdId(const Answer &answer)
+{
+    if ((answer.status != 200 && answer.status != 201) || !answer.body.isObject())
+        return std::nullopt;
+    const QJsonObject body = answer.body.toObject();
+    if (!successAllows(body))
+        return std::nullopt;
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (data.isObject()) {
+        if (const auto id = idIn(data.toObject().value(QLatin1String("id"))))
+            return id;
+    }
+    return idIn(body.value(QLatin1String("id")));
+}
+
 QCoro::Task<Answer> patch(QString path)
 {
     const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <exception>
+#include <optional>
 
 namespace velto::api_http {
 
@@ -33,6 +34,16 @@ QCoro::Task<Answer> put(QString path, QJsonObject body);
 // A PATCH or DELETE without a body.
 QCoro::Task<Answer> patch(QString path);
 QCoro::Task<Answer> remove(QString path);
+
+// An id the server gave: a positive whole number, or the text of one.
+std::optional<qint64> idIn(const QJsonValue &value);
+// A `success` the answer carries must be true; an answer without one is
+// judged by its data.
+bool successAllows(const QJsonObject &body);
+// The server id a create answer (200 or 201) names: its `data` object's
+// `id`, else its own `id`. Nothing when the answer cannot be read (an HTML
+// page, an empty body, null or wrongly typed fields).
+std::optional<qint64> createdId(const Answer &answer);
 
 // The sign-in request (with its older route) on the configured client.
 QCoro::Task<Answer> signIn(QString identifier, QString password);

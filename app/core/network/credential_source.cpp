@@ -56,6 +56,10 @@ public:
     {
         co_await CredentialVault::instance().updateAuthToken(std::move(token), std::move(serverUrl));
     }
+    std::optional<quint64> revision() const override
+    {
+        return CredentialVault::instance().revision();
+    }
 };
 
 } // namespace

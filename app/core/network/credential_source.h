@@ -25,6 +25,9 @@ public:
     virtual QCoro::Task<std::optional<QString>> schoolId() = 0;
     virtual QCoro::Task<std::optional<QString>> apiToken() = 0;
     virtual QCoro::Task<> updateAuthToken(QString token, QString serverUrl) = 0;
+    // A number that changes whenever a value above may have changed; null
+    // when the source cannot tell, and its values must be read every time.
+    virtual std::optional<quint64> revision() const { return std::nullopt; }
 };
 
 // Reads and writes CredentialVault; every read ends as null on an error.

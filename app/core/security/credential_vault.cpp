@@ -172,6 +172,7 @@ void CredentialVault::resetForTests()
 {
     m_keyPath.clear();
     m_key.clear();
+    ++m_revision;
 }
 
 QString CredentialVault::_encrypt(const QString &text) const
@@ -235,8 +236,20 @@ QCoro::Task<std::optional<QString>> CredentialVault::_read(QString key)
     }
 }
 
+namespace {
+
+// Moves the vault's revision on when a write ends, failed or not.
+struct RevisionBump
+{
+    std::atomic<quint64> &revision;
+    ~RevisionBump() { ++revision; }
+};
+
+} // namespace
+
 QCoro::Task<> CredentialVault::_write(QString key, QString value)
 {
+    RevisionBump bump{m_revision};
     Database *db = co_await LocalDatabase::database();
     co_await ensureVaultKey(db);
     Row row;
@@ -247,6 +260,7 @@ QCoro::Task<> CredentialVault::_write(QString key, QString value)
 
 QCoro::Task<> CredentialVault::_delete(QString key)
 {
+    RevisionBump bump{m_revision};
     Database *db = co_await LocalDatabase::database();
     const QVariantList args{key};
     co_await db->remove(tables::appSettings, QStringLiteral("key = ?"), args);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace velto {
@@ -78,6 +79,10 @@ public:
     QCoro::Task<> _write(QString key, QString value);
     QCoro::Task<> _delete(QString key);
 
+    // Changes whenever a stored value may have changed, so a reader may keep
+    // what it read while the revision stays the same.
+    quint64 revision() const { return m_revision.load(); }
+
     // Test seam: forgets the cached vault key, so the next use reads the
     // key file of the current profile.
     void resetForTests();
@@ -89,6 +94,7 @@ private:
 
     mutable QString m_keyPath;
     mutable QByteArray m_key;
+    std::atomic<quint64> m_revision{0};
 };
 
 } // namespace velto

@@ -55,4 +55,16 @@ bool paint(QPainter &painter, const QRectF &area, const QString &text, const QCo
     return true;
 }
 
+QString verificationAddress(const QString &referenceNumber)
+{
+    QString kept;
+    kept.reserve(referenceNumber.size());
+    for (const QChar c : referenceNumber) {
+        const ushort u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
+            kept.append(c);
+    }
+    return QString::fromLatin1(kVerificationBase) + QStringLiteral("/verify/doc/") + kept;
+}
+
 } // namespace velto::qr

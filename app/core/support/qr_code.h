@@ -29,4 +29,11 @@ std::optional<QrMatrix> encode(const QString &text);
 // dark modules only. False when the text cannot be encoded; nothing is painted.
 bool paint(QPainter &painter, const QRectF &area, const QString &text, const QColor &color = Qt::black);
 
+// Scheme and host of the vendor's letter verification site.
+inline constexpr char kVerificationBase[] = "https://verify.velto.id";
+
+// The address a letter's QR code holds: the verification base, "/verify/doc/"
+// and the reference number reduced to its ASCII letters and digits.
+QString verificationAddress(const QString &referenceNumber);
+
 } // namespace velto::qr

@@ -330,6 +330,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
 {
     PullSpec s = pullSpec(tables::employees, QStringLiteral("pegawai"), QStringLiteral("/employees"),
                       &sync_conversions::employee, Wipe::SyncedRows);
+    s.convert = [](const QJsonObject &item, const QString &now) { return sync_conversions::employee(item, now); };
     s.paged = true;
     s.alternativeListKey = QStringLiteral("employees");
     co_return co_await runPull(std::move(s));

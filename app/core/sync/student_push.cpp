@@ -17,53 +17,15 @@ namespace velto {
 
 namespace {
 
+using api_http::createdId;
+using api_http::idIn;
+using api_http::successAllows;
+
 const QString kStudents = tables::students;
 
 bool isNull(const QVariant &value)
 {
     return !value.isValid() || value.isNull() || value.toString().isEmpty();
-}
-
-// An id the server gave: a whole number, or the text of one.
-std::optional<qint64> idIn(const QJsonValue &value)
-{
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (d > 0 && d == static_cast<double>(static_cast<qint64>(d)))
-            return static_cast<qint64>(d);
-        return std::nullopt;
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 id = value.toString().trimmed().toLongLong(&ok);
-        if (ok && id > 0)
-            return id;
-    }
-    return std::nullopt;
-}
-
-// A `success` the answer carries must be true; an answer without one is
-// judged by its data.
-bool successAllows(const QJsonObject &body)
-{
-    return !body.contains(QLatin1String("success")) || body.value(QLatin1String("success")) == QJsonValue(true);
-}
-
-// The server id a create answer names, or nothing when the answer cannot be
-// read (an HTML page, an empty body, null or wrongly typed fields).
-std::optional<qint64> createdId(const api_http::Answer &answer)
-{
-    if ((answer.status != 200 && answer.status != 201) || !answer.body.isObject())
-        return std::nullopt;
-    const QJsonObject body = answer.body.toObject();
-    if (!successAllows(body))
-        return std::nullopt;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (data.isObject()) {
-        if (const auto id = idIn(data.toObject().value(QLatin1String("id"))))
-            return id;
-    }
-    return idIn(body.value(QLatin1String("id")));
 }
 
 // Whether an update answer says the record was stored.

@@ -102,6 +102,73 @@ Converted student(const QJsonObject &item, const QString &now)
     return Converted{std::move(r), {}, serverId};
 }
 Converted employee(const QJsonObject &item) { return plain<EmployeeModel>(item); }
+
+// Follows EmployeeModel::fromJson and toMap field by field, like the student
+// row above.
+Converted employee(const QJsonObject &item, const QString &now)
+{
+    using namespace read;
+    const auto value = [&item](const char *key) { return toVariant(item.value(QLatin1String(key))); };
+    const auto firstOf = [&value](std::initializer_list<const char *> keys) {
+        for (const char *key : keys) {
+            QVariant v = value(key);
+            if (!isAbsent(v))
+                return v;
+        }
+        return QVariant();
+    };
+    const auto optText = [&value](const char *key) { return orNull(text(value(key))); };
+    // The text "null" is what some servers send for a missing account.
+    const auto accountOf = [](const QVariant &v) -> std::optional<QString> {
+        const std::optional<QString> t = text(v);
+        if (!t || t->trimmed().isEmpty() || *t == QLatin1String("null"))
+            return std::nullopt;
+        return t->trimmed();
+    };
+
+    const std::optional<qint64> schoolId = strictInt(value("school_id"), QStringLiteral("school_id"));
+    const std::optional<qint64> serverId = strictInt(value("id"), QStringLiteral("id"));
+
+    QVariant account = firstOf({"user_account", "username"});
+    const QVariant user = value("user");
+    if (isAbsent(account) && !isAbsent(user)) {
+        if (!isObject(user))
+            throw ConversionError(QStringLiteral("Nilai 'user' harus berupa objek").toStdString());
+        account = toVariant(item.value(QLatin1String("user")).toObject().value(QLatin1String("username")));
+    }
+    const std::optional<QString> userAccount = accountOf(account);
+    bool linked = false;
+    if (userAccount) {
+        const QVariant linkedValue = value("is_user_linked");
+        linked = isAbsent(linkedValue) || isTrue(linkedValue) || (!isAbsent(value("user_id")) && !isAbsent(user));
+    }
+    const QVariant active = value("is_active");
+    const std::optional<QString> updatedAt = text(value("updated_at"));
+
+    Row r;
+    r.insert(QStringLiteral("server_id"), orNull(serverId));
+    r.insert(QStringLiteral("school_id"), orNull(schoolId));
+    r.insert(QStringLiteral("name"), textOr(firstOf({"name", "full_name", "nama"}), QString()));
+    r.insert(QStringLiteral("nip"), textOr(value("nip"), QString()));
+    r.insert(QStringLiteral("nik"), textOr(value("nik"), QString()));
+    r.insert(QStringLiteral("gender"), StudentModel::parseGender(value("gender")));
+    r.insert(QStringLiteral("employment_type"),
+             textOr(firstOf({"employment_status", "employment_type"}), QStringLiteral("PNS / Tetap Yayasan")));
+    r.insert(QStringLiteral("position"), textOr(firstOf({"role_position", "position"}), QStringLiteral("Guru Mapel")));
+    r.insert(QStringLiteral("subject"), optText("subject"));
+    r.insert(QStringLiteral("join_date"), optText("join_date"));
+    r.insert(QStringLiteral("birth_place"), optText("birth_place"));
+    r.insert(QStringLiteral("birth_date"), optText("birth_date"));
+    r.insert(QStringLiteral("address"), optText("address"));
+    r.insert(QStringLiteral("email"), optText("email"));
+    r.insert(QStringLiteral("phone"), orNull(text(firstOf({"phone", "phone_number"}))));
+    r.insert(QStringLiteral("user_account"), orNull(userAccount));
+    r.insert(QStringLiteral("is_user_linked"), flag(linked));
+    r.insert(QStringLiteral("is_active"), flag(isAbsent(active) || isTrue(active)));
+    r.insert(QStringLiteral("sync_status"), QStringLiteral("synced"));
+    r.insert(QStringLiteral("updated_at"), updatedAt && !updatedAt->isEmpty() ? *updatedAt : now);
+    return Converted{std::move(r), {}, serverId};
+}
 Converted schoolClass(const QJsonObject &item) { return plain<ClassModel>(item); }
 Converted subject(const QJsonObject &item) { return plain<SubjectModel>(item); }
 Converted scheduleCategory(const QJsonObject &item) { return plain<ScheduleCategoryModel>(item); }

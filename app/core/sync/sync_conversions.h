@@ -27,6 +27,7 @@ Converted student(const QJsonObject &item);
 // `now` is the change stamp of an item that carries none.
 Converted student(const QJsonObject &item, const QString &now);
 Converted employee(const QJsonObject &item);
+Converted employee(const QJsonObject &item, const QString &now);
 Converted schoolClass(const QJsonObject &item);
 Converted academicYear(const QJsonObject &item);
 Converted subject(const QJsonObject &item);

@@ -11,12 +11,12 @@
 #include "views/layout/shell_icons.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
+#include "widgets/painted_shadow.h"
 #include "widgets/theme.h"
 
 #include <QAction>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,11 +116,7 @@ void LoginView::build()
     card->setObjectName(QStringLiteral("loginCard"));
     card->setFixedWidth(500);
     theme::setRole(card, QStringLiteral("panel"));
-    auto *shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(28);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor(0, 0, 0, 38));
-    card->setGraphicsEffect(shadow);
+    PaintedShadow::attach(card, {28, {0, 6}, QColor(0, 0, 0, 38), 16});
     // Centred by stretches, not by alignment: an aligned item gets its plain
     // size hint, and the card would not grow for a message of more lines.
     auto *middle = new QHBoxLayout;

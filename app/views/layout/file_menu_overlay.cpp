@@ -1,10 +1,10 @@
 #include "views/layout/file_menu_overlay.h"
 
 #include "widgets/icons.h"
+#include "widgets/painted_shadow.h"
 #include "widgets/theme.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,11 +27,7 @@ FileMenuOverlay::FileMenuOverlay(QWidget *window) : QWidget(window)
     m_panel->setFixedWidth(480);
     m_panel->setAttribute(Qt::WA_StyledBackground);
     theme::setRole(m_panel, QStringLiteral("menuPanel"));
-    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 80));
-    m_panel->setGraphicsEffect(shadow);
+    PaintedShadow::attach(m_panel, {24, {0, 4}, QColor(0, 0, 0, 80), 12});
 
     auto *col = new QVBoxLayout(m_panel);
     col->setContentsMargins(20, 18, 20, 14);

@@ -1,134 +1,577 @@
 #include "views/letters/letter_page_view.h"
 
+#include "core/support/image_source.h"
+#include "core/support/resource_paths.h"
 #include "widgets/form_fields.h"
+#include "widgets/icons.h"
+#include "widgets/surat_qr_code_widget.h"
 #include "widgets/theme.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
 #include <QGridLayout>
-#include <QLabel>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QPlainTextDocumentLayout>
+#include <QPointer>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace velto {
 
-LetterPagePreview::LetterPagePreview(QWidget *parent) : QFrame(parent)
+namespace {
+
+constexpr int kSheetWidth = 620;
+constexpr int kSheetMinHeight = 880;
+constexpr int kLogoSide = 54;
+
+// Letter sizes are in the page's own pixels.
+QFont letterFont(const QString &family, double px, bool bold = false, double spacing = 0)
+{
+    QFont f(family);
+    f.setPixelSize(std::max(1, qRound(px)));
+    f.setBold(bold);
+    if (spacing > 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return f;
+}
+
+void setInk(QWidget *w, const QColor &color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    w->setPalette(p);
+}
+
+QLabel *letterLabel(const char *name, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
+{
+    auto *l = form_fields::plainLabel();
+    l->setObjectName(QString::fromLatin1(name));
+    l->setWordWrap(true);
+    l->setAlignment(align);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setInk(l, Qt::black);
+    return l;
+}
+
+QColor greyInk() { return theme::palette().onSurfaceVariant; }
+
+// A black rule across the sheet.
+QFrame *rule(double height)
+{
+    auto *f = new QFrame;
+    f->setFixedHeight(std::max(1, qRound(height)));
+    f->setAutoFillBackground(true);
+    QPalette p = f->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    f->setPalette(p);
+    return f;
+}
+
+void setShown(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+QString resourceFile(const QString &resourcePath)
+{
+    const QString relative = resourcePath.startsWith(QLatin1String("assets/")) ? resourcePath.mid(7) : resourcePath;
+    return QDir(resources::applicationResourceFolder()).filePath(relative);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+LetterLogo::LetterLogo(QWidget *parent) : QLabel(parent)
+{
+    setFixedSize(kLogoSide, kLogoSide);
+    setAlignment(Qt::AlignCenter);
+}
+
+void LetterLogo::setSource(const std::optional<QString> &source, const QString &resourcePath)
+{
+    if (m_started && source == m_source && resourcePath == m_resourcePath)
+        return;
+    m_started = true;
+    m_source = source;
+    m_resourcePath = resourcePath;
+    const quint64 generation = ++m_generation;
+    const QString value = source.value_or(QString()).trimmed();
+    if (value.isEmpty()) {
+        showBuiltIn();
+        return;
+    }
+    // Long raw Base64 without the data: header is image data too.
+    if (image_source::classify(value) == image_source::Source::Ignored && value.size() > 200) {
+        const auto decoded = QByteArray::fromBase64Encoding(value.mid(value.lastIndexOf(QLatin1Char(',')) + 1).toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        QImage image;
+        if (decoded && image.loadFromData(decoded.decoded))
+            showImage(image, Shown::Source);
+        else
+            showBuiltIn();
+        return;
+    }
+    QPointer<LetterLogo> self(this);
+    // The last source set wins; an older answer is dropped.
+    QCoro::connect(image_source::load(value), this, [self, generation](std::optional<QImage> image) {
+        if (!self || generation != self->m_generation)
+            return;
+        if (image && !image->isNull())
+            self->showImage(*image, Shown::Source);
+        else
+            self->showBuiltIn();
+    });
+}
+
+void LetterLogo::showImage(const QImage &image, Shown shown)
+{
+    m_shown = shown;
+    setPixmap(QPixmap::fromImage(image.scaled(kLogoSide, kLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    Q_EMIT loaded();
+}
+
+void LetterLogo::showBuiltIn()
+{
+    QImage image;
+    QFile file(resourceFile(m_resourcePath));
+    if (file.open(QIODevice::ReadOnly) && image.loadFromData(file.readAll())) {
+        showImage(image, Shown::BuiltIn);
+        return;
+    }
+    m_shown = Shown::Icon;
+    setPixmap(icons::tinted(icons::standard(QStyle::SP_DirHomeIcon), theme::palette().violet).pixmap(46, 46));
+    Q_EMIT loaded();
+}
+
+// ---------------------------------------------------------------------------
+
+LetterPagePreview::LetterPagePreview(QWidget *editorCanvas, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("letterPreview"));
-    setAccessibleName(QStringLiteral("Pratinjau surat"));
-    setProperty("role", QStringLiteral("card"));
+    setAccessibleName(QStringLiteral("Lembar surat"));
+    setFixedWidth(kSheetWidth);
+    setMinimumHeight(kSheetMinHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, theme::palette().surface);
+    pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-    setFrameShape(QFrame::Box);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(40, 32, 40, 32);
-    m_column->setSpacing(10);
-    m_school = line(QStringLiteral("previewSchool"));
-    m_school->setAlignment(Qt::AlignCenter);
-    m_title = line(QStringLiteral("previewTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_number = line(QStringLiteral("previewNumber"));
-    m_number->setAlignment(Qt::AlignCenter);
-    m_heading = line(QStringLiteral("previewHeading"));
-    m_recipient = line(QStringLiteral("previewRecipient"));
-    m_opening = line(QStringLiteral("previewOpening"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(46, 38, 46, 38);
+    column->setSpacing(0);
+    column->addWidget(buildLetterhead());
+    column->addSpacing(16);
+    m_bodies = {buildPreviewBody(), buildDecreeBody(), editorCanvas};
+    for (QWidget *body : m_bodies)
+        column->addWidget(body);
+    showBody(0);
+    column->addSpacing(36);
+    column->addWidget(buildSignature());
+    column->addStretch(1);
+}
+
+QWidget *LetterPagePreview::buildLetterhead()
+{
+    auto *head = new QWidget;
+    head->setObjectName(QStringLiteral("letterhead"));
+    auto *column = new QVBoxLayout(head);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    m_regencyLogo = new LetterLogo;
+    m_regencyLogo->setObjectName(QStringLiteral("regencyLogo"));
+    m_regencyLogo->setAccessibleName(QStringLiteral("Logo kabupaten"));
+    m_schoolLogo = new LetterLogo;
+    m_schoolLogo->setObjectName(QStringLiteral("schoolLogo"));
+    m_schoolLogo->setAccessibleName(QStringLiteral("Logo sekolah"));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    for (const char *name : {"kopLine1", "kopLine2", "kopName", "kopAddress", "kopContact"}) {
+        auto *l = letterLabel(name, Qt::AlignHCenter | Qt::AlignTop);
+        texts->addWidget(l);
+        m_kop.append(l);
+    }
+    setInk(m_kop.at(3), greyInk());
+    setInk(m_kop.at(4), greyInk());
+    row->addWidget(m_regencyLogo, 0, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
+    row->addWidget(m_schoolLogo, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    column->addSpacing(6);
+    column->addWidget(rule(2.5));
+    column->addSpacing(2);
+    column->addWidget(rule(0.8));
+    return head;
+}
+
+void LetterPagePreview::setLetterhead(const LetterheadContent &c, const QString &family)
+{
+    const double sizes[] = {10, 11, 13.5, 8, 7.5};
+    const double spacing[] = {0.5, 0.5, 0.8, 0, 0};
+    const QString texts[] = {c.line1, c.line2, c.name, c.address, c.contact};
+    for (int i = 0; i < m_kop.size(); ++i) {
+        QFont f = letterFont(family, sizes[i], i < 3, spacing[i]);
+        if (i == 2)
+            f.setWeight(QFont::Black);
+        m_kop.at(i)->setFont(f);
+        m_kop.at(i)->setText(texts[i]);
+    }
+    m_regencyLogo->setSource(c.regencyLogo, QStringLiteral("assets/images/logo_kabupaten.png"));
+    m_schoolLogo->setSource(c.schoolLogo, QStringLiteral("assets/images/logo_sekolah.png"));
+}
+
+QWidget *LetterPagePreview::buildPreviewBody()
+{
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("previewBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_title = letterLabel("previewTitle", Qt::AlignHCenter | Qt::AlignTop);
+    m_number = letterLabel("previewNumber", Qt::AlignHCenter | Qt::AlignTop);
+    setInk(m_number, greyInk());
+    m_heading = letterLabel("previewHeading");
+    column->addWidget(m_title);
+    column->addWidget(m_number);
+    column->addSpacing(16);
+    column->addWidget(m_heading);
+
+    m_identityBox = new QWidget;
+    m_identityBox->setObjectName(QStringLiteral("previewIdentity"));
+    auto *identity = new QVBoxLayout(m_identityBox);
+    identity->setContentsMargins(18, 4, 0, 8);
+    identity->setSpacing(1);
+    for (const char *name : {"identityLine1", "identityLine2", "identityLine3"}) {
+        auto *l = letterLabel(name);
+        identity->addWidget(l);
+        m_identity.append(l);
+    }
+    column->addWidget(m_identityBox);
+
+    m_opening = letterLabel("previewOpening");
+    column->addWidget(m_opening);
+    column->addSpacing(10);
     auto *details = new QGridLayout;
-    details->setHorizontalSpacing(8);
+    details->setContentsMargins(24, 0, 0, 0);
+    details->setHorizontalSpacing(0);
+    details->setVerticalSpacing(2);
+    details->setColumnMinimumWidth(0, 110);
+    details->setColumnMinimumWidth(1, 14);
     details->setColumnStretch(2, 1);
-    const QStringList labels{QStringLiteral("Hari / Tanggal"), QStringLiteral("Waktu"), QStringLiteral("Tempat"),
-                             QStringLiteral("Keperluan")};
-    for (int i = 0; i < labels.size(); ++i) {
-        details->addWidget(form_fields::plainLabel(labels.at(i)), i, 0, Qt::AlignTop);
-        details->addWidget(form_fields::plainLabel(QStringLiteral(":")), i, 1, Qt::AlignTop);
-        auto *value = form_fields::plainLabel();
-        value->setWordWrap(true);
+    for (int i = 0; i < 4; ++i) {
+        auto *label = letterLabel("detailLabel");
+        auto *colon = letterLabel("detailColon");
+        colon->setText(QStringLiteral(":"));
+        auto *value = letterLabel("detailValue");
+        details->addWidget(label, i, 0);
+        details->addWidget(colon, i, 1);
         details->addWidget(value, i, 2);
+        m_detailLabels.append(label);
+        m_detailLabels.append(colon);
         m_detailValues.append(value);
     }
-    m_column->addLayout(details);
-    m_closing = line(QStringLiteral("previewClosing"));
-    m_column->removeWidget(m_closing);
-    m_column->addWidget(m_closing);
-    auto *signers = new QHBoxLayout;
-    m_left = form_fields::plainLabel();
-    m_left->setObjectName(QStringLiteral("previewLeftSigner"));
-    m_right = form_fields::plainLabel();
-    m_right->setObjectName(QStringLiteral("previewRightSigner"));
-    m_right->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    signers->addWidget(m_left, 1, Qt::AlignTop);
-    signers->addWidget(m_right, 1, Qt::AlignTop);
-    m_column->addSpacing(12);
-    m_column->addLayout(signers);
-    m_column->addStretch(1);
+    column->addLayout(details);
+    column->addSpacing(12);
+    m_closing = letterLabel("previewClosing");
+    column->addWidget(m_closing);
+    return body;
 }
 
-QLabel *LetterPagePreview::line(const QString &name)
+QWidget *LetterPagePreview::buildDecreeBody()
 {
-    auto *label = form_fields::plainLabel();
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_column->addWidget(label);
-    return label;
-}
-
-void LetterPagePreview::refresh(const LetterPageContent &c)
-{
-    const QColor ink = theme::palette().onSurface;
-    for (QLabel *l : findChildren<QLabel *>()) {
-        QFont f(c.fontFamily);
-        f.setPointSizeF(10.5);
-        l->setFont(f);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, ink);
-        l->setPalette(p);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("decreeBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_skTitle = letterLabel("decreeTitle", Qt::AlignHCenter | Qt::AlignTop);
+    m_skNumber = letterLabel("decreeNumber", Qt::AlignHCenter | Qt::AlignTop);
+    setInk(m_skNumber, greyInk());
+    m_skSubject = letterLabel("decreeSubject", Qt::AlignHCenter | Qt::AlignTop);
+    column->addWidget(m_skTitle);
+    column->addWidget(m_skNumber);
+    column->addSpacing(8);
+    column->addWidget(m_skSubject);
+    column->addSpacing(10);
+    m_skRows = new QVBoxLayout;
+    m_skRows->setSpacing(6);
+    column->addLayout(m_skRows);
+    column->addSpacing(10);
+    m_skDecide = letterLabel("decreeDecide", Qt::AlignHCenter | Qt::AlignTop);
+    m_skDecide->setText(QStringLiteral("MEMUTUSKAN:"));
+    column->addWidget(m_skDecide);
+    column->addSpacing(6);
+    auto *decisions = new QVBoxLayout;
+    decisions->setContentsMargins(16, 0, 0, 0);
+    decisions->setSpacing(4);
+    for (int i = 0; i < 5; ++i) {
+        auto *l = letterLabel("decreeDecision", Qt::AlignJustify | Qt::AlignTop);
+        decisions->addWidget(l);
+        m_decisions.append(l);
     }
-    QFont strong(c.fontFamily);
-    strong.setPointSizeF(12.5);
-    strong.setBold(true);
-    m_school->setFont(strong);
-    m_title->setFont(strong);
+    column->addLayout(decisions);
+    column->addSpacing(8);
+    m_skClosing = letterLabel("decreeClosing", Qt::AlignJustify | Qt::AlignTop);
+    column->addWidget(m_skClosing);
+    return body;
+}
 
-    QFont body(c.fontFamily);
-    body.setPointSizeF(c.fontSize);
-    body.setBold(c.bold);
-    body.setItalic(c.italic);
-    body.setUnderline(c.underline);
-    m_opening->setFont(body);
-    m_closing->setFont(body);
-    m_opening->setAlignment(c.align | Qt::AlignTop);
-    m_closing->setAlignment(c.align | Qt::AlignTop);
+QWidget *LetterPagePreview::_buildKonsideransRow(const QString &label, const QStringList &items,
+                                                 const QString &family)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("decreeRow"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    auto *name = letterLabel("decreeRowLabel");
+    name->setText(label);
+    name->setFont(letterFont(family, 9.5, true));
+    name->setFixedWidth(95);
+    auto *colon = letterLabel("decreeRowColon");
+    colon->setText(QStringLiteral(":"));
+    colon->setFont(letterFont(family, 9.5, true));
+    colon->setFixedWidth(14);
+    auto *list = new QVBoxLayout;
+    list->setSpacing(3);
+    for (const QString &item : items) {
+        auto *l = letterLabel("decreeRowItem", Qt::AlignJustify | Qt::AlignTop);
+        l->setText(item);
+        l->setFont(letterFont(family, 9.2));
+        list->addWidget(l);
+    }
+    h->addWidget(name, 0, Qt::AlignTop);
+    h->addWidget(colon, 0, Qt::AlignTop);
+    h->addLayout(list, 1);
+    return row;
+}
 
-    m_school->setText(c.schoolName.toUpper());
-    m_title->setText(c.title);
+void LetterPagePreview::fillDecreeRows(const LetterBodyContent &c, const QString &family)
+{
+    // The rows are fixed texts: rebuilt only when the font or a list changes.
+    const QStringList key = QStringList{family} + c.considerations + QStringList{QString()} + c.legalBases
+                            + QStringList{QString()} + c.observations;
+    if (key == m_skRowKey)
+        return;
+    m_skRowKey = key;
+    while (QLayoutItem *item = m_skRows->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const std::pair<QString, QStringList> rows[] = {
+        {QStringLiteral("Menimbang"), c.considerations},
+        {QStringLiteral("Mengingat"), c.legalBases},
+        {QStringLiteral("Memperhatikan"), c.observations},
+    };
+    for (const auto &[label, items] : rows) {
+        if (!items.isEmpty())
+            m_skRows->addWidget(_buildKonsideransRow(label, items, family));
+    }
+}
+
+void LetterPagePreview::setBody(const LetterBodyContent &c, const LetterTypography &t)
+{
+    const QString &family = t.fontFamily;
+    QFont body = letterFont(family, t.fontSize, t.bold);
+    body.setItalic(t.italic);
+    body.setUnderline(t.underline);
+    QFont title = letterFont(family, 12, true);
+    title.setUnderline(true);
+
+    if (c.decree) {
+        showBody(m_body == 2 ? 2 : 1);
+        m_skTitle->setFont(title);
+        m_skTitle->setText(c.title.toUpper());
+        m_skNumber->setFont(letterFont(family, 9.5));
+        m_skNumber->setText(QStringLiteral("Nomor: ") + c.number);
+        m_skSubject->setFont(letterFont(family, 10, true));
+        setShown(m_skSubject, c.opening.trimmed().isEmpty() ? QString() : c.opening);
+        fillDecreeRows(c, family);
+        m_skDecide->setFont(letterFont(family, 10.5, true));
+        for (int i = 0; i < m_decisions.size(); ++i) {
+            m_decisions.at(i)->setFont(letterFont(family, 9.5));
+            setShown(m_decisions.at(i), c.decisions.value(i));
+        }
+        m_skClosing->setFont(letterFont(family, 9.5));
+        setShown(m_skClosing, c.closing.trimmed().isEmpty() ? QString() : c.closing);
+    } else {
+        showBody(m_body == 2 ? 2 : 0);
+    }
+    m_decree = c.decree;
+
+    m_title->setFont(title);
+    m_title->setText(c.title.toUpper());
+    m_number->setFont(letterFont(family, 9.5));
     m_number->setText(QStringLiteral("Nomor: ") + c.number);
-    m_heading->setText(c.heading);
-    m_recipient->setVisible(!c.recipient.isEmpty());
-    m_recipient->setText(c.recipient);
+    m_heading->setFont(letterFont(family, 10.5));
+    setShown(m_heading, c.heading);
+    m_identityBox->setVisible(!c.identity.isEmpty());
+    for (int i = 0; i < m_identity.size(); ++i) {
+        QLabel *l = m_identity.at(i);
+        if (i >= c.identity.size()) {
+            l->hide();
+            continue;
+        }
+        const IdentityLine &line = c.identity.at(i);
+        switch (line.kind) {
+        case IdentityLine::Kind::Strong:
+            l->setFont(letterFont(family, 10.5, true));
+            setInk(l, Qt::black);
+            break;
+        case IdentityLine::Kind::Secondary:
+            l->setFont(letterFont(family, 10));
+            setInk(l, greyInk());
+            break;
+        case IdentityLine::Kind::Achievement: {
+            QFont f = letterFont(family, 9.5);
+            f.setWeight(QFont::DemiBold);
+            l->setFont(f);
+            setInk(l, theme::palette().onAmberContainer);
+            break;
+        }
+        }
+        setShown(l, line.text);
+    }
+    m_opening->setFont(body);
+    m_opening->setAlignment(t.align | Qt::AlignTop);
     m_opening->setText(c.opening);
-    const QStringList values{c.hariTanggal, c.waktu, c.tempat, c.keperluan};
-    for (int i = 0; i < m_detailValues.size(); ++i)
-        m_detailValues.at(i)->setText(values.at(i));
+    m_closing->setFont(body);
+    m_closing->setAlignment(t.align | Qt::AlignTop);
     m_closing->setText(c.closing);
-    m_left->setText(c.leftTitle + QStringLiteral("\n\n\n") + c.leftName + QStringLiteral("\nNIP. ") + c.leftNip);
-    m_right->setVisible(!c.singleSigner);
-    m_right->setText(c.rightTitle + QStringLiteral("\n\n\n") + c.rightName + QStringLiteral("\nNIP. ") + c.rightNip);
+    for (int i = 0; i < m_detailValues.size(); ++i) {
+        const auto detail = c.details.value(i);
+        QLabel *label = m_detailLabels.at(2 * i);
+        label->setFont(letterFont(family, 10));
+        label->setText(detail.first);
+        m_detailLabels.at(2 * i + 1)->setFont(letterFont(family, 10));
+        // "Hari / Tanggal" and "Keperluan" stand out.
+        m_detailValues.at(i)->setFont(letterFont(family, 10, i == 0 || i == 3));
+        m_detailValues.at(i)->setText(detail.second);
+    }
+}
+
+QWidget *LetterPagePreview::buildSignature()
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("signatureBlock"));
+    auto *stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    auto centredColumn = [](QList<QLabel *> &lines, const char *prefix, SuratQrCodeWidget *qr, int qrAfter,
+                            const QList<int> &gaps) {
+        auto *w = new QWidget;
+        auto *v = new QVBoxLayout(w);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        for (int i = 0; i < 4; ++i) {
+            auto *l = letterLabel(prefix, Qt::AlignHCenter | Qt::AlignTop);
+            l->setObjectName(QString::fromLatin1(prefix) + QString::number(i));
+            lines.append(l);
+            v->addWidget(l);
+            if (i == qrAfter) {
+                v->addSpacing(gaps.at(0));
+                if (qr)
+                    v->addWidget(qr, 0, Qt::AlignHCenter);
+                v->addSpacing(gaps.at(1));
+            } else if (i == 2) {
+                v->addSpacing(2);
+            }
+        }
+        return w;
+    };
+
+    m_singleQr = new SuratQrCodeWidget(QString(), 62);
+    m_singleQr->setObjectName(QStringLiteral("singleSignerQr"));
+    m_single = new QWidget;
+    m_single->setObjectName(QStringLiteral("oneSignerBlock"));
+    auto *singleRow = new QHBoxLayout(m_single);
+    singleRow->setContentsMargins(0, 0, 0, 0);
+    QWidget *singleColumn = centredColumn(m_singleLines, "singleSigner", m_singleQr, 1, {8, 8});
+    singleColumn->setFixedWidth(240);
+    singleRow->addStretch(1);
+    singleRow->addWidget(singleColumn, 0, Qt::AlignTop);
+
+    m_doubleQr = new SuratQrCodeWidget(QString(), 54);
+    m_doubleQr->setObjectName(QStringLiteral("doubleSignerQr"));
+    m_double = new QWidget;
+    m_double->setObjectName(QStringLiteral("twoSignerBlock"));
+    auto *doubleRow = new QHBoxLayout(m_double);
+    doubleRow->setContentsMargins(0, 0, 0, 0);
+    QWidget *leftColumn = centredColumn(m_leftLines, "leftSigner", m_doubleQr, 1, {12, 8});
+    QWidget *rightColumn = centredColumn(m_rightLines, "rightSigner", nullptr, 1, {50, 0});
+    leftColumn->setFixedWidth(230);
+    rightColumn->setFixedWidth(230);
+    doubleRow->addWidget(leftColumn, 0, Qt::AlignTop);
+    doubleRow->addStretch(1);
+    doubleRow->addWidget(rightColumn, 0, Qt::AlignTop);
+
+    stack->addWidget(m_single);
+    stack->addWidget(m_double);
+    return holder;
+}
+
+void LetterPagePreview::setSignature(const SignatureContent &c, const QString &family)
+{
+    m_single->setVisible(c.singleSigner);
+    m_double->setVisible(!c.singleSigner);
+    QFont name = letterFont(family, 10, true);
+    name.setUnderline(true);
+    auto fill = [&](const QList<QLabel *> &lines, const QStringList &texts, const QColor &nipInk) {
+        const QFont fonts[] = {letterFont(family, 10), letterFont(family, 10, true), name, letterFont(family, 9)};
+        for (int i = 0; i < 4; ++i) {
+            lines.at(i)->setFont(fonts[i]);
+            lines.at(i)->setText(texts.at(i));
+        }
+        setInk(lines.at(3), nipInk);
+    };
+    if (c.singleSigner) {
+        fill(m_singleLines,
+             {c.placeAndDate, c.leftTitle.toUpper(), c.leftName, QStringLiteral("NIP. ") + c.leftNip},
+             theme::palette().onSurface);
+        m_singleQr->setQrData(c.qrData);
+    } else {
+        fill(m_leftLines, {QStringLiteral("Mengetahui,"), c.leftTitle, c.leftName, QStringLiteral("NIP. ") + c.leftNip},
+             Qt::black);
+        const QString rightNip = c.rightNip.isEmpty() ? QStringLiteral("Staf Administrasi Resmi")
+                                                      : QStringLiteral("NIP. ") + c.rightNip;
+        fill(m_rightLines, {c.placeAndDate, c.rightTitle, c.rightName, rightNip}, greyInk());
+        m_doubleQr->setQrData(c.qrData);
+    }
+}
+
+void LetterPagePreview::setEditorMode(bool editing)
+{
+    showBody(editing ? 2 : (m_decree ? 1 : 0));
+}
+
+void LetterPagePreview::showBody(int index)
+{
+    m_body = index;
+    for (int i = 0; i < m_bodies.size(); ++i)
+        m_bodies.at(i)->setVisible(i == index);
 }
 
 QString LetterPagePreview::shownText() const
 {
     QStringList parts;
-    for (QLabel *l : {m_school, m_title, m_number, m_heading, m_recipient, m_opening}) {
-        if (!l->isHidden())
-            parts << l->text();
-    }
-    for (QLabel *l : m_detailValues)
-        parts << l->text();
-    for (QLabel *l : {m_closing, m_left, m_right}) {
-        if (!l->isHidden())
-            parts << l->text();
+    // In layout order: letterhead, the body on show, the signature on show.
+    const QWidget *roots[] = {findChild<QWidget *>(QStringLiteral("letterhead")), m_bodies.at(m_body),
+                              m_single->isHidden() ? m_double : m_single};
+    for (const QWidget *root : roots) {
+        for (const QLabel *l : root->findChildren<QLabel *>()) {
+            bool shown = !l->isHidden();
+            for (const QWidget *w = l->parentWidget(); shown && w && w != root; w = w->parentWidget())
+                shown = !w->isHidden();
+            if (shown && !l->text().isEmpty())
+                parts << l->text();
+        }
     }
     return parts.join(QLatin1Char('\n'));
 }
@@ -146,10 +589,19 @@ GrowingTextEdit::GrowingTextEdit(QTextDocument *document, QWidget *parent) : QPl
             [this] { updateGeometry(); });
 }
 
+void GrowingTextEdit::setMaximumLines(int lines)
+{
+    m_maxLines = lines;
+    setVerticalScrollBarPolicy(lines > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    updateGeometry();
+}
+
 QSize GrowingTextEdit::sizeHint() const
 {
     // The plain layout measures its document in lines.
-    const int lines = std::max(1, int(document()->documentLayout()->documentSize().height()));
+    int lines = std::max(1, int(document()->documentLayout()->documentSize().height()));
+    if (m_maxLines > 0)
+        lines = std::min(lines, m_maxLines);
     // Frame, padding and margins as laid out; an estimate before the first layout.
     const int chrome = isVisible() && viewport()->height() > 0 ? height() - viewport()->height() : 2 * frameWidth() + 8;
     const int height = lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) + chrome;

@@ -1,39 +1,79 @@
 #pragma once
 
-// The page of the letters tab. For now a plain view of the edited texts
-// (preview) and a plain form over the same text documents (editing); the
-// laid-out page with letterhead, interpolated variables and QR replaces
-// LetterPagePreview and LetterEditForm behind this same interface.
+// The page of the letters tab: a white A4-like sheet with the letterhead and
+// its two logos, the body (the filled-in preview, the decree, or the editing
+// canvas over the raw texts) and the signature block with the verification
+// QR code. The tab computes what is shown; the page only lays it out and
+// updates its labels in place.
 
 #include <QFrame>
+#include <QLabel>
 #include <QList>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
-class QLabel;
+#include <optional>
+#include <utility>
+
+class QGridLayout;
+class QStackedWidget;
 class QTextDocument;
 class QVBoxLayout;
 
 namespace velto {
 
-// What the page shows; texts raw, with their variable tags.
-struct LetterPageContent
+class SuratQrCodeWidget;
+
+struct LetterheadContent
 {
-    QString schoolName;
+    QString line1;   // capitals
+    QString line2;   // capitals
+    QString name;    // capitals
+    QString address;
+    QString contact;
+    std::optional<QString> regencyLogo;
+    std::optional<QString> schoolLogo;
+};
+
+// One line of the identity block under the recipient heading.
+struct IdentityLine
+{
+    enum class Kind { Strong, Secondary, Achievement };
+    QString text;
+    Kind kind = Kind::Strong;
+};
+
+// The letter body as shown: every text already filled in.
+struct LetterBodyContent
+{
+    bool decree = false;
     QString title;
     QString number;
-    QString heading;
-    QString recipient; // a free recipient (target umum); empty otherwise
+    QString heading;                 // empty: no heading line
+    QList<IdentityLine> identity;    // empty: no identity block
     QString opening;
-    QString hariTanggal;
-    QString waktu;
-    QString tempat;
-    QString keperluan;
+    QList<std::pair<QString, QString>> details; // label → value
     QString closing;
+    // Decree only.
+    QStringList considerations;
+    QStringList legalBases;
+    QStringList observations;
+    QStringList decisions;
+};
+
+struct SignatureContent
+{
+    bool singleSigner = false;
+    QString placeAndDate;
     QString leftTitle, leftName, leftNip;
     QString rightTitle, rightName, rightNip;
-    bool singleSigner = false;
+    QString qrData;
+};
+
+struct LetterTypography
+{
     QString fontFamily;
     double fontSize = 11.0;
     bool bold = false;
@@ -42,28 +82,93 @@ struct LetterPageContent
     Qt::Alignment align = Qt::AlignJustify;
 };
 
+// A letterhead logo: the given source when it may be read (data: image,
+// web address, a file of the program's own folders), else the built-in
+// image, else a school icon.
+class LetterLogo : public QLabel
+{
+    Q_OBJECT
+public:
+    enum class Shown { Source, BuiltIn, Icon };
+    explicit LetterLogo(QWidget *parent = nullptr);
+    void setSource(const std::optional<QString> &source, const QString &resourcePath);
+    Shown shown() const { return m_shown; }
+
+Q_SIGNALS:
+    void loaded();
+
+private:
+    void showImage(const QImage &image, Shown shown);
+    void showBuiltIn();
+
+    std::optional<QString> m_source;
+    QString m_resourcePath;
+    bool m_started = false;
+    Shown m_shown = Shown::Icon;
+    quint64 m_generation = 0;
+};
+
 class LetterPagePreview : public QFrame
 {
     Q_OBJECT
 public:
-    explicit LetterPagePreview(QWidget *parent = nullptr);
-    void refresh(const LetterPageContent &content);
+    // `editorCanvas` is the editing body; the page shows it in editing mode.
+    explicit LetterPagePreview(QWidget *editorCanvas, QWidget *parent = nullptr);
+
+    void setLetterhead(const LetterheadContent &content, const QString &fontFamily);
+    void setBody(const LetterBodyContent &content, const LetterTypography &typography);
+    void setSignature(const SignatureContent &content, const QString &fontFamily);
+    void setEditorMode(bool editing);
+
+    // One row of a decree's considerations: label, ":" and the items.
+    static QWidget *_buildKonsideransRow(const QString &label, const QStringList &items, const QString &fontFamily);
+
     // Every text shown, top to bottom (tests and screen readers).
     QString shownText() const;
 
 private:
-    QLabel *line(const QString &name);
-    QVBoxLayout *m_column = nullptr;
-    QLabel *m_school = nullptr;
+    QWidget *buildLetterhead();
+    QWidget *buildPreviewBody();
+    QWidget *buildDecreeBody();
+    QWidget *buildSignature();
+    void fillDecreeRows(const LetterBodyContent &content, const QString &fontFamily);
+
+    LetterLogo *m_regencyLogo = nullptr;
+    LetterLogo *m_schoolLogo = nullptr;
+    QList<QLabel *> m_kop; // line 1, line 2, name, address, contact
+
+    // Only the body on show takes room on the sheet.
+    QList<QWidget *> m_bodies; // preview, decree, editing canvas
+    int m_body = 0;
+    bool m_decree = false;
+    void showBody(int index);
+    // Preview body.
     QLabel *m_title = nullptr;
     QLabel *m_number = nullptr;
     QLabel *m_heading = nullptr;
-    QLabel *m_recipient = nullptr;
+    QWidget *m_identityBox = nullptr;
+    QList<QLabel *> m_identity;
     QLabel *m_opening = nullptr;
-    QList<QLabel *> m_detailValues; // Hari / Tanggal, Waktu, Tempat, Keperluan
+    QList<QLabel *> m_detailLabels;
+    QList<QLabel *> m_detailValues;
     QLabel *m_closing = nullptr;
-    QLabel *m_left = nullptr;
-    QLabel *m_right = nullptr;
+    // Decree body.
+    QLabel *m_skTitle = nullptr;
+    QLabel *m_skNumber = nullptr;
+    QLabel *m_skSubject = nullptr;
+    QVBoxLayout *m_skRows = nullptr;
+    QStringList m_skRowKey;
+    QLabel *m_skDecide = nullptr;
+    QList<QLabel *> m_decisions;
+    QLabel *m_skClosing = nullptr;
+    // Signature.
+    QWidget *m_single = nullptr;
+    QWidget *m_double = nullptr;
+    QList<QLabel *> m_singleLines; // place-date, title, name, nip
+    QList<QLabel *> m_leftLines;   // "Mengetahui,", title, name, nip
+    QList<QLabel *> m_rightLines;  // place-date, title, name, nip
+    SuratQrCodeWidget *m_singleQr = nullptr;
+    SuratQrCodeWidget *m_doubleQr = nullptr;
 };
 
 // A plain text field on a shared document that grows with its lines.
@@ -74,6 +179,8 @@ public:
     explicit GrowingTextEdit(QTextDocument *document, QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // At most this many lines high (0: no limit); more lines scroll.
+    void setMaximumLines(int lines);
 
 Q_SIGNALS:
     void focused();
@@ -81,6 +188,9 @@ Q_SIGNALS:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int m_maxLines = 0;
 };
 
 } // namespace velto

@@ -363,7 +363,7 @@ QWidget *TabPersuratanView::buildOutputs()
         const char *name;
         QString label;
         QStyle::StandardPixmap icon;
-        void (TabPersuratanView::*action)();
+        QCoro::Task<> (TabPersuratanView::*action)();
     } outputs[] = {
         {"printButton", QStringLiteral("Cetak Langsung (Printer)"), QStyle::SP_DialogApplyButton, &TabPersuratanView::_triggerPrint},
         {"pdfButton", QStringLiteral("Unduh Dokumen PDF"), QStyle::SP_DialogSaveButton, &TabPersuratanView::_triggerExportPdf},
@@ -374,9 +374,11 @@ QWidget *TabPersuratanView::buildOutputs()
         b->setObjectName(QString::fromLatin1(o.name));
         b->setAccessibleName(o.label);
         b->setMinimumHeight(34);
-        if (o.action != &TabPersuratanView::_triggerPrint)
-            b->setProperty("variant", QStringLiteral("outlined"));
-        connect(b, &QPushButton::clicked, this, o.action);
+        theme::setRole(b, o.action == &TabPersuratanView::_triggerPrint ? QStringLiteral("primary")
+                                                                          : QStringLiteral("outlined"));
+        const auto action = o.action;
+        connect(b, &QPushButton::clicked, this,
+                [this, action] { detach((this->*action)(), "[TabPersuratanView] letter output"); });
         column->addWidget(b);
     }
     return holder;
@@ -394,82 +396,6 @@ QWidget *TabPersuratanView::buildIdentityBox()
     m_identity->setWordWrap(true);
     column->addWidget(m_identity);
     return frame;
-}
-
-QWidget *TabPersuratanView::buildPage()
-{
-    const auto &pal = theme::palette();
-    m_pageStack = new QStackedWidget;
-    m_pageStack->setObjectName(QStringLiteral("letterPageStack"));
-
-    // Preview: the texts as they stand. The laid-out page goes here.
-    auto *previewScroll = new QScrollArea;
-    previewScroll->setObjectName(QStringLiteral("previewScroll"));
-    previewScroll->setWidgetResizable(true);
-    previewScroll->setFrameShape(QFrame::NoFrame);
-    auto *previewHost = new QWidget;
-    previewHost->setObjectName(QStringLiteral("letterPageBackground"));
-    previewHost->setStyleSheet(QStringLiteral("#letterPageBackground { background: %1; }").arg(theme::css(pal.background)));
-    auto *ph = new QHBoxLayout(previewHost);
-    ph->setContentsMargins(24, 20, 24, 20);
-    m_preview = new LetterPagePreview;
-    m_preview->setMaximumWidth(760);
-    m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    ph->addStretch(0);
-    ph->addWidget(m_preview, 1, Qt::AlignTop);
-    ph->addStretch(0);
-    previewScroll->setWidget(previewHost);
-    m_pageStack->addWidget(previewScroll);
-
-    // Editing: one plain field per text. The editing canvas goes here.
-    auto *editScroll = new QScrollArea;
-    editScroll->setObjectName(QStringLiteral("editorScroll"));
-    editScroll->setWidgetResizable(true);
-    editScroll->setFrameShape(QFrame::NoFrame);
-    auto *form = new QWidget;
-    form->setObjectName(QStringLiteral("letterEditForm"));
-    auto *fc = new QVBoxLayout(form);
-    fc->setContentsMargins(24, 16, 24, 20);
-    fc->setSpacing(4);
-    const struct {
-        const char *name;
-        QString label;
-        QTextDocument *controller;
-    } fields[] = {
-        {"judulField", QStringLiteral("Judul Surat"), _judulSuratCtrl},
-        {"nomorField", QStringLiteral("Nomor Surat"), _nomorSuratCtrl},
-        {"penerimaField", QStringLiteral("Penerima / Kepala Surat"), _penerimaHeadingCtrl},
-        {"pembukaField", QStringLiteral("Paragraf Pembuka"), _pembukaCtrl},
-        {"hariTanggalField", QStringLiteral("Hari / Tanggal"), _hariTanggalCtrl},
-        {"waktuField", QStringLiteral("Waktu"), _waktuCtrl},
-        {"tempatField", QStringLiteral("Tempat"), _tempatCtrl},
-        {"keperluanField", QStringLiteral("Keperluan"), _keperluanCtrl},
-        {"penutupField", QStringLiteral("Paragraf Penutup"), _penutupCtrl},
-        {"signerLeftTitleField", QStringLiteral("Jabatan Penandatangan 1"), _signerLeftTitleCtrl},
-        {"signerLeftNameField", QStringLiteral("Nama Penandatangan 1"), _signerLeftNameCtrl},
-        {"signerLeftNipField", QStringLiteral("NIP Penandatangan 1"), _signerLeftNipCtrl},
-        {"signerRightTitleField", QStringLiteral("Jabatan Penandatangan 2"), _signerRightTitleCtrl},
-        {"signerRightNameField", QStringLiteral("Nama Penandatangan 2"), _signerRightNameCtrl},
-        {"signerRightNipField", QStringLiteral("NIP Penandatangan 2"), _signerRightNipCtrl},
-    };
-    for (const auto &f : fields) {
-        auto *label = form_fields::fieldLabel(f.label);
-        auto *edit = new GrowingTextEdit(f.controller);
-        edit->setObjectName(QString::fromLatin1(f.name));
-        edit->setAccessibleName(f.label);
-        label->setBuddy(edit);
-        fc->addWidget(label);
-        fc->addWidget(edit);
-        QTextDocument *controller = f.controller;
-        connect(edit, &GrowingTextEdit::focused, this, [this, edit, controller] {
-            focusedController = controller;
-            m_focusedEditor = edit;
-        });
-    }
-    fc->addStretch(1);
-    editScroll->setWidget(form);
-    m_pageStack->addWidget(editScroll);
-    return m_pageStack;
 }
 
 // ---------------------------------------------------------------------------
@@ -604,7 +530,8 @@ void TabPersuratanView::refresh()
     }
 
     refreshToolbar();
-    m_pageStack->setCurrentIndex(isEditorMode ? 1 : 0);
+    m_preview->setEditorMode(isEditorMode);
+    m_signerForm->setVisible(isEditorMode);
     refreshPage();
 }
 
@@ -621,51 +548,6 @@ void TabPersuratanView::refreshToolbar()
     s.variableGroup = variableGroup;
     s.tags = _getVisibleVariableTags();
     m_toolbar->refresh(s);
-}
-
-void TabPersuratanView::refreshPage()
-{
-    if (!m_preview)
-        return;
-    const auto &school = m_app.school();
-    const SchoolModel &shownSchool = school ? *school : sample_values::school();
-    LetterPageContent c;
-    c.schoolName = shownSchool.name;
-    c.title = text(_judulSuratCtrl);
-    c.number = text(_nomorSuratCtrl);
-    c.heading = text(_penerimaHeadingCtrl);
-    if (_activeTargetType() == LetterTargetType::umum)
-        c.recipient = text(_customGeneralRecipientCtrl) + QLatin1Char('\n') + text(_customGeneralAddressCtrl);
-    c.opening = text(_pembukaCtrl);
-    c.hariTanggal = text(_hariTanggalCtrl);
-    c.waktu = text(_waktuCtrl);
-    c.tempat = text(_tempatCtrl);
-    c.keperluan = text(_keperluanCtrl);
-    c.closing = text(_penutupCtrl);
-    c.leftTitle = text(_signerLeftTitleCtrl);
-    c.leftName = text(_signerLeftNameCtrl);
-    c.leftNip = text(_signerLeftNipCtrl);
-    c.rightTitle = text(_signerRightTitleCtrl);
-    c.rightName = text(_signerRightNameCtrl);
-    c.rightNip = text(_signerRightNipCtrl);
-    c.singleSigner = _isSingleSigner();
-    c.fontFamily = fontFamily;
-    c.fontSize = fontSize;
-    c.bold = isBold;
-    c.italic = isItalic;
-    c.underline = isUnderline;
-    c.align = paragraphAlign;
-    m_preview->refresh(c);
-
-    const QString code = shownSchool.schoolCode && !shownSchool.schoolCode->isEmpty()
-        ? *shownSchool.schoolCode
-        : *sample_values::school().schoolCode;
-    const QString phone = shownSchool.phone && !shownSchool.phone->isEmpty() ? *shownSchool.phone
-                                                                            : *sample_values::school().phone;
-    m_identity->setText(QStringLiteral("Kepala Sekolah: ") + text(_signerLeftNameCtrl) + QStringLiteral("\nNIP: ")
-                        + text(_signerLeftNipCtrl) + QStringLiteral("\nKaur / Petugas TU: ") + text(_signerRightNameCtrl)
-                        + QStringLiteral("\nKop: ") + shownSchool.name.toUpper() + QStringLiteral("\nNPSN: ") + code
-                        + QStringLiteral(" | Telp: ") + phone);
 }
 
 } // namespace velto

@@ -21,6 +21,7 @@
 #include "views/letters/template_catalog_dialog.h"
 #include "views/letters/word_ribbon_toolbar.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/chip.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
@@ -133,6 +134,7 @@ TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
         refresh();
     });
     connect(m_toolbar, &WordRibbonToolbar::tagChosen, this, &TabPersuratanView::_insertTag);
+    m_toolbar->chipFactory = [this](const QString &tag) -> QWidget * { return _buildTagChip(tag); };
 
     connect(&m_app, &AppProvider::changed, this, &TabPersuratanView::refresh);
     connect(&m_letters, &LetterProvider::changed, this, [this] {
@@ -381,7 +383,8 @@ QCoro::Task<bool> TabPersuratanView::_recordLetterToAgenda(QString status)
     if (letter.subject.isEmpty())
         letter.subject = QStringLiteral("Surat Keluar Tata Usaha");
     letter.category = appliedTemplate ? appliedTemplate->category : QStringLiteral("Kedinasan & Umum");
-    letter.referenceNumber = text(_nomorSuratCtrl).trimmed();
+    // The number the document carries, its variables filled in.
+    letter.referenceNumber = letter_interpolation::filledNumber(variableSources(m_app.school(), m_app)).trimmed();
     letter.description = QStringLiteral("Dicatat otomatis dari Editor Persuratan (") + status + QStringLiteral(": ")
         + (appliedTemplate ? appliedTemplate->name : currentTemplateKey) + QLatin1Char(')');
     letter.templateId = appliedTemplate ? appliedTemplate->id : std::nullopt;
@@ -628,35 +631,81 @@ QStringList TabPersuratanView::_getVisibleVariableTags() const
     return letter_variables::tagsOfGroup(variableGroup);
 }
 
+Chip *TabPersuratanView::_buildTagChip(const QString &tag)
+{
+    auto *chip = new Chip(tag);
+    chip->setObjectName(QStringLiteral("variableChip"));
+    chip->setAccessibleName(QStringLiteral("Sisipkan ") + tag);
+    chip->setColor(theme::palette().violet);
+    QFont small = chip->font();
+    small.setPointSizeF(8);
+    small.setBold(true);
+    chip->setFont(small);
+    // The caret and selection stay in the field being edited.
+    chip->setFocusPolicy(Qt::NoFocus);
+    connect(chip, &Chip::clicked, this, [this, tag] { _insertTag(tag); });
+    return chip;
+}
+
 void TabPersuratanView::_insertTag(const QString &tag)
 {
     if (m_focusedEditor && m_focusedEditor->document() == focusedController) {
-        m_focusedEditor->textCursor().insertText(tag);
+        // Replaces the selection, or goes in at the caret; the caret ends behind it.
+        QTextCursor cursor = m_focusedEditor->textCursor();
+        cursor.insertText(tag);
+        m_focusedEditor->setTextCursor(cursor);
         m_focusedEditor->setFocus();
         return;
     }
+    // A field never edited has no caret: the tag is appended after a blank.
     QTextCursor cursor(focusedController);
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(tag);
+    cursor.insertText(QLatin1Char(' ') + tag);
+}
+
+std::optional<LetterSchoolTerm> TabPersuratanView::activeSchoolTerm() const
+{
+    // The academic data is not reachable from this tab yet: the letters name
+    // the default year until it is.
+    return std::nullopt;
+}
+
+LetterVariableSources TabPersuratanView::variableSources(const std::optional<SchoolModel> &school,
+                                                         const AppProvider &app) const
+{
+    LetterVariableSources s;
+    s.student = selectedStudent;
+    s.achievement = studentAchievement;
+    s.employee = selectedEmployee;
+    s.school = school;
+    s.userName = app.userName();
+    s.target = _activeTargetType();
+    s.term = activeSchoolTerm();
+    s.title = text(_judulSuratCtrl);
+    s.number = text(_nomorSuratCtrl);
+    s.heading = text(_penerimaHeadingCtrl);
+    s.hariTanggal = text(_hariTanggalCtrl);
+    s.waktu = text(_waktuCtrl);
+    s.tempat = text(_tempatCtrl);
+    s.keperluan = text(_keperluanCtrl);
+    s.signerLeftName = text(_signerLeftNameCtrl);
+    s.signerLeftNip = text(_signerLeftNipCtrl);
+    s.signerRightName = text(_signerRightNameCtrl);
+    s.signerRightNip = text(_signerRightNipCtrl);
+    s.generalRecipient = text(_customGeneralRecipientCtrl);
+    s.generalAddress = text(_customGeneralAddressCtrl);
+    s.today = Clock::today();
+    return s;
+}
+
+QString TabPersuratanView::_interpolate(const QString &value, const std::optional<SchoolModel> &school,
+                                        const AppProvider &app) const
+{
+    return letter_interpolation::interpolate(value, variableSources(school, app));
 }
 
 // ---------------------------------------------------------------------------
 // Outputs
-
-void TabPersuratanView::_triggerPrint()
-{
-    showSnackbar(this, QStringLiteral("Cetak surat belum tersedia pada versi ini."));
-}
-
-void TabPersuratanView::_triggerExportPdf()
-{
-    showSnackbar(this, QStringLiteral("Unduh PDF surat belum tersedia pada versi ini."));
-}
-
-void TabPersuratanView::_triggerExportCsv()
-{
-    showSnackbar(this, QStringLiteral("Ekspor CSV surat belum tersedia pada versi ini."));
-}
 
 // ---------------------------------------------------------------------------
 // Choices

@@ -11,6 +11,9 @@
 #include "models/school_model.h"
 #include "models/student_model.h"
 #include "models/template_model.h"
+#include "services/direct_print_service.h"
+#include "services/letter_interpolation.h"
+#include "views/letters/letter_page_view.h"
 #include "services/letter_kinds.h"
 #include "services/surat_template_registry.h"
 
@@ -39,6 +42,7 @@ namespace velto {
 
 class AppProvider;
 class AppScope;
+class Chip;
 class BusyIndicator;
 class GrowingListView;
 class GrowingTextEdit;
@@ -136,12 +140,31 @@ public:
     void _generateAiLetterDraft(const QString &instruction, const QString &purpose, const QString &recipient,
                                 const std::optional<SchoolModel> &school);
     QStringList _getVisibleVariableTags() const;
+    Chip *_buildTagChip(const QString &tag);
     void _insertTag(const QString &tag);
+    // The text with every letter variable filled in.
+    QString _interpolate(const QString &text, const std::optional<SchoolModel> &school,
+                         const AppProvider &app) const;
+    LetterVariableSources variableSources(const std::optional<SchoolModel> &school, const AppProvider &app) const;
+    // The school year the letters name; none until the academic data has one.
+    std::optional<LetterSchoolTerm> activeSchoolTerm() const;
 
-    // ---- Outputs (the letter document comes with the page) ----
-    void _triggerPrint();
-    void _triggerExportPdf();
-    void _triggerExportCsv();
+    // ---- The page ----
+    LetterheadContent letterheadContent(const std::optional<SchoolModel> &school) const;
+    LetterBodyContent _buildPreviewCanvas(const std::optional<SchoolModel> &school, const AppProvider &app) const;
+    LetterBodyContent _buildSkPreviewLayout(const std::optional<SchoolModel> &school, const AppProvider &app) const;
+    SignatureContent signatureContent(const std::optional<SchoolModel> &school) const;
+    QWidget *_buildWordEditorCanvas();
+
+    // ---- Outputs ----
+    // The letter as the page shows it, for the official letter document.
+    OfficialLetter letterValues() const;
+    QCoro::Task<> _triggerPrint();
+    QCoro::Task<> _triggerExportPdf();
+    QCoro::Task<> _triggerExportCsv();
+    // The number of the letter: when the field is empty one is taken from the
+    // register's numbering first and written into the field.
+    QCoro::Task<bool> ensureLetterNumber();
 
     // ---- Choices of the panel and the toolbar ----
     void setEditorMode(bool editing);
@@ -156,6 +179,8 @@ Q_SIGNALS:
     void employeesLoaded();
     void customisationApplied();
     void templatesDownloaded();
+    // An output finished (printed, cancelled, saved or failed).
+    void outputFinished();
 
 private:
     void _initControllers();
@@ -218,9 +243,10 @@ private:
     QLineEdit *m_generalAddress = nullptr;
     QLabel *m_identity = nullptr;
     WordRibbonToolbar *m_toolbar = nullptr;
-    QStackedWidget *m_pageStack = nullptr;
     LetterPagePreview *m_preview = nullptr;
     QPointer<GrowingTextEdit> m_focusedEditor;
+    QList<QLabel *> m_editIdentity;
+    QWidget *m_signerForm = nullptr;
 
     quint64 m_studentGeneration = 0;
     quint64 m_employeeGeneration = 0;

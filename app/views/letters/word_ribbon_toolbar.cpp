@@ -272,6 +272,10 @@ void WordRibbonToolbar::rebuildChips(const QStringList &tags)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     for (const QString &tag : tags) {
+        if (chipFactory) {
+            layout->addWidget(chipFactory(tag));
+            continue;
+        }
         auto *chip = new Chip(tag);
         chip->setObjectName(QStringLiteral("variableChip"));
         chip->setAccessibleName(QStringLiteral("Sisipkan ") + tag);

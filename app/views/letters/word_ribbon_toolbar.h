@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 #include <QWidget>
 
 class QComboBox;
@@ -41,6 +43,8 @@ public:
 
     explicit WordRibbonToolbar(QWidget *parent = nullptr);
     void refresh(const State &state);
+    // Makes the chip of one tag; without it the toolbar's own chip emits tagChosen.
+    std::function<QWidget *(const QString &tag)> chipFactory;
 
 Q_SIGNALS:
     void editorModeChosen(bool editing);

@@ -75,6 +75,8 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
 QWidget *TabSinkronisasiView::_buildServerCard()
 {
     auto *card = new Card;
+    // The address on one line, the three server buttons under it: side by
+    // side they are wider than the page of the smallest window.
     auto *row = new QHBoxLayout;
     m_modeIcon = new QLabel;
     row->addWidget(m_modeIcon);
@@ -101,10 +103,14 @@ QWidget *TabSinkronisasiView::_buildServerCard()
     m_local->setObjectName(QStringLiteral("syncLocalButton"));
     m_reloginServer = new QPushButton(icons::standard(QStyle::SP_DialogYesButton), QStringLiteral("Login Ulang Server"));
     m_reloginServer->setObjectName(QStringLiteral("syncReloginServerButton"));
-    row->addWidget(m_cloud);
-    row->addWidget(m_local);
-    row->addWidget(m_reloginServer);
     card->contentLayout()->addLayout(row);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_cloud);
+    buttons->addWidget(m_local);
+    buttons->addWidget(m_reloginServer);
+    buttons->addStretch(1);
+    card->contentLayout()->addLayout(buttons);
     connect(m_cloud, &QPushButton::clicked, this,
             [this] { detach(_switchServer(server_endpoints::cloud()), "[TabSinkronisasiView] switch"); });
     connect(m_local, &QPushButton::clicked, this,
@@ -322,7 +328,9 @@ void TabSinkronisasiView::refreshPendingList()
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(styled(letter.subject, 1.0, true));
+        QLabel *subject = styled(letter.subject, 1.0, true);
+        subject->setWordWrap(true); // a long subject must not widen the page
+        texts->addWidget(subject);
         texts->addWidget(form_fields::helperLabel(
             QStringLiteral("Nomor: ") + letter.referenceNumber.value_or(QStringLiteral("-")) + QStringLiteral(" • Tanggal: ")
             + letter.date + QStringLiteral(" • Penerima: ") + letter.recipient.value_or(QStringLiteral("-"))));

@@ -67,4 +67,47 @@ TEST_F(ApiClientVaultTest, SignedOutUserGetsTheReloginError)
     EXPECT_EQ(server.count("POST", "/auth/login"), 0);
 }
 
+// The client keeps what it read of the session between requests; every
+// change written to the vault must still reach the next request.
+TEST_F(ApiClientVaultTest, EveryChangeOfTheStoredSessionReachesTheNextRequest)
+{
+    await(vault.saveUserSession({"admin@sekolah.test", "Admin", "velto123", "admin_sekolah", server.baseUrl(),
+                                 token, QString("admin")}));
+    await(vault.setServerBaseUrl(server.baseUrl()));
+    await(vault._write("velto_school_id", "12"));
+    auto client = await(ApiClient::instance().httpClient());
+    const auto lastStudentsRequest = [&] { return server.requests("GET", "/students").last(); };
+
+    for (int i = 0; i < 3; ++i) {
+        await(client->get("/students"));
+        EXPECT_EQ(lastStudentsRequest().header("Authorization"), "Bearer " + token);
+        EXPECT_EQ(lastStudentsRequest().header("X-School-Id"), "12");
+    }
+
+    // A new school id and token written between two requests.
+    const QString second = server.addAccount({"tu@sekolah.test", "tu", "rahasia", {}, {}});
+    await(vault.updateAuthToken(second, server.baseUrl()));
+    await(vault._write("velto_school_id", "13"));
+    await(client->get("/students"));
+    EXPECT_EQ(lastStudentsRequest().header("Authorization"), "Bearer " + second);
+    EXPECT_EQ(lastStudentsRequest().header("X-School-Id"), "13");
+    EXPECT_EQ(server.count("POST", "/auth/login"), 0) << "a kept token was never refused";
+
+    // A refused token renewed by the silent sign-in: the renewed one is sent
+    // from then on, with no second sign-in.
+    await(vault.updateAuthToken("ditolak", server.baseUrl()));
+    await(client->get("/students"));
+    ASSERT_EQ(server.count("POST", "/auth/login"), 1);
+    const std::optional<QString> renewed = await(vault.getAuthToken());
+    ASSERT_TRUE(renewed && *renewed != "ditolak");
+    await(client->get("/students"));
+    EXPECT_EQ(lastStudentsRequest().header("Authorization"), "Bearer " + *renewed);
+    EXPECT_EQ(server.count("POST", "/auth/login"), 1);
+
+    // Signed out: no token is sent any more.
+    await(vault.clearUserSession());
+    EXPECT_THROW(await(client->get("/students")), ApiError);
+    EXPECT_EQ(lastStudentsRequest().header("Authorization"), "");
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_conversions.h"
+#include "models/employee_model.h"
 #include "models/student_model.h"
 
 #include <QJsonArray>
@@ -32,6 +33,21 @@ Outcome outcomeOf(F convert)
         outcome.error = QString::fromUtf8(e.what());
     }
     return outcome;
+}
+
+void expectSameRow(const Outcome &direct, const Outcome &record)
+{
+    EXPECT_EQ(direct.error, record.error);
+    EXPECT_EQ(direct.serverId, record.serverId);
+    ASSERT_EQ(direct.row.has_value(), record.row.has_value());
+    if (!record.row)
+        return;
+    EXPECT_EQ(direct.row->keys(), record.row->keys());
+    for (auto it = record.row->cbegin(); it != record.row->cend(); ++it) {
+        const QVariant mine = direct.row->value(it.key());
+        EXPECT_EQ(mine.isValid(), it.value().isValid()) << it.key().toStdString();
+        EXPECT_EQ(mine.toString(), it.value().toString()) << it.key().toStdString();
+    }
 }
 
 } // namespace
@@ -97,20 +113,69 @@ TEST(StudentConversion, DirectRowEqualsTheRecordsRow)
             return sync_conversions::Converted{model.toMap(), {}, model.serverId};
         });
         const Outcome direct = outcomeOf([&] { return sync_conversions::student(c.item, now); });
-        EXPECT_EQ(direct.error, record.error);
-        EXPECT_EQ(direct.serverId, record.serverId);
-        ASSERT_EQ(direct.row.has_value(), record.row.has_value());
-        if (!record.row)
-            continue;
-        ++converted;
-        EXPECT_EQ(direct.row->keys(), record.row->keys());
-        for (auto it = record.row->cbegin(); it != record.row->cend(); ++it) {
-            const QVariant mine = direct.row->value(it.key());
-            EXPECT_EQ(mine.isValid(), it.value().isValid()) << it.key().toStdString();
-            EXPECT_EQ(mine.toString(), it.value().toString()) << it.key().toStdString();
-        }
+        expectSameRow(direct, record);
+        if (record.row)
+            ++converted;
     }
     // The error cases are only the four meant to fail.
     EXPECT_EQ(converted, int(std::size(cases)) - 4);
+    Clock::resetForTests();
+}
+
+// The same for a server employee: account names from three places, the
+// link flag, alternative keys and the error cases.
+TEST(EmployeeConversion, DirectRowEqualsTheRecordsRow)
+{
+    Clock::setForTests(QDateTime(QDate(2026, 12, 16), QTime(7, 30, 5, 123)));
+    const QString now = dates::changeStamp();
+    const QJsonObject full{{"id", 21},
+                           {"school_id", 3},
+                           {"full_name", "Dewi Sartika"},
+                           {"nip", 19800101},
+                           {"nik", "3402"},
+                           {"gender", "P"},
+                           {"employment_status", "Honorer"},
+                           {"employment_type", "diabaikan"},
+                           {"role_position", "Wali Kelas"},
+                           {"subject", "Matematika"},
+                           {"join_date", "2020-07-01"},
+                           {"birth_place", "Sleman"},
+                           {"birth_date", "1980-01-01"},
+                           {"address", "Jl. Kaliurang"},
+                           {"email", "dewi@contoh.id"},
+                           {"phone_number", 812},
+                           {"username", " dewi "},
+                           {"is_user_linked", 0},
+                           {"is_active", "0"},
+                           {"updated_at", "2026-12-01T08:00:00.000"}};
+    struct Case
+    {
+        const char *name;
+        QJsonObject item;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"every field, alternative keys", full, false},
+        {"nothing but an id", QJsonObject{{"id", 1}}, false},
+        {"account from the nested user, linked by user id",
+         QJsonObject{{"id", 2}, {"user_id", 9}, {"user", QJsonObject{{"username", "budi"}}}, {"is_user_linked", false}},
+         false},
+        {"account text null", QJsonObject{{"id", 3}, {"user_account", "null"}, {"is_user_linked", 1}}, false},
+        {"blank account", QJsonObject{{"id", 4}, {"user_account", "  "}, {"updated_at", ""}}, false},
+        {"user ignored when an account is given", QJsonObject{{"id", 5}, {"user_account", "sri"}, {"user", 7}}, false},
+        {"user that is no object", QJsonObject{{"id", 6}, {"user", "bukan objek"}}, true},
+        {"text id", QJsonObject{{"id", "dua"}}, true},
+        {"fractional school id", QJsonObject{{"id", 7}, {"school_id", 1.5}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome record = outcomeOf([&] {
+            const EmployeeModel model = EmployeeModel::fromJson(c.item);
+            return sync_conversions::Converted{model.toMap(), {}, model.serverId};
+        });
+        const Outcome direct = outcomeOf([&] { return sync_conversions::employee(c.item, now); });
+        EXPECT_EQ(record.error.isEmpty(), !c.fails) << record.error.toStdString();
+        expectSameRow(direct, record);
+    }
     Clock::resetForTests();
 }

@@ -189,7 +189,8 @@ TEST_F(LettersTabTest, ChoosingABuiltInKindKeepsTheHeadingAndFollowsItsDescripto
     QTest::mouseClick(find<QPushButton>("targetSiswa"), Qt::LeftButton);
     EXPECT_EQ(tab->_activeTargetType(), LetterTargetType::umum);
     EXPECT_TRUE(find<QPushButton>("targetUmum")->isChecked());
-    EXPECT_FALSE(find<QLabel>("previewRightSigner")->isVisible());
+    EXPECT_FALSE(find<QWidget>("twoSignerBlock")->isVisible());
+    EXPECT_TRUE(find<QWidget>("oneSignerBlock")->isVisible());
 }
 
 TEST_F(LettersTabTest, StudentPickerFiltersByClassAndShowsTheCard)
@@ -358,14 +359,16 @@ TEST_F(LettersTabTest, ChipsInsertAtTheCaretWithoutTakingFocus)
     QTextCursor cursor = field->textCursor();
     cursor.setPosition(5); // after "09.00"
     field->setTextCursor(cursor);
-    QTest::mouseClick(chips.at(6), Qt::LeftButton); // {{waktu}}
-    EXPECT_EQ(docText(tab->_waktuCtrl), "09.00{{waktu}} - Selesai");
+    QTest::mouseClick(chips.at(8), Qt::LeftButton); // {{keperluan}}
+    EXPECT_EQ(docText(tab->_waktuCtrl), "09.00{{keperluan}} - Selesai");
     EXPECT_TRUE(field->hasFocus());
     screenshot("letters_editing.png");
 
     QTest::mouseClick(find<QPushButton>("modePreview"), Qt::LeftButton);
     EXPECT_FALSE(row->isVisible());
-    EXPECT_TRUE(find<LetterPagePreview>("letterPreview")->shownText().contains("09.00{{waktu}} - Selesai"));
+    // The preview fills it in: "keperluan" comes after "waktu" among the variables.
+    EXPECT_TRUE(find<LetterPagePreview>("letterPreview")->shownText().contains(
+        "09.00" + docText(tab->_keperluanCtrl) + " - Selesai"));
 }
 
 TEST_F(LettersTabTest, AnEmptyCatalogueSaysSoAndADownloadOfNothingIsAFailure)

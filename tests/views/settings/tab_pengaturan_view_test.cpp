@@ -3,6 +3,7 @@
 #include "core/database/local_database.h"
 #include "widgets/form_fields.h"
 #include "widgets/busy_indicator.h"
+#include "core/support/resource_paths.h"
 #include "widgets/image_preview.h"
 #include "views/settings/tab_pengaturan_identity_view.h"
 #include "views/settings/tab_pengaturan_image_box.h"
@@ -262,7 +263,7 @@ TEST(ImageAddress, OnlyWebDataAndProgramFilesAreRead)
 {
     QTemporaryDir program;
     QTemporaryDir elsewhere;
-    image_preview::setProgramFoldersForTests({program.path()});
+    resources::setFoldersForTests(program.path(), program.path());
     QImage pixel(2, 2, QImage::Format_ARGB32);
     pixel.fill(Qt::red);
     const QString inside = program.filePath("logo.png");
@@ -294,7 +295,7 @@ TEST(ImageAddress, OnlyWebDataAndProgramFilesAreRead)
 
     EXPECT_TRUE(await(image_preview::load(inside)).has_value());
     EXPECT_FALSE(await(image_preview::load(outside)).has_value());
-    image_preview::setProgramFoldersForTests({});
+    resources::setFoldersForTests({}, {});
 }
 
 TEST_F(SettingsTabTest, TechnicalCardShowsTheStoredValuesNotTheInitialOnes)

@@ -242,6 +242,28 @@ TEST_F(SyncTabTest, ThePendingListShowsThePendingLettersOfThePage)
     screenshot(QStringLiteral("tab_sinkronisasi.png"));
 }
 
+// At the smallest window the page fits its width: nothing is cut, nothing
+// overlaps and nothing has to be scrolled sideways, with a pending letter of
+// a long subject and a lease message shown.
+TEST_F(SyncTabTest, FitsTheSmallestWindowWithoutScrollingSideways)
+{
+    addLetter(QStringLiteral("u-1"),
+              QStringLiteral("Permohonan Izin Penggunaan Aula Sekolah untuk Kegiatan Lomba Cerdas Cermat Tingkat "
+                             "Kabupaten Bantul Tahun Pelajaran 2026/2027 bagi Seluruh Peserta Didik Kelas IX"),
+              QStringLiteral("pending"));
+    await(letters().fetchLetters());
+    await(app().refreshPendingCount());
+    window->resize(1050, 700);
+    auto *tab = openTab();
+    QTest::mouseClick(child<BusyButton>(tab, "syncReserveButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !tab->isReserving(); }));
+    spin(100);
+    QStringList problems = layoutProblems(tab);
+    problems += sidewaysPages(tab);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+    screenshot(QStringLiteral("tab_sinkronisasi_1050.png"));
+}
+
 TEST_F(SyncTabTest, AnswersAfterTheTabIsGoneChangeNothing)
 {
     server.script("POST", "/correspondence/lease-numbers", FakeReply::delayed(300));

@@ -1,0 +1,383 @@
+// The promotion worklist of the academic holder: the class lists of the
+// source and target years, the students of one class with a decision each,
+// and the promotion itself — on the server, or, when it cannot be reached,
+// on the local student rows as pending changes for the next push.
+
+#include "providers/academic_provider.h"
+
+#include "core/database/local_database.h"
+#include "core/database/tables.h"
+#include "core/network/api_http.h"
+#include "core/support/dates.h"
+#include "core/support/json_read.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QPointer>
+
+#include <exception>
+
+namespace velto {
+
+namespace {
+
+const QString kPromote = QStringLiteral("promote");
+const QString kRepeat = QStringLiteral("repeat");
+const QString kGraduate = QStringLiteral("graduate");
+
+// Server id, else local id, else 0: the value the pickers carry.
+qint64 pickerId(const ClassModel &c)
+{
+    return c.serverId.value_or(c.id.value_or(0));
+}
+
+bool matches(const ClassModel &c, qint64 id)
+{
+    return pickerId(c) == id || c.id == id || c.serverId == id;
+}
+
+std::optional<ClassModel> findClass(std::initializer_list<const QList<ClassModel> *> lists, qint64 id)
+{
+    for (const QList<ClassModel> *list : lists)
+        for (const ClassModel &c : *list)
+            if (matches(c, id))
+                return c;
+    return std::nullopt;
+}
+
+// A class list of the context answer; throws when it holds something else.
+QList<ClassModel> classList(const QJsonObject &body, const QString &key)
+{
+    QList<ClassModel> out;
+    const QJsonValue value = body.value(key);
+    if (value.isUndefined() || value.isNull())
+        return out;
+    if (!value.isArray())
+        throw ConversionError(key.toStdString() + " is not a list");
+    for (const QJsonValue &item : value.toArray()) {
+        if (!item.isObject())
+            throw ConversionError(key.toStdString() + " holds a non-object");
+        out.append(ClassModel::fromJson(item.toObject()));
+    }
+    return out;
+}
+
+QString textOrDash(const QVariant &value)
+{
+    const QString t = read::textOr(value, QString()).trimmed();
+    return t.isEmpty() ? QStringLiteral("-") : t;
+}
+
+} // namespace
+
+QCoro::Task<> AcademicProvider::loadPromotionContext(std::optional<qint64> sourceYearId,
+                                                     std::optional<qint64> targetYearId)
+{
+    QPointer<AcademicProvider> self(this);
+    const quint64 generation = ++m_promotionContextGeneration;
+    ++m_promotionBusy;
+    m_isPromotionLoading = m_promotionBusy > 0;
+    Q_EMIT changed();
+
+    QVariantMap query;
+    if (sourceYearId)
+        query.insert(QStringLiteral("source_year_id"), *sourceYearId);
+    if (targetYearId)
+        query.insert(QStringLiteral("target_year_id"), *targetYearId);
+
+    bool fromServer = false;
+    bool unchanged = false;
+    QList<ClassModel> source;
+    QList<ClassModel> target;
+    try {
+        const QString path = QStringLiteral("/promotions/context");
+        const api_http::Answer answer = co_await api_http::get(path, query);
+        if (answer.status == 200 && !answer.bytes.trimmed().isEmpty()) {
+            if (!answer.body.isObject())
+                throw ConversionError("the context answer is not an object");
+            const QJsonObject body = answer.body.toObject();
+            source = classList(body, QStringLiteral("source_classes"));
+            target = classList(body, QStringLiteral("target_classes"));
+            fromServer = true;
+        } else {
+            // Another success status changes nothing.
+            unchanged = true;
+        }
+    } catch (...) {
+        qDebug().noquote() << "[AcademicProvider] promotion context from the local classes:"
+                           << api_http::describeFailure(std::current_exception()).text;
+    }
+    if (!self)
+        co_return;
+    --m_promotionBusy;
+    m_isPromotionLoading = m_promotionBusy > 0;
+    if (unchanged || generation != m_promotionContextGeneration) {
+        // A newer context load started meanwhile: its lists win.
+        Q_EMIT changed();
+        co_return;
+    }
+    if (!fromServer) {
+        const auto ofYear = [this](std::optional<qint64> year) {
+            QList<ClassModel> out;
+            for (const ClassModel &c : classes())
+                if (!year || c.academicYearId == year)
+                    out.append(c);
+            return out.isEmpty() ? classes() : out;
+        };
+        source = ofYear(sourceYearId);
+        target = ofYear(targetYearId);
+    }
+    m_sourceClasses = source;
+    m_targetClasses = target;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AcademicProvider::fetchStudentsInSourceClass(qint64 classId,
+                                                           std::optional<qint64> defaultTargetClassId)
+{
+    QPointer<AcademicProvider> self(this);
+    const quint64 generation = ++m_promotionFetchGeneration;
+    ++m_promotionBusy;
+    m_isPromotionLoading = m_promotionBusy > 0;
+    Q_EMIT changed();
+
+    const std::optional<ClassModel> found = findClass({&m_sourceClasses, &classes()}, classId);
+    std::optional<QList<PromotionStudentItem>> items;
+
+    // A class written only locally is unknown to the server: not asked for.
+    const bool ask = !found || found->serverId.has_value();
+    if (ask) {
+        try {
+            const qint64 serverClass = found ? *found->serverId : classId;
+            const QString path = QStringLiteral("/classes/%1/members").arg(serverClass);
+            const api_http::Answer answer = co_await api_http::get(path);
+            if (answer.status != 200 || answer.bytes.trimmed().isEmpty() || !answer.body.isObject())
+                throw std::runtime_error("no member list in the answer");
+            QList<PromotionStudentItem> list;
+            const QJsonValue members = answer.body.toObject().value(QStringLiteral("members"));
+            for (const QJsonValue &value : members.toArray()) {
+                if (!value.isObject())
+                    continue;
+                const QVariantMap m = read::toVariantMap(value.toObject());
+                PromotionStudentItem item;
+                const QVariant studentId = read::first(m, {QStringLiteral("student_id"), QStringLiteral("id")});
+                item.id = read::lenientInt(studentId).value_or(0);
+                item.idIsServerId = item.id > 0;
+                item.name = textOrDash(read::first(m, {QStringLiteral("full_name"), QStringLiteral("name")}));
+                item.nis = textOrDash(m.value(QStringLiteral("nis")));
+                item.nisn = textOrDash(m.value(QStringLiteral("nisn")));
+                item.gender = read::textOr(m.value(QStringLiteral("gender")), QStringLiteral("male"));
+                item.targetClassId = defaultTargetClassId;
+                list.append(item);
+            }
+            items = list;
+        } catch (...) {
+            qDebug().noquote() << "[AcademicProvider] class members from the local register:"
+                               << api_http::describeFailure(std::current_exception()).text;
+        }
+    }
+
+    if (!items) {
+        try {
+            Database *db = co_await LocalDatabase::database();
+            const qint64 byServer = found ? found->serverId.value_or(classId) : classId;
+            const qint64 byLocal = found ? found->id.value_or(classId) : classId;
+            const QString name = found ? found->name.trimmed() : QString();
+            const QString sql = QStringLiteral(
+                "SELECT * FROM students WHERE (class_id = ? OR class_id = ? OR (? <> '' AND class_name = ?)) "
+                "AND (is_alumni IS NULL OR is_alumni = 0 OR is_alumni = '') ORDER BY name ASC");
+            const QVariantList args{byServer, byLocal, name, name};
+            const Rows rows = co_await db->rawQuery(sql, args);
+            QList<PromotionStudentItem> list;
+            for (const Row &row : rows) {
+                PromotionStudentItem item;
+                const std::optional<qint64> serverId = read::lenientInt(row.value(QStringLiteral("server_id")));
+                item.localRowId = row.value(QStringLiteral("id")).toLongLong();
+                item.idIsServerId = serverId.has_value();
+                item.id = serverId.value_or(*item.localRowId);
+                item.name = textOrDash(read::first(row, {QStringLiteral("name"), QStringLiteral("full_name")}));
+                item.nis = textOrDash(row.value(QStringLiteral("nis")));
+                item.nisn = textOrDash(row.value(QStringLiteral("nisn")));
+                item.gender = read::textOr(row.value(QStringLiteral("gender")), QString()).trimmed();
+                if (item.gender.isEmpty())
+                    item.gender = QStringLiteral("L");
+                item.targetClassId = defaultTargetClassId;
+                list.append(item);
+            }
+            items = list;
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[AcademicProvider] local students of the class not read:" << e.what();
+        }
+    }
+
+    if (!self)
+        co_return;
+    --m_promotionBusy;
+    m_isPromotionLoading = m_promotionBusy > 0;
+    if (items && generation == m_promotionFetchGeneration)
+        m_promotionStudents = *items;
+    Q_EMIT changed();
+}
+
+void AcademicProvider::updateStudentAction(qint64 studentId, const QString &action,
+                                           std::optional<qint64> targetClassId)
+{
+    for (PromotionStudentItem &item : m_promotionStudents) {
+        if (item.id != studentId)
+            continue;
+        item.action = action;
+        if (targetClassId)
+            item.targetClassId = targetClassId;
+        Q_EMIT changed();
+        return;
+    }
+}
+
+void AcademicProvider::setAllPromotionAction(const QString &action, std::optional<qint64> defaultTargetClassId)
+{
+    for (PromotionStudentItem &item : m_promotionStudents) {
+        item.action = action;
+        if (action == kPromote)
+            item.targetClassId = defaultTargetClassId;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> AcademicProvider::executePromotion(qint64 sourceClassId, qint64 targetYearId)
+{
+    if (m_promotionStudents.isEmpty())
+        co_return false;
+    QPointer<AcademicProvider> self(this);
+    ++m_promotionBusy;
+    m_isPromotionLoading = m_promotionBusy > 0;
+    Q_EMIT changed();
+
+    const QList<PromotionStudentItem> worklist = m_promotionStudents;
+    const std::optional<ClassModel> source = findClass({&m_sourceClasses, &classes()}, sourceClassId);
+    // A class the server gave carries its id; an unknown one can only have come from it.
+    const auto serverClassId = [this](qint64 id) -> std::optional<qint64> {
+        if (const auto c = findClass({&m_targetClasses, &m_sourceClasses, &classes()}, id))
+            return c->serverId;
+        return id;
+    };
+    const std::optional<qint64> sourceServerId = source ? source->serverId : std::optional<qint64>(sourceClassId);
+
+    // Students the server does not know yet cannot be named to it: they are
+    // moved on their local rows and reach the server with their next push.
+    QList<PromotionStudentItem> localOnly;
+    QJsonArray promotions;
+    for (const PromotionStudentItem &item : worklist) {
+        if (!item.idIsServerId) {
+            localOnly.append(item);
+            continue;
+        }
+        QJsonObject p{{QStringLiteral("student_id"), item.id}, {QStringLiteral("action"), item.action}};
+        if (item.action == kPromote || item.action == kRepeat) {
+            std::optional<qint64> target = item.targetClassId;
+            if (!target && item.action == kRepeat)
+                target = sourceClassId;
+            const std::optional<qint64> sent = target ? serverClassId(*target) : std::nullopt;
+            p.insert(QStringLiteral("target_class_id"), sent ? QJsonValue(*sent) : QJsonValue(QJsonValue::Null));
+        }
+        promotions.append(p);
+    }
+
+    enum class Road { Done, Refused, Local };
+    Road road = Road::Local;
+    if (sourceServerId && !promotions.isEmpty()) {
+        QJsonObject body{{QStringLiteral("source_class_id"), *sourceServerId},
+                         {QStringLiteral("target_year_id"), targetYearId},
+                         {QStringLiteral("promotions"), promotions}};
+        try {
+            const QString path = QStringLiteral("/promotions/execute");
+            const api_http::Answer answer = co_await api_http::post(path, body);
+            road = answer.status == 200 ? Road::Done : Road::Refused;
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            road = api_http::outOfReach(api_http::describe(error)) ? Road::Local : Road::Refused;
+            qDebug().noquote() << "[AcademicProvider] promotion not taken by the server:"
+                               << api_http::describeFailure(error).text;
+        }
+    }
+    if (!self)
+        co_return false;
+    if (road == Road::Refused) {
+        --m_promotionBusy;
+        m_isPromotionLoading = m_promotionBusy > 0;
+        Q_EMIT changed();
+        co_return false;
+    }
+
+    const QList<PromotionStudentItem> applied = road == Road::Done ? localOnly : worklist;
+    bool ok = true;
+    if (!applied.isEmpty()) {
+        // The class rows a local change points at: local ids and names.
+        struct Move
+        {
+            QString where;
+            QVariantList args;
+            Row values;
+        };
+        QList<Move> moves;
+        const QString stamp = dates::changeStamp();
+        for (const PromotionStudentItem &item : applied) {
+            Move move;
+            if (item.localRowId) {
+                move.where = QStringLiteral("id = ?");
+                move.args = {*item.localRowId};
+            } else {
+                move.where = QStringLiteral("server_id = ?");
+                move.args = {item.id};
+            }
+            if (item.action == kGraduate) {
+                move.values = {{QStringLiteral("is_active"), 0}, {QStringLiteral("is_alumni"), 1}};
+            } else if (item.action == kPromote || item.action == kRepeat) {
+                std::optional<qint64> target = item.targetClassId;
+                if (!target && item.action == kRepeat)
+                    target = sourceClassId;
+                const std::optional<ClassModel> c =
+                    target ? findClass({&m_targetClasses, &m_sourceClasses, &classes()}, *target) : std::nullopt;
+                move.values.insert(QStringLiteral("class_id"),
+                                   target ? QVariant(c && c->id ? *c->id : *target) : QVariant());
+                if (c && !c->name.isEmpty())
+                    move.values.insert(QStringLiteral("class_name"), c->name);
+            } else {
+                continue;
+            }
+            move.values.insert(QStringLiteral("sync_status"), QStringLiteral("pending"));
+            move.values.insert(QStringLiteral("updated_at"), stamp);
+            moves.append(move);
+        }
+        try {
+            Database *db = co_await LocalDatabase::database();
+            // All students of the class move, or none does.
+            std::function<void(Transaction &)> apply = [moves](Transaction &txn) {
+                for (const Move &m : moves)
+                    txn.update(tables::students, m.values, m.where, m.args);
+            };
+            co_await db->transaction<void>(apply);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[AcademicProvider] promotion not applied locally:" << e.what();
+            ok = false;
+        }
+    }
+    if (!self)
+        co_return ok;
+    if (!ok) {
+        --m_promotionBusy;
+        m_isPromotionLoading = m_promotionBusy > 0;
+        Q_EMIT changed();
+        co_return false;
+    }
+
+    m_promotionStudents.clear();
+    co_await loadAllAcademicData();
+    if (self) {
+        --m_promotionBusy;
+        m_isPromotionLoading = m_promotionBusy > 0;
+        Q_EMIT changed();
+    }
+    co_return true;
+}
+
+} // namespace velto

@@ -1,0 +1,110 @@
+#include "views/academic/academic_section_parts.h"
+
+#include "widgets/form_fields.h"
+#include "widgets/theme.h"
+
+#include "widgets/card.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto::section_parts {
+
+QHBoxLayout *header(const QString &title, const QString &subtitle, const QList<QWidget *> &buttons,
+                    QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleLabel = form_fields::plainLabel(title, parent);
+    theme::setRole(titleLabel, QStringLiteral("dialogTitle"));
+    auto *subtitleLabel = form_fields::plainLabel(subtitle, parent);
+    subtitleLabel->setWordWrap(true);
+    theme::setTone(subtitleLabel, QStringLiteral("secondary"));
+    texts->addWidget(titleLabel);
+    texts->addWidget(subtitleLabel);
+    row->addLayout(texts, 1);
+    for (QWidget *b : buttons)
+        row->addWidget(b, 0, Qt::AlignTop);
+    return row;
+}
+
+QToolButton *refreshButton(const QString &tooltip, const QString &objectName, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setIcon(parent->style()->standardIcon(QStyle::SP_BrowserReload));
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    return b;
+}
+
+QWidget *emptyCard(const QString &message, const QString &objectName, std::function<void()> add, QWidget *parent)
+{
+    auto *card = new Card(QString(), parent);
+    card->setObjectName(objectName);
+    auto *mark = new QLabel(card);
+    mark->setPixmap(parent->style()->standardIcon(QStyle::SP_DirIcon).pixmap(40, 40));
+    mark->setAlignment(Qt::AlignCenter);
+    auto *text = form_fields::plainLabel(message, card);
+    text->setAlignment(Qt::AlignCenter);
+    theme::setTone(text, QStringLiteral("secondary"));
+    auto *button = new QPushButton(QStringLiteral("Tambah Data Baru"), card);
+    button->setObjectName(objectName + QStringLiteral("AddButton"));
+    button->setIcon(parent->style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    theme::setRole(button, QStringLiteral("primary"));
+    QObject::connect(button, &QPushButton::clicked, card, [add = std::move(add)] {
+        if (add)
+            add();
+    });
+    card->contentLayout()->addSpacing(18);
+    card->contentLayout()->addWidget(mark);
+    card->contentLayout()->addWidget(text);
+    card->contentLayout()->addWidget(button, 0, Qt::AlignHCenter);
+    card->contentLayout()->addSpacing(18);
+    return card;
+}
+
+DialogFrame dialogFrame(QDialog *dialog, const QString &objectName, const QString &title, const QString &subtitle,
+                        int contentWidth)
+{
+    DialogFrame f;
+    f.dialog = dialog;
+    f.dialog->setObjectName(objectName);
+    f.dialog->setAttribute(Qt::WA_DeleteOnClose);
+    f.dialog->setWindowTitle(title);
+    f.dialog->setAccessibleName(title);
+    f.dialog->setWindowModality(Qt::WindowModal);
+    auto *root = new QVBoxLayout(f.dialog);
+    root->setContentsMargins(20, 18, 20, 16);
+    root->setSpacing(10);
+    auto *titleLabel = form_fields::plainLabel(title, f.dialog);
+    titleLabel->setObjectName(objectName + QStringLiteral("Title"));
+    theme::setRole(titleLabel, QStringLiteral("dialogTitle"));
+    root->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto *line = form_fields::plainLabel(subtitle, f.dialog);
+        line->setWordWrap(true);
+        theme::setTone(line, QStringLiteral("secondary"));
+        root->addWidget(line);
+    }
+    auto *body = new QWidget(f.dialog);
+    body->setMinimumWidth(contentWidth);
+    f.content = new QVBoxLayout(body);
+    f.content->setContentsMargins(0, 4, 0, 4);
+    f.content->setSpacing(10);
+    root->addWidget(body, 1);
+    f.buttons = new QHBoxLayout;
+    f.buttons->setSpacing(8);
+    f.buttons->addStretch(1);
+    root->addLayout(f.buttons);
+    return f;
+}
+
+} // namespace velto::section_parts

@@ -1,0 +1,57 @@
+#pragma once
+
+// The lessons of the timetable board as cards in a grid: time range,
+// semester chip, edit and delete icons, subject, teacher, class and notes.
+
+#include "models/academic_model.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+
+namespace velto {
+
+class LessonCardsModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role { TimeRole = Qt::UserRole + 1, SemesterRole, TeacherRole, ClassRole, NotesRole };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setLessons(const QList<ScheduleModel> &lessons);
+    const ScheduleModel *lessonAt(int row) const;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    QList<ScheduleModel> m_rows;
+};
+
+enum class LessonAction { Edit, Delete };
+
+class LessonCardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int CardHeight = 154;
+    static constexpr int Gap = 16;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    // The width of a grid cell (card and gap), set as the grid is laid out.
+    void setCellWidth(int width) { m_cellWidth = width; }
+    // The card inside its grid cell, and its two icons.
+    static QRect cardRect(const QRect &cell);
+    static QRect actionRect(const QRect &cell, LessonAction action);
+
+Q_SIGNALS:
+    void triggered(velto::LessonAction action, int row);
+
+private:
+    int m_cellWidth = 316;
+};
+
+} // namespace velto

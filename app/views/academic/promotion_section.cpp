@@ -1,0 +1,376 @@
+#include "views/academic/promotion_section.h"
+
+#include "core/support/async.h"
+#include "providers/academic_provider.h"
+#include "views/academic/academic_section_parts.h"
+#include "views/academic/promotion_worklist_model.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/card.h"
+#include "widgets/confirmation_dialog.h"
+#include "widgets/form_fields.h"
+#include "widgets/snackbar_host.h"
+#include "widgets/theme.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+qint64 pickerId(const ClassModel &c)
+{
+    return c.serverId.value_or(c.id.value_or(0));
+}
+
+qint64 yearPickerId(const AcademicYearModel &y)
+{
+    return y.serverId.value_or(y.id.value_or(0));
+}
+
+bool matches(const ClassModel &c, qint64 id)
+{
+    return pickerId(c) == id || c.id == id || c.serverId == id;
+}
+
+// Fills a picker with (label, value) pairs when they differ from what it
+// shows, and selects `value` (none or an unknown value shows the hint).
+void fillPicker(QComboBox *combo, const QList<std::pair<QString, qint64>> &items, std::optional<qint64> value)
+{
+    bool same = combo->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = combo->itemText(i) == items.at(i).first && combo->itemData(i).toLongLong() == items.at(i).second;
+    const QSignalBlocker block(combo);
+    if (!same) {
+        combo->clear();
+        for (const auto &[label, id] : items)
+            combo->addItem(label, id);
+    }
+    combo->setCurrentIndex(value ? combo->findData(*value) : -1);
+}
+
+std::optional<qint64> pickedValue(QComboBox *combo, int index)
+{
+    if (index < 0)
+        return std::nullopt;
+    return combo->itemData(index).toLongLong();
+}
+
+} // namespace
+
+PromotionSection::PromotionSection(AcademicProvider &academic, QWidget *parent)
+    : QWidget(parent), m_academic(academic)
+{
+    setObjectName(QStringLiteral("promotionSection"));
+    buildUi();
+    connect(&m_academic, &AcademicProvider::changed, this, &PromotionSection::refresh);
+    refresh();
+}
+
+void PromotionSection::buildUi()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(14);
+
+    auto *refreshButton = section_parts::refreshButton(QStringLiteral("Segarkan Konteks Promosi"),
+                                                       QStringLiteral("promotionRefreshButton"), this);
+    connect(refreshButton, &QToolButton::clicked, this, [this] {
+        reloadContext();
+        if (promotionSourceClassId)
+            detach(m_academic.fetchStudentsInSourceClass(*promotionSourceClassId, promotionDefaultTargetClassId),
+                   "[PromotionSection] fetchStudentsInSourceClass");
+    });
+    root->addLayout(section_parts::header(
+        QStringLiteral("Kenaikan Kelas & Kelulusan Siswa"),
+        QStringLiteral("Proses promosi massal siswa antar tingkat kelas, penetapan tinggal kelas, atau kelulusan alumni."),
+        {refreshButton}, this));
+
+    // Settings card with the four pickers.
+    auto *settings = new Card(QStringLiteral("PENGATURAN ROMBEL ASAL & ROMBEL TUJUAN"), this);
+    settings->setObjectName(QStringLiteral("promotionSettingsCard"));
+    auto *pickers = new QHBoxLayout;
+    pickers->setSpacing(12);
+    const auto picker = [this, pickers](const QString &label, const QString &name, const QString &hint) {
+        auto *combo = new QComboBox(this);
+        combo->setObjectName(name);
+        combo->setPlaceholderText(hint);
+        combo->setMinimumContentsLength(12);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        pickers->addWidget(form_fields::labelled(label, combo), 1);
+        return combo;
+    };
+    m_sourceYear = picker(QStringLiteral("Tahun Ajaran Asal"), QStringLiteral("promotionSourceYear"), QString());
+    m_sourceClass = picker(QStringLiteral("Pilih Kelas Asal *"), QStringLiteral("promotionSourceClass"),
+                           QStringLiteral("-- Pilih Kelas Asal --"));
+    m_targetYear = picker(QStringLiteral("Tahun Ajaran Baru (Tujuan) *"), QStringLiteral("promotionTargetYear"),
+                          QStringLiteral("-- Pilih Tahun Baru --"));
+    m_defaultTarget = picker(QStringLiteral("Rombel Tujuan Default"), QStringLiteral("promotionDefaultTarget"),
+                             QStringLiteral("-- Set Massal Target --"));
+    settings->contentLayout()->addLayout(pickers);
+    root->addWidget(settings);
+
+    connect(m_sourceYear, &QComboBox::activated, this, [this](int i) {
+        promotionSourceYearId = pickedValue(m_sourceYear, i);
+        promotionSourceClassId.reset();
+        reloadContext();
+        refresh();
+    });
+    connect(m_sourceClass, &QComboBox::activated, this, [this](int i) {
+        promotionSourceClassId = pickedValue(m_sourceClass, i);
+        if (promotionSourceClassId)
+            detach(m_academic.fetchStudentsInSourceClass(*promotionSourceClassId, promotionDefaultTargetClassId),
+                   "[PromotionSection] fetchStudentsInSourceClass");
+        refresh();
+    });
+    connect(m_targetYear, &QComboBox::activated, this, [this](int i) {
+        promotionTargetYearId = pickedValue(m_targetYear, i);
+        reloadContext();
+        refresh();
+    });
+    connect(m_defaultTarget, &QComboBox::activated, this, [this](int i) {
+        promotionDefaultTargetClassId = pickedValue(m_defaultTarget, i);
+        if (promotionDefaultTargetClassId)
+            m_academic.setAllPromotionAction(QStringLiteral("promote"), promotionDefaultTargetClassId);
+        refresh();
+    });
+
+    m_body = new QStackedWidget(this);
+    m_body->setObjectName(QStringLiteral("promotionBody"));
+
+    // Placeholder until a source class is chosen.
+    auto *placeholder = new Card(QString(), m_body);
+    placeholder->setObjectName(QStringLiteral("promotionPlaceholder"));
+    auto *phTitle = form_fields::plainLabel(QStringLiteral("Tentukan Kelas Asal & Tahun Baru"), placeholder);
+    theme::setRole(phTitle, QStringLiteral("cardTitle"));
+    phTitle->setAlignment(Qt::AlignCenter);
+    auto *phText = form_fields::plainLabel(
+        QStringLiteral("Pilih kelas asal dan tahun ajaran tujuan pada form di atas untuk memulai penetapan kenaikan "
+                       "kelas atau kelulusan."),
+        placeholder);
+    phText->setWordWrap(true);
+    phText->setAlignment(Qt::AlignCenter);
+    theme::setTone(phText, QStringLiteral("secondary"));
+    placeholder->contentLayout()->addSpacing(24);
+    placeholder->contentLayout()->addWidget(phTitle);
+    placeholder->contentLayout()->addWidget(phText);
+    placeholder->contentLayout()->addSpacing(24);
+    m_body->addWidget(placeholder);
+
+    // The worklist card.
+    auto *worklist = new Card(QString(), m_body);
+    worklist->setObjectName(QStringLiteral("promotionWorklistCard"));
+    auto *head = new QHBoxLayout;
+    m_worklistTitle = form_fields::plainLabel(QString(), worklist);
+    m_worklistTitle->setObjectName(QStringLiteral("promotionWorklistTitle"));
+    theme::setRole(m_worklistTitle, QStringLiteral("cardTitle"));
+    m_worklistTitle->setWordWrap(true);
+    m_count = form_fields::plainLabel(QString(), worklist);
+    m_count->setObjectName(QStringLiteral("promotionCount"));
+    theme::setRole(m_count, QStringLiteral("badge"));
+    theme::setTone(m_count, QStringLiteral("primary"));
+    auto *allPromote = new QPushButton(QStringLiteral("Semua Naik Kelas"), worklist);
+    allPromote->setObjectName(QStringLiteral("promotionAllPromote"));
+    theme::setRole(allPromote, QStringLiteral("outlined"));
+    auto *allGraduate = new QPushButton(QStringLiteral("Semua Lulus (Alumni)"), worklist);
+    allGraduate->setObjectName(QStringLiteral("promotionAllGraduate"));
+    theme::setRole(allGraduate, QStringLiteral("outlined"));
+    connect(allPromote, &QPushButton::clicked, this, [this] {
+        m_academic.setAllPromotionAction(QStringLiteral("promote"), promotionDefaultTargetClassId);
+    });
+    connect(allGraduate, &QPushButton::clicked, this,
+            [this] { m_academic.setAllPromotionAction(QStringLiteral("graduate"), std::nullopt); });
+    head->addWidget(m_worklistTitle, 1);
+    head->addWidget(m_count);
+    head->addSpacing(8);
+    head->addWidget(allPromote);
+    head->addWidget(allGraduate);
+    worklist->contentLayout()->addLayout(head);
+
+    m_listState = new QStackedWidget(worklist);
+    auto *loading = new QWidget(m_listState);
+    loading->setObjectName(QStringLiteral("promotionLoading"));
+    auto *loadingRow = new QHBoxLayout(loading);
+    loadingRow->addStretch(1);
+    loadingRow->addWidget(new BusyIndicator(22, 3, theme::palette().violet, loading));
+    loadingRow->addWidget(form_fields::plainLabel(QStringLiteral("Memuat siswa kelas..."), loading));
+    loadingRow->addStretch(1);
+    m_listState->addWidget(loading);
+    auto *empty = form_fields::plainLabel(QStringLiteral("Tidak ada siswa di rombel ini."), m_listState);
+    empty->setObjectName(QStringLiteral("promotionEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setMinimumHeight(80);
+    theme::setTone(empty, QStringLiteral("secondary"));
+    m_listState->addWidget(empty);
+
+    const TargetClasses targets = [this] { return targetClassChoices(); };
+    m_model = new PromotionWorklistModel(m_academic, targets, this);
+    m_table = new QTableView(m_listState);
+    m_table->setObjectName(QStringLiteral("promotionWorklist"));
+    m_table->setAccessibleName(QStringLiteral("Daftar Siswa untuk Promosi"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new PromotionWorklistDelegate(targets, m_table));
+    m_table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setShowGrid(false);
+    m_table->verticalHeader()->hide();
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() * 2 + 18);
+    QHeaderView *h = m_table->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Stretch);
+    h->setSectionResizeMode(PromotionWorklistModel::No, QHeaderView::Fixed);
+    h->resizeSection(PromotionWorklistModel::No, 48);
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_listState->addWidget(m_table);
+    worklist->contentLayout()->addWidget(m_listState);
+
+    auto *footer = new QHBoxLayout;
+    auto *note = form_fields::plainLabel(
+        QStringLiteral("Pastikan rombel tujuan dan status kelulusan sudah sesuai sebelum memproses kenaikan kelas."),
+        worklist);
+    note->setWordWrap(true);
+    theme::setTone(note, QStringLiteral("secondary"));
+    m_execute = new QPushButton(QStringLiteral("Eksekusi Kenaikan Kelas Massal"), worklist);
+    m_execute->setObjectName(QStringLiteral("promotionExecuteButton"));
+    theme::setRole(m_execute, QStringLiteral("violet"));
+    connect(m_execute, &QPushButton::clicked, this, &PromotionSection::confirmExecutePromotion);
+    footer->addWidget(note, 1);
+    footer->addWidget(m_execute);
+    worklist->contentLayout()->addLayout(footer);
+    m_body->addWidget(worklist);
+
+    root->addWidget(m_body);
+    root->addStretch(1);
+}
+
+QList<ClassModel> PromotionSection::sourceClassChoices() const
+{
+    if (!m_academic.sourceClasses().isEmpty())
+        return m_academic.sourceClasses();
+    QList<ClassModel> out;
+    for (const ClassModel &c : m_academic.classes())
+        if (!promotionSourceYearId || c.academicYearId == promotionSourceYearId)
+            out.append(c);
+    return out;
+}
+
+QList<ClassModel> PromotionSection::targetClassChoices() const
+{
+    if (!m_academic.targetClasses().isEmpty())
+        return m_academic.targetClasses();
+    QList<ClassModel> out;
+    for (const ClassModel &c : m_academic.classes())
+        if (!promotionTargetYearId || c.academicYearId == promotionTargetYearId)
+            out.append(c);
+    return out;
+}
+
+QString PromotionSection::sourceClassName() const
+{
+    if (!promotionSourceClassId)
+        return {};
+    for (const ClassModel &c : sourceClassChoices())
+        if (matches(c, *promotionSourceClassId))
+            return c.name;
+    for (const ClassModel &c : m_academic.classes())
+        if (matches(c, *promotionSourceClassId))
+            return c.name;
+    return {};
+}
+
+void PromotionSection::reloadContext()
+{
+    detach(m_academic.loadPromotionContext(promotionSourceYearId, promotionTargetYearId),
+           "[PromotionSection] loadPromotionContext");
+}
+
+void PromotionSection::refresh()
+{
+    const QList<AcademicYearModel> &years = m_academic.academicYears();
+    if (!years.isEmpty()) {
+        if (const std::optional<AcademicYearModel> active = m_academic.activeYear()) {
+            if (!promotionSourceYearId)
+                promotionSourceYearId = yearPickerId(*active);
+            if (!promotionTargetYearId)
+                promotionTargetYearId = yearPickerId(*active);
+        }
+    }
+
+    QList<std::pair<QString, qint64>> sourceYears;
+    QList<std::pair<QString, qint64>> targetYears;
+    for (const AcademicYearModel &y : years) {
+        sourceYears.append({y.isCurrent ? y.name + QStringLiteral(" (Aktif Saat Ini)") : y.name, yearPickerId(y)});
+        targetYears.append({y.isCurrent ? y.name + QStringLiteral(" (Aktif)") : y.name, yearPickerId(y)});
+    }
+    fillPicker(m_sourceYear, sourceYears, promotionSourceYearId);
+    fillPicker(m_targetYear, targetYears, promotionTargetYearId);
+
+    QList<std::pair<QString, qint64>> sources;
+    for (const ClassModel &c : sourceClassChoices()) {
+        const QString label = c.totalStudents > 0
+                                  ? QStringLiteral("%1 (%2 Siswa)").arg(c.name).arg(c.totalStudents)
+                                  : c.name;
+        sources.append({label, pickerId(c)});
+    }
+    fillPicker(m_sourceClass, sources, promotionSourceClassId);
+    QList<std::pair<QString, qint64>> targets;
+    for (const ClassModel &c : targetClassChoices())
+        targets.append({c.name, pickerId(c)});
+    fillPicker(m_defaultTarget, targets, promotionDefaultTargetClassId);
+
+    m_model->refresh();
+    m_body->setCurrentIndex(promotionSourceClassId ? 1 : 0);
+    const QString name = sourceClassName();
+    m_worklistTitle->setText(name.isEmpty() ? QStringLiteral("Daftar Siswa untuk Promosi")
+                                            : QStringLiteral("Daftar Siswa untuk Promosi: ") + name);
+    const int count = int(m_academic.promotionStudents().size());
+    m_count->setText(QStringLiteral("%1 Siswa").arg(count));
+    if (m_academic.isPromotionLoading())
+        m_listState->setCurrentIndex(0);
+    else
+        m_listState->setCurrentIndex(count == 0 ? 1 : 2);
+    // The table grows with its rows; the tab scrolls.
+    const int rowHeight = m_table->verticalHeader()->defaultSectionSize();
+    m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() + rowHeight * count + 4);
+    m_execute->setEnabled(!m_academic.isPromotionLoading() && count > 0 && promotionTargetYearId.has_value());
+}
+
+void PromotionSection::confirmExecutePromotion()
+{
+    const int count = int(m_academic.promotionStudents().size());
+    ConfirmationDialog::Options options;
+    options.title = QStringLiteral("Konfirmasi Kenaikan Kelas Massal");
+    options.message = QStringLiteral("Apakah Anda yakin ingin memproses %1 siswa pada rombel ini ke tahun ajaran tujuan?")
+                          .arg(count);
+    options.confirmLabel = QStringLiteral("Ya, Eksekusi Sekarang");
+    options.cancelLabel = QStringLiteral("Batal");
+    const std::optional<qint64> sourceClass = promotionSourceClassId;
+    const std::optional<qint64> targetYear = promotionTargetYearId;
+    QPointer<PromotionSection> self(this);
+    AcademicProvider *academic = &m_academic;
+    detach([](QPointer<PromotionSection> self, AcademicProvider *academic, ConfirmationDialog::Options options,
+              std::optional<qint64> sourceClass, std::optional<qint64> targetYear) -> QCoro::Task<> {
+        const bool confirmed = co_await ConfirmationDialog::ask(self, options);
+        if (!confirmed || !self || !sourceClass || !targetYear)
+            co_return;
+        const bool done = co_await academic->executePromotion(*sourceClass, *targetYear);
+        if (!self)
+            co_return;
+        showResultSnackbar(self, done ? QStringLiteral("Kenaikan kelas massal berhasil diproses!")
+                                      : QStringLiteral("Gagal memproses kenaikan kelas."),
+                           done);
+    }(self, academic, options, sourceClass, targetYear),
+           "[PromotionSection] executePromotion");
+}
+
+} // namespace velto

@@ -1,0 +1,454 @@
+#include "views/academic/subject_teacher_dialogs.h"
+
+#include "core/support/async.h"
+#include "core/support/json_read.h"
+#include "providers/academic_provider.h"
+#include "views/academic/academic_section_parts.h"
+#include "views/academic/row_actions.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/card.h"
+#include "widgets/form_fields.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+QString textOf(const QJsonObject &object, const char *key)
+{
+    return read::textOr(object.value(QLatin1String(key)), QString()).trimmed();
+}
+
+} // namespace
+
+SubjectTeacherRow SubjectTeacherRow::fromJson(const QJsonObject &json)
+{
+    SubjectTeacherRow row;
+    row.id = read::lenientInt(json.value(QLatin1String("id")));
+    const QJsonObject teacher = json.value(QLatin1String("teacher")).toObject();
+    row.teacherName = textOf(teacher, "full_name");
+    if (row.teacherName.isEmpty())
+        row.teacherName = textOf(json, "teacher_name");
+    if (row.teacherName.isEmpty())
+        row.teacherName = QStringLiteral("Guru");
+    row.nip = textOf(teacher, "nip");
+    if (row.nip.isEmpty())
+        row.nip = QStringLiteral("-");
+    row.className = textOf(json.value(QLatin1String("school_class")).toObject(), "class_name");
+    if (row.className.isEmpty())
+        row.className = QStringLiteral("Semua Rombel");
+    return row;
+}
+
+// --- assignment list ---------------------------------------------------------
+
+void SubjectTeacherListModel::setRows(const QList<SubjectTeacherRow> &rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+const SubjectTeacherRow *SubjectTeacherListModel::rowAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+}
+
+int SubjectTeacherListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant SubjectTeacherListModel::data(const QModelIndex &index, int role) const
+{
+    const SubjectTeacherRow *row = rowAt(index.row());
+    if (!row)
+        return {};
+    const QString detail = QStringLiteral("NIP: ") + row->nip + QStringLiteral(" \u2022 Rombel: ") + row->className;
+    switch (role) {
+    case Qt::DisplayRole:
+        return row->teacherName;
+    case DetailRole:
+        return detail;
+    case Qt::AccessibleTextRole:
+        return row->teacherName + QStringLiteral(", ") + detail;
+    case Qt::ToolTipRole:
+        return QStringLiteral("Hapus Penugasan");
+    default:
+        return {};
+    }
+}
+
+// --- row delegate ------------------------------------------------------------
+
+QRect SubjectTeacherRowDelegate::buttonRect(const QRect &row)
+{
+    return QRect(row.right() - 38, row.center().y() - 14, 28, 28);
+}
+
+QSize SubjectTeacherRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(200, option.fontMetrics.height() * 2 + 22);
+}
+
+void SubjectTeacherRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    const auto &pal = theme::palette();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(2, 3, -2, -3);
+    painter->setPen(QPen(pal.outlineVariant, 1));
+    painter->setBrush(Qt::white);
+    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+
+    // Leading mark: a badge of the subject's code, else a person.
+    const QRect mark(card.left() + 10, card.center().y() - 16, 32, 32);
+    const QVariant badge = index.data(SubjectDistributionModel::BadgeRole);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pal.violetContainer);
+    painter->drawRoundedRect(QRectF(mark), 8, 8);
+    if (badge.isValid()) {
+        QFont f = option.font;
+        f.setWeight(QFont::Bold);
+        f.setPointSizeF(option.font.pointSizeF() * 0.8);
+        painter->setFont(f);
+        painter->setPen(pal.violet);
+        painter->drawText(mark, Qt::AlignCenter, badge.toString());
+    } else {
+        row_actions::paintGlyph(painter, QRectF(mark), row_actions::Glyph::Person, pal.violet);
+    }
+
+    const QRect button = buttonRect(card);
+    const QStringList teachers = index.data(SubjectDistributionModel::TeachersRole).toStringList();
+    const bool distribution = badge.isValid();
+    const int textRight = distribution ? card.left() + card.width() * 45 / 100 : button.left() - 8;
+    const QRect text(mark.right() + 10, card.top(), textRight - mark.right() - 10, card.height());
+    QFont bold = option.font;
+    bold.setWeight(QFont::DemiBold);
+    const QFontMetrics fm(bold);
+    const int top = text.center().y() - fm.height();
+    painter->setFont(bold);
+    painter->setPen(pal.onSurface);
+    painter->drawText(QRect(text.left(), top, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      fm.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+    painter->setFont(option.font);
+    painter->setPen(pal.onSurfaceVariant);
+    painter->drawText(QRect(text.left(), top + fm.height() + 2, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(index.data(SubjectTeacherListModel::DetailRole).toString(),
+                                                    Qt::ElideRight, text.width()));
+
+    if (distribution) {
+        // Teachers between the name and the button.
+        const QRect area(textRight + 8, card.top(), button.left() - textRight - 16, card.height());
+        if (teachers.isEmpty()) {
+            QFont italic = option.font;
+            italic.setItalic(true);
+            painter->setFont(italic);
+            painter->setPen(pal.grey);
+            painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::WhatsThisRole).toString());
+        } else {
+            QFont f = option.font;
+            f.setPointSizeF(option.font.pointSizeF() * 0.85);
+            int x = area.left();
+            for (const QString &name : teachers) {
+                const QSize s = row_actions::chipSize(name, f);
+                if (x + s.width() > area.right() && x > area.left())
+                    break;
+                row_actions::paintChip(painter, QPoint(x, area.center().y() - s.height() / 2), name, pal.violet, f);
+                x += s.width() + 4;
+            }
+        }
+    }
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(distribution ? pal.violetContainer : pal.errorContainer);
+    painter->drawRoundedRect(QRectF(button), 6, 6);
+    row_actions::paintGlyph(painter, QRectF(button), distribution ? row_actions::Glyph::Settings : row_actions::Glyph::Delete,
+                            distribution ? pal.violet : pal.error);
+    painter->restore();
+}
+
+bool SubjectTeacherRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                            const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton
+            && buttonRect(option.rect.adjusted(2, 3, -2, -3)).contains(mouse->position().toPoint())) {
+            Q_EMIT buttonClicked(index.row());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+// --- subject-teacher dialog --------------------------------------------------
+
+SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectModel subject,
+                                           QList<EmployeeModel> teachers, QWidget *parent)
+    : QDialog(parent), m_academic(academic), m_subject(std::move(subject)), m_classes(academic.classes())
+{
+    const section_parts::DialogFrame f = section_parts::dialogFrame(
+        this, QStringLiteral("subjectTeacherDialog"), QStringLiteral("Penugasan Guru: ") + m_subject.name, QString(), 540);
+    QVBoxLayout *root = f.content;
+    auto *picked = new Card(QStringLiteral("MATA PELAJARAN TERPILIH"), this);
+    picked->setMinimumWidth(540);
+    auto *pickedRow = new QHBoxLayout;
+    auto *name = form_fields::plainLabel(m_subject.name, picked);
+    theme::setStrong(name);
+    auto *code = form_fields::plainLabel(m_subject.code, picked);
+    code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto *category = form_fields::plainLabel(m_subject.category, picked);
+    theme::setRole(category, QStringLiteral("badge"));
+    theme::setTone(category, QStringLiteral("primary"));
+    pickedRow->addWidget(name, 1);
+    pickedRow->addWidget(code);
+    pickedRow->addWidget(category);
+    picked->contentLayout()->addLayout(pickedRow);
+    root->addWidget(picked);
+
+    auto *currentRow = new QHBoxLayout;
+    auto *current = form_fields::plainLabel(QStringLiteral("Guru Pengampu Saat Ini:"), this);
+    theme::setStrong(current);
+    m_count = form_fields::plainLabel(QString(), this);
+    m_count->setObjectName(QStringLiteral("assignmentCount"));
+    currentRow->addWidget(current, 1);
+    currentRow->addWidget(m_count);
+    root->addLayout(currentRow);
+
+    m_state = new QStackedWidget(this);
+    auto *busy = new QWidget(m_state);
+    busy->setObjectName(QStringLiteral("assignmentLoading"));
+    auto *busyRow = new QHBoxLayout(busy);
+    busyRow->addStretch(1);
+    busyRow->addWidget(new BusyIndicator(24, 3, theme::palette().violet, busy));
+    busyRow->addStretch(1);
+    m_state->addWidget(busy);
+    auto *none = form_fields::plainLabel(QStringLiteral("Belum ada guru yang ditugaskan mengampu mata pelajaran ini."),
+                                         m_state);
+    none->setObjectName(QStringLiteral("assignmentEmpty"));
+    none->setAlignment(Qt::AlignCenter);
+    none->setWordWrap(true);
+    theme::setRole(none, QStringLiteral("box"));
+    m_state->addWidget(none);
+    m_model = new SubjectTeacherListModel(this);
+    m_list = new QListView(m_state);
+    m_list->setObjectName(QStringLiteral("assignmentList"));
+    m_list->setAccessibleName(QStringLiteral("Guru Pengampu Saat Ini"));
+    m_list->setModel(m_model);
+    auto *delegate = new SubjectTeacherRowDelegate(m_list);
+    m_list->setItemDelegate(delegate);
+    m_list->setSpacing(3);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    connect(delegate, &SubjectTeacherRowDelegate::buttonClicked, this, &SubjectTeacherDialog::removeAssignment);
+    m_state->addWidget(m_list);
+    m_state->setMaximumHeight(180);
+    root->addWidget(m_state);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    theme::setRole(divider, QStringLiteral("line"));
+    root->addWidget(divider);
+    auto *add = form_fields::plainLabel(QStringLiteral("Tambahkan Guru Pengampu:"), this);
+    theme::setStrong(add);
+    root->addWidget(add);
+    auto *pickers = new QHBoxLayout;
+    m_teacher = new QComboBox(this);
+    m_teacher->setObjectName(QStringLiteral("assignTeacherPicker"));
+    m_teacher->setPlaceholderText(QStringLiteral("-- Pilih Guru Pengajar --"));
+    m_teacher->setMinimumContentsLength(14);
+    m_teacher->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The server knows a teacher only by its own id: staff not yet on the
+    // server cannot be assigned.
+    for (const EmployeeModel &e : teachers)
+        if (e.serverId)
+            m_teacher->addItem(e.name, *e.serverId);
+    m_teacher->setCurrentIndex(-1);
+    connect(m_teacher, &QComboBox::currentIndexChanged, this, &SubjectTeacherDialog::redraw);
+    m_class = new QComboBox(this);
+    m_class->setObjectName(QStringLiteral("assignClassPicker"));
+    m_class->addItem(QStringLiteral("-- Semua Rombel / Umum --"));
+    for (const ClassModel &c : m_classes)
+        m_class->addItem(c.name, c.serverId.value_or(c.id.value_or(0)));
+    pickers->addWidget(form_fields::labelled(QStringLiteral("Pilih Guru *"), m_teacher), 1);
+    pickers->addWidget(form_fields::labelled(QStringLiteral("Pilih Rombel (Opsional)"), m_class), 1);
+    root->addLayout(pickers);
+    m_assign = new BusyButton(QStringLiteral("Tugaskan Guru Ini"), style()->standardIcon(QStyle::SP_DialogApplyButton), this);
+    m_assign->setObjectName(QStringLiteral("assignTeacherButton"));
+    m_assign->setBusyText(QString());
+    theme::setRole(m_assign, QStringLiteral("violet"));
+    connect(m_assign, &QPushButton::clicked, this, &SubjectTeacherDialog::assign);
+    root->addWidget(m_assign);
+
+    auto *close = new QPushButton(QStringLiteral("Tutup"), this);
+    close->setObjectName(QStringLiteral("subjectTeacherCloseButton"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    f.buttons->addWidget(close);
+
+    startLoad();
+}
+
+void SubjectTeacherDialog::startLoad()
+{
+    m_loading = true;
+    redraw();
+    const quint64 generation = ++m_loadGeneration;
+    QPointer<SubjectTeacherDialog> self(this);
+    detach([](QPointer<SubjectTeacherDialog> self, AcademicProvider *academic, qint64 subjectId,
+              quint64 generation) -> QCoro::Task<> {
+        const QList<QJsonObject> items = co_await academic->loadSubjectTeacherAssignments(subjectId);
+        if (!self || generation != self->m_loadGeneration)
+            co_return;
+        QList<SubjectTeacherRow> rows;
+        for (const QJsonObject &item : items)
+            rows.append(SubjectTeacherRow::fromJson(item));
+        self->m_model->setRows(rows);
+        self->m_loading = false;
+        self->redraw();
+    }(self, &m_academic, m_subject.id.value_or(0), generation),
+           "[SubjectTeacherDialog] loadSubjectTeacherAssignments");
+}
+
+void SubjectTeacherDialog::redraw()
+{
+    m_count->setText(QStringLiteral("%1 Penugasan").arg(m_model->rowCount()));
+    m_state->setCurrentIndex(m_loading ? 0 : m_model->rowCount() == 0 ? 1 : 2);
+    m_assign->setBusy(m_submitting);
+    m_assign->setAllowed(m_teacher->currentIndex() >= 0 && !m_submitting);
+}
+
+void SubjectTeacherDialog::assign()
+{
+    if (m_submitting || m_teacher->currentIndex() < 0)
+        return;
+    const qint64 teacherId = m_teacher->currentData().toLongLong();
+    const std::optional<qint64> classId =
+        m_class->currentIndex() > 0 ? std::optional<qint64>(m_class->currentData().toLongLong()) : std::nullopt;
+    m_submitting = true;
+    redraw();
+    QPointer<SubjectTeacherDialog> self(this);
+    detach([](QPointer<SubjectTeacherDialog> self, AcademicProvider *academic, std::optional<qint64> classId,
+              qint64 subjectId, qint64 teacherId) -> QCoro::Task<> {
+        co_await academic->assignSubjectTeacher(classId, subjectId, teacherId);
+        if (!self)
+            co_return;
+        self->m_submitting = false;
+        self->m_teacher->setCurrentIndex(-1);
+        self->m_class->setCurrentIndex(0);
+        self->startLoad();
+    }(self, &m_academic, classId, m_subject.id.value_or(0), teacherId),
+           "[SubjectTeacherDialog] assignSubjectTeacher");
+}
+
+void SubjectTeacherDialog::removeAssignment(int row)
+{
+    const SubjectTeacherRow *r = m_model->rowAt(row);
+    if (!r || !r->id)
+        return;
+    QPointer<SubjectTeacherDialog> self(this);
+    detach([](QPointer<SubjectTeacherDialog> self, AcademicProvider *academic, qint64 id) -> QCoro::Task<> {
+        co_await academic->deleteSubjectTeacherAssignment(id);
+        if (self)
+            self->startLoad();
+    }(self, &m_academic, *r->id),
+           "[SubjectTeacherDialog] deleteSubjectTeacherAssignment");
+}
+
+// --- distribution overview ---------------------------------------------------
+
+SubjectDistributionModel::SubjectDistributionModel(QList<SubjectModel> subjects, QObject *parent)
+    : QAbstractListModel(parent), m_subjects(std::move(subjects))
+{
+}
+
+const SubjectModel *SubjectDistributionModel::subjectAt(int row) const
+{
+    return row >= 0 && row < m_subjects.size() ? &m_subjects.at(row) : nullptr;
+}
+
+int SubjectDistributionModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_subjects.size());
+}
+
+QVariant SubjectDistributionModel::data(const QModelIndex &index, int role) const
+{
+    const SubjectModel *s = subjectAt(index.row());
+    if (!s)
+        return {};
+    const QString teacherName = s->teacherName.value_or(QString());
+    switch (role) {
+    case Qt::DisplayRole:
+        return s->name;
+    case DetailRole:
+        return s->category;
+    case BadgeRole:
+        return s->code.isEmpty() ? QStringLiteral("MP") : s->code.left(3);
+    case TeachersRole:
+        if (!s->teachers.isEmpty())
+            return s->teachers;
+        return teacherName.isEmpty() ? QStringList() : QStringList{teacherName};
+    case Qt::WhatsThisRole:
+        return QStringLiteral("Belum ada guru");
+    case Qt::AccessibleTextRole: {
+        const QStringList names = s->teachers.isEmpty() && !teacherName.isEmpty() ? QStringList{teacherName} : s->teachers;
+        return s->name + QStringLiteral(", ")
+               + (names.isEmpty() ? QStringLiteral("Belum ada guru") : names.join(QStringLiteral(", ")));
+    }
+    case Qt::ToolTipRole:
+        return QStringLiteral("Atur Penugasan");
+    default:
+        return {};
+    }
+}
+
+SubjectDistributionDialog::SubjectDistributionDialog(QList<SubjectModel> subjects, QWidget *parent)
+    : QDialog(parent)
+{
+    const QString title = QStringLiteral("Distribusi Guru Mata Pelajaran");
+    const section_parts::DialogFrame f = section_parts::dialogFrame(
+        this, QStringLiteral("subjectDistributionDialog"), title,
+        QStringLiteral("Pemetaan guru pengajar untuk setiap mata pelajaran dan rombel."), 700);
+    m_model = new SubjectDistributionModel(std::move(subjects), this);
+    auto *list = new QListView(this);
+    list->setObjectName(QStringLiteral("distributionList"));
+    list->setAccessibleName(title);
+    list->setModel(m_model);
+    auto *delegate = new SubjectTeacherRowDelegate(list);
+    list->setItemDelegate(delegate);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setFixedSize(700, 340);
+    f.content->addWidget(list);
+    const auto open = [this](int row) {
+        const SubjectModel *s = m_model->subjectAt(row);
+        if (!s)
+            return;
+        const SubjectModel subject = *s;
+        accept();
+        Q_EMIT assignRequested(subject);
+    };
+    connect(delegate, &SubjectTeacherRowDelegate::buttonClicked, this, open);
+    connect(list, &QListView::activated, this, [open](const QModelIndex &index) { open(index.row()); });
+
+    auto *close = new QPushButton(QStringLiteral("Tutup"), this);
+    close->setObjectName(QStringLiteral("distributionCloseButton"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    f.buttons->addWidget(close);
+}
+
+} // namespace velto

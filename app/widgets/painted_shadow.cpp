@@ -1,0 +1,159 @@
+#include "widgets/painted_shadow.h"
+
+#include <qdrawutil.h>
+#include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+// One horizontal or vertical box-blur pass over an alpha image.
+void boxBlur(QImage &image, int radius, bool horizontal)
+{
+    if (radius < 1)
+        return;
+    const int w = image.width();
+    const int h = image.height();
+    const int lines = horizontal ? h : w;
+    const int length = horizontal ? w : h;
+    std::vector<int> src(length);
+    const int window = 2 * radius + 1;
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](int i) -> uchar * {
+            return horizontal ? image.scanLine(line) + i : image.scanLine(i) + line;
+        };
+        for (int i = 0; i < length; ++i)
+            src[i] = *at(i);
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i)
+            sum += src[std::clamp(i, 0, length - 1)];
+        for (int i = 0; i < length; ++i) {
+            *at(i) = uchar(sum / window);
+            sum += src[std::min(i + radius + 1, length - 1)] - src[std::max(i - radius, 0)];
+        }
+    }
+}
+
+// A blurred rounded square whose middle row and column stretch: drawn as
+// nine pieces it makes the shadow of a panel of any size.
+QPixmap shadowTile(const ShadowLook &look)
+{
+    const int blur = look.blurRadius;
+    const int corner = std::max(look.cornerRadius, 1);
+    const int side = 2 * (blur + corner) + 1;
+    QImage alpha(side, side, QImage::Format_Alpha8);
+    alpha.fill(Qt::transparent);
+    {
+        QPainter p(&alpha);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(blur, blur, side - 2 * blur, side - 2 * blur), corner, corner);
+    }
+    // Three box passes come close to a Gaussian spread over the blur radius.
+    const int pass = std::max(1, blur / 3);
+    for (int i = 0; i < 3; ++i) {
+        boxBlur(alpha, pass, true);
+        boxBlur(alpha, pass, false);
+    }
+    QImage tinted(side, side, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    {
+        QPainter p(&tinted);
+        p.drawImage(0, 0, alpha);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tinted.rect(), look.color);
+    }
+    return QPixmap::fromImage(tinted);
+}
+
+} // namespace
+
+PaintedShadow *PaintedShadow::attach(QWidget *panel, const ShadowLook &look)
+{
+    return new PaintedShadow(panel, look);
+}
+
+PaintedShadow::PaintedShadow(QWidget *panel, const ShadowLook &look)
+    : QWidget(panel->parentWidget())
+    , m_panel(panel)
+    , m_look(look)
+    , m_tile(shadowTile(look))
+{
+    setObjectName(panel->objectName() + QStringLiteral("Shadow"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    panel->installEventFilter(this);
+    connect(panel, &QObject::destroyed, this, [this] {
+        hide();
+        deleteLater();
+    });
+    follow();
+}
+
+QRect PaintedShadow::fullRect() const
+{
+    const int blur = m_look.blurRadius;
+    return m_panel->geometry().translated(m_look.offset).adjusted(-blur, -blur, blur, blur);
+}
+
+void PaintedShadow::follow()
+{
+    if (!m_panel)
+        return;
+    QWidget *parent = m_panel->parentWidget();
+    if (parentWidget() != parent) {
+        setParent(parent);
+        if (!parent)
+            return;
+    }
+    if (!parent)
+        return;
+    // Clipped to the parent like the panel itself; a shadow never makes its
+    // parent larger or spills past it.
+    setGeometry(fullRect() & parent->rect());
+    const bool shown = m_panel->isVisibleTo(parent) && !m_panel->isWindow();
+    setVisible(shown);
+    if (shown)
+        stackUnder(m_panel);
+    update();
+}
+
+bool PaintedShadow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+        case QEvent::ZOrderChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PaintedShadow::paintEvent(QPaintEvent *)
+{
+    if (!m_panel)
+        return;
+    QPainter p(this);
+    const int edge = m_look.blurRadius + std::max(m_look.cornerRadius, 1);
+    const QMargins margins(edge, edge, edge, edge);
+    const QRect target = fullRect().translated(-pos());
+    qDrawBorderPixmap(&p, target, margins, m_tile);
+}
+
+} // namespace velto

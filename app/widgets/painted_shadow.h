@@ -1,0 +1,49 @@
+#pragma once
+
+// A soft shadow under a panel, painted by a sibling widget from a small
+// blurred image cached per look. A drop-shadow graphics effect renders the
+// whole panel off screen and blurs it again on every repaint of any child
+// (a caret blink, a hover); this one only follows the panel's geometry.
+
+#include <QColor>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+namespace velto {
+
+struct ShadowLook
+{
+    int blurRadius = 6;
+    QPoint offset{0, 1};
+    QColor color{0, 0, 0, 40};
+    int cornerRadius = 8; // the panel's own rounding
+};
+
+class PaintedShadow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Puts a shadow under `panel`; it follows the panel's parent, geometry,
+    // visibility and stacking, and goes with the panel.
+    static PaintedShadow *attach(QWidget *panel, const ShadowLook &look);
+
+    QWidget *panel() const { return m_panel; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    PaintedShadow(QWidget *panel, const ShadowLook &look);
+    void follow();
+    // The shadow's rectangle in the parent's coordinates, before clipping.
+    QRect fullRect() const;
+
+    QPointer<QWidget> m_panel;
+    ShadowLook m_look;
+    QPixmap m_tile;
+};
+
+} // namespace velto

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include "core/database/local_database.h"
+#include "core/network/api_client.h"
+#include "core/security/credential_vault.h"
+#include "core/support/json_read.h"
+#include "core/sync/sync_engine.h"
+#include "providers/employee_provider.h"
+#include "providers/wait_for.h"
+#include "support/await.h"
+#include "support/fake_school_server.h"
+#include "support/network_fakes.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using velto::ApiClient;
+using velto::CredentialVault;
+using velto::EmployeeModel;
+using velto::EmployeeProvider;
+using velto::LocalDatabase;
+using velto::Outcome;
+using velto::QueryOptions;
+using velto::Row;
+using velto::test::await;
+using velto::test::FakeAccount;
+using velto::test::FakeReply;
+using velto::test::FakeSchoolServer;
+using velto::test::waitFor;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+velto::Database &db()
+{
+    return *await(LocalDatabase::database());
+}
+
+qint64 insertRow(const QString &name, const QString &type, Row extra = {})
+{
+    Row row{{"name", name}, {"employment_type", type}, {"sync_status", "synced"}};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        row.insert(it.key(), it.value());
+    return await(db().insert(QStringLiteral("employees"), row));
+}
+
+Row storedRow(qint64 id)
+{
+    QueryOptions options;
+    options.where = QStringLiteral("id = ?");
+    options.whereArgs = {id};
+    const auto rows = await(db().query(QStringLiteral("employees"), options));
+    return rows.isEmpty() ? Row{} : rows.first();
+}
+
+QStringList names(const EmployeeProvider &p)
+{
+    QStringList out;
+    for (const EmployeeModel &e : p.employees())
+        out << e.name;
+    return out;
+}
+
+EmployeeModel newMember(const QString &name, const QString &nip)
+{
+    EmployeeModel e;
+    e.name = name;
+    e.nip = nip;
+    e.employmentType = QStringLiteral("PNS");
+    e.joinDate = QStringLiteral("19/09/2026");
+    e.birthDate = QStringLiteral("03/02/1985");
+    if (!nip.isEmpty())
+        e.userAccount = nip;
+    e.isUserLinked = true;
+    return e;
+}
+
+} // namespace
+
+class EmployeeProviderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        FakeAccount account;
+        account.email = QStringLiteral("tu@sekolah.id");
+        account.password = QStringLiteral("rahasia");
+        const QString token = server.addAccount(account);
+        await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
+        await(CredentialVault::instance().updateAuthToken(token, server.baseUrl()));
+        ApiClient::instance().resetClient();
+    }
+
+    void serverDown()
+    {
+        const QString dead = QStringLiteral("http://127.0.0.1:%1/api").arg(velto::test::deadPort());
+        await(CredentialVault::instance().setServerBaseUrl(dead));
+        ApiClient::instance().resetClient();
+    }
+
+    // The member saved, with its send to the server finished.
+    qint64 saveAndSend(EmployeeProvider &p, const EmployeeModel &e)
+    {
+        const int before = server.requests().size();
+        EXPECT_TRUE(await(p.saveEmployee(e)));
+        EXPECT_TRUE(waitFor([&] {
+            return server.requests().size() > before && storedRow(p.employees().first().id.value_or(0))
+                                                                .value("sync_status") == "synced";
+        }));
+        return *p.employees().first().id;
+    }
+
+    FakeSchoolServer server;
+    EmployeeProvider provider;
+};
+
+TEST_F(EmployeeProviderTest, EmptyRegisterHasOnePageAndNoCounts)
+{
+    QSignalSpy changed(&provider, &EmployeeProvider::changed);
+    await(provider.fetchEmployees());
+    EXPECT_EQ(changed.count(), 2); // start and end
+    EXPECT_TRUE(provider.employees().isEmpty());
+    EXPECT_EQ(provider.totalCount(), 0);
+    EXPECT_EQ(provider.totalPages(), 1);
+    EXPECT_EQ(provider.pnsCount(), 0);
+    EXPECT_EQ(provider.pppkCount(), 0);
+    EXPECT_FALSE(provider.isLoading());
+}
+
+TEST_F(EmployeeProviderTest, StatusFilterGroupsAndWholeTableCounts)
+{
+    insertRow("Ani", "PNS");
+    insertRow("Bayu", "PNS / Tetap Yayasan");
+    insertRow("Cici", "permanent");
+    insertRow("Dodi", "PPPK");
+    insertRow("Eka", "Honorer / GTT");
+    insertRow("Fajar", "temporary");
+    insertRow("Gita", "PTT");
+    insertRow("Hadi", "Kontrak");
+    insertRow("Indah", "contract");
+
+    struct Case
+    {
+        QString filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"Semua Status", {"Ani", "Bayu", "Cici", "Dodi", "Eka", "Fajar", "Gita", "Hadi", "Indah"}},
+        {"PNS / Tetap Yayasan", {"Ani", "Bayu", "Cici"}},
+        {"PPPK", {"Dodi"}},
+        // The ribbon's value, which the tab's dropdown does not offer.
+        {"Honorer / GTT / PTT", {"Eka", "Fajar"}},
+        {"Kontrak", {"Hadi", "Indah"}},
+        // Only an exact filter finds a type outside the groups.
+        {"PTT", {"Gita"}},
+    };
+    for (const Case &c : cases) {
+        provider.setTypeFilter(c.filter);
+        ASSERT_TRUE(waitFor([&] { return !provider.isLoading(); }));
+        EXPECT_EQ(names(provider), c.expected) << c.filter.toStdString();
+        EXPECT_EQ(provider.totalCount(), c.expected.size()) << c.filter.toStdString();
+        EXPECT_EQ(provider.pnsCount(), 3);
+        EXPECT_EQ(provider.pppkCount(), 1);
+    }
+}
+
+TEST_F(EmployeeProviderTest, SearchLooksAtNameNipPositionAndSubject)
+{
+    insertRow("Siti Rahmawati", "PNS", {{"nip", "1982031"}, {"position", "Guru Mapel"}, {"subject", "Bahasa"}});
+    insertRow("Budi Santoso", "PNS", {{"nip", "1985072"}, {"position", "Wali Kelas"}, {"subject", "Matematika"}});
+    insertRow("Agus 100%", "Honorer", {{"position", "Staf TU"}});
+
+    struct Case
+    {
+        QString query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"  ", {"Agus 100%", "Budi Santoso", "Siti Rahmawati"}}, // blanks: no condition
+        {"siti", {"Siti Rahmawati"}},
+        {"1985", {"Budi Santoso"}},
+        {"wali", {"Budi Santoso"}},
+        {"matem", {"Budi Santoso"}},
+        // Typed wildcards match themselves only.
+        {"%", {"Agus 100%"}},
+        {"_", {}},
+    };
+    for (const Case &c : cases) {
+        provider.setSearchQuery(c.query);
+        ASSERT_TRUE(waitFor([&] { return !provider.isLoading(); }));
+        EXPECT_EQ(names(provider), c.expected) << c.query.toStdString();
+    }
+    EXPECT_EQ(provider.searchQuery(), "_"); // kept as typed
+}
+
+TEST_F(EmployeeProviderTest, PagingStopsAtTheLastPage)
+{
+    for (int i = 0; i < 50; ++i)
+        insertRow(QStringLiteral("Pegawai %1").arg(i, 3, 10, QLatin1Char('0')), "PNS");
+    await(provider.fetchEmployees());
+    provider.setPage(2); // exactly 50 rows: no page 2
+    velto::test::spin(50);
+    EXPECT_EQ(provider.currentPage(), 1);
+
+    insertRow("Pegawai 999", "PNS");
+    await(provider.fetchEmployees());
+    EXPECT_EQ(provider.totalPages(), 2);
+    provider.setPage(2);
+    ASSERT_TRUE(waitFor([&] { return !provider.isLoading() && provider.employees().size() == 1; }));
+    EXPECT_EQ(provider.employees().first().name, "Pegawai 999");
+
+    // The only row of the last page deleted: that page reloads empty.
+    EXPECT_TRUE(await(provider.deleteEmployee(*provider.employees().first().id)));
+    EXPECT_EQ(provider.currentPage(), 2);
+    EXPECT_TRUE(provider.employees().isEmpty());
+    EXPECT_EQ(provider.totalCount(), 50);
+    provider.setPage(0);
+    provider.setPage(3);
+    EXPECT_EQ(provider.currentPage(), 2);
+    EXPECT_FALSE(await(provider.deleteEmployee(424242)));
+}
+
+TEST_F(EmployeeProviderTest, NewMemberIsStoredPendingThenSentOnce)
+{
+    EXPECT_TRUE(await(provider.saveEmployee(newMember("Rina Marlina", "198001"))));
+    ASSERT_EQ(provider.employees().size(), 1);
+    const EmployeeModel loaded = provider.employees().first();
+    EXPECT_EQ(loaded.syncStatus, "pending");
+    EXPECT_TRUE(loaded.isConnected()); // a new member with a NIP shows as linked
+    EXPECT_EQ(loaded.userAccount, "198001");
+
+    ASSERT_TRUE(waitFor([&] { return storedRow(*loaded.id).value("sync_status") == "synced"; }));
+    const auto posts = server.requests("POST", "/employees");
+    ASSERT_EQ(posts.size(), 1);
+    const QJsonObject body = posts.first().body.toObject();
+    EXPECT_EQ(body.value("employment_type").toString(), "PNS");
+    EXPECT_EQ(body.value("join_date").toString(), "19/09/2026"); // sent as typed
+    EXPECT_EQ(body.value("birth_date").toString(), "03/02/1985");
+    const Row row = storedRow(*loaded.id);
+    EXPECT_EQ(row.value("server_id").toLongLong(), server.records("employees").last().toObject().value("id").toInt());
+    EXPECT_EQ(row.value("join_date").toString(), "19/09/2026");
+}
+
+TEST_F(EmployeeProviderTest, NewMemberWithoutNipReadsBackAsNotLinked)
+{
+    EXPECT_TRUE(await(provider.saveEmployee(newMember("Tono", ""))));
+    const EmployeeModel loaded = provider.employees().first();
+    EXPECT_EQ(storedRow(*loaded.id).value("is_user_linked").toInt(), 1);
+    EXPECT_FALSE(loaded.isUserLinked);
+    EXPECT_FALSE(loaded.isConnected());
+    EXPECT_EQ(EmployeeProvider::accountName(loaded), "tono");
+}
+
+TEST_F(EmployeeProviderTest, ResaveOfAStaleRecordUpdatesTheServerCopy)
+{
+    EXPECT_TRUE(await(provider.saveEmployee(newMember("Rina", "198001"))));
+    // The page still shows the record as it was before the send came back.
+    EmployeeModel stale = provider.employees().first();
+    ASSERT_FALSE(stale.serverId);
+    ASSERT_TRUE(waitFor([&] { return storedRow(*stale.id).value("sync_status") == "synced"; }));
+    const qint64 serverId = storedRow(*stale.id).value("server_id").toLongLong();
+
+    stale.position = QStringLiteral("Kepala Sekolah");
+    EXPECT_TRUE(await(provider.saveEmployee(stale)));
+    ASSERT_TRUE(waitFor([&] { return server.count("PUT", QStringLiteral("/employees/%1").arg(serverId)) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return storedRow(*stale.id).value("sync_status") == "synced"; }));
+    EXPECT_EQ(server.count("POST", "/employees"), 1); // created once
+    EXPECT_EQ(storedRow(*stale.id).value("server_id").toLongLong(), serverId);
+    EXPECT_EQ(server.record("employees", serverId)->value("position").toString(), "Kepala Sekolah");
+}
+
+TEST_F(EmployeeProviderTest, FailedSendLeavesThePendingRowThroughTheFullSync)
+{
+    server.failNext("POST", "/employees", 1, 500);
+    EXPECT_TRUE(await(provider.saveEmployee(newMember("Rina", "198001"))));
+    const qint64 id = *provider.employees().first().id;
+    ASSERT_TRUE(waitFor([&] { return server.count("POST", "/employees") == 1; }));
+    velto::test::spin(100);
+    EXPECT_EQ(storedRow(id).value("sync_status"), "pending");
+    EXPECT_TRUE(velto::read::isAbsent(storedRow(id).value("server_id")));
+
+    // The full synchronisation does not send staff rows, and its pull keeps them.
+    await(velto::SyncEngine::instance().runFullSync());
+    EXPECT_EQ(server.count("POST", "/employees"), 1);
+    EXPECT_EQ(storedRow(id).value("name"), "Rina");
+    EXPECT_EQ(storedRow(id).value("sync_status"), "pending");
+}
+
+TEST_F(EmployeeProviderTest, PasswordResetChangesTheRowOnlyWhenTheServerConfirmed)
+{
+    const qint64 onServer = saveAndSend(provider, newMember("Rina", "198001"));
+    const EmployeeModel synced = EmployeeModel::fromMap(storedRow(onServer));
+    const qint64 localOnly = insertRow("Lokal", "PNS", {{"nip", "77"}, {"sync_status", "pending"}});
+    const EmployeeModel pending = EmployeeModel::fromMap(storedRow(localOnly));
+    EmployeeModel blanks = synced;
+    blanks.nip = QStringLiteral("   ");
+
+    // No NIP: nothing is asked.
+    server.clearLog();
+    Outcome r = await(provider.resetEmployeePassword(blanks));
+    EXPECT_FALSE(r.success);
+    EXPECT_TRUE(r.message.startsWith("NIP belum diisi!"));
+    // Never on the server: nothing to name in a request.
+    r = await(provider.resetEmployeePassword(pending));
+    EXPECT_FALSE(r.success);
+    EXPECT_TRUE(r.message.startsWith("Gagal mereset kata sandi: "));
+    EXPECT_EQ(server.requests().size(), 0);
+    EXPECT_TRUE(velto::read::isAbsent(storedRow(localOnly).value("user_account")));
+
+    // Refused by the server.
+    server.failNext("POST", QStringLiteral("/employees/%1/reset-password").arg(*synced.serverId), 1, 500);
+    r = await(provider.resetEmployeePassword(synced));
+    EXPECT_FALSE(r.success);
+    EXPECT_TRUE(r.message.startsWith("Gagal mereset kata sandi: "));
+
+    // Confirmed: the server's words.
+    r = await(provider.resetEmployeePassword(synced));
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.message, "Kata sandi berhasil direset.");
+    EXPECT_EQ(storedRow(onServer).value("user_account").toString(), "198001");
+    EXPECT_EQ(storedRow(onServer).value("sync_status").toString(), "synced");
+
+    // Unreachable.
+    serverDown();
+    r = await(provider.resetEmployeePassword(synced));
+    EXPECT_FALSE(r.success);
+    EXPECT_TRUE(r.message.startsWith("Gagal mereset kata sandi: Tidak dapat menghubungi server"));
+}
+
+TEST_F(EmployeeProviderTest, AccountLinkKeepsPendingWorkAndNamesTheAccount)
+{
+    const qint64 onServer = saveAndSend(provider, newMember("Dewi Lestari", ""));
+    // A local change whose send failed: the row is pending with a server id.
+    await(db().update(QStringLiteral("employees"), Row{{"sync_status", "pending"}, {"position", "Wakasek"}},
+                      QStringLiteral("id = ?"), {onServer}));
+    const EmployeeModel member = EmployeeModel::fromMap(storedRow(onServer));
+    const QString path = QStringLiteral("/employees/%1/connect-user").arg(*member.serverId);
+
+    // The server names the account.
+    EmployeeProvider::AccountLink r = await(provider.connectUser(member));
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.message, "Akun user berhasil dihubungkan!");
+    EXPECT_EQ(r.username, QStringLiteral("pegawai%1").arg(*member.serverId));
+    Row row = storedRow(onServer);
+    EXPECT_EQ(row.value("user_account").toString(), r.username);
+    EXPECT_EQ(row.value("sync_status").toString(), "pending"); // the next pull must not replace it
+    EXPECT_EQ(row.value("position").toString(), "Wakasek");
+    EXPECT_TRUE(EmployeeModel::fromMap(row).isConnected());
+
+    // An answer without a user name: the name in lower case without spaces.
+    server.scriptNext("POST", path, FakeReply::json(200, QJsonObject{{"success", true}}));
+    r = await(provider.connectUser(member));
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.username, "dewilestari");
+    // ... or a user inside `data`.
+    server.scriptNext("POST", path, FakeReply::json(201, QJsonObject{{"data", QJsonObject{{"user", QJsonObject{{"username", "dewi.l"}}}}}}));
+    r = await(provider.connectUser(member));
+    EXPECT_EQ(r.username, "dewi.l");
+    EXPECT_EQ(storedRow(onServer).value("user_account").toString(), "dewi.l");
+
+    // Failures change nothing.
+    server.failNext("POST", path, 1, 422);
+    r = await(provider.connectUser(member));
+    EXPECT_FALSE(r.success);
+    EXPECT_TRUE(r.message.startsWith("Gagal menghubungkan akun: "));
+    EmployeeModel notOnServer = member;
+    notOnServer.serverId.reset();
+    r = await(provider.connectUser(notOnServer));
+    EXPECT_FALSE(r.success);
+    serverDown();
+    r = await(provider.connectUser(member));
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(storedRow(onServer).value("user_account").toString(), "dewi.l");
+}

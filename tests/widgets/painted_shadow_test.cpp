@@ -1,0 +1,79 @@
+#include "widget_fixture.h"
+
+#include "support/await.h"
+#include "support/geometry_check.h"
+#include "widgets/card.h"
+#include "widgets/painted_shadow.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using namespace velto;
+
+namespace {
+
+class PaintedShadowTest : public WidgetTest
+{
+protected:
+    PaintedShadow *shadowOf(QWidget *panel)
+    {
+        for (auto *shadow : panel->parentWidget()->findChildren<PaintedShadow *>(QString(), Qt::FindDirectChildrenOnly))
+            if (shadow->panel() == panel)
+                return shadow;
+        return nullptr;
+    }
+};
+
+// A card built without a parent and put into a layout later (the common way)
+// gets its shadow under it, beside it in the same parent; the shadow follows
+// the card's geometry, visibility and life, stays inside the parent and is
+// painted darker than the page around the card.
+TEST_F(PaintedShadowTest, FollowsItsPanelAndStaysInsideTheParent)
+{
+    auto *page = new QWidget(window.get());
+    page->setGeometry(0, 0, 400, 300);
+    page->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto *card = new Card(QStringLiteral("Ringkasan"));
+    card->contentLayout()->addWidget(new QLabel(QStringLiteral("Isi kartu")));
+    layout->addWidget(card);
+    page->show();
+    test::spin(30);
+
+    PaintedShadow *shadow = shadowOf(card);
+    ASSERT_TRUE(shadow);
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_TRUE(shadow->geometry().contains(card->geometry()));
+    EXPECT_TRUE(page->rect().contains(shadow->geometry()));
+    const QObjectList &siblings = page->children();
+    EXPECT_EQ(siblings.indexOf(shadow) + 1, siblings.indexOf(card)) << "right under the card";
+    EXPECT_TRUE(test::layoutProblems(page).isEmpty()) << test::layoutProblems(page).join('\n').toStdString();
+
+    // Painted: under the card's bottom edge the page is darker than far off.
+    const QImage image = page->grab().toImage();
+    const QPoint below(card->geometry().center().x(), card->geometry().bottom() + 2);
+    EXPECT_LT(qGray(image.pixel(below)), qGray(image.pixel(5, 5)));
+
+    // Against the parent's edge the shadow is cut to the parent.
+    layout->setContentsMargins(0, 0, 0, 0);
+    test::spin(30);
+    EXPECT_TRUE(page->rect().contains(shadow->geometry()));
+    EXPECT_TRUE(shadow->geometry().contains(card->geometry()));
+
+    card->hide();
+    EXPECT_FALSE(shadow->isVisible());
+    card->show();
+    EXPECT_TRUE(shadow->isVisible());
+
+    QPointer<PaintedShadow> gone(shadow);
+    delete card;
+    EXPECT_FALSE(gone && gone->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+}
+
+} // namespace
