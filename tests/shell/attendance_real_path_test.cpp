@@ -12,6 +12,7 @@
 #include "views/attendance/presensi_pegawai_view.h"
 #include "views/attendance/presensi_siswa_view.h"
 #include "widgets/theme.h"
+#include "support/find_child.h"
 
 #include <QApplication>
 
@@ -20,6 +21,8 @@
 #include <QListView>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using velto::test::child;
 
 namespace velto::test {
 namespace {
@@ -95,7 +98,7 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
     LoginView *login = loginView();
     ASSERT_TRUE(waitForLoginIdle(login));
     typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
     AppProvider &app = scope->get<AppProvider>();
     ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
