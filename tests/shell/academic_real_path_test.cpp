@@ -10,6 +10,9 @@
 #include "providers/academic_provider.h"
 #include "views/academic/tab_akademik_view.h"
 #include "support/find_child.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -25,6 +28,13 @@ namespace {
 class AcademicRealPathTest : public ShellFixture
 {
 protected:
+    // The program's own look, as the clerk sees it.
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        theme::applyTheme(*qApp);
+    }
+
     void TearDown() override
     {
         dev.stop();
