@@ -17,7 +17,6 @@
 #include <QListView>
 #include <QTableView>
 
-using velto::test::child;
 using velto::test::currentTab;
 
 namespace velto::test {
@@ -117,7 +116,7 @@ TEST_F(AcademicSectionsRealPathTest, SignInSyncOpenTheSectionsThenWithoutTheServ
     LoginView *login = loginView();
     ASSERT_TRUE(waitForLoginIdle(login));
     typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
+    QTest::mouseClick(velto::test::child<QPushButton>(login, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
     AppProvider &app = scope->get<AppProvider>();
     ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
