@@ -273,3 +273,49 @@ TEST_F(LetterOutputsTest, LogoSourcesThatMayBeRead)
         EXPECT_EQ(int(logo.shown()), int(c.expected)) << c.source.value_or("(none)").left(40).toStdString();
     }
 }
+
+TEST_F(LetterOutputsTest, CsvSummarisesTheLetterOnScreenSafelyForSpreadsheets)
+{
+    openTab();
+    const QString folder = QDir(profileDir.path()).filePath("Documents/VeltoDesktop");
+    const QString path = QDir(folder).filePath("Rekap_Persuratan_TU_2026-12-16.csv");
+
+    // Nobody chosen: dashes.
+    press("csvButton");
+    QFile first(path);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray bytes = first.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
+              "Jenis Surat,Nomor Surat,Nama Siswa,Kelas,NISN,NIK Siswa,Orang Tua,Tanggal\n"
+              "\"Surat Panggilan Orang Tua / Wali (SP)\",\"421.5 / 12 / TU / 2026\",\"-\",\"-\",\"-\",\"-\","
+              "\"-\",\"2026-12-16\"\n");
+    first.close();
+    EXPECT_EQ(snackbar()->currentText(), "Riwayat ekspor CSV persuratan tersimpan di: " + QDir::toNativeSeparators(path));
+    EXPECT_TRUE(launcher.calls.last().arguments.join(' ').contains(QUrl::fromLocalFile(path).toString()));
+    EXPECT_EQ(registerRows(), 0);
+
+    // A chosen student: quotes doubled, a formula start defused; the day's file is replaced.
+    StudentModel s;
+    s.name = QStringLiteral("Budi \"Bud\" Santoso");
+    s.className = QStringLiteral("9B");
+    s.nisn = QStringLiteral("0012");
+    s.parentName = QStringLiteral("=HYPERLINK(\"x\")");
+    tab->selectStudent(s);
+    press("csvButton");
+    QFile second(path);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(second.readAll()).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(1), "\"Surat Panggilan Orang Tua / Wali (SP)\",\"421.5 / 12 / TU / 2026\",\"Budi \"\"Bud\"\" Santoso\","
+                           "\"9B\",\"0012\",\"-\",\"'=HYPERLINK(\"\"x\"\")\",\"2026-12-16\"");
+    second.close();
+
+    // A folder that cannot be made is a failure that says so.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    press("csvButton");
+    EXPECT_TRUE(snackbar()->currentText().startsWith("Gagal mengekspor CSV: ")) << snackbar()->currentText().toStdString();
+}
