@@ -12,6 +12,7 @@
 #include "views/attendance/presensi_pegawai_view.h"
 #include "views/attendance/presensi_siswa_view.h"
 #include "widgets/theme.h"
+#include "support/find_child.h"
 
 #include <QApplication>
 
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using velto::test::child;
 
 namespace velto::test {
 namespace {
