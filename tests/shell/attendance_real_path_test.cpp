@@ -89,7 +89,7 @@ protected:
         mainWindow()->selectTab(RibbonTab::Students);
         flushDeletes();
         spin(300);
-        auto *pill = mainWindow()->tabContent()->findChild<QPushButton *>(QStringLiteral("presensiSiswaPill"));
+        auto *pill = currentTab(mainWindow())->findChild<QPushButton *>(QStringLiteral("presensiSiswaPill"));
         ASSERT_TRUE(pill);
         QTest::mouseClick(pill, Qt::LeftButton);
         AttendanceProvider &attendance = scope->get<AttendanceProvider>();
