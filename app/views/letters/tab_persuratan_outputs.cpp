@@ -66,6 +66,9 @@ OfficialLetter TabPersuratanView::letterValues() const
     const SignatureContent signature = signatureContent(school);
     OfficialLetter letter;
     letter.school = school ? *school : sampleLetterSchool(text(_signerLeftNameCtrl), text(_signerLeftNipCtrl));
+    // The letterhead's first line as the page shows it when the profile has none.
+    if (!letter.school.kopLine1)
+        letter.school.kopLine1 = letterheadContent(school).line1;
     letter.title = body.title;
     letter.letterNumber = body.number;
     letter.openingText = body.opening;
