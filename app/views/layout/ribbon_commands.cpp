@@ -9,6 +9,7 @@
 #include "services/direct_print_service.h"
 #include "views/academic/academic_ribbon_commands.h"
 #include "views/letters/letters_ribbon_commands.h"
+#include "views/students/students_ribbon_commands.h"
 #include "widgets/snackbar_host.h"
 
 #include <QCoroTask>
@@ -233,6 +234,7 @@ QList<RibbonCommandGroup> ribbonCommandGroups(RibbonTab tab, const RibbonContext
     // "PESERTA DIDIK", "KEPEGAWAIAN" and "AKADEMIK & KELAS": their groups
     // come with those tabs' screens.
     case RibbonTab::Students:
+        return studentsRibbonGroups(context);
     case RibbonTab::Staff:
         return {};
     case RibbonTab::Academic:
