@@ -8,6 +8,7 @@
 #include "providers/letter_provider.h"
 #include "services/direct_print_service.h"
 #include "views/letters/letters_ribbon_commands.h"
+#include "views/staff/staff_ribbon_commands.h"
 #include "widgets/snackbar_host.h"
 
 #include <QCoroTask>
@@ -231,8 +232,9 @@ QList<RibbonCommandGroup> ribbonCommandGroups(RibbonTab tab, const RibbonContext
         return homeGroups(context);
     // "PESERTA DIDIK", "KEPEGAWAIAN" and "AKADEMIK & KELAS": their groups
     // come with those tabs' screens.
-    case RibbonTab::Students:
     case RibbonTab::Staff:
+        return staffRibbonGroups(context);
+    case RibbonTab::Students:
     case RibbonTab::Academic:
         return {};
     case RibbonTab::Letters:

@@ -6,6 +6,7 @@
 #include "views/sync/tab_sinkronisasi_view.h"
 #include "views/billing/tab_tagihan_view.h"
 #include "views/letters/tab_persuratan_view.h"
+#include "views/staff/tab_kepegawaian_view.h"
 
 #include <QWidget>
 
@@ -32,6 +33,7 @@ QWidget *emptyPage(RibbonTab tab)
 const std::map<RibbonTab, TabBuilder> &builders()
 {
     static const std::map<RibbonTab, TabBuilder> table{
+        {RibbonTab::Staff, [](const TabContext &c) -> QWidget * { return new TabKepegawaianView(*c.scope); }},
         {RibbonTab::Letters, [](const TabContext &c) -> QWidget * { return new TabPersuratanView(*c.scope); }},
         {RibbonTab::Agenda, [](const TabContext &c) -> QWidget * { return new TabAgendaView(*c.scope); }},
         {RibbonTab::Envelope, [](const TabContext &c) -> QWidget * { return new TabAmplopView(*c.scope); }},
