@@ -73,6 +73,17 @@ QString fallbackDecreeNumber(const QDate &today)
     return QStringLiteral("421.1 / 028 / SK / ") + QString::number(today.year());
 }
 
+QString filledNumber(const LetterVariableSources &sources)
+{
+    if (!sources.number.contains(QLatin1Char('{')))
+        return sources.number;
+    // The copy's number has no tags left, so filling it cannot recurse.
+    LetterVariableSources plain = sources;
+    plain.number.remove(QLatin1Char('{'));
+    plain.number.remove(QLatin1Char('}'));
+    return interpolate(sources.number, plain);
+}
+
 const QStringList &variableOrder()
 {
     static const QStringList order = {
@@ -283,7 +294,7 @@ QString interpolate(const QString &text, const LetterVariableSources &src)
     setVar("pihak_kedua", QStringLiteral("Lembaga Mitra Industri & Edukasi"));
     setVar("alamat_pihak_kedua", kSamplePartnerAddress);
     setVar("peringatan_ke", QStringLiteral("I (Pertama)"));
-    setVar("qr_code", qr::verificationAddress(src.number));
+    setVar("qr_code", qr::verificationAddress(filledNumber(src)));
     return fill.text();
 }
 

@@ -74,6 +74,10 @@ const QStringList &variableOrder();
 
 QString interpolate(const QString &text, const LetterVariableSources &sources);
 
+// The number field with its variables filled in: the number the document,
+// its QR code and the register entry all carry.
+QString filledNumber(const LetterVariableSources &sources);
+
 // The place word of a letter: the school's village without a leading "Desa"
 // or "Kelurahan"; the sample village without a profile or village.
 QString placeWord(const std::optional<SchoolModel> &school);

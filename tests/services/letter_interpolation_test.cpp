@@ -66,6 +66,9 @@ TEST(LetterInterpolation, FillsEachVariableFromItsSource)
     LetterVariableSources tagInFields = base();
     tagInFields.keperluan = QStringLiteral("cek {{qr_code}}");
     tagInFields.waktu = QStringLiteral("jam {{nama_siswa}}");
+    LetterVariableSources taggedNumber = base();
+    taggedNumber.number = QStringLiteral("{{kelas}}/{{NIS}}/2026");
+    taggedNumber.student = student();
     LetterVariableSources principal = base();
     principal.school = school(QString());
     principal.school->principalName = QStringLiteral("Dra. Kepsek");
@@ -112,6 +115,8 @@ TEST(LetterInterpolation, FillsEachVariableFromItsSource)
          QStringLiteral("cek ") + kPrefix + QStringLiteral("421503TU2026")},
         {"earlier variable leaves a field's tag", tagInFields, QStringLiteral("{{waktu}}"),
          QStringLiteral("jam {{nama_siswa}}")},
+        {"a tagged number: its QR address from the filled-in number", taggedNumber, QStringLiteral("{{qr_code}}"),
+         kPrefix + QStringLiteral("8B7772026")},
         {"principal from the profile, staff from the user", principal,
          QStringLiteral("{{nama_kepsek}} {{nip_kepsek}} {{nama_sekolah}}"),
          QStringLiteral("Dra. Kepsek 1970 SMP Negeri 2 Maju")},

@@ -1,8 +1,7 @@
 #include "views/attendance/presensi_siswa_view.h"
 
-#include "core/database/local_database.h"
-#include "core/database/tables.h"
 #include "core/support/async.h"
+#include "providers/academic_provider.h"
 #include "providers/app_scope.h"
 #include "providers/attendance_provider.h"
 #include "views/attendance/attendance_sheet_model.h"
@@ -43,24 +42,6 @@ QString toneOf(const QString &status)
     return QStringLiteral("success");
 }
 
-// Every class of the local register, as the academic data left it; empty
-// when it cannot be read.
-QCoro::Task<QList<ClassModel>> loadClasses()
-{
-    QList<ClassModel> classes;
-    try {
-        Database *db = co_await LocalDatabase::database();
-        QueryOptions options;
-        options.orderBy = QStringLiteral("grade_level ASC, name ASC");
-        const Rows rows = co_await db->query(tables::academicClasses, options);
-        for (const Row &row : rows)
-            classes << ClassModel::fromMap(row);
-    } catch (const std::exception &e) {
-        qDebug() << "[PresensiSiswaView] Classes not read:" << e.what();
-    }
-    co_return classes;
-}
-
 QLabel *caption(const QString &text, QWidget *parent)
 {
     return form_fields::fieldLabel(text, parent);
@@ -69,12 +50,12 @@ QLabel *caption(const QString &text, QWidget *parent)
 } // namespace
 
 PresensiSiswaView::PresensiSiswaView(AppScope &scope, QWidget *parent)
-    : QWidget(parent), m_attendance(scope.get<AttendanceProvider>())
+    : QWidget(parent), m_attendance(scope.get<AttendanceProvider>()), m_academic(scope.get<AcademicProvider>())
 {
     setObjectName(QStringLiteral("presensiSiswaView"));
     buildUi();
     connect(&m_attendance, &AttendanceProvider::changed, this, &PresensiSiswaView::refresh);
-    refresh();
+    connect(&m_academic, &AcademicProvider::changed, this, &PresensiSiswaView::refreshClasses);
     refreshClasses();
 }
 
@@ -351,8 +332,15 @@ void PresensiSiswaView::refresh()
 
 void PresensiSiswaView::refreshClasses()
 {
-    QCoro::connect(loadClasses(), this, [this](QList<ClassModel> classes) {
-        m_classes = std::move(classes);
+    const QList<ClassModel> &classes = m_academic.classes();
+    bool same = classes.size() == m_classes.size();
+    for (int i = 0; same && i < classes.size(); ++i) {
+        const ClassModel &a = classes.at(i);
+        const ClassModel &b = m_classes.at(i);
+        same = a.id == b.id && a.serverId == b.serverId && a.name == b.name && a.totalStudents == b.totalStudents;
+    }
+    if (!same) {
+        m_classes = classes;
         m_classBox->clear();
         for (const ClassModel &c : std::as_const(m_classes)) {
             const QString label = c.totalStudents >= 1 ? c.name + QStringLiteral(" (") +
@@ -361,8 +349,8 @@ void PresensiSiswaView::refreshClasses()
                                                        : c.name;
             m_classBox->addItem(label, c.name);
         }
-        refresh();
-    });
+    }
+    refresh();
 }
 
 void PresensiSiswaView::chooseClassAutomatically()

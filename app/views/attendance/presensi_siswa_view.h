@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace velto {
 
+class AcademicProvider;
 class AppScope;
 class AttendanceProvider;
 class AttendanceSheetModel;
@@ -40,6 +41,7 @@ private:
     QWidget *_buildAttendanceStatCard(const QString &status, const QString &label);
     QPushButton *_buildSessionToggle(const QString &label, const QString &session);
     void refresh();
+    // Follows AcademicProvider's class list.
     void refreshClasses();
     void chooseClassAutomatically();
     void pickDate();
@@ -48,6 +50,7 @@ private:
     void fitTableToRows();
 
     AttendanceProvider &m_attendance;
+    AcademicProvider &m_academic;
     QList<ClassModel> m_classes;
     // The class list the first class was chosen for, so it is chosen once.
     QList<std::optional<qint64>> m_autoChosenFor;

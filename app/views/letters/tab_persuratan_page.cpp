@@ -174,7 +174,7 @@ SignatureContent TabPersuratanView::signatureContent(const std::optional<SchoolM
     c.rightTitle = text(_signerRightTitleCtrl);
     c.rightName = text(_signerRightNameCtrl);
     c.rightNip = text(_signerRightNipCtrl);
-    c.qrData = qr::verificationAddress(text(_nomorSuratCtrl));
+    c.qrData = qr::verificationAddress(letter_interpolation::filledNumber(variableSources(school, m_app)));
     return c;
 }
 

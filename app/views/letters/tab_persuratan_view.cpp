@@ -383,7 +383,8 @@ QCoro::Task<bool> TabPersuratanView::_recordLetterToAgenda(QString status)
     if (letter.subject.isEmpty())
         letter.subject = QStringLiteral("Surat Keluar Tata Usaha");
     letter.category = appliedTemplate ? appliedTemplate->category : QStringLiteral("Kedinasan & Umum");
-    letter.referenceNumber = text(_nomorSuratCtrl).trimmed();
+    // The number the document carries, its variables filled in.
+    letter.referenceNumber = letter_interpolation::filledNumber(variableSources(m_app.school(), m_app)).trimmed();
     letter.description = QStringLiteral("Dicatat otomatis dari Editor Persuratan (") + status + QStringLiteral(": ")
         + (appliedTemplate ? appliedTemplate->name : currentTemplateKey) + QLatin1Char(')');
     letter.templateId = appliedTemplate ? appliedTemplate->id : std::nullopt;

@@ -7,6 +7,7 @@
 
 #include "core/database/local_database.h"
 #include "core/support/clock.h"
+#include "providers/academic_provider.h"
 #include "providers/attendance_provider.h"
 #include "support/geometry_check.h"
 
@@ -22,6 +23,7 @@ protected:
         TabTest::SetUp();
         Clock::setForTests(QDateTime(QDate(2026, 12, 14), QTime(7, 20, 0)));
         scope->registerHolder<AttendanceProvider>([] { return std::make_unique<AttendanceProvider>(); }, {});
+        scope->registerHolder<AcademicProvider>([] { return std::make_unique<AcademicProvider>(); }, {});
         window->resize(1050, 700);
     }
     void TearDown() override
@@ -31,6 +33,14 @@ protected:
     }
 
     AttendanceProvider &attendance() { return scope->get<AttendanceProvider>(); }
+    AcademicProvider &academic() { return scope->get<AcademicProvider>(); }
+    // The academic lists from the local tables (the server's class list is refused).
+    void loadLocalAcademicData()
+    {
+        server.script("GET", "/classes", FakeReply::error(500));
+        await(academic().loadAllAcademicData());
+        server.clearScripts();
+    }
 
     static Database &db() { return *await(LocalDatabase::database()); }
     static void insertRow(const QString &table, const Row &row) { await(db().insert(table, row)); }

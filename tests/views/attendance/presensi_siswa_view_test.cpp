@@ -30,11 +30,12 @@ protected:
     void seedClasses()
     {
         insertRow("academic_classes", {{"id", 10}, {"server_id", 10}, {"name", "X IPA 1"}, {"grade_level", "10"},
-                                       {"total_students", 3}});
+                                       {"grade_order", 10}, {"total_students", 3}});
         insertRow("academic_classes", {{"id", 11}, {"server_id", 11}, {"name", "XI IPS 1"}, {"grade_level", "11"},
-                                       {"total_students", 0}});
+                                       {"grade_order", 11}, {"total_students", 0}});
         // Same name as the first: choosing the name always means the first.
-        insertRow("academic_classes", {{"id", 12}, {"server_id", 12}, {"name", "X IPA 1"}, {"grade_level", "12"}});
+        insertRow("academic_classes", {{"id", 12}, {"server_id", 12}, {"name", "X IPA 1"}, {"grade_level", "12"},
+                                       {"grade_order", 12}});
         server.setRecords("classes", QJsonArray{QJsonObject{{"id", 10}}, QJsonObject{{"id", 11}}, QJsonObject{{"id", 12}}});
         server.setRecords("students", QJsonArray{student(101, "Budi Santoso", "1001", 10),
                                                  student(102, "Citra Lestari", "1002", 10),
@@ -44,6 +45,7 @@ protected:
 
     PresensiSiswaView *open()
     {
+        loadLocalAcademicData();
         view = show(new PresensiSiswaView(*scope));
         EXPECT_TRUE(waitUntil([&] { return !attendance().isLoadingStudents() && attendance().selectedClassId(); }));
         spin(30);

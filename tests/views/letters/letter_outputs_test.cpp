@@ -1,0 +1,275 @@
+#include "views/documents/documents_fixture.h"
+
+#include "core/support/qr_code.h"
+#include "core/support/resource_paths.h"
+#include "models/template_model.h"
+#include "services/letter_sample_values.h"
+#include "views/letters/letter_page_view.h"
+#include "views/letters/tab_persuratan_view.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+int registerRows()
+{
+    return int(await(documentsDb().firstIntValue(QStringLiteral("SELECT COUNT(*) FROM correspondence"))).value_or(-1));
+}
+
+Rows registerEntries()
+{
+    QueryOptions o;
+    o.orderBy = QStringLiteral("id");
+    return await(documentsDb().query(QStringLiteral("correspondence"), o));
+}
+
+class LetterOutputsTest : public DocumentsTabTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentsTabTest::SetUp();
+        resources::setFoldersForTests(empty.path(), empty.path());
+        useServer(deadServer());
+        launcher.installed = {QStringLiteral("dbus-send"), QStringLiteral("xdg-open")};
+    }
+    void TearDown() override
+    {
+        DocumentsTabTest::TearDown();
+        resources::setFoldersForTests(QString(), QString());
+    }
+
+    TabPersuratanView *openTab()
+    {
+        tab = new TabPersuratanView(*scope);
+        show(tab.data());
+        EXPECT_TRUE(waitUntil([&] { return !tab->isLoadingStudents && !tab->isLoadingEmployees; }));
+        spin(50);
+        return tab;
+    }
+
+    // Presses an output button and waits until it has finished.
+    void press(const char *button)
+    {
+        QSignalSpy done(tab.data(), &TabPersuratanView::outputFinished);
+        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 15000)) << button;
+    }
+
+    QString number() const { return tab->_nomorSuratCtrl->toPlainText(); }
+
+    QTemporaryDir empty;
+    QPointer<TabPersuratanView> tab;
+};
+
+} // namespace
+
+TEST_F(LetterOutputsTest, APrintIsRecordedOnceACancelledOrFailedOneNever)
+{
+    openTab();
+    const struct {
+        FakePrinting::Outcome outcome;
+        int rowsAfter;
+        QString message;
+    } cases[] = {
+        {FakePrinting::Outcome::Cancel, 0, QStringLiteral("Pencetakan dibatalkan")},
+        {FakePrinting::Outcome::Fail, 0, QStringLiteral("Gagal mencetak: ")},
+        {FakePrinting::Outcome::Print, 1, QStringLiteral("Surat dikirim ke printer & dicatat ke BUKU AGENDA.")},
+        // The same typed number printed again is a second entry with that number.
+        {FakePrinting::Outcome::Print, 2, QStringLiteral("Surat dikirim ke printer & dicatat ke BUKU AGENDA.")},
+    };
+    for (const auto &c : cases) {
+        printing.setOutcome(c.outcome);
+        press("printButton");
+        EXPECT_EQ(registerRows(), c.rowsAfter) << c.message.toStdString();
+        EXPECT_TRUE(snackbar()->currentText().startsWith(c.message)) << snackbar()->currentText().toStdString();
+    }
+    const Rows rows = registerEntries();
+    ASSERT_EQ(rows.size(), 2);
+    for (const Row &row : rows) {
+        EXPECT_EQ(row.value("reference_number").toString(), "421.5 / 12 / TU / 2026");
+        EXPECT_TRUE(row.value("description").toString().contains("(Tercetak: surat_panggilan)"));
+    }
+    EXPECT_EQ(printing.jobs().last().name, "Surat_surat_panggilan_Dokumen.pdf");
+}
+
+TEST_F(LetterOutputsTest, AnEmptyNumberIsTakenOnceAndCarriedByFieldDocumentCodeAndRegister)
+{
+    ASSERT_TRUE(hasZbar());
+    openTab();
+    tab->_nomorSuratCtrl->setPlainText(QString());
+    press("printButton");
+    const QString taken = number();
+    ASSERT_FALSE(taken.isEmpty());
+    ASSERT_EQ(printing.jobs().size(), 1);
+    PdfCheck pdf(printing.jobs().at(0).pdf);
+    EXPECT_TRUE(pdf.text().contains(QStringLiteral("Nomor: ") + taken)) << pdf.text().toStdString();
+    EXPECT_EQ(decodeQr(pdf.render(0, 4)), QStringList{qr::verificationAddress(taken)});
+    EXPECT_EQ(registerEntries().at(0).value("reference_number").toString(), taken);
+
+    // The next empty number is a new one: the first was counted when taken.
+    tab->_nomorSuratCtrl->setPlainText(QString());
+    press("printButton");
+    EXPECT_NE(number(), taken);
+    EXPECT_EQ(registerEntries().at(1).value("reference_number").toString(), number());
+}
+
+TEST_F(LetterOutputsTest, TheDocumentPrintsTheFilledInNumberAndTheSignerShownOnScreen)
+{
+    ASSERT_TRUE(hasZbar());
+    storeSchool();
+    openTab();
+    // A one-signer letter: the page and the printout show the first signer.
+    tab->_setTemplate(QStringLiteral("surat_dinas"));
+    ASSERT_TRUE(tab->_isSingleSigner());
+    tab->_nomorSuratCtrl->setPlainText(QStringLiteral("005/{{kelas}}/TU/2026"));
+    tab->_signerLeftNameCtrl->setPlainText(QStringLiteral("Drs. Hadi Kepala"));
+    tab->_signerRightNameCtrl->setPlainText(QStringLiteral("Petugas Lain"));
+    spin(30);
+    const QString shown = window->findChild<LetterPagePreview *>("letterPreview")->shownText();
+    EXPECT_TRUE(shown.contains("Drs. Hadi Kepala"));
+    EXPECT_FALSE(shown.contains("Petugas Lain"));
+    EXPECT_TRUE(shown.contains("Nomor: 005/9A/TU/2026"));
+
+    press("printButton");
+    ASSERT_EQ(printing.jobs().size(), 1);
+    PdfCheck pdf(printing.jobs().at(0).pdf);
+    const QString text = pdf.text();
+    EXPECT_TRUE(text.contains("Nomor: 005/9A/TU/2026")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Drs. Hadi Kepala"));
+    EXPECT_FALSE(text.contains("Petugas Lain"));
+    EXPECT_TRUE(text.contains("SMP CONTOH"));
+    const QString address = qr::verificationAddress(QStringLiteral("005/9A/TU/2026"));
+    EXPECT_EQ(decodeQr(pdf.render(0, 4)), QStringList{address});
+    EXPECT_EQ(registerEntries().at(0).value("reference_number").toString(), "005/9A/TU/2026");
+
+    // The page's code reads back as the same address.
+    auto *page = window->findChild<LetterPagePreview *>("letterPreview");
+    QImage picture(page->size() * 3, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.scale(3, 3);
+    page->render(&painter);
+    painter.end();
+    EXPECT_EQ(decodeQr(picture), QStringList{address});
+}
+
+TEST_F(LetterOutputsTest, PdfExportSavesRecordsAndOffersTheFolder)
+{
+    openTab();
+    press("pdfButton");
+    const QString path = QDir(profileDir.path()).filePath("Documents/VeltoDesktop/Surat Panggilan Orang Tua _ Wali (SP)_Siswa.pdf");
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_EQ(snackbar()->currentText(),
+              "Dokumen PDF berhasil disimpan ke " + QDir::toNativeSeparators(path) + " & dicatat ke BUKU AGENDA");
+    EXPECT_EQ(snackbar()->currentDurationMs(), Snackbar::UntilDismissed);
+    ASSERT_EQ(snackbar()->actionButton()->text(), "Buka Folder");
+    const qsizetype before = launcher.calls.size();
+    QTest::mouseClick(snackbar()->actionButton(), Qt::LeftButton);
+    ASSERT_EQ(launcher.calls.size(), before + 1);
+    EXPECT_TRUE(launcher.calls.last().arguments.join(' ').contains(QUrl::fromLocalFile(path).toString()));
+    ASSERT_EQ(registerRows(), 1);
+    EXPECT_TRUE(registerEntries().at(0).value("description").toString().contains("(Ekspor PDF: surat_panggilan)"));
+}
+
+TEST_F(LetterOutputsTest, ADecreeShowsAndPrintsItsPartsAndClosing)
+{
+    openTab();
+    TemplateModel decree;
+    decree.id = 7;
+    decree.name = QStringLiteral("SK Pembagian Tugas Guru");
+    decree.file = QStringLiteral("28_sk_pembagian_tugas.html");
+    decree.category = QStringLiteral("Surat Keputusan (SK)");
+    tab->_applyTemplateModel(decree);
+    ASSERT_EQ(tab->_activeLayout(), LetterLayoutType::sk);
+    tab->_penutupCtrl->setPlainText(QStringLiteral("Ditetapkan di {{tempat}} pada tanggal {{tanggal_sk}}."));
+    spin(30);
+    const QString shown = window->findChild<LetterPagePreview *>("letterPreview")->shownText();
+    for (const char *part : {"Menimbang", "Mengingat", "Memperhatikan", "MEMUTUSKAN:", "Ditetapkan di Sukamaju pada tanggal 16 Desember 2026."})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part;
+    EXPECT_FALSE(shown.contains("Hari / Tanggal"));
+
+    press("printButton");
+    ASSERT_EQ(printing.jobs().size(), 1);
+    const QString text = PdfCheck(printing.jobs().at(0).pdf).text();
+    for (const char *part : {"Menimbang", "Mengingat", "Memperhatikan", "MEMUTUSKAN:", "Ditetapkan di Sukamaju"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+    EXPECT_FALSE(text.contains("Hari / Tanggal"));
+    EXPECT_EQ(registerEntries().at(0).value("category").toString(), "Surat Keputusan (SK)");
+}
+
+TEST_F(LetterOutputsTest, TheIdentityBlockFollowsLayoutAndTarget)
+{
+    openTab();
+    auto shown = [&] { return window->findChild<LetterPagePreview *>("letterPreview")->shownText(); };
+    // A kind without a descriptor: the target of the tabs decides.
+    tab->_setTemplate(QStringLiteral("surat_aktif"));
+    EXPECT_TRUE(shown().contains("Nama Siswa : "));
+    tab->setChosenTargetType(LetterTargetType::guru);
+    EXPECT_TRUE(shown().contains("Nama Pegawai : " + sample_values::employee().name));
+    tab->setChosenTargetType(LetterTargetType::umum);
+    tab->_customGeneralRecipientCtrl->setPlainText(QStringLiteral("   "));
+    spin(10);
+    EXPECT_FALSE(shown().contains("Nama Pegawai"));
+    EXPECT_FALSE(shown().contains("Nama Siswa"));
+    tab->_customGeneralRecipientCtrl->setPlainText(QStringLiteral("  Kepala Dinas  "));
+    spin(10);
+    EXPECT_TRUE(shown().contains("\nKepala Dinas\n"));
+
+    // The printout carries the same block.
+    press("printButton");
+    EXPECT_TRUE(PdfCheck(printing.jobs().at(0).pdf).text().contains("Kepala Dinas di Tempat"));
+    EXPECT_EQ(registerEntries().at(0).value("recipient").toString(), "Kepala Dinas");
+}
+
+TEST_F(LetterOutputsTest, LogoSourcesThatMayBeRead)
+{
+    QTemporaryDir program;
+    QTemporaryDir elsewhere;
+    QImage blue(4, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QString inside = QDir(program.path()).filePath("logo.png");
+    const QString outside = QDir(elsewhere.path()).filePath("logo.png");
+    ASSERT_TRUE(blue.save(inside));
+    ASSERT_TRUE(blue.save(outside));
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        blue.save(&b, "PNG");
+    }
+    // The program's folder holds its built-in school logo.
+    QDir(program.path()).mkpath("images");
+    ASSERT_TRUE(blue.save(QDir(program.path()).filePath("images/logo_sekolah.png")));
+    resources::setFoldersForTests(program.path(), program.path());
+
+    using S = LetterLogo::Shown;
+    const struct {
+        std::optional<QString> source;
+        QString resource;
+        S expected;
+    } cases[] = {
+        {QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()), "assets/images/logo_kabupaten.png", S::Source},
+        {QStringLiteral("data:image/png;base64,@@not base64@@"), "assets/images/logo_kabupaten.png", S::Icon},
+        {inside, "assets/images/logo_kabupaten.png", S::Source},
+        {outside, "assets/images/logo_sekolah.png", S::BuiltIn},
+        {QStringLiteral("\\\\server\\share\\logo.png"), "assets/images/logo_sekolah.png", S::BuiltIn},
+        {QStringLiteral("/tmp/none/missing.png"), "assets/images/logo_kabupaten.png", S::Icon},
+        {std::nullopt, "assets/images/logo_sekolah.png", S::BuiltIn},
+    };
+    for (const auto &c : cases) {
+        LetterLogo logo;
+        QSignalSpy loaded(&logo, &LetterLogo::loaded);
+        logo.setSource(c.source, c.resource);
+        ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 1; }, 3000));
+        EXPECT_EQ(int(logo.shown()), int(c.expected)) << c.source.value_or("(none)").left(40).toStdString();
+    }
+}
