@@ -5,6 +5,7 @@
 #include "providers/app_scope.h"
 #include "providers/attendance_provider.h"
 #include "providers/employee_provider.h"
+#include "views/attendance/presensi_pegawai_view.h"
 #include "views/staff/employee_table_model.h"
 #include "views/staff/staff_export.h"
 #include "widgets/busy_indicator.h"
@@ -184,10 +185,11 @@ void TabKepegawaianView::buildUi()
 
 QWidget *TabKepegawaianView::buildPresensiPegawaiView()
 {
-    // The staff attendance view takes this place.
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("presensiPegawaiPage"));
-    new QVBoxLayout(page);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new PresensiPegawaiView(m_scope, page));
     return page;
 }
 

@@ -1,6 +1,7 @@
 #include "views/staff/staff_fixture.h"
 
 #include "support/geometry_check.h"
+#include "views/attendance/presensi_pegawai_view.h"
 
 using namespace velto;
 using namespace velto::test;
@@ -42,6 +43,13 @@ TEST_F(StaffTabTest, RegisterRowsFooterAndPager)
     EXPECT_TRUE(find<QLabel>("staffEmptyLabel")->isVisible());
     EXPECT_TRUE(find<QPushButton>("staffPreviousButton")->isEnabled());
     EXPECT_EQ(find<QLabel>("staffPageLabel")->text(), "Halaman 2 dari 1");
+
+    // The second pill shows today's staff attendance in the tab.
+    QTest::mouseClick(find<QPushButton>("staffPresencePill"), Qt::LeftButton);
+    auto *presence = find<QWidget>("presensiPegawaiPage");
+    EXPECT_TRUE(presence->isVisible());
+    EXPECT_NE(presence->findChild<PresensiPegawaiView *>(), nullptr);
+    EXPECT_FALSE(table()->isVisible());
 }
 
 TEST_F(StaffTabTest, SearchFollowsEveryKeystrokeAndOutlivesTheVisit)
