@@ -1,0 +1,91 @@
+#include "widget_fixture.h"
+
+#include "support/accessibility.h"
+#include "widgets/record_form_fields.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace velto;
+
+namespace {
+
+class RecordFormFieldsTest : public WidgetTest
+{
+};
+
+TEST_F(RecordFormFieldsTest, TextFieldIsOneLineOrABoxAndKeepsItsText)
+{
+    auto *column = new QVBoxLayout(window.get());
+    auto *suffix = new QToolButton;
+    suffix->setText(QStringLiteral("Kalender"));
+    auto *line = record_form::_buildTextField(QStringLiteral("2010-01-02"), QStringLiteral("YYYY-MM-DD"), 1, suffix);
+    auto *box = record_form::_buildTextField(QString(), QStringLiteral("Jalan, Dusun, RT/RW"), 2);
+    column->addWidget(record_form::captioned(QStringLiteral("Tanggal Lahir"), line));
+    column->addWidget(record_form::captioned(QStringLiteral("Alamat Lengkap Domisili"), box));
+    QTest::qWait(1);
+
+    ASSERT_TRUE(line->lineEdit());
+    EXPECT_FALSE(line->textEdit());
+    EXPECT_EQ(line->lineEdit()->placeholderText(), "YYYY-MM-DD");
+    EXPECT_EQ(line->text(), "2010-01-02");
+    EXPECT_EQ(line->suffix(), suffix);
+    EXPECT_EQ(suffix->parentWidget(), line);
+    // The control sits at the input's end.
+    EXPECT_GT(suffix->geometry().left(), line->lineEdit()->geometry().right());
+
+    ASSERT_TRUE(box->textEdit());
+    EXPECT_FALSE(box->lineEdit());
+    box->textEdit()->setFocus();
+    QTest::keyClicks(box->textEdit(), QStringLiteral("Jl. Merdeka"));
+    QTest::keyClick(box->textEdit(), Qt::Key_Return);
+    QTest::keyClicks(box->textEdit(), QStringLiteral("RT 01"));
+    EXPECT_EQ(box->text(), "Jl. Merdeka\nRT 01");
+    box->setText(QStringLiteral("baru"));
+    EXPECT_EQ(box->textEdit()->toPlainText(), "baru");
+
+    EXPECT_TRUE(test::hasControl(window.get(), QAccessible::EditableText, QStringLiteral("Tanggal Lahir")));
+    EXPECT_TRUE(test::hasControl(window.get(), QAccessible::EditableText, QStringLiteral("Alamat Lengkap Domisili")));
+}
+
+TEST_F(RecordFormFieldsTest, DropdownIsNamedByItsCaption)
+{
+    auto *column = new QVBoxLayout(window.get());
+    auto *choice = new QComboBox;
+    choice->addItems({QStringLiteral("Laki-laki"), QStringLiteral("Perempuan")});
+    auto *container = record_form::_buildDropdownContainer(choice);
+    column->addWidget(record_form::captioned(QStringLiteral("Jenis Kelamin *"), container));
+    QTest::qWait(1);
+
+    EXPECT_EQ(choice->parentWidget(), container);
+    EXPECT_TRUE(test::hasControl(window.get(), QAccessible::ComboBox, QStringLiteral("Jenis Kelamin *")));
+    EXPECT_TRUE(test::unnamedControls(window.get()).isEmpty()) << test::unnamedControls(window.get()).join('\n').toStdString();
+}
+
+TEST_F(RecordFormFieldsTest, ClassItemValueIsTheServerIdElseTheLocalId)
+{
+    ClassModel pulled;
+    pulled.id = 7;
+    pulled.serverId = 70;
+    pulled.name = QStringLiteral("X IPA 1");
+    ClassModel local;
+    local.id = 1000000001;
+    local.name = QStringLiteral("X IPS 2");
+
+    EXPECT_EQ(classMenuItem(pulled).value, 70);
+    EXPECT_EQ(classMenuItem(pulled).text, "X IPA 1");
+    EXPECT_EQ(classMenuItem(local).value, 1000000001);
+
+    QComboBox choice;
+    addClassMenuItem(&choice, pulled);
+    addClassMenuItem(&choice, local);
+    EXPECT_EQ(choice.itemData(0).toLongLong(), 70);
+    EXPECT_EQ(choice.itemText(1), "X IPS 2");
+    EXPECT_EQ(choice.findData(QVariant::fromValue<qint64>(1000000001)), 1);
+}
+
+} // namespace
