@@ -6,6 +6,7 @@
 #include "providers/attendance_provider.h"
 #include "providers/employee_provider.h"
 #include "views/attendance/presensi_pegawai_view.h"
+#include "views/staff/employee_form_dialog.h"
 #include "views/staff/employee_table_model.h"
 #include "views/staff/staff_export.h"
 #include "widgets/busy_indicator.h"
@@ -506,8 +507,7 @@ void TabKepegawaianView::exportEmployees(const QString &format)
 
 void TabKepegawaianView::showEmployeeDialog(QWidget *context, AppScope &scope, std::optional<EmployeeModel> employee)
 {
-    Q_UNUSED(scope); Q_UNUSED(employee); // STUB-FORM
-    showSnackbar(context, QStringLiteral("Formulir pegawai belum tersedia."));
+    EmployeeFormDialog::open(context, scope.get<EmployeeProvider>(), std::move(employee));
 }
 
 void TabKepegawaianView::showStatusAsnFilterDialog(QWidget *context, AppScope &scope)
