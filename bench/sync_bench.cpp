@@ -30,6 +30,7 @@
 #include <QUrlQuery>
 
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -265,10 +266,21 @@ private:
     std::map<QString, sqlite3_stmt *> m_statements;
 };
 
+// CPU time the calling thread has used. A gap between two timer ticks is
+// work on the UI thread only as far as this grows across it; the rest is the
+// thread waiting for a core on a loaded machine.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct SyncRun
 {
     double ms = 0;
     double stallMs = 0;
+    double busiestGapCpuMs = 0; // the most UI-thread CPU time inside one gap
     bool ok = false;
     QString message;
 };
@@ -282,10 +294,17 @@ SyncRun timedSync(int expectedPulled)
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { run.stallMs = std::max(run.stallMs, double(sinceTick.restart())); });
+    double cpuAtTick = threadCpuMs();
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        run.stallMs = std::max(run.stallMs, double(sinceTick.restart()));
+        const double cpu = threadCpuMs();
+        run.busiestGapCpuMs = std::max(run.busiestGapCpuMs, cpu - cpuAtTick);
+        cpuAtTick = cpu;
+    });
     QElapsedTimer total;
     total.start();
     sinceTick.start();
+    cpuAtTick = threadCpuMs();
     ticker.start();
     const SyncResult result = test::await(SyncEngine::instance().runFullSync(), 180000);
     ticker.stop();
@@ -361,6 +380,7 @@ void BM_UiStallAt20000Students(benchmark::State &state)
     test::FakeSchoolServer server;
     startServer(server, 20000, false);
     double worstStall = 0;
+    double worstBusy = 0;
     for (auto _ : state) {
         const SyncRun run = timedSync(22340);
         if (!run.ok) {
@@ -369,10 +389,14 @@ void BM_UiStallAt20000Students(benchmark::State &state)
         }
         state.SetIterationTime(run.ms / 1000);
         worstStall = std::max(worstStall, run.stallMs);
+        worstBusy = std::max(worstBusy, run.busiestGapCpuMs);
     }
     state.counters["max_ui_stall_ms"] = worstStall;
+    state.counters["max_ui_busy_ms"] = worstBusy;
     std::printf("STALL longest UI-thread gap during a sync of 20,000 students: %.0f ms (goal <= 16 ms) %s\n", worstStall,
                 worstStall <= 16 ? "met" : "NOT MET");
+    std::printf("STALL most UI-thread CPU time inside one gap: %.1f ms (goal <= 16 ms) %s\n", worstBusy,
+                worstBusy <= 16 ? "met" : "NOT MET");
     std::fflush(stdout);
 }
 BENCHMARK(BM_UiStallAt20000Students)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -157,10 +157,15 @@ QPushButton[role="option"][selected="true"][tone="primary"] { background: %prima
 QPushButton[role="option"][selected="true"][tone="success"] { background: %successContainer; color: %success; border: 2px solid %success; font-weight: bold; }
 QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
 QPushButton[role="success"]:hover { background: %successDark; }
+QPushButton[role="option"][selected="true"][tone="error"] { background: %errorContainer; color: %error; border: 2px solid %error; font-weight: bold; }
 QPushButton[role="segment"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
 QPushButton[role="segment"][selected="true"] { color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="segment"][selected="true"][tone="primary"] { background: %primary; }
 QPushButton[role="segment"][selected="true"][tone="secondary"] { background: %onSurfaceVariant; }
+QPushButton[role="navPill"] { background: transparent; color: %onSurface; border: 1px solid %outlineVariant; border-radius: 16px; padding: 6px 14px; font-weight: 500; }
+QPushButton[role="navPill"]:hover { background: %background; }
+QPushButton[role="navPill"][selected="true"] { background: %onSurface; color: %onPrimary; font-weight: bold; border: none; }
+QPushButton[role="navPill"][selected="true"][tone="violet"] { background: %violet; }
 QPushButton[role="segment"][selected="true"][tone="violet"] { background: %violet; }
 QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
 QPushButton[role="success"]:hover { background: %successDark; }
@@ -200,6 +205,7 @@ QLineEdit[role="field"]:focus { border: 2px solid %primary; padding: 6px 7px; }
 QComboBox QAbstractItemView { background: %surface; selection-background-color: %primaryContainer; selection-color: %onSurface; }
 QTableView, QTreeView, QListView { background: %surface; border: 1px solid %outlineVariant; border-radius: 6px;
   gridline-color: %outlineVariant; selection-background-color: %primaryContainer; selection-color: %onSurface; }
+QListView[role="cardGrid"] { background: transparent; border: none; }
 QHeaderView::section { background: %background; color: %onSurfaceVariant; border: none;
   border-bottom: 1px solid %outlineVariant; padding: 6px; font-weight: 600; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }

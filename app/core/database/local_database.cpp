@@ -106,6 +106,16 @@ QString LocalDatabase::databasePath()
     return QDir(databaseFolder()).filePath(kFileName);
 }
 
+QCoro::Task<> LocalDatabase::releaseMemory()
+{
+    SqliteDatabase *db = s_database;
+    if (!db)
+        co_return;
+    auto future = db->submit([](SqliteConnection &c) { c.releaseMemory(); });
+    auto outcome = co_await future;
+    SqliteDatabase::unwrap(std::move(outcome));
+}
+
 QCoro::Task<Database *> LocalDatabase::database()
 {
     if (s_database)

@@ -24,6 +24,10 @@ public:
     // callers share that one open. Throws DatabaseError when opening fails.
     static QCoro::Task<Database *> database();
 
+    // Lets the open connection hand back its caches, on its worker; nothing
+    // when none is open.
+    static QCoro::Task<> releaseMemory();
+
     // The folder that holds "velto_desktop.db", by the environment rules.
     static QString databaseFolder();
     static QString databasePath();

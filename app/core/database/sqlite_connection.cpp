@@ -165,6 +165,13 @@ void SqliteConnection::close()
     }
 }
 
+void SqliteConnection::releaseMemory()
+{
+    clearStatements();
+    if (m_db)
+        sqlite3_db_release_memory(m_db);
+}
+
 sqlite3 *SqliteConnection::handle() const
 {
     if (!m_db)

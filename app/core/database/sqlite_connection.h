@@ -41,6 +41,10 @@ public:
     // any exception.
     void inTransaction(const char *beginSql, const std::function<void(Transaction &)> &body);
 
+    // Hands back the page cache and the kept statements (after a big write;
+    // both fill again on use).
+    void releaseMemory();
+
     // Prepared statements kept for reuse (for tests and benchmarks).
     int cachedStatementCount() const { return int(m_statements.size()); }
 

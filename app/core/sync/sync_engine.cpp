@@ -197,7 +197,13 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
         runEnd = SyncResult::failure(api_http::describeFailure(std::current_exception()).text);
     }
 
-    // The pages and rows of the pulls are gone by now; give their heap back.
+    // The pages and rows of the pulls are gone by now; give their heap back,
+    // with the page cache the big writes filled.
+    try {
+        co_await LocalDatabase::releaseMemory();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[SyncEngine] releasing the database caches failed:" << e.what();
+    }
     platform::releaseFreedMemory();
 
     const QString prefix = QStringLiteral("Gagal sinkronisasi: ");

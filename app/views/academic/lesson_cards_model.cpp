@@ -80,7 +80,7 @@ QRect LessonCardDelegate::actionRect(const QRect &cell, LessonAction action)
 
 QSize LessonCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return QSize(300 + Gap, CardHeight + Gap);
+    return QSize(m_cellWidth, CardHeight + Gap);
 }
 
 void LessonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

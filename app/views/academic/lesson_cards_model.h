@@ -41,12 +41,17 @@ public:
                      const QModelIndex &index) override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
+    // The width of a grid cell (card and gap), set as the grid is laid out.
+    void setCellWidth(int width) { m_cellWidth = width; }
     // The card inside its grid cell, and its two icons.
     static QRect cardRect(const QRect &cell);
     static QRect actionRect(const QRect &cell, LessonAction action);
 
 Q_SIGNALS:
     void triggered(velto::LessonAction action, int row);
+
+private:
+    int m_cellWidth = 316;
 };
 
 } // namespace velto

@@ -79,6 +79,11 @@ QVariant CategoryCardsModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QSize CategoryCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return m_cell;
+}
+
 QRect CategoryCardDelegate::cardRect(const QRect &cell)
 {
     return cell.adjusted(0, 0, -kCardGap, -kCardGap);
@@ -178,7 +183,10 @@ ScheduleCategoriesView::ScheduleCategoriesView(AcademicProvider &academic, QWidg
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *delegate = new CategoryCardDelegate(m_grid);
+    m_delegate = delegate;
     m_grid->setItemDelegate(delegate);
+    theme::setRole(m_grid, QStringLiteral("cardGrid"));
+    m_grid->installEventFilter(this);
     const auto toggle = [this](int row) {
         const ScheduleCategoryModel *c = m_model->categoryAt(row);
         if (c && c->id)
@@ -201,19 +209,24 @@ void ScheduleCategoriesView::refresh()
     layoutGrid();
 }
 
-void ScheduleCategoriesView::resizeEvent(QResizeEvent *event)
+bool ScheduleCategoriesView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    layoutGrid();
+    if (watched == m_grid && event->type() == QEvent::Resize)
+        layoutGrid();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ScheduleCategoriesView::layoutGrid()
 {
     // Three cards a row, each 2.4 times as wide as high.
-    const int width = qMax(300, m_body->width());
-    const int cell = (width + kCardGap) / 3;
+    const int width = qMax(300, m_grid->contentsRect().width());
+    const int cell = width / 3 - 1;
     const int cardHeight = qMax(64, int((cell - kCardGap) / 2.4));
-    m_grid->setGridSize(QSize(cell, cardHeight + kCardGap));
+    const QSize size(cell, cardHeight + kCardGap);
+    if (m_grid->gridSize() != size) {
+        m_delegate->setCellSize(size);
+        m_grid->setGridSize(size);
+    }
     const int rows = (m_model->rowCount() + 2) / 3;
     m_grid->setFixedHeight(qMax(1, rows) * (cardHeight + kCardGap) + 4);
 }

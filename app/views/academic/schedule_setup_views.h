@@ -39,13 +39,18 @@ class CategoryCardDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    void setCellSize(QSize size) { m_cell = size; }
     static QRect cardRect(const QRect &cell);
     static QRect switchRect(const QRect &cell);
 
 Q_SIGNALS:
     void toggled(int row);
+
+private:
+    QSize m_cell{300, 140};
 };
 
 class PeriodSlotsModel : public QAbstractListModel
@@ -92,11 +97,12 @@ public:
     void showCategoryDialog();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void layoutGrid();
     AcademicProvider &m_academic;
+    CategoryCardDelegate *m_delegate = nullptr;
     QLabel *m_title = nullptr;
     QStackedWidget *m_body = nullptr;
     QListView *m_grid = nullptr;

@@ -253,7 +253,10 @@ QWidget *SchedulesSection::buildBoard()
     m_cards->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_cards->setSelectionMode(QAbstractItemView::SingleSelection);
     auto *delegate = new LessonCardDelegate(m_cards);
+    m_cardDelegate = delegate;
     m_cards->setItemDelegate(delegate);
+    theme::setRole(m_cards, QStringLiteral("cardGrid"));
+    m_cards->installEventFilter(this);
     connect(delegate, &LessonCardDelegate::triggered, this, [this](LessonAction action, int row) {
         const ScheduleModel *l = m_model->lessonAt(row);
         if (!l)
@@ -341,20 +344,24 @@ void SchedulesSection::refreshBoard()
     layoutCards();
 }
 
-void SchedulesSection::resizeEvent(QResizeEvent *event)
+bool SchedulesSection::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    layoutCards();
+    if (watched == m_cards && event->type() == QEvent::Resize)
+        layoutCards();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SchedulesSection::layoutCards()
 {
     // One card a row below 750 pixels, two below 1150, three from there.
-    const int width = qMax(320, m_boardBody->width());
+    const int width = qMax(320, m_cards->contentsRect().width());
     const int columns = width < 750 ? 1 : width < 1150 ? 2 : 3;
-    const int cell = (width + LessonCardDelegate::Gap) / columns - 1;
+    const int cell = width / columns - 1;
     const int rowHeight = LessonCardDelegate::CardHeight + LessonCardDelegate::Gap;
-    m_cards->setGridSize(QSize(cell, rowHeight));
+    if (m_cards->gridSize() != QSize(cell, rowHeight)) {
+        m_cardDelegate->setCellWidth(cell);
+        m_cards->setGridSize(QSize(cell, rowHeight));
+    }
     const int rows = (m_model->rowCount() + columns - 1) / columns;
     m_cards->setFixedHeight(qMax(1, rows) * rowHeight + 4);
 }

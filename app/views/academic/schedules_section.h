@@ -19,6 +19,7 @@ class QStackedWidget;
 namespace velto {
 
 class AcademicProvider;
+class LessonCardDelegate;
 class LessonCardsModel;
 class ScheduleCategoriesView;
 class SchedulePeriodsView;
@@ -42,7 +43,7 @@ public:
     int boardDay = 1;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildUi();
@@ -65,6 +66,7 @@ private:
     QLabel *m_emptyText = nullptr;
     QListView *m_cards = nullptr;
     LessonCardsModel *m_model = nullptr;
+    LessonCardDelegate *m_cardDelegate = nullptr;
     ScheduleCategoriesView *m_categoriesView = nullptr;
     SchedulePeriodsView *m_periodsView = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
 #include "services/direct_print_service.h"
+#include "views/academic/academic_ribbon_commands.h"
 #include "views/letters/letters_ribbon_commands.h"
 #include "views/staff/staff_ribbon_commands.h"
 #include "widgets/snackbar_host.h"
@@ -235,8 +236,9 @@ QList<RibbonCommandGroup> ribbonCommandGroups(RibbonTab tab, const RibbonContext
     case RibbonTab::Staff:
         return staffRibbonGroups(context);
     case RibbonTab::Students:
-    case RibbonTab::Academic:
         return {};
+    case RibbonTab::Academic:
+        return academicRibbonGroups(context);
     case RibbonTab::Letters:
         return lettersRibbonGroups(context);
     case RibbonTab::Envelope:

@@ -1,5 +1,6 @@
 #include "views/layout/ribbon_tabs.h"
 
+#include "views/academic/tab_akademik_view.h"
 #include "views/documents/tab_agenda_view.h"
 #include "views/documents/tab_amplop_view.h"
 #include "views/settings/tab_pengaturan_view.h"
@@ -34,6 +35,7 @@ const std::map<RibbonTab, TabBuilder> &builders()
 {
     static const std::map<RibbonTab, TabBuilder> table{
         {RibbonTab::Staff, [](const TabContext &c) -> QWidget * { return new TabKepegawaianView(*c.scope); }},
+        {RibbonTab::Academic, [](const TabContext &c) -> QWidget * { return new TabAkademikView(*c.scope); }},
         {RibbonTab::Letters, [](const TabContext &c) -> QWidget * { return new TabPersuratanView(*c.scope); }},
         {RibbonTab::Agenda, [](const TabContext &c) -> QWidget * { return new TabAgendaView(*c.scope); }},
         {RibbonTab::Envelope, [](const TabContext &c) -> QWidget * { return new TabAmplopView(*c.scope); }},

@@ -164,4 +164,11 @@ TEST_F(SqliteDatabaseTest, StatementsKeptForReuseFollowSchemaChangesAndFailures)
                       {"a", "b"}));
     EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM app_settings WHERE value = 'x'")), 1);
     EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM app_settings")), 2);
+
+    // Caches handed back after a sync: the same texts are prepared again.
+    await(LocalDatabase::releaseMemory());
+    await(db->insert("app_settings", Row{{"key", "d"}, {"value", "4"}}));
+    EXPECT_EQ(await(db->rawQuery(all)).size(), 3);
+    LocalDatabase::resetForTests();
+    await(LocalDatabase::releaseMemory()); // nothing open: nothing to do
 }

@@ -1,0 +1,533 @@
+#include "views/academic/class_list_model.h"
+
+#include "widgets/chip.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+constexpr int kSpacing = 16;
+constexpr int kIcon = 26;
+
+QString editTip()
+{
+    return QStringLiteral("Ubah Rombel");
+}
+
+QString deleteTip()
+{
+    return QStringLiteral("Hapus Rombel");
+}
+
+void paintActionIcon(QPainter *painter, const QRect &r, ClassAction action)
+{
+    const auto &pal = theme::palette();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor colour = action == ClassAction::Delete ? pal.error : pal.primary;
+    painter->setPen(QPen(colour, 1.5));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF g = QRectF(r).adjusted(7, 7, -7, -7);
+    if (action == ClassAction::Edit) { // a pencil
+        painter->drawLine(QPointF(g.left() + 1, g.bottom() - 1), QPointF(g.right() - 2, g.top() + 2));
+        painter->drawLine(QPointF(g.left() + 4, g.bottom()), QPointF(g.right(), g.top() + 4));
+        painter->drawLine(QPointF(g.left(), g.bottom()), QPointF(g.left() + 4, g.bottom()));
+    } else { // a bin
+        painter->drawRect(QRectF(g.left() + 2, g.top() + 3, g.width() - 4, g.height() - 3));
+        painter->drawLine(QPointF(g.left(), g.top() + 2), QPointF(g.right(), g.top() + 2));
+        painter->drawLine(QPointF(g.center().x() - 2, g.top()), QPointF(g.center().x() + 2, g.top()));
+    }
+    painter->restore();
+}
+
+void paintBadge(QPainter *painter, const QRect &r, const QString &text, const QFont &base, int pointSize)
+{
+    const auto &pal = theme::palette();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pal.primaryContainer);
+    painter->drawRoundedRect(r, 6, 6);
+    QFont font = base;
+    font.setBold(true);
+    font.setPointSize(pointSize);
+    painter->setFont(font);
+    painter->setPen(pal.primary);
+    painter->drawText(r, Qt::AlignCenter, text);
+    painter->restore();
+}
+
+QColor statusColour(const ClassModel &c)
+{
+    return c.status == QLatin1String("active") ? theme::palette().success : theme::palette().grey;
+}
+
+bool sameRows(const QList<ClassModel> &a, const QList<ClassModel> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].id != b[i].id || a[i].serverId != b[i].serverId)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- ClassListModel ----
+
+ClassListModel::ClassListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int ClassListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int ClassListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString ClassListModel::homeroomText(const ClassModel &c)
+{
+    if (!c.homeroomTeacherName || c.homeroomTeacherName->isEmpty() || *c.homeroomTeacherName == QLatin1String("-"))
+        return QStringLiteral("Belum Ditentukan");
+    return *c.homeroomTeacherName;
+}
+
+QString ClassListModel::statusText(const ClassModel &c)
+{
+    return c.status == QLatin1String("active") ? QStringLiteral("Aktif") : QStringLiteral("Nonaktif");
+}
+
+QString ClassListModel::cardBadge(const ClassModel &c)
+{
+    if (c.gradeOrder >= 1)
+        return QString::number(c.gradeOrder);
+    if (c.name.isEmpty())
+        return QStringLiteral("K");
+    return c.name.left(2);
+}
+
+QString ClassListModel::tableBadge(const ClassModel &c)
+{
+    return c.gradeOrder >= 1 ? QString::number(c.gradeOrder) : QStringLiteral("K");
+}
+
+QVariant ClassListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ClassModel &c = m_rows.at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        switch (index.column()) {
+        case No:
+            return index.row() + 1;
+        case Name:
+            return c.name;
+        case Grade:
+            return c.gradeLevel;
+        case Year:
+            return c.academicYear;
+        case Homeroom:
+            return homeroomText(c);
+        case Students:
+            return QStringLiteral("%1 / %2").arg(c.totalStudents).arg(c.capacity);
+        case Status:
+            return statusText(c);
+        case Actions:
+            return role == Qt::AccessibleTextRole ? QStringLiteral("Enter: ubah, Delete: hapus") : QVariant();
+        }
+    }
+    if (role == Qt::TextAlignmentRole) {
+        switch (index.column()) {
+        case No:
+        case Students:
+        case Status:
+        case Actions:
+            return int(Qt::AlignCenter);
+        default:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    }
+    if (role == Qt::BackgroundRole && index.row() % 2 == 1)
+        return theme::palette().background;
+    return {};
+}
+
+QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::TextAlignmentRole) {
+        const bool centred = section == No || section == Students || section == Status || section == Actions;
+        return int((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    static const QStringList labels = {
+        QStringLiteral("#"),          QStringLiteral("Nama Rombel"),       QStringLiteral("Tingkat"),
+        QStringLiteral("Tahun Ajaran"), QStringLiteral("Wali Kelas"),      QStringLiteral("Siswa / Kapasitas"),
+        QStringLiteral("Status"),     QStringLiteral("Aksi"),
+    };
+    return labels.value(section);
+}
+
+void ClassListModel::setClasses(const QList<ClassModel> &classes)
+{
+    if (!sameRows(m_rows, classes)) {
+        beginResetModel();
+        m_rows = classes;
+        endResetModel();
+        return;
+    }
+    m_rows = classes;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+const ClassModel *ClassListModel::classAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+}
+
+// ---- ClassTableDelegate ----
+
+QRect ClassTableDelegate::actionRect(const QRect &cell, ClassAction action)
+{
+    const int left = cell.center().x() - kIcon - 2;
+    const int top = cell.center().y() - kIcon / 2;
+    return QRect(action == ClassAction::Edit ? left : left + kIcon + 4, top, kIcon, kIcon);
+}
+
+void ClassTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const ClassListModel *>(index.model());
+    const ClassModel *c = model ? model->classAt(index.row()) : nullptr;
+    const int column = index.column();
+    if (!c || (column != ClassListModel::Name && column != ClassListModel::Status && column != ClassListModel::Actions)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    base.text.clear();
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
+    const QRect r = option.rect;
+    if (column == ClassListModel::Name) {
+        const QRect badge(r.left() + 6, r.center().y() - 11, 22, 22);
+        paintBadge(painter, badge, ClassListModel::tableBadge(*c), option.font, 8);
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->save();
+        painter->setFont(bold);
+        painter->setPen(theme::palette().onSurface);
+        const QRect text = r.adjusted(badge.width() + 14, 0, -4, 0);
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                          QFontMetrics(bold).elidedText(c->name, Qt::ElideRight, text.width()));
+        painter->restore();
+    } else if (column == ClassListModel::Status) {
+        const QString text = ClassListModel::statusText(*c);
+        const int width = QFontMetrics(option.font).horizontalAdvance(text) + 20;
+        paintPill(painter, QPoint(r.center().x() - width / 2, r.center().y()), text, statusColour(*c), option.font);
+    } else {
+        paintActionIcon(painter, actionRect(r, ClassAction::Edit), ClassAction::Edit);
+        paintActionIcon(painter, actionRect(r, ClassAction::Delete), ClassAction::Delete);
+    }
+}
+
+bool ClassTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index)
+{
+    if (index.column() == ClassListModel::Actions && event->type() == QEvent::MouseButtonRelease) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        for (ClassAction a : {ClassAction::Edit, ClassAction::Delete}) {
+            if (actionRect(option.rect, a).contains(at)) {
+                Q_EMIT triggered(a, index.row());
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+// ---- ClassCardDelegate ----
+
+QRect ClassCardDelegate::actionRect(const QRect &card, ClassAction action)
+{
+    const int right = card.right() - 12;
+    const int top = card.top() + 12;
+    return action == ClassAction::Delete ? QRect(right - kIcon, top, kIcon, kIcon)
+                                         : QRect(right - 2 * kIcon - 4, top, kIcon, kIcon);
+}
+
+QSize ClassCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(m_width, cardHeight);
+}
+
+void ClassCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const ClassListModel *>(index.model());
+    const ClassModel *c = model ? model->classAt(index.row()) : nullptr;
+    if (!c)
+        return;
+    const auto &pal = theme::palette();
+    const QRect card = option.rect.adjusted(0, 0, -1, -1);
+    const bool focused = option.state & QStyle::State_HasFocus;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(focused ? pal.primary : pal.outlineVariant, focused ? 2 : 1));
+    painter->setBrush(pal.surface);
+    painter->drawRoundedRect(card, 10, 10);
+
+    const QFont base = option.font;
+    const QRect badge(card.left() + 14, card.top() + 14, 40, 40);
+    paintBadge(painter, badge, ClassListModel::cardBadge(*c), base, 12);
+
+    // Name and status badge.
+    QFont bold = base;
+    bold.setBold(true);
+    bold.setPointSizeF(base.pointSizeF() + 1.5);
+    const int textLeft = badge.right() + 12;
+    const int textRight = actionRect(card, ClassAction::Edit).left() - 8;
+    const QString status = ClassListModel::statusText(*c);
+    const int pillWidth = QFontMetrics(base).horizontalAdvance(status) + 20;
+    const QFontMetrics boldMetrics(bold);
+    const int nameRoom = std::max(20, textRight - textLeft - pillWidth - 8);
+    const QString name = boldMetrics.elidedText(c->name, Qt::ElideRight, nameRoom);
+    painter->setFont(bold);
+    painter->setPen(pal.onSurface);
+    const QRect nameRect(textLeft, badge.top(), boldMetrics.horizontalAdvance(name) + 2, 22);
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    paintPill(painter, QPoint(nameRect.right() + 8, nameRect.center().y()), status, statusColour(*c), base);
+
+    // "Tingkat: grade • year".
+    painter->setFont(base);
+    painter->setPen(pal.onSurfaceVariant);
+    const QString line = QStringLiteral("Tingkat: ") + c->gradeLevel + QStringLiteral(" \u2022 ") + c->academicYear;
+    const QRect lineRect(textLeft, badge.top() + 24, card.right() - 12 - textLeft, 18);
+    painter->drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(base).elidedText(line, Qt::ElideRight, lineRect.width()));
+
+    paintActionIcon(painter, actionRect(card, ClassAction::Edit), ClassAction::Edit);
+    paintActionIcon(painter, actionRect(card, ClassAction::Delete), ClassAction::Delete);
+
+    // Divider, homeroom, capacity and the filling bar.
+    const int dividerY = badge.bottom() + 14;
+    painter->setPen(QPen(pal.outlineVariant, 1));
+    painter->drawLine(card.left() + 14, dividerY, card.right() - 14, dividerY);
+    const QFontMetrics metrics(base);
+    const int rowHeight = metrics.height() + 6;
+    const QRect rowArea(card.left() + 14, dividerY + 8, card.width() - 28, rowHeight);
+    QFont valueFont = base;
+    valueFont.setWeight(QFont::DemiBold);
+    const auto pair = [&](const QRect &r, const QString &caption, const QString &value) {
+        painter->setPen(pal.onSurfaceVariant);
+        painter->setFont(base);
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, caption);
+        painter->setFont(valueFont);
+        painter->setPen(pal.onSurface);
+        const int captionWidth = metrics.horizontalAdvance(caption) + 8;
+        const QRect valueRect = r.adjusted(captionWidth, 0, 0, 0);
+        painter->drawText(valueRect, Qt::AlignRight | Qt::AlignVCenter,
+                          QFontMetrics(painter->font()).elidedText(value, Qt::ElideRight, valueRect.width()));
+    };
+    pair(rowArea, QStringLiteral("Wali Kelas:"), ClassListModel::homeroomText(*c));
+    pair(rowArea.translated(0, rowHeight), QStringLiteral("Kapasitas / Terisi:"),
+         QStringLiteral("%1 / %2 Siswa").arg(c->totalStudents).arg(c->capacity));
+
+    const qreal fill = c->capacity < 1 ? 0.0 : std::clamp(qreal(c->totalStudents) / c->capacity, 0.0, 1.0);
+    const QRectF bar(card.left() + 14, rowArea.top() + 2 * rowHeight + 6, card.width() - 28, 6);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pal.outlineVariant);
+    painter->drawRoundedRect(bar, 3, 3);
+    if (fill > 0) {
+        painter->setBrush(pal.primary);
+        painter->drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * fill, bar.height()), 3, 3);
+    }
+    painter->restore();
+}
+
+bool ClassCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        for (ClassAction a : {ClassAction::Edit, ClassAction::Delete}) {
+            if (actionRect(option.rect, a).contains(at)) {
+                Q_EMIT triggered(a, index.row());
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool ClassCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip) {
+        if (actionRect(option.rect, ClassAction::Edit).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), editTip(), view);
+            return true;
+        }
+        if (actionRect(option.rect, ClassAction::Delete).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), deleteTip(), view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+// ---- ClassGridView ----
+
+ClassGridView::ClassGridView(QWidget *parent) : QListView(parent)
+{
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setWrapping(true);
+    setFlow(QListView::LeftToRight);
+    setUniformItemSizes(true);
+    setSpacing(kSpacing / 2);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+}
+
+int ClassGridView::columnsFor(int width)
+{
+    if (width < 780)
+        return 1;
+    if (width < 1180)
+        return 2;
+    return 3;
+}
+
+void ClassGridView::setCardDelegate(ClassCardDelegate *delegate)
+{
+    m_delegate = delegate;
+    setItemDelegate(delegate);
+    connect(delegate, &ClassCardDelegate::triggered, this, &ClassGridView::actionRequested);
+}
+
+void ClassGridView::fitRows()
+{
+    const int columns = columnsFor(width());
+    const int cardWidth = std::max(160, (width() - (columns + 1) * kSpacing) / columns - 1);
+    if (m_delegate)
+        m_delegate->setCardWidth(cardWidth);
+    setGridSize(QSize(cardWidth + kSpacing, ClassCardDelegate::cardHeight + kSpacing));
+    const int count = model() ? model()->rowCount() : 0;
+    const int rows = (count + columns - 1) / columns;
+    setFixedHeight(rows * (ClassCardDelegate::cardHeight + kSpacing) + kSpacing);
+    doItemsLayout();
+}
+
+void ClassGridView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    fitRows();
+}
+
+void ClassGridView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        Q_EMIT actionRequested(ClassAction::Edit, current.row());
+        return;
+    }
+    if (current.isValid() && event->key() == Qt::Key_Delete) {
+        Q_EMIT actionRequested(ClassAction::Delete, current.row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+// ---- ClassTableView ----
+
+ClassTableView::ClassTableView(QWidget *parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(44);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The header cells of the tab's tables: small, bold, grey, slightly spaced.
+    QFont header = font();
+    header.setPointSizeF(header.pointSizeF() - 1);
+    header.setBold(true);
+    header.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    horizontalHeader()->setFont(header);
+    setShowGrid(false);
+    setWordWrap(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void ClassTableView::fitRows()
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    setFixedHeight(horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize()
+                   + 2 * frameWidth() + 2);
+    spreadColumns();
+}
+
+void ClassTableView::spreadColumns()
+{
+    if (!model() || model()->columnCount() != ClassListModel::ColumnCount)
+        return;
+    const int rest = std::max(0, viewport()->width() - 48 - 96);
+    static const double ratios[] = {3, 1.5, 2, 3.5, 2, 1.5};
+    const double sum = 13.5;
+    setColumnWidth(ClassListModel::No, 48);
+    int used = 0;
+    for (int i = 0; i < 6; ++i) {
+        const int width = i == 5 ? rest - used : int(rest * ratios[i] / sum);
+        setColumnWidth(ClassListModel::Name + i, width);
+        used += width;
+    }
+    setColumnWidth(ClassListModel::Actions, 96);
+}
+
+void ClassTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    spreadColumns();
+}
+
+void ClassTableView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        Q_EMIT actionRequested(ClassAction::Edit, current.row());
+        return;
+    }
+    if (current.isValid() && event->key() == Qt::Key_Delete) {
+        Q_EMIT actionRequested(ClassAction::Delete, current.row());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace velto

@@ -1,0 +1,129 @@
+#pragma once
+
+// The classes of the classes section as one model for both of its views:
+// the table (eight columns) and the card grid (one card per row, column 0),
+// with the delegates that draw badges, status pills, cards and the edit and
+// delete icons.
+
+#include "models/academic_model.h"
+
+#include <QAbstractTableModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace velto {
+
+class ClassListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { No, Name, Grade, Year, Homeroom, Students, Status, Actions, ColumnCount };
+
+    explicit ClassListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // A reset when the rows changed, else only their cells.
+    void setClasses(const QList<ClassModel> &classes);
+    const ClassModel *classAt(int row) const;
+
+    // "Belum Ditentukan" for a missing, empty or "-" name.
+    static QString homeroomText(const ClassModel &c);
+    static QString statusText(const ClassModel &c);
+    // The grid's square badge: the grade order from 1, else the first two
+    // characters of the name, else "K".
+    static QString cardBadge(const ClassModel &c);
+    // The table's small badge: the grade order from 1, else "K".
+    static QString tableBadge(const ClassModel &c);
+
+private:
+    QList<ClassModel> m_rows;
+};
+
+enum class ClassAction { Edit, Delete };
+
+// The table's name, status and action cells.
+class ClassTableDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    static QRect actionRect(const QRect &cell, ClassAction action);
+
+Q_SIGNALS:
+    void triggered(velto::ClassAction action, int row);
+};
+
+// One class card of the grid.
+class ClassCardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int cardHeight = 175;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    static QRect actionRect(const QRect &card, ClassAction action);
+    void setCardWidth(int width) { m_width = width; }
+
+Q_SIGNALS:
+    void triggered(velto::ClassAction action, int row);
+
+private:
+    int m_width = 300;
+};
+
+// The card grid: 1, 2 or 3 columns by its width, as high as its rows (the
+// tab's page scrolls, not the grid). Enter edits, Delete asks to delete.
+class ClassGridView : public QListView
+{
+    Q_OBJECT
+public:
+    explicit ClassGridView(QWidget *parent = nullptr);
+    static int columnsFor(int width);
+    void setCardDelegate(ClassCardDelegate *delegate);
+    void fitRows();
+
+Q_SIGNALS:
+    void actionRequested(velto::ClassAction action, int row);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    ClassCardDelegate *m_delegate = nullptr;
+};
+
+// The table, as high as its rows; fixed "#" and "Aksi" columns, the others
+// in the ratio 3 : 1.5 : 2 : 3.5 : 2 : 1.5. Enter edits, Delete asks to delete.
+class ClassTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit ClassTableView(QWidget *parent = nullptr);
+    void fitRows();
+
+Q_SIGNALS:
+    void actionRequested(velto::ClassAction action, int row);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void spreadColumns();
+};
+
+} // namespace velto

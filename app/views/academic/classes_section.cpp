@@ -1,0 +1,315 @@
+#include "views/academic/classes_section.h"
+
+#include "core/support/async.h"
+#include "providers/academic_provider.h"
+#include "providers/app_scope.h"
+#include "providers/employee_queries.h"
+#include "views/academic/class_dialog.h"
+#include "views/academic/class_list_model.h"
+#include "views/academic/tab_akademik_view.h"
+#include "widgets/chip.h"
+#include "widgets/confirmation_dialog.h"
+#include "widgets/elided_label.h"
+#include "widgets/form_fields.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+enum ListPage { EmptyPage, GridPage, TablePage };
+
+// One of the four figures: a tinted square with its icon, the title small
+// and grey, the value large and bold on one line.
+QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const QColor &iconColour,
+                        const QString &title, ElidedLabel *&value, const QString &objectName, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(objectName);
+    theme::setRole(card, QStringLiteral("card"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    auto *mark = new QLabel(card);
+    mark->setFixedSize(40, 40);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setPixmap(icons::tinted(icons::standard(icon), iconColour).pixmap(22, 22));
+    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; border: none;").arg(theme::css(tint)));
+    row->addWidget(mark);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *caption = form_fields::plainLabel(title, card);
+    theme::setTone(caption, QStringLiteral("secondary"));
+    caption->setStyleSheet(QStringLiteral("border: none; font-size: 8pt;"));
+    value = new ElidedLabel(card);
+    value->setObjectName(objectName + QStringLiteral("Value"));
+    value->setStyleSheet(QStringLiteral("border: none; font-size: 13pt; font-weight: bold;"));
+    texts->addWidget(caption);
+    texts->addWidget(value);
+    row->addLayout(texts, 1);
+    card->setAccessibleName(title);
+    return card;
+}
+
+// The staff register's active members, or none when they cannot be read.
+QCoro::Task<QList<EmployeeModel>> teachersOrNone()
+{
+    try {
+        co_return co_await employee_queries::loadActiveEmployees();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[TabAkademikView] teacher list not read:" << e.what();
+    }
+    co_return QList<EmployeeModel>();
+}
+
+} // namespace
+
+ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_academic(scope.get<AcademicProvider>())
+{
+    setObjectName(QStringLiteral("classesSection"));
+    const auto &pal = theme::palette();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    // Header.
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    auto *titleRow = new QHBoxLayout;
+    auto *title = form_fields::plainLabel(QStringLiteral("Rombongan Belajar (Kelas)"), this);
+    theme::setRole(title, QStringLiteral("cardTitle"));
+    m_yearChip = new Pill(QString(), pal.primary, this);
+    m_yearChip->setObjectName(QStringLiteral("activeYearChip"));
+    titleRow->addWidget(title);
+    titleRow->addWidget(m_yearChip);
+    titleRow->addStretch();
+    auto *description = form_fields::helperLabel(
+        QStringLiteral("Kelola data rombel, tingkatan kelas, kapasitas siswa, dan penugasan wali kelas pada sesi sekolah aktif."),
+        this);
+    description->setWordWrap(true);
+    titles->addLayout(titleRow);
+    titles->addWidget(description);
+    header->addLayout(titles, 1);
+    auto *add = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.onPrimary),
+                                QStringLiteral("Tambah Rombel"), this);
+    add->setObjectName(QStringLiteral("addClassButton"));
+    theme::setRole(add, QStringLiteral("primary"));
+    auto *reload = new QToolButton(this);
+    reload->setObjectName(QStringLiteral("refreshClassesButton"));
+    reload->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.primary));
+    reload->setToolTip(QStringLiteral("Segarkan Data"));
+    reload->setAccessibleName(QStringLiteral("Segarkan Data"));
+    theme::setRole(reload, QStringLiteral("icon"));
+    header->addWidget(add, 0, Qt::AlignTop);
+    header->addWidget(reload, 0, Qt::AlignTop);
+    column->addLayout(header);
+    connect(add, &QPushButton::clicked, this, [this] { showClassDialog(); });
+    connect(reload, &QToolButton::clicked, this,
+            [this] { detach(m_academic.loadAllAcademicData(), "[TabAkademikView] Segarkan Data"); });
+
+    // Filters: 3 : 3 : 4, then the buttons.
+    auto *filters = new QHBoxLayout;
+    filters->setSpacing(12);
+    m_yearFilter = new QComboBox(this);
+    m_yearFilter->setObjectName(QStringLiteral("classYearFilter"));
+    m_gradeFilter = new QComboBox(this);
+    m_gradeFilter->setObjectName(QStringLiteral("classGradeFilter"));
+    m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."), icons::standard(QStyle::SP_FileDialogContentsView), this);
+    m_search->setObjectName(QStringLiteral("classSearchField"));
+    filters->addWidget(form_fields::labelled(QStringLiteral("TAHUN AJARAN"), m_yearFilter, {}, this), 3);
+    filters->addWidget(form_fields::labelled(QStringLiteral("TINGKAT KELAS"), m_gradeFilter, {}, this), 3);
+    filters->addWidget(form_fields::labelled(QStringLiteral("CARI KELAS"), m_search, {}, this), 4);
+    auto *reset = new QPushButton(QStringLiteral("Reset Filter"), this);
+    reset->setObjectName(QStringLiteral("resetClassFilters"));
+    theme::setRole(reset, QStringLiteral("outlined"));
+    m_gridButton = new QToolButton(this);
+    m_gridButton->setObjectName(QStringLiteral("classGridViewButton"));
+    m_gridButton->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogListView), pal.onSurface));
+    m_gridButton->setToolTip(QStringLiteral("Tampilan Kartu"));
+    m_gridButton->setAccessibleName(QStringLiteral("Tampilan Kartu"));
+    m_tableButton = new QToolButton(this);
+    m_tableButton->setObjectName(QStringLiteral("classTableViewButton"));
+    m_tableButton->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), pal.onSurface));
+    m_tableButton->setToolTip(QStringLiteral("Tampilan Tabel"));
+    m_tableButton->setAccessibleName(QStringLiteral("Tampilan Tabel"));
+    for (QToolButton *button : {m_gridButton, m_tableButton}) {
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(20, 20));
+    }
+    filters->addWidget(reset, 0, Qt::AlignBottom);
+    filters->addWidget(m_gridButton, 0, Qt::AlignBottom);
+    filters->addWidget(m_tableButton, 0, Qt::AlignBottom);
+    column->addLayout(filters);
+    connect(m_yearFilter, &QComboBox::activated, this,
+            [this](int i) { m_academic.setClassYearFilter(m_yearFilter->itemData(i).toString()); });
+    connect(m_gradeFilter, &QComboBox::activated, this,
+            [this](int i) { m_academic.setClassGradeFilter(m_gradeFilter->itemData(i).toString()); });
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_academic.setClassSearchQuery(text); });
+    connect(reset, &QPushButton::clicked, this, [this] {
+        m_search->clear();
+        m_academic.resetClassFilters();
+    });
+    connect(m_gridButton, &QToolButton::clicked, this, [this] { m_academic.setClassViewMode(QStringLiteral("grid")); });
+    connect(m_tableButton, &QToolButton::clicked, this, [this] { m_academic.setClassViewMode(QStringLiteral("table")); });
+
+    // The four figures.
+    auto *figures = new QHBoxLayout;
+    figures->setSpacing(12);
+    figures->addWidget(summaryStatCard(QStyle::SP_FileDialogListView, pal.primaryContainer, pal.primary,
+                                       QStringLiteral("Total Rombel"), m_totalClasses, QStringLiteral("totalClassesCard"), this), 1);
+    figures->addWidget(summaryStatCard(QStyle::SP_DirHomeIcon, pal.successContainer, pal.success,
+                                       QStringLiteral("Total Siswa Terdaftar"), m_totalStudents,
+                                       QStringLiteral("totalStudentsCard"), this), 1);
+    figures->addWidget(summaryStatCard(QStyle::SP_FileDialogContentsView, pal.amberContainer, pal.amber,
+                                       QStringLiteral("Wali Terisi"), m_homerooms, QStringLiteral("homeroomsCard"), this), 1);
+    figures->addWidget(summaryStatCard(QStyle::SP_FileDialogInfoView, pal.violetContainer, pal.violet,
+                                       QStringLiteral("Tahun Aktif"), m_activeYear, QStringLiteral("activeYearCard"), this), 1);
+    column->addLayout(figures);
+
+    // The list.
+    m_model = new ClassListModel(this);
+    m_list = new QStackedWidget(this);
+    m_list->setObjectName(QStringLiteral("classList"));
+    m_list->addWidget(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada data rombel kelas."),
+                                                      [this] { showClassDialog(); }, m_list));
+    m_grid = new ClassGridView(m_list);
+    m_grid->setObjectName(QStringLiteral("classGrid"));
+    m_grid->setAccessibleName(QStringLiteral("Daftar rombel (kartu)"));
+    m_grid->setModel(m_model);
+    m_grid->setCardDelegate(new ClassCardDelegate(m_grid));
+    m_list->addWidget(m_grid);
+    m_table = new ClassTableView(m_list);
+    m_table->setObjectName(QStringLiteral("classTable"));
+    m_table->setAccessibleName(QStringLiteral("Daftar rombel (tabel)"));
+    m_table->setModel(m_model);
+    auto *tableDelegate = new ClassTableDelegate(m_table);
+    m_table->setItemDelegate(tableDelegate);
+    m_list->addWidget(m_table);
+    column->addWidget(m_list);
+    column->addStretch();
+    connect(m_grid, &ClassGridView::actionRequested, this, &ClassesSection::onAction);
+    connect(m_table, &ClassTableView::actionRequested, this, &ClassesSection::onAction);
+    connect(tableDelegate, &ClassTableDelegate::triggered, this, &ClassesSection::onAction);
+
+    connect(&m_academic, &AcademicProvider::changed, this, &ClassesSection::refresh);
+    refresh();
+}
+
+void ClassesSection::refillYearFilter()
+{
+    const QSignalBlocker block(m_yearFilter);
+    m_yearFilter->clear();
+    m_yearFilter->addItem(QStringLiteral("-- Semua Tahun Ajaran --"), QStringLiteral("all"));
+    for (const AcademicYearModel &year : m_academic.academicYears()) {
+        const QString value = year.id ? QString::number(*year.id) : year.serverId ? QString::number(*year.serverId) : year.name;
+        m_yearFilter->addItem(year.name + (year.isCurrent ? QStringLiteral(" (Tahun Aktif)") : QString()), value);
+    }
+    const int at = m_yearFilter->findData(m_academic.classYearFilter());
+    m_yearFilter->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+void ClassesSection::refillGradeFilter()
+{
+    const QSignalBlocker block(m_gradeFilter);
+    m_gradeFilter->clear();
+    m_gradeFilter->addItem(QStringLiteral("-- Semua Tingkat --"), QString());
+    for (const GradeLevel &level : m_academic.gradeLevels())
+        m_gradeFilter->addItem(level.filterLabel(), level.filterValue());
+    const int at = m_gradeFilter->findData(m_academic.classGradeFilter());
+    m_gradeFilter->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+void ClassesSection::refresh()
+{
+    const QString activeYear = m_academic.activeYearName();
+    m_yearChip->setText(QStringLiteral("Tahun Aktif: ") + activeYear);
+    refillYearFilter();
+    refillGradeFilter();
+    const QList<ClassModel> shown = m_academic.filteredClasses();
+    m_totalClasses->setFullText(QString::number(shown.size()) + QStringLiteral(" Kelas"));
+    m_totalStudents->setFullText(QString::number(m_academic.totalStudentsInFilteredClasses()) + QStringLiteral(" Siswa"));
+    m_homerooms->setFullText(QString::number(m_academic.assignedHomeroomCount()) + QStringLiteral(" Rombel"));
+    m_activeYear->setFullText(activeYear);
+
+    const bool grid = m_academic.classViewMode() == QLatin1String("grid");
+    m_gridButton->setChecked(grid);
+    m_tableButton->setChecked(!grid);
+    m_model->setClasses(shown);
+    if (shown.isEmpty()) {
+        m_list->setCurrentIndex(EmptyPage);
+    } else if (grid) {
+        m_list->setCurrentIndex(GridPage);
+        m_grid->fitRows();
+    } else {
+        m_list->setCurrentIndex(TablePage);
+        m_table->fitRows();
+    }
+    // The stack is as high as the page it shows.
+    for (int i = 0; i < m_list->count(); ++i) {
+        m_list->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                         i == m_list->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_list->adjustSize();
+}
+
+void ClassesSection::onAction(ClassAction action, int row)
+{
+    const ClassModel *c = m_model->classAt(row);
+    if (!c)
+        return;
+    if (action == ClassAction::Edit)
+        showClassDialog(*c);
+    else
+        confirmDeleteClass(*c);
+}
+
+void ClassesSection::showClassDialog(std::optional<ClassModel> classItem)
+{
+    QPointer<ClassDialog> dialog = new ClassDialog(m_academic, std::move(classItem), {}, this);
+    dialog->open();
+    // The teacher list: the staff register's active members, as they stand now.
+    auto teachers = teachersOrNone();
+    QCoro::connect(std::move(teachers), dialog.data(), [dialog](QList<EmployeeModel> list) {
+        if (dialog)
+            dialog->setTeachers(list);
+    });
+}
+
+void ClassesSection::confirmDeleteClass(ClassModel classItem)
+{
+    ConfirmationDialog::Options options;
+    options.title = QStringLiteral("Hapus Rombel Kelas");
+    options.message = QStringLiteral("Apakah Anda yakin ingin menghapus rombel ") + classItem.name
+                      + QStringLiteral("? Seluruh alokasi jadwal dan siswa di kelas ini akan terpengaruh.");
+    options.confirmLabel = QStringLiteral("Hapus Rombel");
+    options.destructive = true;
+    AcademicProvider *academic = &m_academic;
+    auto asked = ConfirmationDialog::ask(this, options);
+    QCoro::connect(std::move(asked), this, [academic, classItem](bool confirmed) {
+        if (!confirmed)
+            return;
+        const std::optional<qint64> id = classItem.serverId ? classItem.serverId : classItem.id;
+        if (id)
+            detach(academic->deleteClass(*id), "[TabAkademikView] deleteClass");
+    });
+}
+
+} // namespace velto

@@ -1,0 +1,210 @@
+#include "views/academic/tab_akademik_view.h"
+
+#include "core/support/async.h"
+#include "providers/academic_provider.h"
+#include "providers/app_scope.h"
+#include "views/academic/academic_sections.h"
+#include "views/academic/classes_section.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/form_fields.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+const QString kClasses = QStringLiteral("classes");
+const QString kSchedules = QStringLiteral("schedules");
+const QString kSubjects = QStringLiteral("subjects");
+const QString kPromotion = QStringLiteral("promotion");
+
+QScrollArea *scrolling(QWidget *section, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(section->objectName() + QStringLiteral("Scroll"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    theme::setRole(area, QStringLiteral("clear"));
+    auto *page = new QWidget(area);
+    theme::setRole(page, QStringLiteral("page"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 16, 20, 20);
+    section->setParent(page);
+    layout->addWidget(section);
+    area->setWidget(page);
+    return area;
+}
+
+} // namespace
+
+const QStringList &TabAkademikView::dayNames()
+{
+    static const QStringList names{QStringLiteral("Senin"), QStringLiteral("Selasa"), QStringLiteral("Rabu"),
+                                   QStringLiteral("Kamis"), QStringLiteral("Jumat"),  QStringLiteral("Sabtu")};
+    return names;
+}
+
+QWidget *TabAkademikView::buildEmptyCard(const QString &message, std::function<void()> add, QWidget *parent)
+{
+    const auto &pal = theme::palette();
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("emptyStateCard"));
+    theme::setRole(card, QStringLiteral("card"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 32, 24, 32);
+    column->setSpacing(10);
+    auto *mark = new QLabel(card);
+    mark->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirIcon), pal.grey).pixmap(48, 48));
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setStyleSheet(QStringLiteral("border: none;"));
+    auto *text = form_fields::plainLabel(message, card);
+    text->setObjectName(QStringLiteral("emptyStateMessage"));
+    text->setAlignment(Qt::AlignCenter);
+    theme::setTone(text, QStringLiteral("muted"));
+    text->setStyleSheet(QStringLiteral("border: none;"));
+    auto *button = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.onPrimary),
+                                   QStringLiteral("Tambah Data Baru"), card);
+    button->setObjectName(QStringLiteral("emptyStateAddButton"));
+    QObject::connect(button, &QPushButton::clicked, card, [add = std::move(add)] {
+        if (add)
+            add();
+    });
+    column->addWidget(mark);
+    column->addWidget(text);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    return card;
+}
+
+TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_academic(scope.get<AcademicProvider>())
+{
+    setObjectName(QStringLiteral("tabAkademikView"));
+    theme::setRole(this, QStringLiteral("page"));
+    const auto &pal = theme::palette();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Top bar: the four pills, a gap, the refresh button.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("academicTopBar"));
+    theme::setRole(bar, QStringLiteral("toolbar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(20, 10, 20, 10);
+    row->setSpacing(8);
+    struct PillSpec
+    {
+        QString section;
+        QStyle::StandardPixmap icon;
+        const char *name;
+    };
+    const PillSpec pills[] = {
+        {kClasses, QStyle::SP_DirHomeIcon, "classesPill"},
+        {kSchedules, QStyle::SP_FileDialogDetailedView, "schedulesPill"},
+        {kSubjects, QStyle::SP_FileDialogContentsView, "subjectsPill"},
+        {kPromotion, QStyle::SP_ArrowUp, "promotionPill"},
+    };
+    for (const PillSpec &spec : pills) {
+        auto *pill = new QPushButton(bar);
+        pill->setObjectName(QString::fromLatin1(spec.name));
+        pill->setIcon(icons::standard(spec.icon));
+        theme::setRole(pill, QStringLiteral("navPill"));
+        pill->setCursor(Qt::PointingHandCursor);
+        const QString section = spec.section;
+        connect(pill, &QPushButton::clicked, this, [this, section] { m_academic.setActiveSection(section); });
+        row->addWidget(pill);
+        m_pills.insert(section, pill);
+    }
+    row->addStretch();
+    auto *reload = new QToolButton(bar);
+    reload->setObjectName(QStringLiteral("refreshAcademicButton"));
+    reload->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.primary));
+    reload->setToolTip(QStringLiteral("Segarkan Data Akademik"));
+    reload->setAccessibleName(QStringLiteral("Segarkan Data Akademik"));
+    theme::setRole(reload, QStringLiteral("icon"));
+    row->addWidget(reload);
+    connect(reload, &QToolButton::clicked, this,
+            [this] { detach(m_academic.loadAllAcademicData(), "[TabAkademikView] Segarkan Data Akademik"); });
+    column->addWidget(bar);
+
+    // Body: the busy page, then one page per section, each built once.
+    m_body = new QStackedWidget(this);
+    m_body->setObjectName(QStringLiteral("academicBody"));
+    m_busyPage = new QWidget(m_body);
+    m_busyPage->setObjectName(QStringLiteral("academicBusyPage"));
+    auto *busyLayout = new QVBoxLayout(m_busyPage);
+    busyLayout->addStretch();
+    busyLayout->addWidget(new BusyIndicator(40, 4, pal.primary, m_busyPage), 0, Qt::AlignCenter);
+    busyLayout->addStretch();
+    m_body->addWidget(m_busyPage);
+    const auto addSection = [this](const QString &section, QWidget *widget) {
+        QScrollArea *area = scrolling(widget, m_body);
+        m_body->addWidget(area);
+        m_sections.insert(section, area);
+    };
+    addSection(kClasses, new ClassesSection(scope, nullptr));
+    addSection(kSchedules, academic_sections::schedules(scope, nullptr));
+    addSection(kSubjects, academic_sections::subjects(scope, nullptr));
+    addSection(kPromotion, academic_sections::promotion(scope, nullptr));
+    column->addWidget(m_body, 1);
+
+    connect(&m_academic, &AcademicProvider::changed, this, &TabAkademikView::refresh);
+    m_wasLoading = m_academic.isLoading();
+    refresh();
+    // The tab's loads start once its first frame is up.
+    QTimer::singleShot(0, this, &TabAkademikView::startVisitLoads);
+}
+
+void TabAkademikView::startVisitLoads()
+{
+    detach(m_academic.loadAllAcademicData(), "[TabAkademikView] loadAllAcademicData");
+}
+
+void TabAkademikView::refresh()
+{
+    const QString active = m_academic.activeSection();
+    m_pills.value(kClasses)->setText(QStringLiteral("Rombel && Kelas (%1)").arg(m_academic.classes().size()));
+    m_pills.value(kSchedules)->setText(QStringLiteral("Jadwal Pelajaran"));
+    m_pills.value(kSubjects)->setText(QStringLiteral("Kurikulum && Mapel (%1)").arg(m_academic.subjects().size()));
+    m_pills.value(kPromotion)->setText(QStringLiteral("Kenaikan && Kelulusan Siswa"));
+    const auto &pal = theme::palette();
+    for (auto it = m_pills.begin(); it != m_pills.end(); ++it) {
+        const bool selected = it.key() == active;
+        theme::setSelected(it.value(), selected);
+        // Only the promotion pill is violet when chosen.
+        theme::setTone(it.value(), selected && it.key() == kPromotion ? QStringLiteral("violet") : QString());
+        it.value()->setIcon(icons::tinted(it.value()->icon(), selected ? pal.onPrimary : pal.grey));
+        it.value()->setAccessibleDescription(selected ? QStringLiteral("Bagian terpilih") : QString());
+    }
+
+    const bool loading = m_academic.isLoading();
+    QScrollArea *section = m_sections.value(active, m_sections.value(kClasses));
+    if (loading) {
+        m_body->setCurrentWidget(m_busyPage);
+    } else {
+        m_body->setCurrentWidget(section);
+        // After a load every section starts again from its top.
+        if (m_wasLoading) {
+            for (QScrollArea *area : std::as_const(m_sections))
+                area->verticalScrollBar()->setValue(0);
+        }
+    }
+    m_wasLoading = loading;
+}
+
+} // namespace velto

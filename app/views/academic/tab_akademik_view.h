@@ -1,0 +1,50 @@
+#pragma once
+
+// Tab 4, "AKADEMIK & KELAS": a top bar with the four section pills and a
+// refresh button, and the section the academic holder names (classes for
+// any value that names no section), hidden behind a busy ring while the
+// academic data reloads. Every visit starts the tab's loads again; the
+// sections are built once per visit and kept until the tab is left.
+
+#include <QMap>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+namespace velto {
+
+class AcademicProvider;
+class AppScope;
+
+class TabAkademikView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TabAkademikView(AppScope &scope, QWidget *parent = nullptr);
+
+    // The names of school days 1 (Senin) to 6 (Sabtu).
+    static const QStringList &dayNames();
+
+    // The empty-state card the sections share: an inbox mark, the message
+    // and "Tambah Data Baru", which runs `add`.
+    static QWidget *buildEmptyCard(const QString &message, std::function<void()> add, QWidget *parent);
+
+private:
+    void refresh();
+    void startVisitLoads();
+
+    AppScope &m_scope;
+    AcademicProvider &m_academic;
+    QMap<QString, QPushButton *> m_pills;
+    QMap<QString, QScrollArea *> m_sections;
+    QStackedWidget *m_body = nullptr;
+    QWidget *m_busyPage = nullptr;
+    bool m_wasLoading = false;
+};
+
+} // namespace velto

@@ -1,0 +1,154 @@
+// The two attendance views as a clerk reaches them: the sample school server
+// as its own process, sign in, the synchronisation, the class sheet and
+// today's staff list from the synchronised records; a mark saved and a
+// status recorded; then the program started again with the server gone.
+
+#include "dev_server_process.h"
+#include "shell_fixture.h"
+
+#include "core/network/api_client.h"
+#include "providers/academic_provider.h"
+#include "providers/attendance_provider.h"
+#include "views/attendance/presensi_pegawai_view.h"
+#include "views/attendance/presensi_siswa_view.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QListView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace velto::test {
+namespace {
+
+class AttendanceRealPathTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        theme::applyTheme(*qApp);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        dev.stop();
+        ShellFixture::TearDown();
+    }
+
+    // One view in a window of the smallest size, on the program's own scope.
+    template<typename View>
+    View *showView()
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(1050, 700);
+        auto *layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *view = new View(*scope, host.get());
+        layout->addWidget(view);
+        host->show();
+        spin(200);
+        return view;
+    }
+
+    QStringList sheetNames()
+    {
+        QStringList out;
+        for (const auto &row : scope->get<AttendanceProvider>().studentAttendances())
+            out << row.studentName + QLatin1Char('=') + row.status;
+        return out;
+    }
+
+    QStringList staffRows()
+    {
+        QStringList out;
+        for (const auto &row : scope->get<AttendanceProvider>().employeeAttendances())
+            out << row.employeeName + QLatin1Char('=') + row.status;
+        return out;
+    }
+
+    void shot(const QString &name)
+    {
+        spin(150);
+        const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            EXPECT_TRUE(host->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
+    }
+
+    DevServerProcess dev;
+    std::unique_ptr<QWidget> host;
+};
+
+TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
+{
+    if (!dev.start())
+        GTEST_SKIP() << "the sample school server is not built";
+    storeServer(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
+    ApiClient::instance().resetClient();
+
+    startRouter();
+    router->resize(1050, 700);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
+    LoginView *login = loginView();
+    ASSERT_TRUE(waitForLoginIdle(login));
+    typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
+    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+    AppProvider &app = scope->get<AppProvider>();
+    ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
+
+    // The students tab's visit: academic data and the sheet.
+    AcademicProvider &academic = scope->get<AcademicProvider>();
+    AttendanceProvider &attendance = scope->get<AttendanceProvider>();
+    ASSERT_TRUE(waitUntil([&] { return !academic.isLoading() && !academic.classes().isEmpty(); }, 20000));
+    showView<PresensiSiswaView>();
+    ASSERT_TRUE(waitUntil([&] { return !attendance.isLoadingStudents() && !attendance.studentAttendances().isEmpty(); },
+                          20000));
+    const QString firstClass = attendance.selectedClassName();
+    EXPECT_FALSE(firstClass.isEmpty());
+    attendance.updateStudentStatus(0, QStringLiteral("Sakit"));
+    attendance.updateStudentNotes(0, QStringLiteral("Demam"));
+    ASSERT_TRUE(await(attendance.saveStudentAttendances()));
+    const QStringList online = sheetNames();
+    shot(QStringLiteral("real_presensi_siswa_online.png"));
+
+    // The staff tab's visit: today's list of the synchronised staff.
+    await(attendance.fetchEmployeeAttendances());
+    ASSERT_GE(attendance.employeeAttendances().size(), 4);
+    ASSERT_TRUE(await(attendance.quickRecordEmployeeAttendance(attendance.employeeAttendances().first(),
+                                                               QStringLiteral("Izin"))));
+    showView<PresensiPegawaiView>();
+    const QStringList staffOnline = staffRows();
+    EXPECT_TRUE(staffOnline.first().endsWith(QStringLiteral("=Izin")));
+    shot(QStringLiteral("real_presensi_pegawai_online.png"));
+
+    // The program again, with the server stopped.
+    host.reset();
+    dev.stop();
+    router.reset();
+    flushDeletes();
+    scope.reset();
+    ApiClient::instance().resetClient();
+    startRouter();
+    router->resize(1050, 700);
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+    AcademicProvider &academicAgain = scope->get<AcademicProvider>();
+    ASSERT_TRUE(waitUntil([&] { return !academicAgain.isLoading() && !academicAgain.classes().isEmpty(); }, 20000));
+    AttendanceProvider &again = scope->get<AttendanceProvider>();
+    showView<PresensiSiswaView>();
+    ASSERT_TRUE(waitUntil([&] { return !again.isLoadingStudents() && !again.studentAttendances().isEmpty(); }, 20000));
+    EXPECT_EQ(again.selectedClassName(), firstClass);
+    EXPECT_EQ(sheetNames(), online);
+    shot(QStringLiteral("real_presensi_siswa_offline.png"));
+
+    await(again.fetchEmployeeAttendances());
+    showView<PresensiPegawaiView>();
+    EXPECT_EQ(staffRows(), staffOnline);
+    shot(QStringLiteral("real_presensi_pegawai_offline.png"));
+}
+
+} // namespace
+} // namespace velto::test

@@ -1,0 +1,265 @@
+#include "views/tab_fixture.h"
+
+#include "core/database/local_database.h"
+#include "core/database/tables.h"
+#include "providers/academic_provider.h"
+#include "support/geometry_check.h"
+#include "views/academic/academic_ribbon_commands.h"
+#include "views/academic/class_dialog.h"
+#include "views/academic/class_list_model.h"
+#include "views/academic/tab_akademik_view.h"
+#include "widgets/confirmation_dialog.h"
+#include "widgets/elided_label.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+class AcademicTabTest : public TabTest
+{
+protected:
+    void SetUp() override
+    {
+        TabTest::SetUp();
+        server.seedSampleSchool();
+        window->resize(1050, 700);
+    }
+
+    AcademicProvider &academic() { return scope->get<AcademicProvider>(); }
+
+    TabAkademikView *openTab()
+    {
+        tab = show(new TabAkademikView(*scope));
+        EXPECT_TRUE(waitUntil([&] { return server.count("GET", "/schedules") >= 1 && !academic().isLoading(); }));
+        spin(30);
+        return tab;
+    }
+
+    template<typename T>
+    T *find(const char *name)
+    {
+        T *w = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    QString figure(const char *card)
+    {
+        return find<ElidedLabel>((QByteArray(card) + "Value").constData())->fullText();
+    }
+
+    ClassDialog *openDialog()
+    {
+        QTest::mouseClick(find<QPushButton>("addClassButton"), Qt::LeftButton);
+        ClassDialog *dialog = nullptr;
+        waitUntil([&] { return (dialog = window->findChild<ClassDialog *>(QStringLiteral("classDialog"))) != nullptr; });
+        return dialog;
+    }
+
+    TabAkademikView *tab = nullptr;
+};
+
+} // namespace
+
+TEST_F(AcademicTabTest, PillsCountTheWholeListsAndSwitchTheSection)
+{
+    openTab();
+    EXPECT_EQ(find<QPushButton>("classesPill")->text(), "Rombel && Kelas (3)");
+    EXPECT_EQ(find<QPushButton>("subjectsPill")->text(), "Kurikulum && Mapel (4)");
+    auto *body = find<QStackedWidget>("academicBody");
+    EXPECT_EQ(body->currentWidget()->objectName(), "classesSectionScroll");
+    EXPECT_TRUE(find<QPushButton>("classesPill")->property("selected").toBool());
+
+    // A filter changes the rows, not the counts.
+    find<QLineEdit>("classSearchField")->setText(QString());
+    QTest::keyClicks(find<QLineEdit>("classSearchField"), "9");
+    EXPECT_EQ(figure("totalClassesCard"), "1 Kelas");
+    EXPECT_EQ(find<QPushButton>("classesPill")->text(), "Rombel && Kelas (3)");
+
+    QTest::mouseClick(find<QPushButton>("subjectsPill"), Qt::LeftButton);
+    EXPECT_EQ(academic().activeSection(), "subjects");
+    EXPECT_EQ(body->currentWidget()->objectName(), "subjectsSectionScroll");
+
+    // The ribbon's commands set the section of the open tab.
+    RibbonContext context;
+    context.scope = scope.get();
+    const QList<RibbonCommandGroup> groups = academicRibbonGroups(context);
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups.first().caption, "Pengaturan Akademik");
+    QStringList labels;
+    for (const RibbonCommand &command : groups.first().commands)
+        labels.append(command.label);
+    EXPECT_EQ(labels, (QStringList{"Kelola Rombel", "Jadwal KBM", "Mata Pelajaran", "Kenaikan Kelas"}));
+    groups.first().commands.at(3).action();
+    EXPECT_EQ(body->currentWidget()->objectName(), "promotionSectionScroll");
+    EXPECT_EQ(find<QPushButton>("promotionPill")->property("tone").toString(), "violet");
+
+    // A value that names no section shows the classes with no pill chosen.
+    academic().setActiveSection("lainnya");
+    EXPECT_EQ(body->currentWidget()->objectName(), "classesSectionScroll");
+    for (const char *pill : {"classesPill", "schedulesPill", "subjectsPill", "promotionPill"})
+        EXPECT_FALSE(find<QPushButton>(pill)->property("selected").toBool()) << pill;
+}
+
+TEST_F(AcademicTabTest, EveryVisitReloadsAndTheBodyWaitsForTheLoad)
+{
+    openTab();
+    const int before = server.count("GET", "/classes");
+    EXPECT_GE(before, 1);
+    delete tab;
+    // A slow answer keeps the busy page up; the pills still switch meanwhile.
+    server.scriptNext("GET", "/classes", FakeReply::delayed(600));
+    tab = show(new TabAkademikView(*scope));
+    ASSERT_TRUE(waitUntil([&] { return academic().isLoading(); }));
+    auto *body = find<QStackedWidget>("academicBody");
+    EXPECT_EQ(body->currentWidget()->objectName(), "academicBusyPage");
+    QTest::mouseClick(find<QPushButton>("schedulesPill"), Qt::LeftButton);
+    EXPECT_EQ(body->currentWidget()->objectName(), "academicBusyPage");
+    ASSERT_TRUE(waitUntil([&] { return !academic().isLoading(); }));
+    EXPECT_EQ(body->currentWidget()->objectName(), "schedulesSectionScroll");
+    EXPECT_EQ(server.count("GET", "/classes"), before + 1);
+}
+
+TEST_F(AcademicTabTest, ClassesShowAsCardsOrTableWithTheirFigures)
+{
+    academic().setClassViewMode("grid");
+    openTab();
+    EXPECT_EQ(find<QLabel>("activeYearChip")->text(), "Tahun Aktif: 2026/2027");
+    EXPECT_EQ(figure("totalClassesCard"), "3 Kelas");
+    EXPECT_EQ(figure("totalStudentsCard"), "5 Siswa");
+    EXPECT_EQ(figure("homeroomsCard"), "3 Rombel");
+    EXPECT_EQ(figure("activeYearCard"), "2026/2027");
+    auto *grid = find<QListView>("classGrid");
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_TRUE(layoutProblems(window.get()).isEmpty()) << layoutProblems(window.get()).join("\n").toStdString();
+    screenshot("academic_classes_grid_1050.png");
+
+    QTest::mouseClick(find<QWidget>("classTableViewButton"), Qt::LeftButton);
+    EXPECT_EQ(academic().classViewMode(), "table");
+    auto *table = find<QTableView>("classTable");
+    ASSERT_TRUE(table->isVisible());
+    const QAbstractItemModel *model = table->model();
+    EXPECT_EQ(model->headerData(ClassListModel::Students, Qt::Horizontal).toString(), "Siswa / Kapasitas");
+    EXPECT_EQ(model->index(0, ClassListModel::Homeroom).data().toString(), "Siti Rahmawati, S.Pd.");
+    EXPECT_EQ(model->index(0, ClassListModel::Students).data().toString(), "2 / 32");
+    EXPECT_EQ(model->index(2, ClassListModel::No).data().toInt(), 3);
+    EXPECT_TRUE(layoutProblems(window.get()).isEmpty()) << layoutProblems(window.get()).join("\n").toStdString();
+    screenshot("academic_classes_table_1050.png");
+
+    // Filters that match nothing show the empty card and zero figures.
+    QTest::keyClicks(find<QLineEdit>("classSearchField"), "tidak ada");
+    EXPECT_EQ(find<QStackedWidget>("classList")->currentWidget()->objectName(), "emptyStateCard");
+    EXPECT_EQ(figure("totalClassesCard"), "0 Kelas");
+    EXPECT_EQ(figure("totalStudentsCard"), "0 Siswa");
+    EXPECT_EQ(figure("homeroomsCard"), "0 Rombel");
+    QTest::mouseClick(find<QPushButton>("resetClassFilters"), Qt::LeftButton);
+    EXPECT_TRUE(find<QLineEdit>("classSearchField")->text().isEmpty());
+    EXPECT_EQ(figure("totalClassesCard"), "3 Kelas");
+}
+
+TEST_F(AcademicTabTest, CardAndTableTextsFollowTheirRules)
+{
+    struct Case
+    {
+        int gradeOrder;
+        const char *name;
+        const char *card;
+        const char *table;
+    };
+    const Case cases[] = {{8, "8B", "8", "8"}, {0, "Kelas Unggulan", "Ke", "K"}, {0, "X", "X", "K"}, {0, "", "K", "K"}};
+    for (const Case &c : cases) {
+        ClassModel model;
+        model.gradeOrder = c.gradeOrder;
+        model.name = c.name;
+        EXPECT_EQ(ClassListModel::cardBadge(model), c.card) << c.name;
+        EXPECT_EQ(ClassListModel::tableBadge(model), c.table) << c.name;
+    }
+    ClassModel odd;
+    odd.status = "archived";
+    odd.homeroomTeacherName = "-";
+    EXPECT_EQ(ClassListModel::statusText(odd), "Nonaktif");
+    EXPECT_EQ(ClassListModel::homeroomText(odd), "Belum Ditentukan");
+    for (const char *text : {"", "abc", "12.5", "  40  "})
+        EXPECT_EQ(ClassDialog::capacityFrom(text), QString(text).trimmed() == "40" ? 40 : 32) << text;
+}
+
+TEST_F(AcademicTabTest, TheDialogSavesOnlyANamedClassAndClosesFirst)
+{
+    openTab();
+    server.clearLog();
+    ClassDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(find<QLineEdit>("classCapacityField")->text(), "32");
+    EXPECT_EQ(find<QComboBox>("classGradeField")->currentText(), "7 - Kelas 7");
+    EXPECT_EQ(find<QComboBox>("classYearField")->currentText(), "2026/2027 (Aktif)");
+    // The teacher list arrives from the staff register.
+    ASSERT_TRUE(waitUntil([&] { return find<QComboBox>("classTeacherField")->count() >= 1; }));
+
+    // A blank name leaves it open and sends nothing.
+    find<QLineEdit>("classNameField")->setText("   ");
+    QTest::mouseClick(find<QPushButton>("classSaveButton"), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+
+    find<QLineEdit>("classNameField")->setText(" 7C ");
+    find<QLineEdit>("classCapacityField")->setText("banyak");
+    QTest::mouseClick(find<QPushButton>("classStatusInactive"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("classSaveButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/classes") == 1; }));
+    const QJsonObject body = server.requests("POST", "/classes").first().body.toObject();
+    EXPECT_EQ(body.value("class_name").toString(), "7C");
+    EXPECT_EQ(body.value("capacity").toInt(), 32);
+    EXPECT_EQ(body.value("status").toString(), "inactive");
+    EXPECT_EQ(body.value("grade_level_id").toInt(), 7);
+    EXPECT_EQ(body.value("academic_year_id").toInt(), 2);
+    ASSERT_TRUE(waitUntil([&] { return academic().classes().size() == 4 && !academic().isLoading(); }));
+}
+
+TEST_F(AcademicTabTest, EditingKeepsAChoiceNoListShowsUntilAnotherIsPicked)
+{
+    openTab();
+    ClassModel item = academic().classes().first();
+    item.homeroomTeacherId = 999;  // not on the staff page
+    item.gradeLevelId = 55;        // not among the grade levels
+    item.status = "archived";
+    ClassDialog dialog(academic(), item, {});
+    EXPECT_EQ(dialog.findChild<QComboBox *>("classTeacherField")->currentText(), "-- Belum Ditentukan --");
+    EXPECT_EQ(dialog.findChild<QComboBox *>("classGradeField")->currentIndex(), 0);
+    EXPECT_EQ(dialog.chosenTeacherId(), 999);
+    EXPECT_EQ(dialog.chosenGradeLevelId(), 55);
+    EXPECT_FALSE(dialog.findChild<QPushButton *>("classStatusActive")->isChecked());
+    EXPECT_FALSE(dialog.findChild<QPushButton *>("classStatusInactive")->isChecked());
+    EXPECT_EQ(dialog.status(), "archived");
+
+    auto *teacher = dialog.findChild<QComboBox *>("classTeacherField");
+    teacher->setCurrentIndex(0);
+    Q_EMIT teacher->activated(0);
+    EXPECT_FALSE(dialog.chosenTeacherId().has_value());
+}
+
+TEST_F(AcademicTabTest, DeletingAsksFirstAndNamesTheServerId)
+{
+    academic().setClassViewMode("table");
+    openTab();
+    server.clearLog();
+    auto *table = find<QTableView>("classTable");
+    table->setCurrentIndex(table->model()->index(2, ClassListModel::Name));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Delete);
+    ConfirmationDialog *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = window->findChild<ConfirmationDialog *>()) != nullptr; }));
+    EXPECT_TRUE(confirm->messageLabel()->text().contains("rombel 9A?"));
+    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return server.count("DELETE", "/classes/3") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return academic().classes().size() == 2 && !academic().isLoading(); }));
+}
