@@ -80,6 +80,10 @@ QLabel *_buildInputLabel(const QString &caption, QWidget *input, QWidget *parent
             target = field->input();
         else if (auto *choice = input->findChild<QComboBox *>(); choice && !qobject_cast<QComboBox *>(input))
             target = choice;
+        // A label with a buddy reads "&" as a mnemonic: show it as written.
+        if (target->accessibleName().isEmpty())
+            target->setAccessibleName(caption);
+        label->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
         form_fields::nameByCaption(label, target);
     }
     return label;

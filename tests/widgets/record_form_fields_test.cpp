@@ -4,6 +4,7 @@
 #include "widgets/record_form_fields.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -50,6 +51,14 @@ TEST_F(RecordFormFieldsTest, TextFieldIsOneLineOrABoxAndKeepsItsText)
 
     EXPECT_TRUE(test::hasControl(window.get(), QAccessible::EditableText, QStringLiteral("Tanggal Lahir")));
     EXPECT_TRUE(test::hasControl(window.get(), QAccessible::EditableText, QStringLiteral("Alamat Lengkap Domisili")));
+
+    // "&" is shown as written, not taken as a mnemonic, and names the input as written.
+    auto *district = record_form::_buildTextField(QString(), QString());
+    auto *caption = record_form::_buildInputLabel(QStringLiteral("Kecamatan & Kota/Kabupaten"), district);
+    EXPECT_EQ(caption->text(), "Kecamatan && Kota/Kabupaten");
+    EXPECT_EQ(district->lineEdit()->accessibleName(), "Kecamatan & Kota/Kabupaten");
+    delete caption;
+    delete district;
 }
 
 TEST_F(RecordFormFieldsTest, DropdownIsNamedByItsCaption)
@@ -62,7 +71,12 @@ TEST_F(RecordFormFieldsTest, DropdownIsNamedByItsCaption)
     QTest::qWait(1);
 
     EXPECT_EQ(choice->parentWidget(), container);
-    EXPECT_TRUE(test::hasControl(window.get(), QAccessible::ComboBox, QStringLiteral("Jenis Kelamin *")));
+    // On Linux a combo box reports its current text as its name and is
+    // labelled through its buddy; elsewhere the accessible name counts.
+    EXPECT_EQ(choice->accessibleName(), "Jenis Kelamin *");
+    auto *caption = window->findChild<QLabel *>();
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->buddy(), choice);
     EXPECT_TRUE(test::unnamedControls(window.get()).isEmpty()) << test::unnamedControls(window.get()).join('\n').toStdString();
 }
 

@@ -201,9 +201,7 @@ void EmployeeFormDialog::buildUi()
 
     grid->addWidget(sectionTitle(QStringLiteral("1. DATA POKOK & IDENTITAS"), body), row++, 0, 1, 2);
     m_name = field(QStringLiteral("employeeNameField"), e.name, QStringLiteral("Contoh: Dra. Hj. Siti Aminah, M.Pd."));
-    // The caption's "&" is text, not a keyboard mnemonic.
-    m_name->input()->setAccessibleName(QStringLiteral("Nama Lengkap & Gelar *"));
-    place(QStringLiteral("Nama Lengkap && Gelar *"), m_name, row++, 0, 2);
+    place(QStringLiteral("Nama Lengkap & Gelar *"), m_name, row++, 0, 2);
     m_nip = field(QStringLiteral("employeeNipField"), e.nip, QStringLiteral("198203..."));
     m_gender = new QComboBox(body);
     m_gender->setObjectName(QStringLiteral("employeeGenderChoice"));
