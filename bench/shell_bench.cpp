@@ -2,6 +2,8 @@
 //   cold start: a new process, from main() on a fresh profile until the
 //               sign-in screen is painted, beside a new process that paints a
 //               bare Qt Widgets window of the same size
+//   repaint:    the sign-in screen and one field in its card repainted, with
+//               the card's painted shadow and with a drop-shadow effect
 //   tab switch: one change of tab in the main window, old screen deleted, window painted
 
 #include "app_main.h"
@@ -12,6 +14,7 @@
 #include "support/fake_addons.h"
 #include "support/fake_binding.h"
 #include "velto_desktop_app.h"
+#include "views/auth/login_view.h"
 #include "views/auth/root_auth_router.h"
 #include "views/layout/office_ribbon_scaffold.h"
 
@@ -21,6 +24,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -127,6 +131,63 @@ void BM_ColdStartToSignIn(benchmark::State &state)
     timer.report(state, "cold start to the painted sign-in screen", 1.5);
 }
 BENCHMARK(BM_ColdStartToSignIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+// Repainting the sign-in screen in place: the whole window, and one field
+// inside the card (what a caret blink or a hover costs), with the card's
+// painted shadow beside the same screen with the drop-shadow effect it had.
+void BM_SignInRepaint(benchmark::State &state)
+{
+    QTemporaryDir profile;
+    qputenv("APPDATA", profile.path().toUtf8());
+    qputenv("HOME", profile.path().toUtf8());
+    LocalDatabase::resetForTests();
+    test::FakeBinding binding;
+    test::FakeConnectivity connectivity(binding);
+    AppScope scope;
+    LoginView view(scope.get<AppProvider>());
+    view.resize(kWindowSize);
+    view.show();
+    QCoreApplication::processEvents();
+    auto *card = view.findChild<QWidget *>(QStringLiteral("loginCard"));
+    auto *field = view.findChild<QWidget *>(QStringLiteral("identifierField"));
+    if (!card || !field) {
+        state.SkipWithError("no sign-in card");
+        return;
+    }
+    // The whole window rendered anew; a field repainted in place on screen.
+    const auto timeWindow = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 5; ++i)
+            benchmark::DoNotOptimize(view.grab());
+        return double(clock.nsecsElapsed()) / 1e6 / 5;
+    };
+    const auto timeField = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 20; ++i)
+            field->repaint();
+        return double(clock.nsecsElapsed()) / 1e6 / 20;
+    };
+    bench::RatioTimer window;
+    bench::RatioTimer caret;
+    for (auto _ : state) {
+        card->setGraphicsEffect(nullptr);
+        window.addOurs(timeWindow());
+        caret.addOurs(timeField());
+        auto *effect = new QGraphicsDropShadowEffect;
+        effect->setBlurRadius(28);
+        effect->setOffset(0, 6);
+        effect->setColor(QColor(0, 0, 0, 38));
+        card->setGraphicsEffect(effect);
+        window.addReference(timeWindow());
+        caret.addReference(timeField());
+    }
+    card->setGraphicsEffect(nullptr);
+    window.report(state, "sign-in window repaint, painted shadow vs drop-shadow effect", 1.0);
+    caret.report(state, "one field repaint in the card, painted shadow vs effect", 1.0);
+}
+BENCHMARK(BM_SignInRepaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_TabSwitch(benchmark::State &state)
 {

@@ -1,5 +1,8 @@
 #include "models/academic_model.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 
@@ -318,7 +321,14 @@ SubjectModel SubjectModel::fromMap(const QVariantMap &r)
     s.name = textOr(r.value(k("name")), QString());
     s.category = textOr(r.value(k("category")), QStringLiteral("Umum"));
     s.description = opt(r, "description");
-    for (const QString &piece : textOr(r.value(k("teachers")), QString()).split(QLatin1Char(','))) {
+    // A JSON list keeps names with a comma ("Siti, S.Pd."); older rows hold
+    // the names joined by commas.
+    const QString teachers = textOr(r.value(k("teachers")), QString()).trimmed();
+    const QJsonDocument list = teachers.startsWith(QLatin1Char('['))
+                                   ? QJsonDocument::fromJson(teachers.toUtf8())
+                                   : QJsonDocument();
+    const QStringList names = list.isArray() ? list.toVariant().toStringList() : teachers.split(QLatin1Char(','));
+    for (const QString &piece : names) {
         const QString t = piece.trimmed();
         if (!t.isEmpty())
             s.teachers.append(t);
@@ -375,7 +385,9 @@ QVariantMap SubjectModel::toMap() const
     r.insert(k("name"), name);
     r.insert(k("category"), category);
     r.insert(k("description"), orNull(description));
-    r.insert(k("teachers"), teachers.join(QStringLiteral(", ")));
+    r.insert(k("teachers"), teachers.isEmpty() ? QString()
+                                               : QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(teachers))
+                                                                       .toJson(QJsonDocument::Compact)));
     r.insert(k("teacher_name"), orNull(teacherName));
     r.insert(k("is_active"), flag(isActive));
     r.insert(k("order_index"), orderIndex);

@@ -206,6 +206,8 @@ private:
     QCoro::Task<> runReload();
     void takeClassAnswer(const QJsonObject &answer);
 
+    // Adopts master subjects on the server, then reloads both lists.
+    QCoro::Task<bool> adopt(QJsonObject body);
     // Local-first sends: wait for the answer and learn a created id.
     QCoro::Task<> _tryPushSubject(SubjectModel subject, qint64 localId);
     QCoro::Task<> _tryPushYear(AcademicYearModel year, qint64 localId);

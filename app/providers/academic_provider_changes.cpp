@@ -165,6 +165,63 @@ bool isGone(const Sent &sent)
     return sent.refused && sent.status == 404;
 }
 
+// Deletes rows here; false (and a log line) when the statement failed.
+QCoro::Task<bool> removeRows(QString table, QString where, QVariantList args)
+{
+    try {
+        Database *db = co_await LocalDatabase::database();
+        co_await db->remove(table, where, args);
+        co_return true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[AcademicProvider] deleting from" << table << "failed:" << e.what();
+    }
+    co_return false;
+}
+
+// A record the server may hold: deleted there first when it has a server id
+// (a refusal keeps it; one the server no longer has may go), then here by
+// "id = ? OR server_id = ?".
+QCoro::Task<bool> deleteThereThenHere(std::optional<QString> path, QString table, qint64 id)
+{
+    if (path) {
+        const Sent sent = co_await send(Method::Delete, *path, noBody);
+        if (sent.refused && !isGone(sent))
+            co_return false;
+    }
+    const QString where = QStringLiteral("id = ? OR server_id = ?");
+    const QVariantList args{id, id};
+    co_return co_await removeRows(table, where, args);
+}
+
+// The body of a class request; the year named by its server id only.
+QJsonObject classBody(const QString &name, std::optional<qint64> gradeLevelId, std::optional<qint64> yearServerId,
+                      std::optional<qint64> teacherId, int capacity, const QString &status)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("class_name"), name);
+    body.insert(QStringLiteral("grade_level_id"), jsonOr(gradeLevelId));
+    body.insert(QStringLiteral("academic_year_id"), jsonOr(yearServerId));
+    body.insert(QStringLiteral("homeroom_teacher_id"), jsonOr(teacherId));
+    body.insert(QStringLiteral("capacity"), capacity);
+    body.insert(QStringLiteral("status"), status);
+    return body;
+}
+
+// The columns a class written here gets; grade, year and teacher names stay as they are.
+Row classRow(const QString &name, std::optional<qint64> gradeLevelId, std::optional<qint64> yearId,
+             std::optional<qint64> teacherId, int capacity, const QString &status)
+{
+    Row row;
+    row.insert(QStringLiteral("name"), name);
+    row.insert(QStringLiteral("grade_level_id"), read::orNull(gradeLevelId));
+    row.insert(QStringLiteral("academic_year_id"), read::orNull(yearId));
+    row.insert(QStringLiteral("homeroom_teacher_id"), read::orNull(teacherId));
+    row.insert(QStringLiteral("capacity"), capacity);
+    row.insert(QStringLiteral("status"), status);
+    row.insert(QStringLiteral("updated_at"), dates::changeStamp());
+    return row;
+}
+
 } // namespace
 
 // ---- classes ----
@@ -175,30 +232,16 @@ QCoro::Task<bool> AcademicProvider::createClass(std::optional<qint64> academicYe
 {
     QPointer<AcademicProvider> self(this);
     const std::optional<AcademicYearModel> year = academicYearId ? yearById(*academicYearId) : std::nullopt;
-    QJsonObject body;
-    body.insert(QStringLiteral("class_name"), name);
-    body.insert(QStringLiteral("grade_level_id"), jsonOr(gradeLevelId));
-    body.insert(QStringLiteral("academic_year_id"), jsonOr(year ? year->serverId : std::nullopt));
-    body.insert(QStringLiteral("homeroom_teacher_id"), jsonOr(homeroomTeacherId));
-    body.insert(QStringLiteral("capacity"), capacity);
-    body.insert(QStringLiteral("status"), status);
+    const QJsonObject body =
+        classBody(name, gradeLevelId, year ? year->serverId : std::nullopt, homeroomTeacherId, capacity, status);
     const QString path = QStringLiteral("/classes");
     const Sent sent = co_await send(Method::Post, path, body);
-    if (!self)
-        co_return false;
-    if (sent.refused)
+    if (!self || sent.refused)
         co_return false;
     if (!sent.ok) {
         try {
             Database *db = co_await LocalDatabase::database();
-            Row row;
-            row.insert(QStringLiteral("name"), name);
-            row.insert(QStringLiteral("grade_level_id"), read::orNull(gradeLevelId));
-            row.insert(QStringLiteral("academic_year_id"), read::orNull(academicYearId));
-            row.insert(QStringLiteral("homeroom_teacher_id"), read::orNull(homeroomTeacherId));
-            row.insert(QStringLiteral("capacity"), capacity);
-            row.insert(QStringLiteral("status"), status);
-            row.insert(QStringLiteral("updated_at"), dates::changeStamp());
+            Row row = classRow(name, gradeLevelId, academicYearId, homeroomTeacherId, capacity, status);
             std::function<void(Transaction &)> insert = [row](Transaction &txn) mutable {
                 row.insert(QStringLiteral("id"), nextLocalOnlyId(txn, tables::academicClasses));
                 txn.insert(tables::academicClasses, row);
@@ -225,13 +268,8 @@ QCoro::Task<bool> AcademicProvider::updateClass(std::optional<qint64> academicYe
     bool stored = false;
     if (serverId) {
         const std::optional<AcademicYearModel> year = academicYearId ? yearById(*academicYearId) : std::nullopt;
-        QJsonObject body;
-        body.insert(QStringLiteral("class_name"), name);
-        body.insert(QStringLiteral("grade_level_id"), jsonOr(gradeLevelId));
-        body.insert(QStringLiteral("academic_year_id"), jsonOr(year ? year->serverId : std::nullopt));
-        body.insert(QStringLiteral("homeroom_teacher_id"), jsonOr(homeroomTeacherId));
-        body.insert(QStringLiteral("capacity"), capacity);
-        body.insert(QStringLiteral("status"), status);
+        const QJsonObject body =
+            classBody(name, gradeLevelId, year ? year->serverId : std::nullopt, homeroomTeacherId, capacity, status);
         const QString path = QStringLiteral("/classes/%1").arg(*serverId);
         const Sent sent = co_await send(Method::Put, path, body);
         if (!self || sent.refused)
@@ -241,14 +279,7 @@ QCoro::Task<bool> AcademicProvider::updateClass(std::optional<qint64> academicYe
     if (!stored) {
         try {
             Database *db = co_await LocalDatabase::database();
-            Row row;
-            row.insert(QStringLiteral("name"), name);
-            row.insert(QStringLiteral("grade_level_id"), read::orNull(gradeLevelId));
-            row.insert(QStringLiteral("academic_year_id"), read::orNull(academicYearId));
-            row.insert(QStringLiteral("homeroom_teacher_id"), read::orNull(homeroomTeacherId));
-            row.insert(QStringLiteral("capacity"), capacity);
-            row.insert(QStringLiteral("status"), status);
-            row.insert(QStringLiteral("updated_at"), dates::changeStamp());
+            const Row row = classRow(name, gradeLevelId, academicYearId, homeroomTeacherId, capacity, status);
             const QString where = QStringLiteral("id = ? OR server_id = ?");
             const QVariantList args{classId, classId};
             co_await db->update(tables::academicClasses, row, where, args);
@@ -267,23 +298,11 @@ QCoro::Task<bool> AcademicProvider::deleteClass(qint64 classId)
 {
     QPointer<AcademicProvider> self(this);
     const std::optional<ClassModel> entry = classById(classId);
-    if (entry && entry->serverId) {
-        const QString path = QStringLiteral("/classes/%1").arg(*entry->serverId);
-        const Sent sent = co_await send(Method::Delete, path, noBody);
-        // A refusal keeps the class; one the server no longer has may go.
-        if (!self || (sent.refused && !isGone(sent)))
-            co_return false;
-    }
-    try {
-        Database *db = co_await LocalDatabase::database();
-        const QString where = QStringLiteral("id = ? OR server_id = ?");
-        const QVariantList args{classId, classId};
-        co_await db->remove(tables::academicClasses, where, args);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] deleting the class failed:" << e.what();
-        co_return false;
-    }
-    if (!self)
+    std::optional<QString> path;
+    if (entry && entry->serverId)
+        path = QStringLiteral("/classes/%1").arg(*entry->serverId);
+    const bool deleted = co_await deleteThereThenHere(path, tables::academicClasses, classId);
+    if (!self || !deleted)
         co_return false;
     co_await loadAllAcademicData();
     co_return true;
@@ -332,16 +351,10 @@ QCoro::Task<> AcademicProvider::_tryPushSubject(SubjectModel subject, qint64 loc
 QCoro::Task<bool> AcademicProvider::deleteSubject(qint64 localId)
 {
     QPointer<AcademicProvider> self(this);
-    try {
-        Database *db = co_await LocalDatabase::database();
-        const QString where = QStringLiteral("id = ?");
-        const QVariantList args{localId};
-        co_await db->remove(tables::subjects, where, args);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] deleting the subject failed:" << e.what();
-        co_return false;
-    }
-    if (!self)
+    const QString where = QStringLiteral("id = ?");
+    const QVariantList args{localId};
+    const bool deleted = co_await removeRows(tables::subjects, where, args);
+    if (!self || !deleted)
         co_return false;
     co_await loadAllAcademicData();
     co_return true;
@@ -351,28 +364,24 @@ QCoro::Task<bool> AcademicProvider::adoptMasterSubjects(QList<qint64> masterIds)
 {
     if (masterIds.isEmpty())
         co_return false;
-    QPointer<AcademicProvider> self(this);
     QJsonArray ids;
     for (qint64 id : masterIds)
         ids.append(id);
     QJsonObject body;
     body.insert(QStringLiteral("subject_ids"), ids);
-    const QString path = QStringLiteral("/subjects");
-    const Sent sent = co_await send(Method::Post, path, body);
-    if (!self || !sent.ok)
-        co_return false;
-    co_await loadAllAcademicData();
-    if (!self)
-        co_return false;
-    co_await fetchMasterSubjects();
-    co_return true;
+    co_return co_await adopt(body);
 }
 
 QCoro::Task<bool> AcademicProvider::adoptSingleSubject(qint64 masterId)
 {
-    QPointer<AcademicProvider> self(this);
     QJsonObject body;
     body.insert(QStringLiteral("subject_id"), masterId);
+    co_return co_await adopt(body);
+}
+
+QCoro::Task<bool> AcademicProvider::adopt(QJsonObject body)
+{
+    QPointer<AcademicProvider> self(this);
     const QString path = QStringLiteral("/subjects");
     const Sent sent = co_await send(Method::Post, path, body);
     if (!self || !sent.ok)
@@ -589,16 +598,10 @@ QCoro::Task<bool> AcademicProvider::deleteSchedulePeriod(qint64 localId)
     }
     if (!entry)
         co_return false;
-    try {
-        Database *db = co_await LocalDatabase::database();
-        const QString where = QStringLiteral("id = ?");
-        const QVariantList args{localId};
-        co_await db->remove(tables::schedulePeriods, where, args);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] deleting the lesson slot failed:" << e.what();
-        co_return false;
-    }
-    if (!self)
+    const QString where = QStringLiteral("id = ?");
+    const QVariantList args{localId};
+    const bool deleted = co_await removeRows(tables::schedulePeriods, where, args);
+    if (!self || !deleted)
         co_return false;
     if (entry->serverId) {
         const QString path = QStringLiteral("/schedule-periods/%1").arg(*entry->serverId);
@@ -666,22 +669,11 @@ QCoro::Task<bool> AcademicProvider::deleteScheduleDirect(qint64 lessonId)
 {
     QPointer<AcademicProvider> self(this);
     const std::optional<ScheduleModel> existing = lessonById(lessonId);
-    if (existing && existing->serverId) {
-        const QString path = QStringLiteral("/schedules/%1").arg(*existing->serverId);
-        const Sent sent = co_await send(Method::Delete, path, noBody);
-        if (!self || (sent.refused && !isGone(sent)))
-            co_return false;
-    }
-    try {
-        Database *db = co_await LocalDatabase::database();
-        const QString where = QStringLiteral("id = ? OR server_id = ?");
-        const QVariantList args{lessonId, lessonId};
-        co_await db->remove(tables::schedules, where, args);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] deleting the lesson failed:" << e.what();
-        co_return false;
-    }
-    if (!self)
+    std::optional<QString> path;
+    if (existing && existing->serverId)
+        path = QStringLiteral("/schedules/%1").arg(*existing->serverId);
+    const bool deleted = co_await deleteThereThenHere(path, tables::schedules, lessonId);
+    if (!self || !deleted)
         co_return false;
     co_await loadAllAcademicData();
     co_return true;

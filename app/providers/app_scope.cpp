@@ -8,6 +8,7 @@
 #include "providers/employee_provider.h"
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/student_provider.h"
 
 #include <QDebug>
 
@@ -28,7 +29,8 @@ AppScope::AppScope(QObject *parent) : QObject(parent)
                                 [](AppProvider &p) { detach(p.initApp(), "[AppProvider] initApp"); });
     // The root router asks for the first page once somebody is signed in.
     registerHolder<LetterProvider>([] { return std::make_unique<LetterProvider>(); });
-    // StudentProvider: fetchStudents
+    registerHolder<StudentProvider>([] { return std::make_unique<StudentProvider>(); },
+                                    [](StudentProvider &p) { detach(p.fetchStudents(), "[StudentProvider] fetchStudents"); });
     registerHolder<EmployeeProvider>([] { return std::make_unique<EmployeeProvider>(); },
                                      [](EmployeeProvider &p) {
                                          detach(p.fetchEmployees(), "[EmployeeProvider] fetchEmployees");

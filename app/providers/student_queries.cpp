@@ -10,13 +10,22 @@ namespace velto::student_queries {
 
 namespace {
 
-// Students by class, then name; a row that does not convert is skipped.
 QCoro::Task<QList<StudentModel>> queryStudents(QString where)
+{
+    const QVariantList noArgs;
+    const QString byClassThenName = QStringLiteral("class_name ASC, name ASC");
+    co_return co_await loadStudents(std::move(where), noArgs, byClassThenName);
+}
+
+} // namespace
+
+QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, QString orderBy)
 {
     Database *db = co_await LocalDatabase::database();
     QueryOptions options;
     options.where = where;
-    options.orderBy = QStringLiteral("class_name ASC, name ASC");
+    options.whereArgs = args;
+    options.orderBy = orderBy;
     const Rows rows = co_await db->query(tables::students, options);
     QList<StudentModel> list;
     list.reserve(rows.size());
@@ -29,8 +38,6 @@ QCoro::Task<QList<StudentModel>> queryStudents(QString where)
     }
     co_return list;
 }
-
-} // namespace
 
 QCoro::Task<QList<StudentModel>> loadActiveStudents()
 {

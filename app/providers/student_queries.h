@@ -9,11 +9,15 @@
 #include <QCoroTask>
 #include <QList>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
 namespace velto::student_queries {
 
+// Students matching `where` (bound `args`), in `orderBy`; a row that does
+// not convert is skipped.
+QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, QString orderBy);
 // Active students, by class then name.
 QCoro::Task<QList<StudentModel>> loadActiveStudents();
 // The student's latest achievement row (by year, then id), or none.

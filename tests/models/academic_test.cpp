@@ -87,7 +87,10 @@ TEST(SubjectModel, TeachersListAndRow)
 {
     const SubjectModel r = SubjectModel::fromMap(row(R"({"id": 1, "name": "IPA", "teachers": "A, ,B,"})"));
     EXPECT_EQ(r.teachers, QStringList({"A", "B"}));
-    EXPECT_EQ(r.toMap().value("teachers").toString(), "A, B");
+    // Stored as a list, so a name with a comma in its title stays one name.
+    SubjectModel titled = r;
+    titled.teachers = {"Siti Rahmawati, S.Pd.", "Budi"};
+    EXPECT_EQ(SubjectModel::fromMap(titled.toMap()).teachers, titled.teachers);
     EXPECT_TRUE(r.isActive);
     EXPECT_FALSE(SubjectModel::fromMap(row(R"({"is_active": 0})")).isActive);
 

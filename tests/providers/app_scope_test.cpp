@@ -13,6 +13,7 @@
 #include "providers/fake_connectivity.h"
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
+#include "providers/student_provider.h"
 #include "support/await.h"
 #include "providers/wait_for.h"
 
@@ -43,9 +44,9 @@ TEST_F(AppScopeTest, HoldersComeInStartUpOrderAndOnlyWhenLookedUp)
 {
     AppScope scope;
     const std::vector<std::type_index> expected = {typeid(SettingsProvider), typeid(AppProvider),
-                                                   typeid(LetterProvider), typeid(velto::EmployeeProvider),
-                                                   typeid(velto::AcademicProvider), typeid(BillingProvider),
-                                                   typeid(AttendanceProvider)};
+                                                   typeid(LetterProvider), typeid(velto::StudentProvider),
+                                                   typeid(velto::EmployeeProvider), typeid(velto::AcademicProvider),
+                                                   typeid(BillingProvider), typeid(AttendanceProvider)};
     EXPECT_EQ(scope.order(), expected);
     EXPECT_FALSE(scope.isCreated<SettingsProvider>());
     EXPECT_FALSE(scope.isCreated<AppProvider>());

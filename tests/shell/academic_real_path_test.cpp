@@ -9,6 +9,9 @@
 #include "core/network/api_client.h"
 #include "providers/academic_provider.h"
 #include "views/academic/tab_akademik_view.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -21,6 +24,13 @@ namespace {
 class AcademicRealPathTest : public ShellFixture
 {
 protected:
+    // The program's own look, as the clerk sees it.
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        theme::applyTheme(*qApp);
+    }
+
     void TearDown() override
     {
         dev.stop();

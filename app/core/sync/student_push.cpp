@@ -1,3 +1,5 @@
+#include "core/sync/student_push.h"
+
 #include "core/sync/sync_engine.h"
 
 #include "core/database/tables.h"
@@ -50,10 +52,7 @@ QString text(const QVariant &value)
     return isNull(value) ? QString() : value.toString().trimmed();
 }
 
-struct Unacknowledged
-{
-    QString reason;
-};
+using student_push::Unacknowledged;
 
 // A class is named to the server only by the server's own id, never a local one.
 QCoro::Task<> resolveClass(Database *db, sync_conversions::StudentPush &push)
@@ -121,6 +120,50 @@ SyncResult pushFailure(int left, const QString &reason, int pushed, bool needsRe
 
 } // namespace
 
+namespace student_push {
+
+QCoro::Task<> sendRow(Database *db, Row row)
+{
+    const qint64 localId = row.value(QStringLiteral("id")).toLongLong();
+    const QString name = text(row.value(QStringLiteral("name")));
+    sync_conversions::StudentPush push = sync_conversions::studentPush(row);
+    co_await resolveClass(db, push);
+
+    std::optional<qint64> serverId;
+    if (!isNull(row.value(QStringLiteral("server_id"))))
+        serverId = row.value(QStringLiteral("server_id")).toLongLong();
+    if (!serverId && !isNull(row.value(QStringLiteral("push_sent_at")))) {
+        // An earlier create may have been stored: find it before creating again.
+        serverId = co_await findOnServer(row);
+        if (serverId) {
+            qDebug().noquote() << "[SyncEngine] student" << localId << "found on the server as" << *serverId;
+            Row link{{QStringLiteral("server_id"), *serverId}};
+            co_await markRow(db, localId, link);
+        }
+    }
+
+    if (!serverId) {
+        Row sent{{QStringLiteral("push_sent_at"), dates::changeStamp()}};
+        co_await markRow(db, localId, sent);
+        const api_http::Answer answer = co_await api_http::post(QStringLiteral("/students"), push.body);
+        serverId = createdId(answer);
+        if (!serverId)
+            throw Unacknowledged{QStringLiteral("jawaban server untuk %1 tidak dapat dibaca").arg(name)};
+    } else {
+        const QString path = QStringLiteral("/students/") + QString::number(*serverId);
+        const api_http::Answer answer = co_await api_http::put(path, push.body);
+        if (!updateAcknowledged(answer, *serverId))
+            throw Unacknowledged{QStringLiteral("jawaban server untuk %1 tidak dapat dibaca").arg(name)};
+    }
+    Row synced{{QStringLiteral("server_id"), *serverId},
+               {QStringLiteral("sync_status"), QStringLiteral("synced")},
+               {QStringLiteral("push_sent_at"), QVariant()},
+               {QStringLiteral("updated_at"), dates::changeStamp()}};
+    co_await markRow(db, localId, synced);
+}
+
+} // namespace student_push
+
 QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
 {
     co_return (co_await pushStudentsStep()).result;
@@ -147,43 +190,9 @@ QCoro::Task<SyncEngine::StepOutcome> SyncEngine::pushStudentsStep()
         };
         for (const Row &row : rows) {
             const qint64 localId = row.value(QStringLiteral("id")).toLongLong();
-            const QString name = text(row.value(QStringLiteral("name")));
             std::exception_ptr error;
             try {
-                sync_conversions::StudentPush push = sync_conversions::studentPush(row);
-                co_await resolveClass(db, push);
-
-                std::optional<qint64> serverId;
-                if (!isNull(row.value(QStringLiteral("server_id"))))
-                    serverId = row.value(QStringLiteral("server_id")).toLongLong();
-                if (!serverId && !isNull(row.value(QStringLiteral("push_sent_at")))) {
-                    // An earlier create may have been stored: find it before creating again.
-                    serverId = co_await findOnServer(row);
-                    if (serverId) {
-                        qDebug().noquote() << "[SyncEngine] student" << localId << "found on the server as" << *serverId;
-                        Row link{{QStringLiteral("server_id"), *serverId}};
-                        co_await markRow(db, localId, link);
-                    }
-                }
-
-                if (!serverId) {
-                    Row sent{{QStringLiteral("push_sent_at"), dates::changeStamp()}};
-                    co_await markRow(db, localId, sent);
-                    const api_http::Answer answer = co_await api_http::post(QStringLiteral("/students"), push.body);
-                    serverId = createdId(answer);
-                    if (!serverId)
-                        throw Unacknowledged{QStringLiteral("jawaban server untuk %1 tidak dapat dibaca").arg(name)};
-                } else {
-                    const QString path = QStringLiteral("/students/") + QString::number(*serverId);
-                    const api_http::Answer answer = co_await api_http::put(path, push.body);
-                    if (!updateAcknowledged(answer, *serverId))
-                        throw Unacknowledged{QStringLiteral("jawaban server untuk %1 tidak dapat dibaca").arg(name)};
-                }
-                Row synced{{QStringLiteral("server_id"), *serverId},
-                           {QStringLiteral("sync_status"), QStringLiteral("synced")},
-                           {QStringLiteral("push_sent_at"), QVariant()},
-                           {QStringLiteral("updated_at"), dates::changeStamp()}};
-                co_await markRow(db, localId, synced);
+                co_await student_push::sendRow(db, row);
                 ++count;
             } catch (const Unacknowledged &e) {
                 qWarning().noquote() << "[SyncEngine] student" << localId << "not acknowledged:" << e.reason;

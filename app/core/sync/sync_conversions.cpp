@@ -22,6 +22,24 @@ Converted plain(const QJsonObject &item)
     return Converted{model.toMap(), {}, model.serverId};
 }
 
+// The values of one server item, read by key as the records read them.
+struct Fields
+{
+    const QJsonObject &item;
+
+    QVariant value(const char *key) const { return read::toVariant(item.value(QLatin1String(key))); }
+    // The first of the keys that holds a value.
+    QVariant firstOf(std::initializer_list<const char *> keys) const
+    {
+        for (const char *key : keys) {
+            QVariant v = value(key);
+            if (!read::isAbsent(v))
+                return v;
+        }
+        return {};
+    }
+};
+
 QJsonValue orJsonNull(const std::optional<QString> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -36,16 +54,10 @@ Converted student(const QJsonObject &item) { return plain<StudentModel>(item); }
 Converted student(const QJsonObject &item, const QString &now)
 {
     using namespace read;
-    const auto value = [&item](const char *key) { return toVariant(item.value(QLatin1String(key))); };
-    const auto firstOf = [&value](std::initializer_list<const char *> keys) {
-        for (const char *key : keys) {
-            QVariant v = value(key);
-            if (!isAbsent(v))
-                return v;
-        }
-        return QVariant();
-    };
-    const auto optText = [&value](const char *key) { return orNull(text(value(key))); };
+    const Fields fields{item};
+    const auto value = [&fields](const char *key) { return fields.value(key); };
+    const auto firstOf = [&fields](std::initializer_list<const char *> keys) { return fields.firstOf(keys); };
+    const auto optText = [&fields](const char *key) { return orNull(text(fields.value(key))); };
 
     const std::optional<qint64> schoolId = strictInt(value("school_id"), QStringLiteral("school_id"));
     const std::optional<qint64> classId = strictInt(value("class_id"), QStringLiteral("class_id"));
@@ -108,16 +120,10 @@ Converted employee(const QJsonObject &item) { return plain<EmployeeModel>(item);
 Converted employee(const QJsonObject &item, const QString &now)
 {
     using namespace read;
-    const auto value = [&item](const char *key) { return toVariant(item.value(QLatin1String(key))); };
-    const auto firstOf = [&value](std::initializer_list<const char *> keys) {
-        for (const char *key : keys) {
-            QVariant v = value(key);
-            if (!isAbsent(v))
-                return v;
-        }
-        return QVariant();
-    };
-    const auto optText = [&value](const char *key) { return orNull(text(value(key))); };
+    const Fields fields{item};
+    const auto value = [&fields](const char *key) { return fields.value(key); };
+    const auto firstOf = [&fields](std::initializer_list<const char *> keys) { return fields.firstOf(keys); };
+    const auto optText = [&fields](const char *key) { return orNull(text(fields.value(key))); };
     // The text "null" is what some servers send for a missing account.
     const auto accountOf = [](const QVariant &v) -> std::optional<QString> {
         const std::optional<QString> t = text(v);

@@ -15,6 +15,27 @@
 
 namespace velto::section_parts {
 
+PageStack::PageStack(QWidget *parent) : QStackedWidget(parent)
+{
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+}
+
+QSize PageStack::sizeHint() const
+{
+    const QWidget *page = currentWidget();
+    if (!page)
+        return QStackedWidget::sizeHint();
+    return page->sizeHint().expandedTo(page->minimumSize()).boundedTo(page->maximumSize());
+}
+
+QSize PageStack::minimumSizeHint() const
+{
+    const QWidget *page = currentWidget();
+    if (!page)
+        return QStackedWidget::minimumSizeHint();
+    return page->minimumSizeHint().expandedTo(page->minimumSize()).boundedTo(page->maximumSize());
+}
+
 QHBoxLayout *header(const QString &title, const QString &subtitle, const QList<QWidget *> &buttons,
                     QWidget *parent)
 {
@@ -45,29 +66,9 @@ QToolButton *refreshButton(const QString &tooltip, const QString &objectName, QW
     return b;
 }
 
-QWidget *emptyCard(const QString &message, const QString &objectName, std::function<void()> add, QWidget *parent)
+QWidget *namedCard(QWidget *card, const QString &objectName)
 {
-    auto *card = new Card(QString(), parent);
     card->setObjectName(objectName);
-    auto *mark = new QLabel(card);
-    mark->setPixmap(parent->style()->standardIcon(QStyle::SP_DirIcon).pixmap(40, 40));
-    mark->setAlignment(Qt::AlignCenter);
-    auto *text = form_fields::plainLabel(message, card);
-    text->setAlignment(Qt::AlignCenter);
-    theme::setTone(text, QStringLiteral("secondary"));
-    auto *button = new QPushButton(QStringLiteral("Tambah Data Baru"), card);
-    button->setObjectName(objectName + QStringLiteral("AddButton"));
-    button->setIcon(parent->style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    theme::setRole(button, QStringLiteral("primary"));
-    QObject::connect(button, &QPushButton::clicked, card, [add = std::move(add)] {
-        if (add)
-            add();
-    });
-    card->contentLayout()->addSpacing(18);
-    card->contentLayout()->addWidget(mark);
-    card->contentLayout()->addWidget(text);
-    card->contentLayout()->addWidget(button, 0, Qt::AlignHCenter);
-    card->contentLayout()->addSpacing(18);
     return card;
 }
 

@@ -103,7 +103,10 @@ ClassDialog::ClassDialog(AcademicProvider &academic, std::optional<ClassModel> c
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    theme::setRole(scroll, QStringLiteral("clear"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
     content->setFixedWidth(480);
     auto *form = new QVBoxLayout(content);
     form->setContentsMargins(0, 8, 0, 8);
@@ -162,6 +165,7 @@ ClassDialog::ClassDialog(AcademicProvider &academic, std::optional<ClassModel> c
     form->addWidget(statusBlock);
     form->addStretch();
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on
     scroll->setMinimumWidth(500);
     outer->addWidget(scroll, 1);
 
@@ -194,7 +198,7 @@ ClassDialog::ClassDialog(AcademicProvider &academic, std::optional<ClassModel> c
     refillYears();
     refillTeachers();
     showStatus();
-    resize(560, 620);
+    resize(560, 500);
 }
 
 int ClassDialog::capacityFrom(const QString &text)
@@ -202,12 +206,6 @@ int ClassDialog::capacityFrom(const QString &text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? value : 32;
-}
-
-void ClassDialog::setTeachers(const QList<EmployeeModel> &teachers)
-{
-    m_teachers = teachers;
-    refillTeachers();
 }
 
 void ClassDialog::refillGrades()

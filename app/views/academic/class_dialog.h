@@ -36,9 +36,6 @@ public:
     // The capacity text read as a whole number, 32 when it is not one.
     static int capacityFrom(const QString &text);
 
-    // Fills the teacher choices (the list may arrive after the dialog opened).
-    void setTeachers(const QList<EmployeeModel> &teachers);
-
 private:
     void save();
     void refillGrades();

@@ -14,6 +14,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <optional>
 
 namespace velto {
 
@@ -73,6 +74,18 @@ void paintBadge(QPainter *painter, const QRect &r, const QString &text, const QF
 QColor statusColour(const ClassModel &c)
 {
     return c.status == QLatin1String("active") ? theme::palette().success : theme::palette().grey;
+}
+
+// The keyboard's way to the row actions: Enter edits, Delete asks to delete.
+std::optional<ClassAction> actionForKey(const QKeyEvent *event, const QModelIndex &current)
+{
+    if (!current.isValid())
+        return std::nullopt;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return ClassAction::Edit;
+    if (event->key() == Qt::Key_Delete)
+        return ClassAction::Delete;
+    return std::nullopt;
 }
 
 bool sameRows(const QList<ClassModel> &a, const QList<ClassModel> &b)
@@ -451,13 +464,8 @@ void ClassGridView::resizeEvent(QResizeEvent *event)
 
 void ClassGridView::keyPressEvent(QKeyEvent *event)
 {
-    const QModelIndex current = currentIndex();
-    if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        Q_EMIT actionRequested(ClassAction::Edit, current.row());
-        return;
-    }
-    if (current.isValid() && event->key() == Qt::Key_Delete) {
-        Q_EMIT actionRequested(ClassAction::Delete, current.row());
+    if (const std::optional<ClassAction> action = actionForKey(event, currentIndex())) {
+        Q_EMIT actionRequested(*action, currentIndex().row());
         return;
     }
     QListView::keyPressEvent(event);
@@ -518,13 +526,8 @@ void ClassTableView::resizeEvent(QResizeEvent *event)
 
 void ClassTableView::keyPressEvent(QKeyEvent *event)
 {
-    const QModelIndex current = currentIndex();
-    if (current.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        Q_EMIT actionRequested(ClassAction::Edit, current.row());
-        return;
-    }
-    if (current.isValid() && event->key() == Qt::Key_Delete) {
-        Q_EMIT actionRequested(ClassAction::Delete, current.row());
+    if (const std::optional<ClassAction> action = actionForKey(event, currentIndex())) {
+        Q_EMIT actionRequested(*action, currentIndex().row());
         return;
     }
     QTableView::keyPressEvent(event);

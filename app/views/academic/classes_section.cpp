@@ -3,7 +3,7 @@
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
 #include "providers/app_scope.h"
-#include "providers/employee_queries.h"
+#include "providers/employee_provider.h"
 #include "views/academic/class_dialog.h"
 #include "views/academic/class_list_model.h"
 #include "views/academic/tab_akademik_view.h"
@@ -15,7 +15,6 @@
 #include "widgets/theme.h"
 
 #include <QComboBox>
-#include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,17 +62,6 @@ QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const Q
     row->addLayout(texts, 1);
     card->setAccessibleName(title);
     return card;
-}
-
-// The staff register's active members, or none when they cannot be read.
-QCoro::Task<QList<EmployeeModel>> teachersOrNone()
-{
-    try {
-        co_return co_await employee_queries::loadActiveEmployees();
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "[TabAkademikView] teacher list not read:" << e.what();
-    }
-    co_return QList<EmployeeModel>();
 }
 
 } // namespace
@@ -283,14 +271,10 @@ void ClassesSection::onAction(ClassAction action, int row)
 
 void ClassesSection::showClassDialog(std::optional<ClassModel> classItem)
 {
-    QPointer<ClassDialog> dialog = new ClassDialog(m_academic, std::move(classItem), {}, this);
+    // The teacher list: the staff tab's current page, as it stands now.
+    const QList<EmployeeModel> teachers = m_scope.get<EmployeeProvider>().employees();
+    auto *dialog = new ClassDialog(m_academic, std::move(classItem), teachers, this);
     dialog->open();
-    // The teacher list: the staff register's active members, as they stand now.
-    auto teachers = teachersOrNone();
-    QCoro::connect(std::move(teachers), dialog.data(), [dialog](QList<EmployeeModel> list) {
-        if (dialog)
-            dialog->setTeachers(list);
-    });
 }
 
 void ClassesSection::confirmDeleteClass(ClassModel classItem)

@@ -4,6 +4,7 @@
 #include "core/support/json_read.h"
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
+#include "views/academic/tab_akademik_view.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/theme.h"
@@ -149,7 +150,7 @@ LessonDialog::LessonDialog(AcademicProvider &academic, std::optional<ScheduleMod
     m_dayPicker = new QComboBox(page);
     m_dayPicker->setObjectName(QStringLiteral("lessonDayPicker"));
     for (int d = 1; d <= 6; ++d)
-        m_dayPicker->addItem(timetable_board::dayNames().at(d - 1), d);
+        m_dayPicker->addItem(TabAkademikView::dayNames().at(d - 1), d);
     m_dayPicker->setCurrentIndex(m_dayPicker->findData(m_day));
     connect(m_dayPicker, &QComboBox::activated, this, [this](int i) {
         if (i >= 0)

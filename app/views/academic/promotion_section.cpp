@@ -143,7 +143,7 @@ void PromotionSection::buildUi()
         refresh();
     });
 
-    m_body = new QStackedWidget(this);
+    m_body = new section_parts::PageStack(this);
     m_body->setObjectName(QStringLiteral("promotionBody"));
 
     // Placeholder until a source class is chosen.
@@ -195,7 +195,7 @@ void PromotionSection::buildUi()
     head->addWidget(allGraduate);
     worklist->contentLayout()->addLayout(head);
 
-    m_listState = new QStackedWidget(worklist);
+    m_listState = new section_parts::PageStack(worklist);
     auto *loading = new QWidget(m_listState);
     loading->setObjectName(QStringLiteral("promotionLoading"));
     auto *loadingRow = new QHBoxLayout(loading);
@@ -232,6 +232,8 @@ void PromotionSection::buildUi()
     h->resizeSection(PromotionWorklistModel::No, 48);
     h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_listState->addWidget(m_table);
+    // The list keeps its own height; the tab's scroll area takes the rest.
+    m_listState->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     worklist->contentLayout()->addWidget(m_listState);
 
     auto *footer = new QHBoxLayout;
@@ -249,6 +251,7 @@ void PromotionSection::buildUi()
     worklist->contentLayout()->addLayout(footer);
     m_body->addWidget(worklist);
 
+    m_body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     root->addWidget(m_body);
     root->addStretch(1);
 }

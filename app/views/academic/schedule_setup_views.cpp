@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
+#include "views/academic/tab_akademik_view.h"
 #include "views/academic/row_actions.h"
 #include "views/academic/timetable_board.h"
 #include "widgets/form_fields.h"
@@ -166,10 +167,8 @@ ScheduleCategoriesView::ScheduleCategoriesView(AcademicProvider &academic, QWidg
     head->addWidget(add);
     root->addLayout(head);
 
-    m_body = new QStackedWidget(this);
-    m_body->addWidget(section_parts::emptyCard(QStringLiteral("Belum ada kategori jadwal."),
-                                               QStringLiteral("categoriesEmptyCard"),
-                                               [this] { showCategoryDialog(); }, m_body));
+    m_body = new section_parts::PageStack(this);
+    m_body->addWidget(section_parts::namedCard(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada kategori jadwal."), [this] { showCategoryDialog(); }, m_body), QStringLiteral("categoriesEmptyCard")));
     m_model = new CategoryCardsModel(this);
     m_grid = new QListView(m_body);
     m_grid->setObjectName(QStringLiteral("categoryCards"));
@@ -397,10 +396,8 @@ SchedulePeriodsView::SchedulePeriodsView(AcademicProvider &academic, QWidget *pa
     head->addWidget(add);
     root->addLayout(head);
 
-    m_body = new QStackedWidget(this);
-    m_body->addWidget(section_parts::emptyCard(QStringLiteral("Belum ada slot jam pelajaran."),
-                                               QStringLiteral("periodsEmptyCard"),
-                                               [this] { showPeriodSlotDialog(); }, m_body));
+    m_body = new section_parts::PageStack(this);
+    m_body->addWidget(section_parts::namedCard(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada slot jam pelajaran."), [this] { showPeriodSlotDialog(); }, m_body), QStringLiteral("periodsEmptyCard")));
     m_model = new PeriodSlotsModel(this);
     m_list = new QListView(m_body);
     m_list->setObjectName(QStringLiteral("periodSlots"));
@@ -444,7 +441,7 @@ void SchedulePeriodsView::showPeriodSlotDialog()
     auto *first = new QHBoxLayout;
     auto *day = new QComboBox(dialog);
     day->setObjectName(QStringLiteral("periodDayField"));
-    for (const QString &name : timetable_board::dayNames())
+    for (const QString &name : TabAkademikView::dayNames())
         day->addItem(name, name);
     auto *number = form_fields::lineEdit(QString(), {}, dialog);
     number->setObjectName(QStringLiteral("periodNumberField"));

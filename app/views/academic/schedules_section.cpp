@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
+#include "views/academic/tab_akademik_view.h"
 #include "views/academic/lesson_cards_model.h"
 #include "views/academic/lesson_dialog.h"
 #include "views/academic/schedule_setup_views.h"
@@ -137,7 +138,7 @@ void SchedulesSection::buildUi()
     bar->addStretch(1);
     root->addLayout(bar);
 
-    m_views = new QStackedWidget(this);
+    m_views = new section_parts::PageStack(this);
     m_views->addWidget(buildBoard());
     m_periodsView = new SchedulePeriodsView(m_academic, m_views);
     m_views->addWidget(m_periodsView);
@@ -205,7 +206,7 @@ QWidget *SchedulesSection::buildBoard()
     days->setContentsMargins(0, 0, 0, 0);
     days->setSpacing(8);
     for (int d = 1; d <= 6; ++d) {
-        QPushButton *b = pill(timetable_board::dayNames().at(d - 1), QStringLiteral("boardDay%1").arg(d), dayRow);
+        QPushButton *b = pill(TabAkademikView::dayNames().at(d - 1), QStringLiteral("boardDay%1").arg(d), dayRow);
         connect(b, &QPushButton::clicked, this, [this, d] {
             boardDay = d;
             refreshBoard();
@@ -218,7 +219,7 @@ QWidget *SchedulesSection::buildBoard()
     dayScroll->setFixedHeight(dayRow->sizeHint().height() + 6);
     layout->addWidget(dayScroll);
 
-    m_boardBody = new QStackedWidget(board);
+    m_boardBody = new section_parts::PageStack(board);
     auto *empty = new Card(QString(), m_boardBody);
     empty->setObjectName(QStringLiteral("boardEmptyCard"));
     m_emptyTitle = form_fields::plainLabel(QString(), empty);
@@ -281,6 +282,7 @@ QWidget *SchedulesSection::buildBoard()
     });
     m_cards->addAction(remove);
     m_boardBody->addWidget(m_cards);
+    m_boardBody->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     layout->addWidget(m_boardBody);
     return board;
 }
@@ -336,7 +338,7 @@ void SchedulesSection::refreshBoard()
     const QList<ScheduleModel> shown =
         timetable_board::lessonsShown(m_academic.schedules(), categories, m_academic.classes(), filter());
     m_model->setLessons(shown);
-    const QString day = timetable_board::dayNames().value(boardDay - 1);
+    const QString day = TabAkademikView::dayNames().value(boardDay - 1);
     m_emptyTitle->setText(QStringLiteral("Tidak Ada Jadwal di Hari ") + day);
     m_emptyText->setText(QStringLiteral("Belum ada mata pelajaran yang dijadwalkan untuk hari ") + day
                          + QStringLiteral(" dengan filter terpilih."));

@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
+#include "views/academic/tab_akademik_view.h"
 #include "views/academic/master_catalog_dialog.h"
 #include "views/academic/subject_teacher_dialogs.h"
 #include "views/academic/subjects_table_model.h"
@@ -101,10 +102,8 @@ void SubjectsSection::buildUi()
     filters->setAlignment(countBox, Qt::AlignBottom);
     root->addLayout(filters);
 
-    m_body = new QStackedWidget(this);
-    m_body->addWidget(section_parts::emptyCard(QStringLiteral("Belum ada data mata pelajaran."),
-                                               QStringLiteral("subjectsEmptyCard"), [this] { showCatalogModal(); },
-                                               m_body));
+    m_body = new section_parts::PageStack(this);
+    m_body->addWidget(section_parts::namedCard(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada data mata pelajaran."), [this] { showCatalogModal(); }, m_body), QStringLiteral("subjectsEmptyCard")));
     m_model = new SubjectsTableModel(this);
     m_table = new QTableView(m_body);
     m_table->setObjectName(QStringLiteral("subjectsTable"));
@@ -141,6 +140,7 @@ void SubjectsSection::buildUi()
     });
     m_table->addAction(remove);
     m_body->addWidget(m_table);
+    m_body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     root->addWidget(m_body);
     root->addStretch(1);
 }

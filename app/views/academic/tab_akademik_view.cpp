@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
 #include "providers/app_scope.h"
+#include "providers/employee_provider.h"
 #include "views/academic/academic_sections.h"
 #include "views/academic/classes_section.h"
 #include "widgets/busy_indicator.h"
@@ -173,6 +174,8 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
 void TabAkademikView::startVisitLoads()
 {
     detach(m_academic.loadAllAcademicData(), "[TabAkademikView] loadAllAcademicData");
+    // The staff tab's current page is the teacher list of the tab's dialogs.
+    detach(m_scope.get<EmployeeProvider>().fetchEmployees(), "[TabAkademikView] fetchEmployees");
 }
 
 void TabAkademikView::refresh()

@@ -23,13 +23,6 @@ bool sameRecord(const QList<Record> &records, qint64 filterId, const std::option
 
 } // namespace
 
-const QStringList &dayNames()
-{
-    static const QStringList names{QStringLiteral("Senin"), QStringLiteral("Selasa"), QStringLiteral("Rabu"),
-                                   QStringLiteral("Kamis"), QStringLiteral("Jumat"),  QStringLiteral("Sabtu")};
-    return names;
-}
-
 qint64 offeredId(const ScheduleCategoryModel &category)
 {
     return category.serverId.value_or(category.id.value_or(0));

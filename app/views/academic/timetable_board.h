@@ -21,9 +21,6 @@ struct Filter
     int day = 1;
 };
 
-// "Senin" … "Sabtu" for school days 1 to 6.
-const QStringList &dayNames();
-
 // Server id, else local id: the value a category or class is offered under.
 qint64 offeredId(const ScheduleCategoryModel &category);
 qint64 offeredId(const ClassModel &schoolClass);

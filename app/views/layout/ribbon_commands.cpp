@@ -9,6 +9,7 @@
 #include "services/direct_print_service.h"
 #include "views/academic/academic_ribbon_commands.h"
 #include "views/letters/letters_ribbon_commands.h"
+#include "views/students/students_ribbon_commands.h"
 #include "views/staff/staff_ribbon_commands.h"
 #include "widgets/snackbar_host.h"
 
@@ -233,10 +234,10 @@ QList<RibbonCommandGroup> ribbonCommandGroups(RibbonTab tab, const RibbonContext
         return homeGroups(context);
     // "PESERTA DIDIK", "KEPEGAWAIAN" and "AKADEMIK & KELAS": their groups
     // come with those tabs' screens.
+    case RibbonTab::Students:
+        return studentsRibbonGroups(context);
     case RibbonTab::Staff:
         return staffRibbonGroups(context);
-    case RibbonTab::Students:
-        return {};
     case RibbonTab::Academic:
         return academicRibbonGroups(context);
     case RibbonTab::Letters:

@@ -7,6 +7,7 @@
 #include "views/sync/tab_sinkronisasi_view.h"
 #include "views/billing/tab_tagihan_view.h"
 #include "views/letters/tab_persuratan_view.h"
+#include "views/students/tab_siswa_view.h"
 #include "views/staff/tab_kepegawaian_view.h"
 
 #include <QWidget>
@@ -34,6 +35,7 @@ QWidget *emptyPage(RibbonTab tab)
 const std::map<RibbonTab, TabBuilder> &builders()
 {
     static const std::map<RibbonTab, TabBuilder> table{
+        {RibbonTab::Students, [](const TabContext &c) -> QWidget * { return new TabSiswaView(*c.scope); }},
         {RibbonTab::Staff, [](const TabContext &c) -> QWidget * { return new TabKepegawaianView(*c.scope); }},
         {RibbonTab::Academic, [](const TabContext &c) -> QWidget * { return new TabAkademikView(*c.scope); }},
         {RibbonTab::Letters, [](const TabContext &c) -> QWidget * { return new TabPersuratanView(*c.scope); }},

@@ -199,7 +199,7 @@ TEST_F(SchedulesSectionTest, CategoriesAreAddedAndSwitchedLessonSlotsAddedAndRem
 
     find<QPushButton>("subTab_periods")->click();
     EXPECT_EQ(find<QPushButton>("schedulesAddButton")->text(), "Tambah Jam Belajar");
-    find<QPushButton>("periodsEmptyCardAddButton")->click();
+    find<QPushButton>("emptyStateAddButton", find<QWidget>("periodsEmptyCard"))->click();
     QDialog *p = dialog("periodDialog");
     ASSERT_NE(p, nullptr);
     p->findChild<QLineEdit *>("periodNumberField")->setText("dua");

@@ -75,7 +75,7 @@ TEST_F(SubjectsSectionTest, TheTableShowsEachSubjectAndAFilterThatMatchesNothing
     EXPECT_EQ(find<QLabel>("subjectsCount")->text(), "0 Mapel");
     auto *empty = find<QWidget>("subjectsEmptyCard");
     EXPECT_TRUE(empty->isVisible());
-    find<QPushButton>("subjectsEmptyCardAddButton")->click();
+    find<QPushButton>("emptyStateAddButton", find<QWidget>("subjectsEmptyCard"))->click();
     EXPECT_NE(dialog("masterCatalogDialog"), nullptr);
 }
 

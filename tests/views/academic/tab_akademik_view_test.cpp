@@ -3,6 +3,7 @@
 #include "core/database/local_database.h"
 #include "core/database/tables.h"
 #include "providers/academic_provider.h"
+#include "providers/employee_provider.h"
 #include "support/geometry_check.h"
 #include "views/academic/academic_ribbon_commands.h"
 #include "views/academic/class_dialog.h"
@@ -205,6 +206,10 @@ TEST_F(AcademicTabTest, TheDialogSavesOnlyANamedClassAndClosesFirst)
     EXPECT_EQ(find<QComboBox>("classYearField")->currentText(), "2026/2027 (Aktif)");
     // The teacher list arrives from the staff register.
     ASSERT_TRUE(waitUntil([&] { return find<QComboBox>("classTeacherField")->count() >= 1; }));
+    if (const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        spin(50);
+        EXPECT_TRUE(dialog->grab().save(QDir(QString::fromUtf8(dir)).filePath("academic_class_dialog.png")));
+    }
 
     // A blank name leaves it open and sends nothing.
     find<QLineEdit>("classNameField")->setText("   ");
@@ -223,6 +228,25 @@ TEST_F(AcademicTabTest, TheDialogSavesOnlyANamedClassAndClosesFirst)
     EXPECT_EQ(body.value("grade_level_id").toInt(), 7);
     EXPECT_EQ(body.value("academic_year_id").toInt(), 2);
     ASSERT_TRUE(waitUntil([&] { return academic().classes().size() == 4 && !academic().isLoading(); }));
+}
+
+TEST_F(AcademicTabTest, TheTeacherChoicesAreTheStaffPageMembersTheServerKnows)
+{
+    Database &db = *await(LocalDatabase::database());
+    await(db.insert(tables::employees, {{"server_id", 11}, {"name", "Rina Marlina"}, {"nip", "1985"}}));
+    await(db.insert(tables::employees, {{"name", "Guru Baru"}, {"nip", ""}, {"sync_status", "pending"}}));
+    await(db.insert(tables::employees, {{"server_id", 12}, {"name", "Asep"}, {"nip", ""}}));
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return scope->get<EmployeeProvider>().employees().size() == 3; }));
+    ClassDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *teacher = find<QComboBox>("classTeacherField");
+    QStringList labels;
+    for (int i = 0; i < teacher->count(); ++i)
+        labels.append(teacher->itemText(i));
+    EXPECT_EQ(labels, (QStringList{"-- Belum Ditentukan --", "Asep", "Rina Marlina (NIP: 1985)"}));
+    EXPECT_EQ(teacher->itemData(2).toLongLong(), 11);
+    dialog->reject();
 }
 
 TEST_F(AcademicTabTest, EditingKeepsAChoiceNoListShowsUntilAnotherIsPicked)

@@ -1,0 +1,235 @@
+#include "services/student_export.h"
+
+#include "core/database/sql_like.h"
+#include "core/network/api_http.h"
+#include "core/support/clock.h"
+#include "core/support/csv_text.h"
+#include "core/support/error_text.h"
+#include "platform/environment.h"
+#include "providers/student_provider.h"
+#include "providers/student_queries.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace velto::student_export {
+
+namespace {
+
+// Path separators and the characters Windows forbids become "-", so a class
+// name can never lead the file out of its folder.
+QString fileSafe(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c))
+            c = QLatin1Char('-');
+    }
+    while (text.startsWith(QLatin1Char('.')))
+        text[0] = QLatin1Char('-');
+    return text;
+}
+
+QString dashed(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char(' '), QLatin1Char('-'));
+    return fileSafe(out);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(("tidak dapat menulis " + QDir::toNativeSeparators(path) + ": " + file.errorString())
+                                     .toStdString());
+}
+
+QString orDash(const std::optional<QString> &value)
+{
+    return value && !value->isEmpty() ? *value : QStringLiteral("-");
+}
+
+QString orDash(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("-") : value;
+}
+
+} // namespace
+
+QString extensionFor(const QString &format)
+{
+    return format.toLower() == QLatin1String("excel") ? QStringLiteral("xlsx") : QStringLiteral("pdf");
+}
+
+ClassChoice classChoice(const QString &classFilter, const QList<ClassModel> &classes)
+{
+    if (classFilter == StudentProvider::allClasses)
+        return {QStringLiteral("Semua-Kelas"), std::nullopt};
+    for (const ClassModel &c : classes) {
+        if (c.name == classFilter)
+            return {dashed(c.name), c.serverId};
+    }
+    return {dashed(classFilter), std::nullopt};
+}
+
+QString genderKey(const QString &genderFilter)
+{
+    if (genderFilter == QLatin1String("Laki-laki"))
+        return QStringLiteral("male");
+    if (genderFilter == QLatin1String("Perempuan"))
+        return QStringLiteral("female");
+    return {};
+}
+
+QString downloadsFolder()
+{
+    QString home = platform::environmentValue("USERPROFILE").value_or(QString());
+    if (home.isEmpty())
+        home = platform::environmentValue("HOME").value_or(QString());
+    if (home.isEmpty())
+        home = QStringLiteral(".");
+    return QDir(home).filePath(QStringLiteral("Downloads"));
+}
+
+QString genderLetter(const QString &stored)
+{
+    const QString lower = stored.toLower();
+    return stored.toUpper() == QLatin1String("L") || lower == QLatin1String("male")
+                   || lower == QLatin1String("laki-laki")
+               ? QStringLiteral("L")
+               : QStringLiteral("P");
+}
+
+QByteArray csvDocument(const QList<StudentModel> &students)
+{
+    QList<QStringList> rows;
+    rows.reserve(students.size());
+    int number = 0;
+    for (const StudentModel &s : students) {
+        rows.append({QString::number(++number), csv_text::field(s.name), csv_text::field(s.nis),
+                     csv_text::field(s.nisn), csv_text::field(s.className), csv_text::field(genderLetter(s.gender)),
+                     csv_text::field(QStringLiteral("Aktif")), csv_text::field(s.parentName.value_or(QString())),
+                     csv_text::field(s.parentPhone.value_or(QString()))});
+    }
+    return csv_text::document(QStringLiteral("No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu"),
+                              rows);
+}
+
+QByteArray htmlDocument(const QString &label, const QString &classFilter, const QList<StudentModel> &students,
+                        const QDateTime &printedAt)
+{
+    const auto e = [](const QString &text) { return text.toHtmlEscaped(); };
+    QStringList lines;
+    lines << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html>") << QStringLiteral("<head>")
+          << QStringLiteral("<meta charset=\"utf-8\">")
+          << QStringLiteral("<title>Data Siswa - ") + e(label) + QStringLiteral("</title>")
+          << QStringLiteral("<style>")
+          << QStringLiteral("body { font-family: Arial, sans-serif; margin: 30px; color: #1e293b; }")
+          << QStringLiteral("h2 { text-align: center; margin-bottom: 4px; }")
+          << QStringLiteral(".sub { text-align: center; color: #64748b; font-size: 13px; margin-top: 0; }")
+          << QStringLiteral("table { width: 100%; border-collapse: collapse; margin-top: 20px; font-size: 12px; }")
+          << QStringLiteral("th, td { border: 1px solid #cbd5e1; padding: 8px 10px; text-align: left; }")
+          << QStringLiteral("th { background: #f1f5f9; font-weight: bold; }")
+          << QStringLiteral("tr:nth-child(even) { background: #f8fafc; }")
+          << QStringLiteral("button { background: #7c3aed; color: white; border: none; border-radius: 6px; "
+                            "cursor: pointer; padding: 8px 16px; margin-bottom: 12px; }")
+          << QStringLiteral("@media print { button { display: none; } }") << QStringLiteral("</style>")
+          << QStringLiteral("</head>") << QStringLiteral("<body>") << QStringLiteral("<h2>DAFTAR PESERTA DIDIK</h2>")
+          << QStringLiteral("<p class=\"sub\">Rombel: ") + e(classFilter) + QStringLiteral(" | Dicetak pada: ")
+                 + e(printedAt.toString(QStringLiteral("dd MMMM yyyy HH:mm"))) + QStringLiteral("</p>")
+          << QStringLiteral("<button onclick=\"window.print()\">Cetak / Simpan PDF</button>")
+          << QStringLiteral("<table>")
+          << QStringLiteral("<thead><tr><th>No</th><th>NIS</th><th>NISN</th><th>Nama Siswa</th><th>JK</th>"
+                            "<th>Kelas</th><th>Orang Tua</th><th>No Kontak</th></tr></thead>")
+          << QStringLiteral("<tbody>");
+    int number = 0;
+    for (const StudentModel &s : students) {
+        lines << QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td><b>%4</b></td><td>%5</td><td>%6</td>"
+                                "<td>%7</td><td>%8</td></tr>")
+                     .arg(QString::number(++number), e(s.nis), e(orDash(s.nisn)), e(s.name), e(genderLetter(s.gender)),
+                          e(orDash(s.className)), e(orDash(s.parentName)), e(orDash(s.parentPhone)));
+    }
+    lines << QStringLiteral("</tbody>") << QStringLiteral("</table>") << QStringLiteral("</body>")
+          << QStringLiteral("</html>");
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+QCoro::Task<Result> exportStudents(Request request, QList<ClassModel> classes)
+{
+    Result result;
+    result.extension = extensionFor(request.format);
+    const ClassChoice choice = classChoice(request.classFilter, classes);
+    const QString gender = genderKey(request.genderFilter);
+    const QString search = request.search.trimmed();
+    QVariantMap query;
+    if (choice.classId)
+        query.insert(QStringLiteral("class_id"), *choice.classId);
+    if (!gender.isEmpty())
+        query.insert(QStringLiteral("gender"), gender);
+    if (!search.isEmpty()) {
+        query.insert(QStringLiteral("q"), search);
+        query.insert(QStringLiteral("search"), search);
+    }
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    const QString base = QStringLiteral("data-siswa-") + choice.label + QLatin1Char('-') + stamp;
+
+    try {
+        const QString folder = downloadsFolder();
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error(("folder " + QDir::toNativeSeparators(folder) + " tidak dapat dibuat").toStdString());
+
+        // The server's file first; any failure there falls back to a local one.
+        try {
+            const QString path = QStringLiteral("/students/export/") + (result.extension == QLatin1String("xlsx")
+                                                                            ? QStringLiteral("excel")
+                                                                            : QStringLiteral("pdf"));
+            const api_http::Answer answer = co_await api_http::getBytes(path, query);
+            if (answer.status == 200 && !answer.bytes.isEmpty()) {
+                const QString file = QDir(folder).filePath(base + QLatin1Char('.') + result.extension);
+                writeFile(file, answer.bytes);
+                result.success = true;
+                result.made = Made::ServerFile;
+                result.path = QDir::toNativeSeparators(file);
+                co_return result;
+            }
+        } catch (...) {
+            qDebug().noquote() << "[StudentExport] server export failed:" << errorText(std::current_exception());
+        }
+
+        QString where = QStringLiteral("is_active = 1");
+        QVariantList args;
+        if (request.classFilter != StudentProvider::allClasses) {
+            where += QStringLiteral(" AND (class_name = ? OR LOWER(class_name) = ?)");
+            args << request.classFilter << request.classFilter.toLower();
+        }
+        if (gender == QLatin1String("male")) {
+            where += QStringLiteral(" AND (LOWER(gender) = ? OR LOWER(gender) = ?)");
+            args << QStringLiteral("male") << QStringLiteral("l");
+        } else if (gender == QLatin1String("female")) {
+            where += QStringLiteral(" AND (LOWER(gender) = ? OR LOWER(gender) = ?)");
+            args << QStringLiteral("female") << QStringLiteral("p");
+        }
+        if (!search.isEmpty()) {
+            const QStringList columns = {QStringLiteral("name"), QStringLiteral("nis"), QStringLiteral("nisn")};
+            where += QStringLiteral(" AND ") + sql_like::anyColumnContains(columns, search, args);
+        }
+        const QString byName = QStringLiteral("name ASC");
+        const QList<StudentModel> students = co_await student_queries::loadStudents(where, args, byName);
+        const bool csv = result.extension == QLatin1String("xlsx");
+        const QString file = QDir(folder).filePath(base + (csv ? QStringLiteral(".csv") : QStringLiteral(".html")));
+        writeFile(file, csv ? csvDocument(students) : htmlDocument(choice.label, request.classFilter, students, Clock::now()));
+        result.success = true;
+        result.made = csv ? Made::LocalCsv : Made::LocalHtml;
+        result.path = QDir::toNativeSeparators(file);
+    } catch (...) {
+        result.success = false;
+        result.error = errorText(std::current_exception());
+        qWarning().noquote() << "[StudentExport] export failed:" << result.error;
+    }
+    co_return result;
+}
+
+} // namespace velto::student_export

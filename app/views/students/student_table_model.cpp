@@ -1,0 +1,340 @@
+#include "views/students/student_table_model.h"
+
+#include "providers/student_provider.h"
+#include "views/students/tab_siswa_view.h"
+#include "widgets/chip.h"
+#include "widgets/theme.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+namespace velto {
+
+namespace {
+
+bool isFemaleMark(const StudentModel &s)
+{
+    return s.gender == QLatin1String("P");
+}
+
+QString orDash(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+constexpr StudentAction kActions[] = {StudentAction::Detail, StudentAction::Edit, StudentAction::Delete};
+
+} // namespace
+
+StudentTableModel::StudentTableModel(StudentProvider &students, QObject *parent)
+    : QAbstractTableModel(parent), m_students(students)
+{
+    refresh();
+}
+
+void StudentTableModel::refresh()
+{
+    const auto &students = m_students.students();
+    bool same = students.size() == m_rows.size() && m_page == m_students.currentPage();
+    for (int i = 0; same && i < students.size(); ++i)
+        same = students.at(i).id == m_rows.at(i).id;
+    if (!same) {
+        beginResetModel();
+        m_rows = students;
+        m_page = m_students.currentPage();
+        endResetModel();
+        return;
+    }
+    m_rows = students;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
+}
+
+const StudentModel *StudentTableModel::studentAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+}
+
+int StudentTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int StudentTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant StudentTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList titles{QStringLiteral("NO"),     QStringLiteral("SISWA"),  QStringLiteral("NIS / NISN"),
+                                    QStringLiteral("KELAS"),  QStringLiteral("GENDER"), QStringLiteral("STATUS"),
+                                    QStringLiteral("AKSI")};
+    return titles.value(section);
+}
+
+QVariant StudentTableModel::data(const QModelIndex &index, int role) const
+{
+    const StudentModel *s = studentAt(index.row());
+    if (!s)
+        return {};
+    const auto &pal = theme::palette();
+    const QString email = s->email && !s->email->isEmpty() ? *s->email : QStringLiteral("Tanpa email");
+    if (role == InitialsRole)
+        return TabSiswaView::_getInitials(s->name);
+    if (role == Qt::ForegroundRole) {
+        if (index.column() == Class)
+            return s->className.isEmpty() ? pal.grey : pal.primary;
+        if (index.column() == Gender)
+            return isFemaleMark(*s) ? pal.violet : pal.primary;
+        if (index.column() == Status)
+            return pal.success;
+        return {};
+    }
+    if (role == SecondLineRole) {
+        if (index.column() == Student)
+            return email;
+        if (index.column() == Numbers)
+            return QStringLiteral("NISN: ") + orDash(s->nisn);
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole && index.column() == No)
+        return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
+        return {};
+    switch (index.column()) {
+    case No:
+        return (m_page - 1) * StudentProvider::pageSize + index.row() + 1;
+    case Student:
+        if (role == Qt::AccessibleTextRole)
+            return s->name + QStringLiteral(", ") + email;
+        return s->name;
+    case Numbers:
+        if (role == Qt::AccessibleTextRole)
+            return QStringLiteral("NIS ") + orDash(s->nis) + QStringLiteral(", NISN ") + orDash(s->nisn);
+        return orDash(s->nis);
+    case Class:
+        return s->className.isEmpty() ? QStringLiteral("Belum diatur") : s->className;
+    case Gender:
+        return isFemaleMark(*s) ? QStringLiteral("Perempuan") : QStringLiteral("Laki-laki");
+    case Status:
+        return QStringLiteral("Aktif");
+    case Actions:
+        if (role == Qt::DisplayRole)
+            return {};
+        return QStringLiteral("Lihat Detail (Enter), Edit Siswa (F2), Hapus Siswa (Delete)");
+    default:
+        return {};
+    }
+}
+
+// --- delegate -----------------------------------------------------------------
+
+StudentTableDelegate::StudentTableDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+QRect StudentTableDelegate::actionRect(const QRect &cell, StudentAction action)
+{
+    const int size = 26;
+    const int gap = 4;
+    const int x = cell.left() + 6 + int(action) * (size + gap);
+    return QRect(x, cell.center().y() - size / 2, size, size);
+}
+
+QString StudentTableDelegate::tooltip(StudentAction action)
+{
+    switch (action) {
+    case StudentAction::Detail:
+        return QStringLiteral("Lihat Detail");
+    case StudentAction::Edit:
+        return QStringLiteral("Edit Siswa");
+    case StudentAction::Delete:
+        return QStringLiteral("Hapus Siswa");
+    }
+    return {};
+}
+
+QSize StudentTableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(qMax(size.height(), 50));
+    if (index.column() == StudentTableModel::Actions)
+        size.setWidth(3 * 26 + 2 * 4 + 12);
+    return size;
+}
+
+void StudentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int column = index.column();
+    if (column == StudentTableModel::No) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // Background and selection as a plain cell, the content drawn here.
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    base.text.clear();
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
+
+    const QColor accent = index.data(Qt::ForegroundRole).value<QColor>();
+    const QPoint left(option.rect.left() + 8, option.rect.center().y());
+    switch (column) {
+    case StudentTableModel::Student:
+        paintStudent(painter, option, index);
+        break;
+    case StudentTableModel::Numbers:
+        paintTwoLines(painter, option, index);
+        break;
+    case StudentTableModel::Class:
+    case StudentTableModel::Status:
+        paintPill(painter, left, index.data().toString(), accent, option.font);
+        break;
+    case StudentTableModel::Gender: {
+        painter->save();
+        const bool female = index.data().toString() == QLatin1String("Perempuan");
+        QFont mark = option.font;
+        mark.setPointSizeF(option.font.pointSizeF() * 1.3);
+        mark.setBold(true);
+        painter->setFont(mark);
+        painter->setPen(accent);
+        const QRect markBox(option.rect.left() + 6, option.rect.top(), 18, option.rect.height());
+        painter->drawText(markBox, Qt::AlignCenter, female ? QStringLiteral("\u2640") : QStringLiteral("\u2642"));
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        const QRect textBox = option.rect.adjusted(28, 0, -4, 0);
+        painter->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textBox.width()));
+        painter->restore();
+        break;
+    }
+    case StudentTableModel::Actions:
+        paintActions(painter, option);
+        break;
+    default:
+        break;
+    }
+}
+
+void StudentTableDelegate::paintStudent(QPainter *painter, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    const auto &pal = theme::palette();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const int d = 34;
+    const QRect avatar(option.rect.left() + 8, option.rect.center().y() - d / 2, d, d);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(pal.primaryContainer);
+    painter->drawEllipse(avatar);
+    QFont initials = option.font;
+    initials.setBold(true);
+    painter->setFont(initials);
+    painter->setPen(pal.primary);
+    painter->drawText(avatar, Qt::AlignCenter, index.data(StudentTableModel::InitialsRole).toString());
+    painter->restore();
+
+    QStyleOptionViewItem text = option;
+    text.rect = option.rect.adjusted(d + 16, 0, 0, 0);
+    paintTwoLines(painter, text, index);
+}
+
+void StudentTableDelegate::paintTwoLines(QPainter *painter, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index) const
+{
+    const auto &pal = theme::palette();
+    painter->save();
+    const QRect area = option.rect.adjusted(6, 6, -6, -6);
+    QFont first = option.font;
+    first.setBold(true);
+    QFont second = option.font;
+    second.setPointSizeF(option.font.pointSizeF() * 0.85);
+    const QFontMetrics firstMetrics(first);
+    const QFontMetrics secondMetrics(second);
+    const int total = firstMetrics.height() + 2 + secondMetrics.height();
+    const int top = area.top() + qMax(0, (area.height() - total) / 2);
+    painter->setFont(first);
+    painter->setPen(pal.onSurface);
+    painter->drawText(QRect(area.left(), top, area.width(), firstMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      firstMetrics.elidedText(index.data().toString(), Qt::ElideRight, area.width()));
+    painter->setFont(second);
+    painter->setPen(pal.onSurfaceVariant);
+    const QString line = index.data(StudentTableModel::SecondLineRole).toString();
+    painter->drawText(QRect(area.left(), top + firstMetrics.height() + 2, area.width(), secondMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, secondMetrics.elidedText(line, Qt::ElideRight, area.width()));
+    painter->restore();
+}
+
+void StudentTableDelegate::paintActions(QPainter *painter, const QStyleOptionViewItem &option) const
+{
+    const auto &pal = theme::palette();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    for (StudentAction a : kActions) {
+        const QRect r = actionRect(option.rect, a);
+        const QColor colour = a == StudentAction::Delete ? pal.error : a == StudentAction::Edit ? pal.amber : pal.primary;
+        painter->setPen(QPen(colour, 1.5));
+        painter->setBrush(Qt::NoBrush);
+        const QRectF g = QRectF(r).adjusted(6, 6, -6, -6);
+        switch (a) {
+        case StudentAction::Detail: // an eye
+            painter->drawEllipse(g.adjusted(0, 3, 0, -3));
+            painter->setBrush(colour);
+            painter->drawEllipse(g.center(), 2.2, 2.2);
+            break;
+        case StudentAction::Edit: { // a pencil
+            QPainterPath pencil;
+            pencil.moveTo(g.left(), g.bottom());
+            pencil.lineTo(g.left() + 2, g.bottom() - 5);
+            pencil.lineTo(g.right() - 3, g.top());
+            pencil.lineTo(g.right(), g.top() + 3);
+            pencil.lineTo(g.left() + 5, g.bottom() - 2);
+            pencil.closeSubpath();
+            painter->drawPath(pencil);
+            break;
+        }
+        case StudentAction::Delete: // a bin
+            painter->drawRect(QRectF(g.left() + 2, g.top() + 3, g.width() - 4, g.height() - 2));
+            painter->drawLine(QPointF(g.left(), g.top() + 2), QPointF(g.right(), g.top() + 2));
+            painter->drawLine(QPointF(g.center().x() - 2, g.top()), QPointF(g.center().x() + 2, g.top()));
+            break;
+        }
+    }
+    painter->restore();
+}
+
+bool StudentTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index)
+{
+    if (index.column() == StudentTableModel::Actions && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        for (StudentAction a : kActions) {
+            if (actionRect(option.rect, a).contains(mouse->position().toPoint())) {
+                Q_EMIT triggered(a, index.row());
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool StudentTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index)
+{
+    if (index.column() == StudentTableModel::Actions) {
+        for (StudentAction a : kActions) {
+            if (actionRect(option.rect, a).contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), tooltip(a), view);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace velto

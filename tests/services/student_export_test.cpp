@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "core/database/local_database.h"
+#include "core/network/api_client.h"
+#include "core/security/credential_vault.h"
+#include "core/support/clock.h"
+#include "services/student_export.h"
+#include "support/await.h"
+#include "support/fake_school_server.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace velto;
+using velto::test::await;
+using velto::test::FakeReply;
+using velto::test::FakeSchoolServer;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class StudentExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(profile.isValid());
+        home.emplace("USERPROFILE", profile.path().toUtf8());
+        Clock::setForTests(QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7)));
+        ASSERT_TRUE(server.start());
+        server.setRequireAuth(false);
+        await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
+        ApiClient::instance().resetClient();
+        db = await(LocalDatabase::database());
+        const auto add = [this](Row row) { await(db->insert(QStringLiteral("students"), row)); };
+        add({{"name", "Budi \"Bebek\" Santoso"}, {"nis", "=1+2"}, {"gender", "L"}, {"class_name", "Kelas 7 A"},
+             {"parent_name", "Pak Budi"}, {"parent_phone", "0812"}});
+        add({{"name", "<b>Ani</b>"}, {"nis", "2602"}, {"gender", "female"}, {"class_name", "kelas 7 a"}, {"is_alumni", 1}});
+        add({{"name", "Cici Tidak Aktif"}, {"gender", "P"}, {"class_name", "Kelas 7 A"}, {"is_active", 0}});
+        add({{"name", "Dodi"}, {"gender", "L"}, {"class_name", "Kelas 8 B"}});
+    }
+    void TearDown() override { Clock::resetForTests(); }
+
+    ClassModel schoolClass(qint64 id, std::optional<qint64> serverId, const QString &name)
+    {
+        ClassModel c;
+        c.id = id;
+        c.serverId = serverId;
+        c.name = name;
+        return c;
+    }
+
+    student_export::Result run(QString format, QString classFilter, QString gender = QStringLiteral("Semua Gender"),
+                               QString search = {}, QList<ClassModel> classes = {})
+    {
+        student_export::Request request{std::move(format), std::move(classFilter), std::move(gender), std::move(search)};
+        return await(student_export::exportStudents(request, classes));
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir profile;
+    std::optional<test::ScopedEnv> home;
+    FakeSchoolServer server;
+    Database *db = nullptr;
+};
+
+TEST_F(StudentExportTest, ServerFileWithTheFiltersAsQuery)
+{
+    const QList<ClassModel> classes = {schoolClass(7, 70, QStringLiteral("Kelas 7 A"))};
+    const auto result = run("Excel", "Kelas 7 A", "Perempuan", "  ani ", classes);
+    ASSERT_TRUE(result.success) << result.error.toStdString();
+    EXPECT_EQ(result.made, student_export::Made::ServerFile);
+    EXPECT_EQ(QFileInfo(result.path).fileName(), "data-siswa-Kelas-7-A-2026-12-16_090507.xlsx");
+    EXPECT_EQ(QFileInfo(result.path).absolutePath(), QDir(profile.path()).filePath("Downloads"));
+    EXPECT_TRUE(read(result.path).startsWith("PK"));
+    const auto request = server.lastRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->path, "/students/export/excel");
+    EXPECT_EQ(request->query.value("class_id"), "70");
+    EXPECT_EQ(request->query.value("gender"), "female");
+    EXPECT_EQ(request->query.value("q"), "ani");
+    EXPECT_EQ(request->query.value("search"), "ani");
+
+    // Every class, or a class the server does not know: no class id.
+    for (const auto &[filter, known] : {std::pair<QString, QList<ClassModel>>{"Semua Kelas", classes},
+                                        {"Kelas 7 A", {schoolClass(1000000001, std::nullopt, "Kelas 7 A")}},
+                                        {"Tak Ada", classes}}) {
+        run("pdf", filter, "Semua Gender", {}, known);
+        EXPECT_FALSE(server.lastRequest()->query.contains("class_id")) << filter.toStdString();
+        EXPECT_FALSE(server.lastRequest()->query.contains("gender"));
+    }
+}
+
+TEST_F(StudentExportTest, LocalCsvWhenTheServerCannotDeliver)
+{
+    // An empty 200 counts as no file, as do errors and silence.
+    const FakeReply replies[] = {FakeReply::rawText(200, QByteArray(), "application/octet-stream"),
+                                 FakeReply::error(500)};
+    for (const FakeReply &reply : replies) {
+        server.scriptNext("GET", "/students/export/excel", reply);
+        const auto result = run("excel", "Kelas 7 A");
+        ASSERT_TRUE(result.success) << result.error.toStdString();
+        EXPECT_EQ(result.made, student_export::Made::LocalCsv);
+        EXPECT_TRUE(result.path.endsWith("data-siswa-Kelas-7-A-2026-12-16_090507.csv"));
+        const QByteArray csv = read(result.path);
+        EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
+        // Active students of the class in any letter case, alumni included, the inactive left out.
+        EXPECT_EQ(QString::fromUtf8(csv.mid(3)),
+                  "No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n"
+                  "1,\"<b>Ani</b>\",\"2602\",\"\",\"kelas 7 a\",\"P\",\"Aktif\",\"\",\"\"\n"
+                  "2,\"Budi \"\"Bebek\"\" Santoso\",\"'=1+2\",\"\",\"Kelas 7 A\",\"L\",\"Aktif\",\"Pak Budi\",\"0812\"\n");
+    }
+}
+
+TEST_F(StudentExportTest, LocalHtmlEscapesEveryValue)
+{
+    server.stop();
+    const auto result = run("pdf", "Semua Kelas", "Laki-laki");
+    ASSERT_TRUE(result.success) << result.error.toStdString();
+    EXPECT_EQ(result.made, student_export::Made::LocalHtml);
+    EXPECT_TRUE(result.path.endsWith("data-siswa-Semua-Kelas-2026-12-16_090507.html"));
+    const QString html = QString::fromUtf8(read(result.path));
+    EXPECT_TRUE(html.contains("<title>Data Siswa - Semua-Kelas</title>"));
+    EXPECT_TRUE(html.contains("Rombel: Semua Kelas | Dicetak pada: 16 December 2026 09:05"));
+    EXPECT_TRUE(html.contains("<b>Budi &quot;Bebek&quot; Santoso</b>"));
+    EXPECT_TRUE(html.contains("<b>Dodi</b>"));
+    EXPECT_FALSE(html.contains("Ani")); // female
+    EXPECT_TRUE(html.contains("Cetak / Simpan PDF"));
+
+    const auto marked = run("pdf", "<script>");
+    ASSERT_TRUE(marked.success);
+    EXPECT_TRUE(QString::fromUtf8(read(marked.path)).contains("Rombel: &lt;script&gt;"));
+}
+
+TEST_F(StudentExportTest, FileNamesFromClassNamesStayInTheFolder)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Semua Kelas", "Semua-Kelas"},
+        {"Kelas 7 A", "Kelas-7-A"},
+        {"../../etc/X", "-.-..-etc-X"},
+        {"C:\\Windows", "C--Windows"},
+        {"a*b?c\"d<e>f|g", "a-b-c-d-e-f-g"},
+    };
+    for (const auto &[filter, label] : cases)
+        EXPECT_EQ(student_export::classChoice(QString::fromUtf8(filter), {}).label, QString::fromUtf8(label)) << filter;
+
+    server.stop();
+    const auto result = run("excel", "../../x");
+    ASSERT_TRUE(result.success);
+    EXPECT_EQ(QFileInfo(result.path).absolutePath(), QDir(profile.path()).filePath("Downloads"));
+}
+
+TEST_F(StudentExportTest, AFolderThatCannotBeMadeIsAFailure)
+{
+    QFile blocker(QDir(profile.path()).filePath("Downloads"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    const auto result = run("excel", "Semua Kelas");
+    EXPECT_FALSE(result.success);
+    EXPECT_FALSE(result.error.isEmpty());
+}
+
+} // namespace
