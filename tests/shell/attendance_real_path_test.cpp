@@ -86,19 +86,8 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
 {
     if (!dev.start())
         GTEST_SKIP() << "the sample school server is not built";
-    storeServer(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
-    ApiClient::instance().resetClient();
-
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
-    LoginView *login = loginView();
-    ASSERT_TRUE(waitForLoginIdle(login));
-    typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
-    AppProvider &app = scope->get<AppProvider>();
-    ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
+    signInAndSync(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
+    ASSERT_FALSE(HasFatalFailure());
 
     // The students tab's visit: academic data and the sheet.
     AcademicProvider &academic = scope->get<AcademicProvider>();
@@ -128,13 +117,8 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
     // The program again, with the server stopped.
     host.reset();
     dev.stop();
-    router.reset();
-    flushDeletes();
-    scope.reset();
-    ApiClient::instance().resetClient();
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+    restartSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
     AcademicProvider &academicAgain = scope->get<AcademicProvider>();
     ASSERT_TRUE(waitUntil([&] { return !academicAgain.isLoading() && !academicAgain.classes().isEmpty(); }, 20000));
     AttendanceProvider &again = scope->get<AttendanceProvider>();
