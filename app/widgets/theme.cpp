@@ -170,6 +170,8 @@ QPushButton[role="segment"] { background: %surface; color: %onSurface; border: 1
 QPushButton[role="segment"][selected="true"] { color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="segment"][selected="true"][tone="primary"] { background: %primary; }
 QPushButton[role="segment"][selected="true"][tone="secondary"] { background: %onSurfaceVariant; }
+QPushButton[role="segment"][compact="true"] { border-radius: 4px; padding: 6px 4px; font-weight: normal; }
+QPushButton[role="segment"][compact="true"][selected="true"] { font-weight: bold; }
 QPushButton[role="navPill"] { background: transparent; color: %onSurface; border: 1px solid %outlineVariant; border-radius: 16px; padding: 6px 14px; font-weight: 500; }
 QPushButton[role="navPill"]:hover { background: %background; }
 QPushButton[role="navPill"][selected="true"] { background: %onSurface; color: %onPrimary; font-weight: bold; border: none; }
@@ -237,6 +239,8 @@ QFrame[role="card"][tone="primary"] { border: 1px solid %primary; }
 QFrame[role="card"][tone="amber"] { border: 1px solid %amber; }
 QFrame[role="card"][tone="error"] { border: 1px solid %error; }
 QFrame[role="subscription"] { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %violet, stop:1 %violetDeep); }
+QFrame[role="banner"] { background: %primaryTone20; border: none; }
+QFrame[role="banner"] QLabel { color: %onPrimary; background: transparent; }
 QFrame[role="panel"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 16px; }
 QWidget[role="menuPanel"] { background: %surface; border-radius: 12px; }
 QFrame[role="box"] { background: %surfaceTint; border: 1px solid %outlineVariant; border-radius: 10px; }
@@ -290,6 +294,7 @@ QLabel[tone="onPrimary"] { color: %onPrimary; background: transparent; }
         {QStringLiteral("%primaryContainerDark"), tone(primary, 75)},
         {QStringLiteral("%primaryContainer"), p.primaryContainer},
         {QStringLiteral("%primaryTone85"), tone(primary, 85)},
+        {QStringLiteral("%primaryTone20"), tone(primary, 20)},
         {QStringLiteral("%primaryDarker"), primary.darker(115)},
         {QStringLiteral("%primaryLighter"), primary.lighter(130)},
         {QStringLiteral("%primaryHover"), tone(primary, 35)},

@@ -12,6 +12,7 @@
 #include "views/attendance/presensi_pegawai_view.h"
 #include "views/attendance/presensi_siswa_view.h"
 #include "widgets/theme.h"
+#include "support/find_child.h"
 
 #include <QApplication>
 
@@ -20,6 +21,8 @@
 #include <QListView>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using velto::test::child;
 
 namespace velto::test {
 namespace {

@@ -11,6 +11,7 @@
 #include "support/fake_addons.h"
 #include "support/fake_binding.h"
 #include "support/fake_school_server.h"
+#include "support/find_child.h"
 #include "views/auth/login_view.h"
 #include "views/auth/root_auth_router.h"
 #include "views/layout/office_ribbon_scaffold.h"
@@ -103,10 +104,10 @@ protected:
 
     void typeCredentials(LoginView *view, const QString &identifier, const QString &password)
     {
-        view->identifierField()->clear();
-        QTest::keyClicks(view->identifierField(), identifier);
-        view->passwordField()->clear();
-        QTest::keyClicks(view->passwordField(), password);
+        child<QLineEdit>(view, "identifierField")->clear();
+        QTest::keyClicks(child<QLineEdit>(view, "identifierField"), identifier);
+        child<QLineEdit>(view, "passwordField")->clear();
+        QTest::keyClicks(child<QLineEdit>(view, "passwordField"), password);
     }
 
     // The clerk's way in against a running sample server: the sign-in screen
@@ -122,7 +123,7 @@ protected:
         LoginView *login = loginView();
         ASSERT_TRUE(waitForLoginIdle(login));
         typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-        QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
         ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
         AppProvider &app = scope->get<AppProvider>();
         ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
