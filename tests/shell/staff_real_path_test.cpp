@@ -34,7 +34,7 @@ protected:
         waitUntil([&] { return !staff.isLoading() && !staff.employees().isEmpty(); });
         spin(300);
         QStringList names;
-        auto *table = mainWindow()->tabContent()->findChild<QTableView *>(QStringLiteral("staffTable"));
+        auto *table = currentTab(mainWindow())->findChild<QTableView *>(QStringLiteral("staffTable"));
         if (!table)
             return names;
         for (int r = 0; r < table->model()->rowCount(); ++r)
@@ -57,22 +57,11 @@ TEST_F(StaffRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
 {
     if (!dev.start())
         GTEST_SKIP() << "the sample school server is not built";
-    storeServer(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
-    ApiClient::instance().resetClient();
-
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
-    LoginView *login = loginView();
-    ASSERT_TRUE(waitForLoginIdle(login));
-    typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
-    AppProvider &app = scope->get<AppProvider>();
-    ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
+    signInAndSync(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
+    ASSERT_FALSE(HasFatalFailure());
 
     const QStringList online = openStaffTab();
-    ASSERT_TRUE(qobject_cast<TabKepegawaianView *>(mainWindow()->tabContent()));
+    ASSERT_TRUE(qobject_cast<TabKepegawaianView *>(currentTab(mainWindow())));
     EXPECT_TRUE(online.contains(QStringLiteral("Siti Rahmawati, S.Pd."))) << online.join(", ").toStdString();
     EXPECT_TRUE(online.contains(QStringLiteral("Agus Wijaya"))) << online.join(", ").toStdString();
     EXPECT_EQ(scope->get<EmployeeProvider>().pnsCount(), 3); // two PNS and one Tetap Yayasan
@@ -80,13 +69,8 @@ TEST_F(StaffRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
 
     // The program again, with the server stopped.
     dev.stop();
-    router.reset();
-    flushDeletes();
-    scope.reset();
-    ApiClient::instance().resetClient();
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+    restartSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(openStaffTab(), online);
     shot(QStringLiteral("real_staff_offline.png"));
 }
