@@ -49,6 +49,19 @@ Row numberingRow(Transaction &txn)
     return rows.isEmpty() ? Row{} : rows.first();
 }
 
+// The next number, formatted from the numbering row and counted.
+QString takeNumber(Transaction &txn, const QString &category, const QString &subject, const QDateTime &date)
+{
+    const Row numbering = numberingRow(txn);
+    const QString number = LetterProvider::formatReferenceNumber(
+        read::textOr(numbering.value(QStringLiteral("format")), LetterProvider::defaultFormat),
+        read::lenientInt(numbering.value(QStringLiteral("last_number"))).value_or(0),
+        read::textOr(numbering.value(QStringLiteral("unit_code")), LetterProvider::defaultUnit), category, subject,
+        date);
+    txn.execute(QStringLiteral("UPDATE numberings SET last_number = last_number + 1"));
+    return number;
+}
+
 } // namespace
 
 LetterProvider::LetterProvider(QObject *parent) : QObject(parent) {}
@@ -292,16 +305,8 @@ QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
         Database *db = co_await LocalDatabase::database();
         std::function<QString(Transaction &)> body =
             [row, numberHere, numberDate, category, subject](Transaction &txn) mutable {
-                if (numberHere) {
-                    const Row numbering = numberingRow(txn);
-                    const QString number = formatReferenceNumber(
-                        read::textOr(numbering.value(QStringLiteral("format")), defaultFormat),
-                        read::lenientInt(numbering.value(QStringLiteral("last_number"))).value_or(0),
-                        read::textOr(numbering.value(QStringLiteral("unit_code")), defaultUnit),
-                        category, subject, numberDate);
-                    txn.execute(QStringLiteral("UPDATE numberings SET last_number = last_number + 1"));
-                    row.insert(QStringLiteral("reference_number"), number);
-                }
+                if (numberHere)
+                    row.insert(QStringLiteral("reference_number"), takeNumber(txn, category, subject, numberDate));
                 txn.insert(tables::correspondence, row);
                 return row.value(QStringLiteral("reference_number")).toString();
             };
@@ -321,13 +326,7 @@ QCoro::Task<std::optional<QString>> LetterProvider::takeNextReferenceNumber(QStr
     try {
         Database *db = co_await LocalDatabase::database();
         std::function<QString(Transaction &)> body = [category, subject, date](Transaction &txn) {
-            const Row numbering = numberingRow(txn);
-            const QString number = formatReferenceNumber(
-                read::textOr(numbering.value(QStringLiteral("format")), defaultFormat),
-                read::lenientInt(numbering.value(QStringLiteral("last_number"))).value_or(0),
-                read::textOr(numbering.value(QStringLiteral("unit_code")), defaultUnit), category, subject, date);
-            txn.execute(QStringLiteral("UPDATE numberings SET last_number = last_number + 1"));
-            return number;
+            return takeNumber(txn, category, subject, date);
         };
         const QString number = co_await db->transaction<QString>(std::move(body));
         co_return number;

@@ -154,12 +154,24 @@ QPushButton[role="option"] { background: %surface; color: %onSurface; border: 1p
 QPushButton[role="option"]:hover { background: %background; }
 QPushButton[role="option"]:disabled { color: %grey; }
 QPushButton[role="option"][selected="true"][tone="primary"] { background: %primaryContainer; color: %primary; border: 2px solid %primary; font-weight: bold; }
+QPushButton[role="option"][selected="true"][tone="violet"] { background: %violetContainer; color: %violet; border: 2px solid %violet; font-weight: bold; }
+QPushButton[role="option"][compact="true"] { padding: 4px 2px; }
+QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 6px 12px; }
+QPushButton[role="modeTab"] { background: transparent; color: %onSurfaceVariant; border: none; border-radius: 6px; padding: 5px 10px; }
+QPushButton[role="modeTab"][selected="true"] { background: %violet; color: %onPrimary; font-weight: bold; }
+QPushButton[role="text"][compact="true"] { padding: 0px; }
+QToolButton[role="toggle"] { color: %grey; }
+QToolButton[role="toggle"][selected="true"] { color: %violet; }
 QPushButton[role="option"][selected="true"][tone="success"] { background: %successContainer; color: %success; border: 2px solid %success; font-weight: bold; }
+QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
+QPushButton[role="success"]:hover { background: %successDark; }
 QPushButton[role="option"][selected="true"][tone="error"] { background: %errorContainer; color: %error; border: 2px solid %error; font-weight: bold; }
 QPushButton[role="segment"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
 QPushButton[role="segment"][selected="true"] { color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="segment"][selected="true"][tone="primary"] { background: %primary; }
 QPushButton[role="segment"][selected="true"][tone="secondary"] { background: %onSurfaceVariant; }
+QPushButton[role="segment"][compact="true"] { border-radius: 4px; padding: 6px 4px; font-weight: normal; }
+QPushButton[role="segment"][compact="true"][selected="true"] { font-weight: bold; }
 QPushButton[role="navPill"] { background: transparent; color: %onSurface; border: 1px solid %outlineVariant; border-radius: 16px; padding: 6px 14px; font-weight: 500; }
 QPushButton[role="navPill"]:hover { background: %background; }
 QPushButton[role="navPill"][selected="true"] { background: %onSurface; color: %onPrimary; font-weight: bold; border: none; }
@@ -218,12 +230,17 @@ QProgressBar[tone="violet"]::chunk { background: %violet; }
 QProgressBar[tone="success"]::chunk { background: %success; }
 *[role="page"] { background: %background; }
 QFrame[role="card"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 8px; }
+QFrame[role="card"][tone="muted"] { background: %background; }
+QFrame[role="segmentBar"] { background: %background; border-radius: 8px; border: none; }
+QWidget[role="sidePanel"] { border-right: 1px solid %outlineVariant; }
 QFrame[role="card"][tone="violet"] { background: %violetWash; border: 1px solid %violet; }
 QFrame[role="card"][tone="success"] { border: 1px solid %success; }
 QFrame[role="card"][tone="primary"] { border: 1px solid %primary; }
 QFrame[role="card"][tone="amber"] { border: 1px solid %amber; }
 QFrame[role="card"][tone="error"] { border: 1px solid %error; }
 QFrame[role="subscription"] { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %violet, stop:1 %violetDeep); }
+QFrame[role="banner"] { background: %primaryTone20; border: none; }
+QFrame[role="banner"] QLabel { color: %onPrimary; background: transparent; }
 QFrame[role="panel"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 16px; }
 QWidget[role="menuPanel"] { background: %surface; border-radius: 12px; }
 QFrame[role="box"] { background: %surfaceTint; border: 1px solid %outlineVariant; border-radius: 10px; }
@@ -251,8 +268,13 @@ QLabel[role="affix"] { background: %background; color: %onSurfaceVariant; border
 QLabel[role="note"] { background: %background; border-radius: 6px; padding: 8px; font-weight: bold; }
 QLabel[role="notice"][tone="success"] { background: %successContainer; color: %successDark; border-radius: 6px; padding: 8px; }
 QLabel[role="notice"][tone="error"] { background: %errorContainer; color: %error; border-radius: 6px; padding: 8px; }
+QLabel[role="notice"][tone="violet"] { background: %violetContainer; color: %violet; border-radius: 6px; padding: 8px; font-weight: bold; }
 QLabel[role="notice"][tone="amber"] { background: %amberContainer; color: %onAmberContainer; border-radius: 6px; padding: 8px; }
+QLabel[role="circleBadge"] { border: 3px solid %onSurfaceVariant; border-radius: 22px; font-size: 20px; font-weight: bold; color: %onSurfaceVariant; }
+QLabel[role="circleBadge"][tone="orange"] { border-color: %orange; color: %orange; }
 QLabel[role="badge"] { color: %onPrimary; border-radius: 4px; padding: 1px 6px; font-weight: bold; }
+QLabel[role="badge"][tone="amber"] { color: %amber; background: %amberContainer; border-radius: 6px; padding: 3px 6px; }
+QLabel[role="spark"] { color: %onPrimary; font-size: 20px; border-radius: 10px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %violet, stop:1 %primary); }
 QLabel[role="badge"][tone="primary"] { color: %onPrimary; background: %primary; }
 QLabel[role="badge"][tone="secondary"] { color: %onPrimary; background: %onSurfaceVariant; }
 *[tone="secondary"] { color: %onSurfaceVariant; }
@@ -272,6 +294,7 @@ QLabel[tone="onPrimary"] { color: %onPrimary; background: transparent; }
         {QStringLiteral("%primaryContainerDark"), tone(primary, 75)},
         {QStringLiteral("%primaryContainer"), p.primaryContainer},
         {QStringLiteral("%primaryTone85"), tone(primary, 85)},
+        {QStringLiteral("%primaryTone20"), tone(primary, 20)},
         {QStringLiteral("%primaryDarker"), primary.darker(115)},
         {QStringLiteral("%primaryLighter"), primary.lighter(130)},
         {QStringLiteral("%primaryHover"), tone(primary, 35)},

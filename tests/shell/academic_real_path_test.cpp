@@ -9,6 +9,7 @@
 #include "core/network/api_client.h"
 #include "providers/academic_provider.h"
 #include "views/academic/tab_akademik_view.h"
+#include "support/find_child.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -17,6 +18,9 @@
 #include <QDir>
 #include <QListView>
 #include <QTableView>
+
+using velto::test::child;
+using velto::test::currentTab;
 
 namespace velto::test {
 namespace {
@@ -45,13 +49,13 @@ protected:
         spin(100);
         waitUntil([&] { return !academic.isLoading(); }, 20000);
         spin(200);
-        return qobject_cast<TabAkademikView *>(mainWindow()->tabContent());
+        return qobject_cast<TabAkademikView *>(currentTab(mainWindow()));
     }
 
     QStringList shownClasses()
     {
         QStringList out;
-        auto *grid = mainWindow()->tabContent()->findChild<QListView *>(QStringLiteral("classGrid"));
+        auto *grid = currentTab(mainWindow())->findChild<QListView *>(QStringLiteral("classGrid"));
         if (!grid)
             return out;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
@@ -73,7 +77,7 @@ protected:
         academic.setClassViewMode(QStringLiteral("grid"));
         shot(prefix + QStringLiteral("_grid.png"));
         academic.setClassViewMode(QStringLiteral("table"));
-        auto *table = mainWindow()->tabContent()->findChild<QTableView *>(QStringLiteral("classTable"));
+        auto *table = currentTab(mainWindow())->findChild<QTableView *>(QStringLiteral("classTable"));
         ASSERT_TRUE(table);
         EXPECT_TRUE(table->isVisible());
         shot(prefix + QStringLiteral("_table.png"));
@@ -96,7 +100,7 @@ TEST_F(AcademicRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
     LoginView *login = loginView();
     ASSERT_TRUE(waitForLoginIdle(login));
     typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
     AppProvider &app = scope->get<AppProvider>();
     ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));

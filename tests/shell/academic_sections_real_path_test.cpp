@@ -9,12 +9,15 @@
 #include "core/network/api_client.h"
 #include "providers/academic_provider.h"
 #include "views/academic/tab_akademik_view.h"
+#include "support/find_child.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
 #include <QListView>
 #include <QTableView>
+
+using velto::test::currentTab;
 
 namespace velto::test {
 namespace {
@@ -37,13 +40,13 @@ protected:
         spin(100);
         waitUntil([&] { return !academic().isLoading(); }, 20000);
         spin(200);
-        return qobject_cast<TabAkademikView *>(mainWindow()->tabContent()) != nullptr;
+        return qobject_cast<TabAkademikView *>(currentTab(mainWindow())) != nullptr;
     }
 
     template<typename T>
     T *child(const QString &name)
     {
-        return mainWindow()->tabContent()->findChild<T *>(name);
+        return currentTab(mainWindow())->findChild<T *>(name);
     }
 
     void section(const QString &name)
@@ -113,7 +116,7 @@ TEST_F(AcademicSectionsRealPathTest, SignInSyncOpenTheSectionsThenWithoutTheServ
     LoginView *login = loginView();
     ASSERT_TRUE(waitForLoginIdle(login));
     typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(velto::test::child<QPushButton>(login, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
     AppProvider &app = scope->get<AppProvider>();
     ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));

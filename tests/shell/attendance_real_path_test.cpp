@@ -12,14 +12,18 @@
 #include "views/attendance/presensi_pegawai_view.h"
 #include "views/attendance/presensi_siswa_view.h"
 #include "widgets/theme.h"
+#include "support/find_child.h"
 
 #include <QApplication>
 
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QListView>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using velto::test::child;
 
 namespace velto::test {
 namespace {
@@ -70,12 +74,27 @@ protected:
         return out;
     }
 
-    void shot(const QString &name)
+    void shot(const QString &name, QWidget *what = nullptr)
     {
         spin(150);
         const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
         if (!dir.isEmpty())
-            EXPECT_TRUE(host->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
+            EXPECT_TRUE((what ? what : host.get())->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
+    }
+
+    // The students tab of the main window, on its "Presensi Siswa" pill.
+    void openStudentsSheet()
+    {
+        host.reset();
+        mainWindow()->selectTab(RibbonTab::Students);
+        flushDeletes();
+        spin(300);
+        auto *pill = currentTab(mainWindow())->findChild<QPushButton *>(QStringLiteral("presensiSiswaPill"));
+        ASSERT_TRUE(pill);
+        QTest::mouseClick(pill, Qt::LeftButton);
+        AttendanceProvider &attendance = scope->get<AttendanceProvider>();
+        ASSERT_TRUE(waitUntil([&] { return !attendance.isLoadingStudents() && !attendance.studentAttendances().isEmpty(); },
+                              20000));
     }
 
     DevServerProcess dev;
@@ -86,19 +105,8 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
 {
     if (!dev.start())
         GTEST_SKIP() << "the sample school server is not built";
-    storeServer(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
-    ApiClient::instance().resetClient();
-
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
-    LoginView *login = loginView();
-    ASSERT_TRUE(waitForLoginIdle(login));
-    typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
-    AppProvider &app = scope->get<AppProvider>();
-    ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
+    signInAndSync(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
+    ASSERT_FALSE(HasFatalFailure());
 
     // The students tab's visit: academic data and the sheet.
     AcademicProvider &academic = scope->get<AcademicProvider>();
@@ -114,6 +122,10 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
     ASSERT_TRUE(await(attendance.saveStudentAttendances()));
     const QStringList online = sheetNames();
     shot(QStringLiteral("real_presensi_siswa_online.png"));
+    openStudentsSheet();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(sheetNames(), online);
+    shot(QStringLiteral("real_students_tab_presensi_online.png"), router.get());
 
     // The staff tab's visit: today's list of the synchronised staff.
     await(attendance.fetchEmployeeAttendances());
@@ -128,13 +140,8 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
     // The program again, with the server stopped.
     host.reset();
     dev.stop();
-    router.reset();
-    flushDeletes();
-    scope.reset();
-    ApiClient::instance().resetClient();
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+    restartSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
     AcademicProvider &academicAgain = scope->get<AcademicProvider>();
     ASSERT_TRUE(waitUntil([&] { return !academicAgain.isLoading() && !academicAgain.classes().isEmpty(); }, 20000));
     AttendanceProvider &again = scope->get<AttendanceProvider>();
@@ -143,6 +150,10 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
     EXPECT_EQ(again.selectedClassName(), firstClass);
     EXPECT_EQ(sheetNames(), online);
     shot(QStringLiteral("real_presensi_siswa_offline.png"));
+    openStudentsSheet();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(sheetNames(), online);
+    shot(QStringLiteral("real_students_tab_presensi_offline.png"), router.get());
 
     await(again.fetchEmployeeAttendances());
     showView<PresensiPegawaiView>();

@@ -11,6 +11,7 @@
 #include "services/direct_print_service.h"
 #include "views/documents/tab_agenda_view.h"
 #include "views/documents/tab_amplop_view.h"
+#include "support/find_child.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -21,6 +22,9 @@
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+using velto::test::child;
+using velto::test::currentTab;
 
 namespace velto::test {
 namespace {
@@ -49,13 +53,13 @@ protected:
         mainWindow()->selectTab(tab);
         flushDeletes();
         spin(300);
-        return mainWindow()->tabContent();
+        return currentTab(mainWindow());
     }
 
     QStringList agendaSubjects()
     {
         QStringList out;
-        auto *table = mainWindow()->tabContent()->findChild<QTableView *>(QStringLiteral("agendaTable"));
+        auto *table = currentTab(mainWindow())->findChild<QTableView *>(QStringLiteral("agendaTable"));
         if (!table)
             return out;
         for (int r = 0; r < table->model()->rowCount(); ++r)
@@ -88,7 +92,7 @@ TEST_F(DocumentsRealPathTest, SignInSyncOpenTheTabsThenWithoutTheServer)
     LoginView *login = loginView();
     ASSERT_TRUE(waitForLoginIdle(login));
     typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
     AppProvider &app = scope->get<AppProvider>();
     ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));

@@ -10,11 +10,17 @@
 #include "services/direct_print_service.h"
 #include "services/pdf_check.h"
 #include "support/fake_addons.h"
+#include "support/find_child.h"
+#include "support/ribbon_lookup.h"
 #include "views/layout/office_ribbon_scaffold.h"
 #include "widgets/ribbon_button.h"
 #include "widgets/snackbar_host.h"
 
 #include <QLabel>
+
+using velto::test::currentTab;
+using velto::test::ribbonCommand;
+using velto::test::ribbonGroupCaptions;
 
 namespace velto::test {
 namespace {
@@ -46,7 +52,7 @@ protected:
     }
     void click(const QString &label)
     {
-        RibbonButton *b = window->commandButton(label);
+        RibbonButton *b = ribbonCommand(window, label);
         ASSERT_TRUE(b) << label.toStdString();
         QTest::mouseClick(b, Qt::LeftButton);
     }
@@ -91,18 +97,18 @@ TEST_F(DocumentsRibbonTest, CetakAgendaPrintsTheCurrentPage)
 TEST_F(DocumentsRibbonTest, FormatCommandsSwitchTheEnvelopeTab)
 {
     window->selectTab(RibbonTab::Envelope);
-    EXPECT_EQ(window->groupCaptions(), QStringList{QStringLiteral("Format Cetak")});
+    EXPECT_EQ(ribbonGroupCaptions(window), QStringList{QStringLiteral("Format Cetak")});
     click(QStringLiteral("Stiker T&J 103"));
     EXPECT_EQ(scope->get<AppProvider>().envelopeMode(), QStringLiteral("sticker_103"));
     auto *host = SnackbarHost::of(window.get());
     EXPECT_EQ(host->currentText(), QStringLiteral("Format Lembar Label Stiker (T&J No. 103) aktif."));
     EXPECT_EQ(host->currentDurationMs(), 1000);
     spin(50);
-    auto *title = window->tabContent()->findChild<QLabel *>(QStringLiteral("amplopTitle"));
+    auto *title = currentTab(window)->findChild<QLabel *>(QStringLiteral("amplopTitle"));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), QStringLiteral("Pencetakan Lembar Label Stiker (Tom & Jerry No. 103)"));
     // The label shows its ampersand, not a mnemonic.
-    EXPECT_EQ(window->commandButton(QStringLiteral("Stiker T&J 103"))->text(), QStringLiteral("Stiker T&&J 103"));
+    EXPECT_EQ(ribbonCommand(window, QStringLiteral("Stiker T&J 103"))->text(), QStringLiteral("Stiker T&&J 103"));
 
     window->selectTab(RibbonTab::Home);
     window->selectTab(RibbonTab::Envelope);

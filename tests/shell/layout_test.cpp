@@ -7,12 +7,15 @@
 
 #include "support/accessibility.h"
 #include "support/geometry_check.h"
+#include "support/find_child.h"
 #include "views/layout/file_menu_overlay.h"
 #include "widgets/theme.h"
 
 #include <QAccessible>
 #include <QDir>
 #include <QLabel>
+
+using velto::test::child;
 
 namespace velto::test {
 namespace {
@@ -107,8 +110,8 @@ TEST_F(ShellLayoutTest, SignInReadsInEveryMessageState)
 
         // Blank fields: the address and field messages.
         serverUrl->clear();
-        view->identifierField()->clear();
-        view->passwordField()->clear();
+        child<QLineEdit>(view, "identifierField")->clear();
+        child<QLineEdit>(view, "passwordField")->clear();
         QTest::mouseClick(login, Qt::LeftButton);
         settle();
         expectReadable(router.get(), QStringLiteral("sign_in_field_errors") + at);
@@ -152,10 +155,10 @@ TEST_F(ShellLayoutTest, SignInFieldsAndButtonsHaveNames)
     QTest::mouseClick(view->findChild<QToolButton *>(QStringLiteral("revealPasswordButton")), Qt::LeftButton);
     EXPECT_TRUE(hasControl(view, QAccessible::PushButton, QStringLiteral("Sembunyikan kata sandi")));
     typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("salah"));
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
-    EXPECT_TRUE(view->loginButton()->text().isEmpty()) << "signing in shows the ring";
+    QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
+    EXPECT_TRUE(child<QPushButton>(view, "loginButton")->text().isEmpty()) << "signing in shows the ring";
     EXPECT_TRUE(hasControl(view, QAccessible::PushButton, QStringLiteral("Masuk ke Sistem")));
-    waitUntil([&] { return view->loginButton()->isEnabled(); });
+    waitUntil([&] { return child<QPushButton>(view, "loginButton")->isEnabled(); });
 }
 
 class MainWindowLayoutTest : public ShellFixture
@@ -201,10 +204,10 @@ TEST_F(MainWindowLayoutTest, TabsAndTheFileMenuReadAtBothSizes)
                 << t.name << ": " << unnamedControls(window.get()).join(QStringLiteral(", ")).toStdString();
         }
         window->_showFileMenuModal();
-        ASSERT_TRUE(window->fileMenu());
-        expectReadable(window->fileMenu(), QStringLiteral("file_menu") + at);
-        QTest::keyClick(window->fileMenu(), Qt::Key_Escape);
-        waitUntil([&] { return !window->fileMenu(); });
+        ASSERT_TRUE(window->findChild<FileMenuOverlay *>());
+        expectReadable(window->findChild<FileMenuOverlay *>(), QStringLiteral("file_menu") + at);
+        QTest::keyClick(window->findChild<FileMenuOverlay *>(), Qt::Key_Escape);
+        waitUntil([&] { return !window->findChild<FileMenuOverlay *>(); });
     }
 }
 

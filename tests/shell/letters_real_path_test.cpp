@@ -8,6 +8,7 @@
 #include "core/network/api_client.h"
 #include "providers/letter_provider.h"
 #include "views/letters/tab_persuratan_view.h"
+#include "support/find_child.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,6 +18,9 @@
 #include <QScrollArea>
 #include <QRandomGenerator>
 #include <QTcpServer>
+
+using velto::test::child;
+using velto::test::currentTab;
 
 namespace velto::test {
 namespace {
@@ -39,7 +43,7 @@ protected:
         OfficeRibbonScaffold *main = mainWindow();
         main->selectTab(RibbonTab::Letters);
         flushDeletes();
-        auto *tab = qobject_cast<TabPersuratanView *>(main->tabContent());
+        auto *tab = qobject_cast<TabPersuratanView *>(currentTab(main));
         EXPECT_TRUE(tab);
         if (tab)
             EXPECT_TRUE(waitUntil([&] { return !tab->isLoadingStudents && !tab->isLoadingEmployees; }));
@@ -50,7 +54,7 @@ protected:
     void screenshot(const QString &name)
     {
         // The picker and the card of the synchronised student in view.
-        if (auto *tab = qobject_cast<TabPersuratanView *>(mainWindow()->tabContent())) {
+        if (auto *tab = qobject_cast<TabPersuratanView *>(currentTab(mainWindow()))) {
             auto *panel = tab->findChild<QWidget *>(QStringLiteral("letterLeftPanel"));
             auto *card = tab->findChild<QWidget *>(QStringLiteral("studentCard"));
             if (auto *scroll = panel ? panel->findChild<QScrollArea *>() : nullptr; scroll && card)
@@ -79,7 +83,7 @@ TEST_F(LettersRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
     LoginView *login = loginView();
     ASSERT_TRUE(waitForLoginIdle(login));
     typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
     AppProvider &app = scope->get<AppProvider>();
     ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));

@@ -9,11 +9,18 @@
 #include "views/letters/tab_persuratan_view.h"
 #include "widgets/ribbon_button.h"
 #include "widgets/snackbar_host.h"
+#include "support/find_child.h"
+#include "support/ribbon_lookup.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+using velto::test::currentTab;
+using velto::test::ribbonCommand;
+using velto::test::ribbonCommandLabels;
+using velto::test::ribbonGroupCaptions;
 
 namespace velto::test {
 namespace {
@@ -55,7 +62,7 @@ protected:
 
     void click(const char *label)
     {
-        RibbonButton *b = window->commandButton(QString::fromUtf8(label));
+        RibbonButton *b = ribbonCommand(window, QString::fromUtf8(label));
         ASSERT_TRUE(b) << label;
         QTest::mouseClick(b, Qt::LeftButton);
     }
@@ -65,10 +72,10 @@ protected:
 
 TEST_F(LettersRibbonTest, TheTabOffersItsTwoGroups)
 {
-    EXPECT_EQ(window->groupCaptions(), (QStringList{"Katalog Template", "Pembuatan Surat"}));
-    EXPECT_EQ(window->commandLabels(), (QStringList{"Katalog 30 Template", "Sinkron Template", "Format Variabel",
+    EXPECT_EQ(ribbonGroupCaptions(window), (QStringList{"Katalog Template", "Pembuatan Surat"}));
+    EXPECT_EQ(ribbonCommandLabels(window), (QStringList{"Katalog 30 Template", "Sinkron Template", "Format Variabel",
                                                     "Surat Baru", "Draf AI", "Segarkan"}));
-    EXPECT_TRUE(qobject_cast<TabPersuratanView *>(window->tabContent()));
+    EXPECT_TRUE(qobject_cast<TabPersuratanView *>(currentTab(window)));
 }
 
 TEST_F(LettersRibbonTest, ACatalogueRequestOpensOnceAndNotOnTheNextVisit)

@@ -1,6 +1,7 @@
 // The ribbon main window: tabs, command groups and their enabled rules,
 // title bar, subscription chip and status bar.
 
+#include "widgets/elided_label.h"
 #include "shell_fixture.h"
 
 #include "core/database/local_database.h"
@@ -10,9 +11,18 @@
 #include "widgets/chip.h"
 #include "widgets/ribbon_button.h"
 #include "widgets/snackbar_host.h"
+#include "support/find_child.h"
+#include "support/ribbon_lookup.h"
 
 #include <QLabel>
 #include <QToolButton>
+
+using velto::test::child;
+using velto::test::currentTab;
+using velto::test::ribbonTab;
+using velto::test::ribbonCommand;
+using velto::test::ribbonCommandLabels;
+using velto::test::ribbonGroupCaptions;
 
 namespace velto::test {
 namespace {
@@ -56,7 +66,7 @@ protected:
 
     bool enabled(const QString &label) const
     {
-        RibbonButton *b = window->commandButton(label);
+        RibbonButton *b = ribbonCommand(window, label);
         EXPECT_TRUE(b) << label.toStdString();
         return b && b->hasAction();
     }
@@ -68,26 +78,26 @@ protected:
 TEST_F(MainWindowTest, StartsOnHomeTabWithItsGroups)
 {
     EXPECT_EQ(window->selectedTab(), RibbonTab::Home);
-    EXPECT_TRUE(window->tabButton(RibbonTab::Home)->property("selected").toBool());
-    EXPECT_FALSE(window->tabButton(RibbonTab::File)->property("selected").toBool());
+    EXPECT_TRUE(ribbonTab(window, RibbonTab::Home)->property("selected").toBool());
+    EXPECT_FALSE(ribbonTab(window, RibbonTab::File)->property("selected").toBool());
     EXPECT_EQ(window->tabLabels().size(), 11);
-    EXPECT_EQ(window->groupCaptions(), (QStringList{QStringLiteral("Modul Utama"), QStringLiteral("Data & Sinkronisasi")}));
-    EXPECT_EQ(window->commandLabels(),
+    EXPECT_EQ(ribbonGroupCaptions(window), (QStringList{QStringLiteral("Modul Utama"), QStringLiteral("Data & Sinkronisasi")}));
+    EXPECT_EQ(ribbonCommandLabels(window),
               (QStringList{QStringLiteral("Siswa"), QStringLiteral("GTK/Guru"), QStringLiteral("Rombel"),
                            QStringLiteral("Surat Baru"), QStringLiteral("Cetak Amplop"), QStringLiteral("Sinkronisasi"),
                            QStringLiteral("Ambil Nomor"), QStringLiteral("Segarkan")}));
-    EXPECT_EQ(window->windowTitleText(),
+    EXPECT_EQ(child<ElidedLabel>(window, "ribbonWindowTitle")->fullText(),
               QStringLiteral("Velto Desktop - Velto Desktop [Tata Kelola Administrasi & Persuratan Sekolah]"));
-    EXPECT_EQ(window->userText(), QStringLiteral("Petugas TU"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonUserName")->text(), QStringLiteral("Petugas TU"));
 }
 
 TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
 {
-    QPointer<QWidget> home = window->tabContent();
+    QPointer<QWidget> home = currentTab(window);
     ASSERT_TRUE(home);
-    QTest::mouseClick(window->tabButton(RibbonTab::Settings), Qt::LeftButton);
+    QTest::mouseClick(ribbonTab(window, RibbonTab::Settings), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
-    QPointer<QWidget> settings = window->tabContent();
+    QPointer<QWidget> settings = currentTab(window);
     ASSERT_TRUE(settings);
     EXPECT_NE(settings.data(), home.data());
     EXPECT_EQ(settings->property("tabIndex").toInt(), 8);
@@ -95,46 +105,46 @@ TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
     EXPECT_TRUE(home.isNull()) << "the tab left is deleted";
 
     // Selecting the shown tab again keeps its screen.
-    QTest::mouseClick(window->tabButton(RibbonTab::Settings), Qt::LeftButton);
-    EXPECT_EQ(window->tabContent(), settings.data());
+    QTest::mouseClick(ribbonTab(window, RibbonTab::Settings), Qt::LeftButton);
+    EXPECT_EQ(currentTab(window), settings.data());
 
     // A command that selects a tab from inside its own click.
-    QTest::mouseClick(window->tabButton(RibbonTab::Home), Qt::LeftButton);
-    QTest::mouseClick(window->commandButton(QStringLiteral("Sinkronisasi")), Qt::LeftButton);
+    QTest::mouseClick(ribbonTab(window, RibbonTab::Home), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Sinkronisasi")), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Sync);
-    EXPECT_EQ(window->groupCaptions(), QStringList{QStringLiteral("Eksekusi Sinkronisasi")});
+    EXPECT_EQ(ribbonGroupCaptions(window), QStringList{QStringLiteral("Eksekusi Sinkronisasi")});
     flushDeletes();
     EXPECT_TRUE(settings.isNull());
-    EXPECT_EQ(window->tabContent()->property("tabIndex").toInt(), 10);
+    EXPECT_EQ(currentTab(window)->property("tabIndex").toInt(), 10);
 
     // Quick buttons and the chip navigate too.
-    QTest::mouseClick(window->quickPrintButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(window, "ribbonQuickPrintButton"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Envelope);
-    QTest::mouseClick(window->quickNewLetterButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(window, "ribbonQuickNewLetterButton"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Letters);
-    QTest::mouseClick(window->billingChip(), Qt::LeftButton);
+    QTest::mouseClick(child<Chip>(window, "billingChip"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Billing);
 }
 
 TEST_F(MainWindowTest, FileMenuEntriesSelectTabsAndBarrierCloses)
 {
-    QTest::mouseClick(window->tabButton(RibbonTab::File), Qt::LeftButton);
-    ASSERT_TRUE(window->fileMenu());
+    QTest::mouseClick(ribbonTab(window, RibbonTab::File), Qt::LeftButton);
+    ASSERT_TRUE(window->findChild<FileMenuOverlay *>());
     EXPECT_EQ(window->selectedTab(), RibbonTab::Home);
-    QTest::mouseClick(window->fileMenu()->syncEntry(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window->findChild<FileMenuOverlay *>(), "fileMenuSyncEntry"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Sync);
     flushDeletes();
-    EXPECT_FALSE(window->fileMenu());
+    EXPECT_FALSE(window->findChild<FileMenuOverlay *>());
 
     window->_showFileMenuModal();
-    QTest::mouseClick(window->fileMenu()->settingsEntry(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window->findChild<FileMenuOverlay *>(), "fileMenuSettingsEntry"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
     flushDeletes();
 
     window->_showFileMenuModal();
-    QTest::mouseClick(window->fileMenu(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(window->findChild<FileMenuOverlay *>(), Qt::LeftButton, {}, QPoint(5, 5));
     flushDeletes();
-    EXPECT_FALSE(window->fileMenu());
+    EXPECT_FALSE(window->findChild<FileMenuOverlay *>());
     EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
 }
 
@@ -151,7 +161,7 @@ TEST_F(MainWindowTest, RegisterPagingRules)
         {51, 2, true, false},  {120, 2, true, true},  {120, 3, true, false},
     };
     window->selectTab(RibbonTab::Agenda);
-    EXPECT_EQ(window->groupCaptions(),
+    EXPECT_EQ(ribbonGroupCaptions(window),
               (QStringList{QStringLiteral("Navigasi 50 Surat"), QStringLiteral("Penyaringan & Cetak")}));
     auto &letters = scope->get<LetterProvider>();
     int inserted = 0;
@@ -165,12 +175,12 @@ TEST_F(MainWindowTest, RegisterPagingRules)
 
     // The buttons move through the pages.
     await(letters.loadLetters(1));
-    QTest::mouseClick(window->commandButton(QStringLiteral("Hal. Berikut")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Hal. Berikut")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return letters.currentPage() == 2 && !letters.isLoading(); }));
-    QTest::mouseClick(window->commandButton(QStringLiteral("Hal. Sblmnya")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Hal. Sblmnya")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return letters.currentPage() == 1 && !letters.isLoading(); }));
     // A grey button does nothing.
-    QTest::mouseClick(window->commandButton(QStringLiteral("Hal. Sblmnya")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Hal. Sblmnya")), Qt::LeftButton);
     spin(50);
     EXPECT_EQ(letters.currentPage(), 1);
 }
@@ -182,15 +192,15 @@ TEST_F(MainWindowTest, StatusBarFollowsTheHolders)
     auto &letters = scope->get<LetterProvider>();
     auto &app = scope->get<AppProvider>();
     await(letters.loadLetters(1));
-    EXPECT_EQ(window->totalLettersLabel()->text(), QStringLiteral("Total Surat: 5 (50 per halaman)"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonTotalLettersLabel")->text(), QStringLiteral("Total Surat: 5 (50 per halaman)"));
     // The filtered count, not every letter.
     letters.setTypeFilter(QStringLiteral("incoming"));
     ASSERT_TRUE(waitUntil([&] { return letters.totalLetters() == 2 && !letters.isLoading(); }));
-    EXPECT_EQ(window->totalLettersLabel()->text(), QStringLiteral("Total Surat: 2 (50 per halaman)"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonTotalLettersLabel")->text(), QStringLiteral("Total Surat: 2 (50 per halaman)"));
 
-    EXPECT_EQ(window->lastSyncLabel()->text(), QStringLiteral("Belum pernah sinkron"));
-    EXPECT_EQ(window->onlineLabel()->text(), QStringLiteral("Offline (Tersimpan Lokal)"));
-    EXPECT_EQ(window->offlineNumbersLabel()->text(), QStringLiteral("Nomor Offline Tersedia: 0"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonLastSyncLabel")->text(), QStringLiteral("Belum pernah sinkron"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonOnlineLabel")->text(), QStringLiteral("Offline (Tersimpan Lokal)"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonOfflineNumbersLabel")->text(), QStringLiteral("Nomor Offline Tersedia: 0"));
 
     // All five letters are pending; the last synchronisation time comes from the settings.
     Database *db = await(LocalDatabase::database());
@@ -199,24 +209,24 @@ TEST_F(MainWindowTest, StatusBarFollowsTheHolders)
                                  {QStringLiteral("value"), QStringLiteral("2026-03-05T07:04:09.000")}},
                      ConflictAlgorithm::Replace));
     await(app.refreshPendingCount());
-    EXPECT_TRUE(window->pendingBadge()->isVisible());
-    EXPECT_EQ(window->pendingBadge()->text(), QStringLiteral("5 Draf Siap Sinkron"));
-    EXPECT_EQ(window->lastSyncLabel()->text(), QStringLiteral("Sinkronisasi Terakhir: 07:04"));
+    EXPECT_TRUE(child<Pill>(window, "statusPendingBadge")->isVisible());
+    EXPECT_EQ(child<Pill>(window, "statusPendingBadge")->text(), QStringLiteral("5 Draf Siap Sinkron"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonLastSyncLabel")->text(), QStringLiteral("Sinkronisasi Terakhir: 07:04"));
 
     await(db->execute(QStringLiteral("UPDATE correspondence SET sync_status = 'synced'")));
     await(app.refreshPendingCount());
-    EXPECT_FALSE(window->pendingBadge()->isVisible());
+    EXPECT_FALSE(child<Pill>(window, "statusPendingBadge")->isVisible());
 
     connectivity->change({QStringLiteral("wifi")});
     ASSERT_TRUE(waitUntil([&] { return app.isOnline(); }));
-    EXPECT_EQ(window->onlineLabel()->text(), QStringLiteral("Online (Terhubung)"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonOnlineLabel")->text(), QStringLiteral("Online (Terhubung)"));
 }
 
 TEST_F(MainWindowTest, SubscriptionChipRules)
 {
     auto &billing = scope->get<BillingProvider>();
-    EXPECT_EQ(window->billingChip()->text(), QStringLiteral("Tagihan: 0 Hari"));
-    EXPECT_FALSE(window->billingChip()->hasGlow());
+    EXPECT_EQ(child<Chip>(window, "billingChip")->text(), QStringLiteral("Tagihan: 0 Hari"));
+    EXPECT_FALSE(child<Chip>(window, "billingChip")->hasGlow());
 
     struct Case {
         int days;
@@ -237,17 +247,17 @@ TEST_F(MainWindowTest, SubscriptionChipRules)
                          {QStringLiteral("days_remaining"), c.days},
                          {QStringLiteral("is_expired"), c.expired}}}});
         Q_EMIT billing.changed();
-        EXPECT_EQ(window->billingChip()->text(), c.text) << c.days;
-        EXPECT_EQ(window->billingChip()->hasGlow(), c.glow) << c.days;
+        EXPECT_EQ(child<Chip>(window, "billingChip")->text(), c.text) << c.days;
+        EXPECT_EQ(child<Chip>(window, "billingChip")->hasGlow(), c.glow) << c.days;
     }
-    EXPECT_TRUE(window->billingChip()->toolTip().startsWith(QStringLiteral("Status Langganan: Paket Dasar (Tersisa 0 Hari)")));
+    EXPECT_TRUE(child<Chip>(window, "billingChip")->toolTip().startsWith(QStringLiteral("Status Langganan: Paket Dasar (Tersisa 0 Hari)")));
 }
 
 TEST_F(MainWindowTest, RefusedLeaseIsReportedAsFailure)
 {
     server->script(QStringLiteral("POST"), QStringLiteral("/correspondence/lease-numbers"),
                    FakeReply::error(403, QStringLiteral("Tidak diizinkan")));
-    QTest::mouseClick(window->commandButton(QStringLiteral("Ambil Nomor")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Ambil Nomor")), Qt::LeftButton);
     SnackbarHost *host = SnackbarHost::of(window.get());
     ASSERT_TRUE(waitUntil([&] { return host->isShowing(); }));
     EXPECT_EQ(host->currentKind(), SnackbarKind::Failure);
@@ -257,13 +267,13 @@ TEST_F(MainWindowTest, RefusedLeaseIsReportedAsFailure)
 TEST_F(MainWindowTest, HintCommandsOfSettingsTab)
 {
     window->selectTab(RibbonTab::Settings);
-    QTest::mouseClick(window->commandButton(QStringLiteral("Server API")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("Server API")), Qt::LeftButton);
     SnackbarHost *host = SnackbarHost::of(window.get());
     EXPECT_EQ(host->currentText(), QStringLiteral("Pengaturan Host Server & API Endpoint berada pada formulir di bawah."));
-    QTest::mouseClick(window->commandButton(QStringLiteral("AI Generator")), Qt::LeftButton);
+    QTest::mouseClick(ribbonCommand(window, QStringLiteral("AI Generator")), Qt::LeftButton);
     EXPECT_EQ(host->currentText(), QStringLiteral("Konfigurasi API Key OpenAI / Gemini berada pada formulir di bawah."));
     window->selectTab(RibbonTab::Billing);
-    EXPECT_EQ(window->commandLabels(), (QStringList{QStringLiteral("Segarkan Data"), QStringLiteral("Uji Coba Alert"),
+    EXPECT_EQ(ribbonCommandLabels(window), (QStringList{QStringLiteral("Segarkan Data"), QStringLiteral("Uji Coba Alert"),
                                                     QStringLiteral("Perpanjang"), QStringLiteral("Segarkan")}));
 }
 
@@ -272,13 +282,13 @@ TEST_F(MainWindowTest, QuickSyncIsDisabledWhileSyncing)
     auto &app = scope->get<AppProvider>();
     connectivity->change({QStringLiteral("wifi")});
     server->script(QStringLiteral("*"), QStringLiteral("/students"), FakeReply::delayed(600));
-    EXPECT_TRUE(window->quickSyncButton()->isEnabled());
-    QTest::mouseClick(window->quickSyncButton(), Qt::LeftButton);
+    EXPECT_TRUE(child<QToolButton>(window, "ribbonQuickSyncButton")->isEnabled());
+    QTest::mouseClick(child<QToolButton>(window, "ribbonQuickSyncButton"), Qt::LeftButton);
     EXPECT_TRUE(app.isSyncing());
-    EXPECT_FALSE(window->quickSyncButton()->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(window, "ribbonQuickSyncButton")->isEnabled());
     // The holder clears the flag, refreshes the pending count, then notifies.
     ASSERT_TRUE(waitUntil([&] { return !app.isSyncing(); }, 30000));
-    EXPECT_TRUE(waitUntil([&] { return window->quickSyncButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return child<QToolButton>(window, "ribbonQuickSyncButton")->isEnabled(); }, 5000));
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 
 #include "core/database/local_database.h"
 #include "providers/letter_provider.h"
+#include "support/find_child.h"
 
 #include <QPushButton>
+
+using velto::test::child;
 
 namespace velto::test {
 namespace {
@@ -90,7 +93,7 @@ TEST_F(RootRouterTest, MainWindowSurvivesNotificationsAndRegisterReloadsEachTime
     flushDeletes();
     EXPECT_EQ(mainWindow(), window) << "the main window is kept, not rebuilt";
     EXPECT_EQ(window->selectedTab(), RibbonTab::Agenda);
-    EXPECT_EQ(window->totalLettersLabel()->text(), QStringLiteral("Total Surat: 1 (50 per halaman)"));
+    EXPECT_EQ(child<QLabel>(window, "ribbonTotalLettersLabel")->text(), QStringLiteral("Total Surat: 1 (50 per halaman)"));
 }
 
 TEST_F(RootRouterTest, NoStoredTokenShowsSignIn)

@@ -3,6 +3,7 @@
 // A signed-out program on fakes: the engine binding with the four add-on
 // fakes, the school server on loopback, a fresh scope and the root router.
 
+#include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
@@ -10,6 +11,7 @@
 #include "support/fake_addons.h"
 #include "support/fake_binding.h"
 #include "support/fake_school_server.h"
+#include "support/find_child.h"
 #include "views/auth/login_view.h"
 #include "views/auth/root_auth_router.h"
 #include "views/layout/office_ribbon_scaffold.h"
@@ -102,10 +104,42 @@ protected:
 
     void typeCredentials(LoginView *view, const QString &identifier, const QString &password)
     {
-        view->identifierField()->clear();
-        QTest::keyClicks(view->identifierField(), identifier);
-        view->passwordField()->clear();
-        QTest::keyClicks(view->passwordField(), password);
+        child<QLineEdit>(view, "identifierField")->clear();
+        QTest::keyClicks(child<QLineEdit>(view, "identifierField"), identifier);
+        child<QLineEdit>(view, "passwordField")->clear();
+        QTest::keyClicks(child<QLineEdit>(view, "passwordField"), password);
+    }
+
+    // The clerk's way in against a running sample server: the sign-in screen
+    // at 1050 x 700, its account, and the full synchronisation that follows.
+    // Check HasFatalFailure() after it.
+    void signInAndSync(const QString &serverAddress)
+    {
+        storeServer(serverAddress);
+        ApiClient::instance().resetClient();
+        startRouter();
+        router->resize(1050, 700);
+        ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
+        LoginView *login = loginView();
+        ASSERT_TRUE(waitForLoginIdle(login));
+        typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
+        QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+        AppProvider &app = scope->get<AppProvider>();
+        ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
+    }
+
+    // The program closed and started again on the same profile, back at the
+    // main window with the stored session.
+    void restartSignedIn()
+    {
+        router.reset();
+        flushDeletes();
+        scope.reset();
+        ApiClient::instance().resetClient();
+        startRouter();
+        router->resize(1050, 700);
+        ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
     }
 
     std::unique_ptr<FakeBinding> binding;

@@ -3,8 +3,13 @@
 #include "shell_fixture.h"
 
 #include "views/layout/file_menu_overlay.h"
+#include "support/find_child.h"
+#include "support/ribbon_lookup.h"
 
 #include <QLabel>
+
+using velto::test::child;
+using velto::test::ribbonTab;
 
 namespace velto::test {
 namespace {
@@ -48,16 +53,16 @@ TEST_F(SignInTest, OnlineSignInOpensMainWindowAndStartsSilentSync)
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->connectionResult()->success);
     EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terhubung"));
-    EXPECT_EQ(view->headingLabel()->text(), QStringLiteral("Velto Administrator"));
+    EXPECT_EQ(child<QLabel>(view, "loginHeading")->text(), QStringLiteral("Velto Administrator"));
 
     // The silent synchronisation is already running when the main window is built.
     std::optional<bool> quickSyncEnabledAtFirstBuild;
     QObject::connect(router.get(), &RootAuthRouter::screenChanged, router.get(), [&](RootAuthRouter::Screen s) {
         if (s == RootAuthRouter::Screen::main)
-            quickSyncEnabledAtFirstBuild = mainWindow()->quickSyncButton()->isEnabled();
+            quickSyncEnabledAtFirstBuild = child<QToolButton>(mainWindow(), "ribbonQuickSyncButton")->isEnabled();
     });
     typeCredentials(view, QStringLiteral("  tu@sekolah.sch.id "), QStringLiteral("rahasia123"));
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
     ASSERT_TRUE(quickSyncEnabledAtFirstBuild.has_value());
     EXPECT_FALSE(*quickSyncEnabledAtFirstBuild);
@@ -86,9 +91,9 @@ TEST_F(SignInTest, UnreachableServerWithStoredHashesSignsInOffline)
     EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terputus"));
 
     typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
-    EXPECT_EQ(mainWindow()->userText(), QStringLiteral("Ibu Ratna"));
+    EXPECT_EQ(child<QLabel>(mainWindow(), "ribbonUserName")->text(), QStringLiteral("Ibu Ratna"));
 }
 
 TEST_F(SignInTest, RefusalStaysOnSignInWithServerMessageDespiteStoredHashes)
@@ -100,17 +105,17 @@ TEST_F(SignInTest, RefusalStaysOnSignInWithServerMessageDespiteStoredHashes)
     ASSERT_TRUE(view);
 
     typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return view->errorMessage().has_value(); }));
     EXPECT_EQ(*view->errorMessage(), QStringLiteral("Akun dinonaktifkan."));
-    EXPECT_TRUE(view->errorBox()->isVisible());
-    EXPECT_EQ(view->errorBoxLabel()->text(), QStringLiteral("Akun dinonaktifkan."));
+    EXPECT_TRUE(child<QWidget>(view, "loginErrorBox")->isVisible());
+    EXPECT_EQ(child<QLabel>(view, "loginErrorText")->text(), QStringLiteral("Akun dinonaktifkan."));
     EXPECT_FALSE(view->isLoading());
-    EXPECT_TRUE(view->loginButton()->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(view, "loginButton")->isEnabled());
     spin(200);
     EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::login);
     // The fields keep what was typed.
-    EXPECT_EQ(view->passwordField()->text(), QStringLiteral("rahasia123"));
+    EXPECT_EQ(child<QLineEdit>(view, "passwordField")->text(), QStringLiteral("rahasia123"));
 }
 
 TEST_F(SignInTest, SignOutWithServerDownReachesSignInScreen)
@@ -118,20 +123,20 @@ TEST_F(SignInTest, SignOutWithServerDownReachesSignInScreen)
     LoginView *view = openSignIn(server->baseUrl());
     ASSERT_TRUE(view);
     typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
     OfficeRibbonScaffold *window = mainWindow();
     ASSERT_TRUE(waitUntil([&] { return !scope->get<AppProvider>().isSyncing(); }));
     window->selectTab(RibbonTab::Agenda);
 
     server->stop();
-    QTest::mouseClick(window->tabButton(RibbonTab::File), Qt::LeftButton);
-    ASSERT_TRUE(window->fileMenu());
+    QTest::mouseClick(ribbonTab(window, RibbonTab::File), Qt::LeftButton);
+    ASSERT_TRUE(window->findChild<FileMenuOverlay *>());
     EXPECT_EQ(window->selectedTab(), RibbonTab::Agenda) << "FILE never becomes the selected tab";
-    QTest::mouseClick(window->fileMenu()->logoutEntry(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window->findChild<FileMenuOverlay *>(), "fileMenuLogoutEntry"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login, 30000));
     // A fresh sign-in screen, and the next sign-in starts on the home tab.
-    EXPECT_TRUE(loginView()->identifierField()->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(loginView(), "identifierField")->text().isEmpty());
 }
 
 // Bad input at the sign-in screen: each gets a clear message, nothing hangs.
@@ -140,19 +145,19 @@ TEST_F(SignInTest, FormRefusesBlankIdentifierAndEmptyPassword)
     LoginView *view = openSignIn(server->baseUrl());
     ASSERT_TRUE(view);
     typeCredentials(view, QStringLiteral("   "), QString());
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
     spin(50);
-    EXPECT_TRUE(view->identifierErrorLabel()->isVisible());
-    EXPECT_EQ(view->identifierErrorLabel()->text(), QStringLiteral("Email, username, atau NIP wajib diisi"));
-    EXPECT_TRUE(view->passwordErrorLabel()->isVisible());
-    EXPECT_EQ(view->passwordErrorLabel()->text(), QStringLiteral("Kata sandi wajib diisi"));
+    EXPECT_TRUE(child<QLabel>(view, "identifierError")->isVisible());
+    EXPECT_EQ(child<QLabel>(view, "identifierError")->text(), QStringLiteral("Email, username, atau NIP wajib diisi"));
+    EXPECT_TRUE(child<QLabel>(view, "passwordError")->isVisible());
+    EXPECT_EQ(child<QLabel>(view, "passwordError")->text(), QStringLiteral("Kata sandi wajib diisi"));
     EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 0);
 
     // Blanks are a password like any other.
     typeCredentials(view, QStringLiteral("operator"), QStringLiteral("   "));
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return view->errorMessage().has_value(); }));
-    EXPECT_FALSE(view->passwordErrorLabel()->isVisible());
+    EXPECT_FALSE(child<QLabel>(view, "passwordError")->isVisible());
     EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 1);
 }
 
@@ -161,8 +166,8 @@ TEST_F(SignInTest, RepeatedEnterStartsOneSignIn)
     LoginView *view = openSignIn(server->baseUrl());
     ASSERT_TRUE(view);
     typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));
-    QTest::keyClick(view->passwordField(), Qt::Key_Return);
-    QTest::keyClick(view->passwordField(), Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(view, "passwordField"), Qt::Key_Return);
+    QTest::keyClick(child<QLineEdit>(view, "passwordField"), Qt::Key_Return);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
     spin(100);
     EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 1);
@@ -184,21 +189,21 @@ TEST_F(SignInTest, MalformedAddressesAreExplainedAndNeverStored)
         {QStringLiteral("   "), QStringLiteral("Isi alamat server terlebih dahulu.")},
     };
     for (const Case &c : cases) {
-        view->serverUrlField()->setText(c.address);
-        QTest::mouseClick(view->checkButton(), Qt::LeftButton);
+        child<QLineEdit>(view, "serverUrlField")->setText(c.address);
+        QTest::mouseClick(child<QPushButton>(view, "checkConnectionButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return view->connectionResult().has_value() && !view->isCheckingConnection(); }))
             << c.address.toStdString();
-        EXPECT_TRUE(view->connectionMessageLabel()->text().startsWith(c.messageStart)) << c.address.toStdString();
+        EXPECT_TRUE(child<QLabel>(view, "connectionMessage")->text().startsWith(c.messageStart)) << c.address.toStdString();
         EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terputus"));
         EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl()) << c.address.toStdString();
     }
 
     // Signing in with a malformed address stops at the field, nothing is sent or stored.
-    view->serverUrlField()->setText(QStringLiteral("sekolah.sch.id/api"));
+    child<QLineEdit>(view, "serverUrlField")->setText(QStringLiteral("sekolah.sch.id/api"));
     typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
     spin(50);
-    EXPECT_TRUE(view->serverErrorLabel()->isVisible());
+    EXPECT_TRUE(child<QLabel>(view, "serverUrlError")->isVisible());
     EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 0);
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl());
 }
@@ -215,24 +220,24 @@ TEST_F(SignInTest, TheLastConnectionCheckStartedWins)
     LoginView *view = loginView();
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return slow.count(QStringLiteral("GET"), QStringLiteral("/ping")) == 1; }));
-    view->serverUrlField()->setText(server->baseUrl());
-    QTest::mouseClick(view->checkButton(), Qt::LeftButton);
+    child<QLineEdit>(view, "serverUrlField")->setText(server->baseUrl());
+    QTest::mouseClick(child<QPushButton>(view, "checkConnectionButton"), Qt::LeftButton);
     spin(2500); // the slow answer has arrived by now
     ASSERT_TRUE(view->connectionResult().has_value());
     EXPECT_TRUE(view->connectionResult()->success);
     EXPECT_FALSE(view->isCheckingConnection());
     // The older, slower check neither stores its address nor sets the result.
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl());
-    EXPECT_EQ(view->serverUrlField()->text(), server->baseUrl());
+    EXPECT_EQ(child<QLineEdit>(view, "serverUrlField")->text(), server->baseUrl());
 }
 
 TEST_F(SignInTest, EmptyAddressSignsInAgainstTheStoredOne)
 {
     LoginView *view = openSignIn(server->baseUrl());
     ASSERT_TRUE(view);
-    view->serverUrlField()->clear();
+    child<QLineEdit>(view, "serverUrlField")->clear();
     typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl());
 }
@@ -251,16 +256,16 @@ TEST_F(SignInTest, ServerAnsweringHtmlOrGarbageGivesAMessage)
         server->script(QStringLiteral("*"), QStringLiteral("/ping"), answer);
         server->script(QStringLiteral("POST"), QStringLiteral("/auth/login"), answer);
 
-        QTest::mouseClick(view->checkButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(view, "checkConnectionButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return view->connectionResult().has_value() && !view->isCheckingConnection(); }));
-        EXPECT_FALSE(view->connectionMessageLabel()->text().isEmpty());
+        EXPECT_FALSE(child<QLabel>(view, "connectionMessage")->text().isEmpty());
 
         typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
-        QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !view->isLoading() && view->errorMessage().has_value(); }));
         EXPECT_FALSE(view->errorMessage()->isEmpty());
         EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::login);
-        EXPECT_TRUE(view->loginButton()->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(view, "loginButton")->isEnabled());
     }
 }
 
@@ -269,25 +274,25 @@ TEST_F(SignInTest, TypingAPresetAddressHighlightsThatPreset)
     LoginView *view = openSignIn(server->baseUrl());
     ASSERT_TRUE(view);
     EXPECT_EQ(view->highlightedPreset(), QString());
-    view->serverUrlField()->setText(QStringLiteral(" https://velto.test/api "));
+    child<QLineEdit>(view, "serverUrlField")->setText(QStringLiteral(" https://velto.test/api "));
     EXPECT_EQ(view->highlightedPreset(), QStringLiteral("local"));
-    EXPECT_TRUE(view->localPresetButton()->property("highlighted").toBool());
-    EXPECT_FALSE(view->cloudPresetButton()->property("highlighted").toBool());
-    view->serverUrlField()->setText(QStringLiteral("https://api.velto.id/api"));
+    EXPECT_TRUE(child<QPushButton>(view, "localPreset")->property("highlighted").toBool());
+    EXPECT_FALSE(child<QPushButton>(view, "cloudPreset")->property("highlighted").toBool());
+    child<QLineEdit>(view, "serverUrlField")->setText(QStringLiteral("https://api.velto.id/api"));
     EXPECT_EQ(view->highlightedPreset(), QStringLiteral("cloud"));
-    EXPECT_TRUE(view->cloudPresetButton()->property("highlighted").toBool());
+    EXPECT_TRUE(child<QPushButton>(view, "cloudPreset")->property("highlighted").toBool());
 }
 
 TEST_F(SignInTest, PasswordRevealToggles)
 {
     LoginView *view = openSignIn(server->baseUrl());
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->passwordField()->echoMode(), QLineEdit::Password);
-    QTest::mouseClick(view->revealButton(), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(view, "passwordField")->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(child<QToolButton>(view, "revealPasswordButton"), Qt::LeftButton);
     EXPECT_FALSE(view->obscurePassword());
-    EXPECT_EQ(view->passwordField()->echoMode(), QLineEdit::Normal);
-    QTest::mouseClick(view->revealButton(), Qt::LeftButton);
-    EXPECT_EQ(view->passwordField()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(child<QLineEdit>(view, "passwordField")->echoMode(), QLineEdit::Normal);
+    QTest::mouseClick(child<QToolButton>(view, "revealPasswordButton"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(view, "passwordField")->echoMode(), QLineEdit::Password);
 }
 
 } // namespace

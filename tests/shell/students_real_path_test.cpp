@@ -8,10 +8,14 @@
 #include "core/network/api_client.h"
 #include "providers/student_provider.h"
 #include "views/students/tab_siswa_view.h"
+#include "support/find_child.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QTableView>
+
+using velto::test::child;
+using velto::test::currentTab;
 
 namespace velto::test {
 namespace {
@@ -30,7 +34,7 @@ protected:
         OfficeRibbonScaffold *main = mainWindow();
         main->selectTab(RibbonTab::Students);
         flushDeletes();
-        auto *tab = qobject_cast<TabSiswaView *>(main->tabContent());
+        auto *tab = qobject_cast<TabSiswaView *>(currentTab(main));
         EXPECT_TRUE(tab);
         StudentProvider &students = scope->get<StudentProvider>();
         EXPECT_TRUE(waitUntil([&] { return !students.isLoading() && students.totalCount() > 0; }));
@@ -62,7 +66,7 @@ TEST_F(StudentsRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
     LoginView *login = loginView();
     ASSERT_TRUE(waitForLoginIdle(login));
     typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
     AppProvider &app = scope->get<AppProvider>();
     ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));

@@ -2,6 +2,7 @@
 
 #include "providers/app_scope.h"
 #include "providers/attendance_provider.h"
+#include "views/attendance/attendance_empty_state.h"
 #include "views/attendance/staff_attendance_list.h"
 #include "widgets/chip.h"
 #include "widgets/form_fields.h"
@@ -146,18 +147,8 @@ void PresensiPegawaiView::buildUi()
     connect(m_model, &QAbstractItemModel::modelReset, this, &PresensiPegawaiView::fitListToRows);
     column->addWidget(m_list);
 
-    m_empty = new QWidget(page);
-    m_empty->setObjectName(QStringLiteral("attendanceStaffEmpty"));
-    auto *emptyColumn = new QVBoxLayout(m_empty);
-    emptyColumn->setContentsMargins(0, 16, 0, 16);
-    auto *emptyIcon = new QLabel(m_empty);
-    emptyIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogInfoView), pal.grey).pixmap(36, 36));
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    auto *emptyText = new QLabel(QStringLiteral("Belum ada log presensi pegawai."), m_empty);
-    emptyText->setAlignment(Qt::AlignCenter);
-    theme::setTone(emptyText, QStringLiteral("muted"));
-    emptyColumn->addWidget(emptyIcon);
-    emptyColumn->addWidget(emptyText);
+    m_empty = attendanceEmptyState(QStringLiteral("attendanceStaffEmpty"),
+                                   QStringLiteral("Belum ada log presensi pegawai."), page);
     column->addWidget(m_empty);
     column->addStretch();
     fitListToRows();

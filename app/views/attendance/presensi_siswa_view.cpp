@@ -4,6 +4,7 @@
 #include "providers/academic_provider.h"
 #include "providers/app_scope.h"
 #include "providers/attendance_provider.h"
+#include "views/attendance/attendance_empty_state.h"
 #include "views/attendance/attendance_sheet_model.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
@@ -227,19 +228,8 @@ void PresensiSiswaView::buildUi()
     connect(m_model, &QAbstractItemModel::modelReset, this, &PresensiSiswaView::fitTableToRows);
     column->addWidget(m_table);
 
-    m_empty = new QWidget(page);
-    m_empty->setObjectName(QStringLiteral("attendanceEmpty"));
-    auto *emptyColumn = new QVBoxLayout(m_empty);
-    emptyColumn->setContentsMargins(0, 12, 0, 12);
-    auto *emptyIcon = new QLabel(m_empty);
-    emptyIcon->setPixmap(
-        icons::tinted(icons::standard(QStyle::SP_FileDialogInfoView), theme::palette().grey).pixmap(36, 36));
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    auto *emptyText = new QLabel(QStringLiteral("Belum ada data siswa di rombel ini."), m_empty);
-    emptyText->setAlignment(Qt::AlignCenter);
-    theme::setTone(emptyText, QStringLiteral("muted"));
-    emptyColumn->addWidget(emptyIcon);
-    emptyColumn->addWidget(emptyText);
+    m_empty = attendanceEmptyState(QStringLiteral("attendanceEmpty"),
+                                   QStringLiteral("Belum ada data siswa di rombel ini."), page);
     column->addWidget(m_empty);
     column->addStretch();
     fitTableToRows();

@@ -38,22 +38,7 @@ public:
     const std::optional<Outcome> &connectionResult() const { return m_connectionResult; }
 
     // Widgets, for tests and screenshots.
-    QLineEdit *identifierField() const { return m_identifier; }
-    QLineEdit *passwordField() const { return m_password; }
-    QLineEdit *serverUrlField() const { return m_serverUrl; }
-    QPushButton *loginButton() const { return m_loginButton; }
-    QPushButton *checkButton() const { return m_checkButton; }
-    QPushButton *cloudPresetButton() const { return m_cloudPreset; }
-    QPushButton *localPresetButton() const { return m_localPreset; }
-    QToolButton *revealButton() const { return m_reveal; }
-    QLabel *headingLabel() const { return m_heading; }
-    QLabel *identifierErrorLabel() const { return m_identifierError; }
-    QLabel *passwordErrorLabel() const { return m_passwordError; }
-    QLabel *serverErrorLabel() const { return m_serverError; }
     QLabel *connectionBadge() const;
-    QLabel *connectionMessageLabel() const { return m_resultText; }
-    QLabel *errorBoxLabel() const { return m_errorText; }
-    QWidget *errorBox() const { return m_errorBox; }
     // Which preset the field's text matches: "cloud", "local" or "".
     QString highlightedPreset() const;
 

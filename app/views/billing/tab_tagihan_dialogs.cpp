@@ -60,6 +60,7 @@ InvoiceDialog::InvoiceDialog(const BillingOrderModel &order, QWidget *parent) : 
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     m_close = new QPushButton(QStringLiteral("Tutup"), this);
+    m_close->setObjectName(QStringLiteral("invoiceCloseButton"));
     m_close->setDefault(true);
     actions->addWidget(m_close);
     column->addLayout(actions);
@@ -117,7 +118,9 @@ UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Batal"), this);
+    m_cancel->setObjectName(QStringLiteral("upgradeCancelButton"));
     m_choose = new QPushButton(QStringLiteral("Pilih && Lanjutkan"), this);
+    m_choose->setObjectName(QStringLiteral("upgradeChooseButton"));
     m_choose->setDefault(true);
     actions->addWidget(m_cancel);
     actions->addWidget(m_choose);

@@ -18,7 +18,6 @@ public:
     explicit InvoiceDialog(const BillingOrderModel &order, QWidget *parent = nullptr);
     // Label → value, in order, as shown.
     QList<QPair<QString, QString>> rows() const { return m_rows; }
-    QPushButton *closeButton() const { return m_close; }
 
 private:
     void _buildDetailRow(const QString &label, const QString &value, bool isBold = false);
@@ -33,8 +32,6 @@ class UpgradeDialog : public QDialog
     Q_OBJECT
 public:
     explicit UpgradeDialog(QWidget *parent = nullptr);
-    QPushButton *cancelButton() const { return m_cancel; }
-    QPushButton *chooseButton() const { return m_choose; }
 
 private:
     QPushButton *m_cancel = nullptr;

@@ -69,16 +69,6 @@ QString sampleHint()
 } // namespace
 
 
-InvoiceDialog *TabTagihanView::invoiceDialog() const
-{
-    return m_invoice;
-}
-
-UpgradeDialog *TabTagihanView::upgradeDialog() const
-{
-    return m_upgradeDialog;
-}
-
 TabTagihanView::TabTagihanView(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_billing(scope.get<BillingProvider>())
 {
@@ -128,6 +118,7 @@ QWidget *TabTagihanView::_buildHeader()
 
     m_upgrade = new QPushButton(icons::tinted(icons::standard(QStyle::SP_ArrowUp), Qt::white),
                                 QStringLiteral("Upgrade / Perpanjang Paket"));
+    m_upgrade->setObjectName(QStringLiteral("billingUpgradeButton"));
     theme::setRole(m_upgrade, QStringLiteral("violet"));
     row->addWidget(m_upgrade);
     connect(m_upgrade, &QPushButton::clicked, this, &TabTagihanView::_showUpgradeDialog);
@@ -137,6 +128,7 @@ QWidget *TabTagihanView::_buildHeader()
 Card *TabTagihanView::_buildNotificationCard()
 {
     m_notifyCard = new Card;
+    m_notifyCard->setObjectName(QStringLiteral("billingNotificationCard"));
     auto *c = m_notifyCard->contentLayout();
     auto *top = new QHBoxLayout;
     m_bell = new QLabel;
@@ -145,6 +137,7 @@ Card *TabTagihanView::_buildNotificationCard()
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(styled(QStringLiteral("Push Notification Alert Tagihan"), 1.1, true));
     m_alertPill = new Pill;
+    m_alertPill->setObjectName(QStringLiteral("billingAlertStatusPill"));
     titleRow->addWidget(m_alertPill);
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
@@ -174,6 +167,7 @@ Card *TabTagihanView::_buildNotificationCard()
     chips->addStretch(1);
     m_test = new BusyButton(QStringLiteral("Uji Coba Notifikasi Sekarang"),
                             icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white));
+    m_test->setObjectName(QStringLiteral("billingTestButton"));
     chips->addWidget(m_test);
     c->addLayout(chips);
 
@@ -187,6 +181,7 @@ Card *TabTagihanView::_buildNotificationCard()
 QWidget *TabTagihanView::_buildSummaryCards()
 {
     m_summary = new QWidget;
+    m_summary->setObjectName(QStringLiteral("billingSummaryRow"));
     m_summaryLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_summary);
     m_summaryLayout->setContentsMargins(0, 0, 0, 0);
     m_summaryLayout->setSpacing(14);
@@ -199,6 +194,12 @@ QWidget *TabTagihanView::_buildSummaryCards()
                                                   QStringLiteral("success"), &m_staffCount, &m_staffBar,
                                                   &m_staffPercent),
                                1);
+    m_studentsCount->setObjectName(QStringLiteral("billingStudentsCountLabel"));
+    m_studentsBar->setObjectName(QStringLiteral("billingStudentsBar"));
+    m_studentsPercent->setObjectName(QStringLiteral("billingStudentsPercentLabel"));
+    m_staffCount->setObjectName(QStringLiteral("billingStaffCountLabel"));
+    m_staffBar->setObjectName(QStringLiteral("billingStaffBar"));
+    m_staffPercent->setObjectName(QStringLiteral("billingStaffPercentLabel"));
     m_summary->installEventFilter(this);
     return m_summary;
 }
@@ -214,23 +215,28 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
     c->setContentsMargins(18, 16, 18, 16);
     auto *pills = new QHBoxLayout;
     m_subscriptionPill = new Pill(QString(), Qt::white, card);
+    m_subscriptionPill->setObjectName(QStringLiteral("billingSubscriptionPill"));
     m_subscriptionPill->setColors(Qt::white, pal.violet.darker(130));
     pills->addWidget(m_subscriptionPill);
     m_sampleBadge = new Pill(BillingProvider::sampleDataLabel, pal.amber, card);
+    m_sampleBadge->setObjectName(QStringLiteral("billingSampleBadge"));
     m_sampleBadge->setColors(pal.onAmberContainer, pal.amberContainer);
     m_sampleBadge->setToolTip(sampleHint());
     pills->addWidget(m_sampleBadge);
     pills->addStretch(1);
     c->addLayout(pills);
     m_package = styled(QString(), 1.6, true, QStringLiteral("onPrimary"));
+    m_package->setObjectName(QStringLiteral("billingPackageLabel"));
     c->addWidget(m_package);
     m_expiry = styled(QString(), 1.0, false, QStringLiteral("onPrimary"));
+    m_expiry->setObjectName(QStringLiteral("billingExpiryLabel"));
     c->addWidget(m_expiry);
     c->addStretch(1);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(styled(QStringLiteral("Sisa Masa Aktif:"), 1.0, false, QStringLiteral("onPrimary")));
     bottom->addStretch(1);
     m_days = styled(QString(), 1.3, true, QStringLiteral("onPrimary"));
+    m_days->setObjectName(QStringLiteral("billingDaysLabel"));
     bottom->addWidget(m_days);
     c->addLayout(bottom);
     return card;
@@ -267,12 +273,15 @@ Card *TabTagihanView::_buildOrdersCard()
 {
     auto *card = new Card(QStringLiteral("Riwayat Transaksi & Faktur Tagihan"));
     m_ordersSample = new Pill(BillingProvider::sampleDataLabel, theme::palette().amber);
+    m_ordersSample->setObjectName(QStringLiteral("billingOrdersSampleBadge"));
     m_ordersSample->setToolTip(sampleHint());
     card->addHeaderWidget(m_ordersSample);
     m_ordersCount = new Pill(QString(), theme::palette().violet);
+    m_ordersCount->setObjectName(QStringLiteral("billingOrdersCountPill"));
     card->addHeaderWidget(m_ordersCount);
     m_emptyOrders = form_fields::helperLabel(
         QStringLiteral("Belum ada riwayat transaksi atau faktur tagihan untuk sekolah ini."));
+    m_emptyOrders->setObjectName(QStringLiteral("billingEmptyOrdersLabel"));
     m_emptyOrders->setAlignment(Qt::AlignCenter);
     card->contentLayout()->addWidget(m_emptyOrders);
 

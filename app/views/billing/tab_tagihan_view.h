@@ -46,32 +46,8 @@ public:
     void _showUpgradeDialog();
 
     // Parts, for tests and screenshots.
-    QToolButton *refreshButton() const { return m_refresh; }
-    QPushButton *upgradeButton() const { return m_upgrade; }
-    Card *notificationCard() const { return m_notifyCard; }
-    Pill *alertStatusPill() const { return m_alertPill; }
-    Switch *alertSwitch() const { return m_switch; }
     QList<Chip *> dayChips() const { return m_chips; }
-    BusyButton *testButton() const { return m_test; }
-    QWidget *summaryRow() const { return m_summary; }
     bool summaryInOneRow() const;
-    Pill *subscriptionPill() const { return m_subscriptionPill; }
-    Pill *sampleBadge() const { return m_sampleBadge; }
-    QLabel *packageLabel() const { return m_package; }
-    QLabel *expiryLabel() const { return m_expiry; }
-    QLabel *daysLabel() const { return m_days; }
-    QLabel *studentsCountLabel() const { return m_studentsCount; }
-    QLabel *studentsPercentLabel() const { return m_studentsPercent; }
-    QProgressBar *studentsBar() const { return m_studentsBar; }
-    QLabel *staffCountLabel() const { return m_staffCount; }
-    QLabel *staffPercentLabel() const { return m_staffPercent; }
-    QProgressBar *staffBar() const { return m_staffBar; }
-    Pill *ordersCountPill() const { return m_ordersCount; }
-    Pill *ordersSampleBadge() const { return m_ordersSample; }
-    QLabel *emptyOrdersLabel() const { return m_emptyOrders; }
-    QTableView *ordersTable() const { return m_table; }
-    InvoiceDialog *invoiceDialog() const;
-    UpgradeDialog *upgradeDialog() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

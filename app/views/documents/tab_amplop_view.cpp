@@ -47,9 +47,18 @@ QLabel *noteLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setWordWrap(true);
-    label->setProperty("role", QStringLiteral("caption"));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::palette().onSurfaceVariant)));
+    theme::setTone(label, QStringLiteral("secondary"));
     return label;
+}
+
+// Two-segment selectors: the chosen segment raised in the brand colour.
+void segment(QPushButton *button)
+{
+    theme::setRole(button, QStringLiteral("segment"));
+    theme::setTone(button, QStringLiteral("primary"));
+    theme::setStyleFlag(button, "compact", true);
+    QObject::connect(button, &QPushButton::toggled, button,
+                     [button](bool checked) { theme::setSelected(button, checked); });
 }
 
 QLineEdit *field(const QString &label, const QString &hint, const QString &name, QVBoxLayout *layout, QWidget *parent)
@@ -150,14 +159,6 @@ void TabAmplopView::buildUi()
     panel->setObjectName(QStringLiteral("amplopSettingsPanel"));
     panel->setProperty("role", QStringLiteral("card"));
     panel->setFixedWidth(380);
-    // Two-segment selectors: the chosen segment raised in the brand colour.
-    const auto &pal = theme::palette();
-    panel->setStyleSheet(QStringLiteral("QPushButton[segment=\"true\"] { background: %1; color: %2; border: 1px solid %3;"
-                                        " border-radius: 4px; padding: 6px 4px; font-weight: normal; }"
-                                        "QPushButton[segment=\"true\"]:checked { background: %4; color: %5;"
-                                        " border-color: %4; font-weight: bold; }")
-                             .arg(theme::css(pal.surface), theme::css(pal.onSurface), theme::css(pal.outlineVariant),
-                                  theme::css(pal.primary), theme::css(pal.onPrimary)));
     auto *form = new QVBoxLayout(panel);
     form->setContentsMargins(14, 14, 14, 14);
     form->setSpacing(6);
@@ -172,7 +173,7 @@ void TabAmplopView::buildUi()
     auto *formatGroup = new QButtonGroup(panel);
     for (QPushButton *b : {m_envelopeFormat, m_stickerFormat}) {
         b->setCheckable(true);
-        b->setProperty("segment", true);
+        segment(b);
         formatGroup->addButton(b);
         formats->addWidget(b);
     }
@@ -212,7 +213,7 @@ void TabAmplopView::buildUi()
     auto *sourceGroup = new QButtonGroup(m_sourceBox);
     for (QPushButton *b : {m_sourceForm, m_sourceStudents}) {
         b->setCheckable(true);
-        b->setProperty("segment", true);
+        segment(b);
         sourceGroup->addButton(b);
         toggles->addWidget(b);
     }
@@ -299,9 +300,7 @@ void TabAmplopView::buildUi()
     preview->setContentsMargins(0, 0, 0, 12);
     auto *strip = new QFrame(previewPanel);
     strip->setObjectName(QStringLiteral("amplopPreviewStrip"));
-    strip->setStyleSheet(QStringLiteral("#amplopPreviewStrip { background: %1; } QLabel { color: %2; }")
-                             .arg(theme::css(theme::tone(theme::palette().primary, 20)),
-                                  theme::css(theme::palette().onPrimary)));
+    theme::setRole(strip, QStringLiteral("banner"));
     auto *stripLayout = new QHBoxLayout(strip);
     m_previewTitle = new QLabel(strip);
     m_previewTitle->setObjectName(QStringLiteral("amplopPreviewTitle"));

@@ -51,11 +51,14 @@ FileMenuOverlay::FileMenuOverlay(QWidget *window) : QWidget(window)
 
     m_sync = entry(QStringLiteral("Sinkronisasi Data dengan Server"),
                    QStringLiteral("Kirim surat pending & ambil pembaruan dari internet"), QStyle::SP_BrowserReload, false);
+    m_sync->setObjectName(QStringLiteral("fileMenuSyncEntry"));
     m_settings = entry(QStringLiteral("Konfigurasi & Pengaturan"),
                        QStringLiteral("Ubah server URL, API Key AI, dan profil sekolah"), QStyle::SP_ComputerIcon, false);
+    m_settings->setObjectName(QStringLiteral("fileMenuSettingsEntry"));
     m_logout = entry(QStringLiteral("Keluar (Logout)"),
                      QStringLiteral("Kunci sesi offline dan kembali ke layar autentikasi"), QStyle::SP_DialogCloseButton,
                      true);
+    m_logout->setObjectName(QStringLiteral("fileMenuLogoutEntry"));
     col->addWidget(m_sync);
     col->addWidget(m_settings);
     col->addWidget(m_logout);

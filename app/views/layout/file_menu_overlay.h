@@ -16,10 +16,6 @@ class FileMenuOverlay : public QWidget
     Q_OBJECT
 public:
     explicit FileMenuOverlay(QWidget *window);
-    QPushButton *syncEntry() const { return m_sync; }
-    QPushButton *settingsEntry() const { return m_settings; }
-    QPushButton *logoutEntry() const { return m_logout; }
-    QWidget *panel() const { return m_panel; }
     // Closes without action.
     void dismiss();
 

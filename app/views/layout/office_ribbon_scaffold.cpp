@@ -143,8 +143,11 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     row->setSpacing(4);
 
     m_quickSync = titleBarButton(bar, shell_icons::Glyph::sync, QStringLiteral("Sinkronisasi Cepat"));
+    m_quickSync->setObjectName(QStringLiteral("ribbonQuickSyncButton"));
     m_quickPrint = titleBarButton(bar, shell_icons::Glyph::print, QStringLiteral("Cetak Cepat"));
+    m_quickPrint->setObjectName(QStringLiteral("ribbonQuickPrintButton"));
     m_quickNewLetter = titleBarButton(bar, shell_icons::Glyph::newDocument, QStringLiteral("Buat Surat Baru"));
+    m_quickNewLetter->setObjectName(QStringLiteral("ribbonQuickNewLetterButton"));
     connect(m_quickSync, &QToolButton::clicked, this, [this] {
         detach(quickSync(QPointer<QWidget>(this), &m_app, &m_letters), "[OfficeRibbonScaffold] quick sync");
     });
@@ -174,6 +177,7 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     auto *personIcon = new QLabel(user);
     personIcon->setPixmap(shell_icons::icon(shell_icons::Glyph::person, Qt::white, 16).pixmap(16, 16));
     m_user = new QLabel(user);
+    m_user->setObjectName(QStringLiteral("ribbonUserName"));
     m_user->setTextFormat(Qt::PlainText);
     theme::setTone(m_user, QStringLiteral("onPrimary"));
     theme::setStrong(m_user);
@@ -236,16 +240,6 @@ void OfficeRibbonScaffold::refreshBillingChip()
                                   .arg(package)
                                   .arg(days));
     m_billingChip->updateGeometry();
-}
-
-QString OfficeRibbonScaffold::windowTitleText() const
-{
-    return m_title->fullText();
-}
-
-QString OfficeRibbonScaffold::userText() const
-{
-    return m_user->text();
 }
 
 // ---------------------------------------------------------------------------
@@ -342,7 +336,6 @@ void OfficeRibbonScaffold::_buildRibbonActionBar()
         m_actionBar->deleteLater();
     }
     m_commands.clear();
-    m_groupCaptions.clear();
 
     auto *bar = new QWidget(m_actionBarHost);
     auto *row = new QHBoxLayout(bar);
@@ -359,7 +352,6 @@ void OfficeRibbonScaffold::_buildRibbonActionBar()
             g->addButton(button);
             m_commands.append({button, command});
         }
-        m_groupCaptions.append(group.caption);
         row->addWidget(g);
     }
     row->addStretch(1);
@@ -380,28 +372,6 @@ void OfficeRibbonScaffold::refreshCommands()
         if (enabled != slot.button->hasAction() || !enabled)
             slot.button->setAction(enabled ? slot.command.action : std::function<void()>());
     }
-}
-
-RibbonButton *OfficeRibbonScaffold::commandButton(const QString &label) const
-{
-    for (const CommandSlot &slot : m_commands) {
-        if (slot.command.label == label)
-            return slot.button;
-    }
-    return nullptr;
-}
-
-QStringList OfficeRibbonScaffold::commandLabels() const
-{
-    QStringList labels;
-    for (const CommandSlot &slot : m_commands)
-        labels.append(slot.command.label);
-    return labels;
-}
-
-QStringList OfficeRibbonScaffold::groupCaptions() const
-{
-    return m_groupCaptions;
 }
 
 // ---------------------------------------------------------------------------
@@ -451,11 +421,15 @@ QWidget *OfficeRibbonScaffold::_buildStatusBar()
     };
     m_onlineIcon = new QLabel(bar);
     m_onlineText = label(QStringLiteral("statusOnline"));
+    m_onlineText->setObjectName(QStringLiteral("ribbonOnlineLabel"));
     m_totalLetters = label(QStringLiteral("statusTotalLetters"));
+    m_totalLetters->setObjectName(QStringLiteral("ribbonTotalLettersLabel"));
     m_pendingBadge = new Pill(QString(), pal.amber, bar);
     m_pendingBadge->setObjectName(QStringLiteral("statusPendingBadge"));
     m_offlineNumbers = label(QStringLiteral("statusOfflineNumbers"));
+    m_offlineNumbers->setObjectName(QStringLiteral("ribbonOfflineNumbersLabel"));
     m_lastSync = label(QStringLiteral("statusLastSync"));
+    m_lastSync->setObjectName(QStringLiteral("ribbonLastSyncLabel"));
     const QString divider = QStringLiteral("divider");
     row->addWidget(m_onlineIcon);
     row->addWidget(m_onlineText);
@@ -499,11 +473,6 @@ void OfficeRibbonScaffold::refresh()
     refreshTabRow();
     refreshCommands();
     refreshStatusBar();
-}
-
-FileMenuOverlay *OfficeRibbonScaffold::fileMenu() const
-{
-    return m_fileMenu.data();
 }
 
 void OfficeRibbonScaffold::_showFileMenuModal()

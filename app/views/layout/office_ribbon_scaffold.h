@@ -42,24 +42,6 @@ public:
     // FILE opens the File menu and keeps the selection.
     void selectTab(RibbonTab tab);
 
-    // Parts, for tests and screenshots.
-    QWidget *tabContent() const { return m_tabContent; }
-    QToolButton *tabButton(RibbonTab tab) const { return m_tabButtons.value(tabIndex(tab)); }
-    RibbonButton *commandButton(const QString &label) const;
-    QStringList commandLabels() const;
-    QStringList groupCaptions() const;
-    QToolButton *quickSyncButton() const { return m_quickSync; }
-    QToolButton *quickPrintButton() const { return m_quickPrint; }
-    QToolButton *quickNewLetterButton() const { return m_quickNewLetter; }
-    Chip *billingChip() const { return m_billingChip; }
-    QString windowTitleText() const;
-    QString userText() const;
-    QLabel *onlineLabel() const { return m_onlineText; }
-    QLabel *totalLettersLabel() const { return m_totalLetters; }
-    Pill *pendingBadge() const { return m_pendingBadge; }
-    QLabel *offlineNumbersLabel() const { return m_offlineNumbers; }
-    QLabel *lastSyncLabel() const { return m_lastSync; }
-    FileMenuOverlay *fileMenu() const;
 
     void _showFileMenuModal();
 
@@ -108,7 +90,6 @@ private:
         RibbonCommand command;
     };
     QList<CommandSlot> m_commands;
-    QStringList m_groupCaptions;
     QVBoxLayout *m_contentLayout = nullptr;
     QPointer<QWidget> m_tabContent;
     QLabel *m_onlineIcon = nullptr;

@@ -9,6 +9,7 @@
 #include "views/billing/tab_tagihan_view.h"
 #include "views/letters/tab_persuratan_view.h"
 #include "views/students/tab_siswa_view.h"
+#include "views/staff/tab_kepegawaian_view.h"
 
 #include <QWidget>
 
@@ -43,6 +44,7 @@ const std::map<RibbonTab, TabBuilder> &builders()
              });
          }},
         {RibbonTab::Students, [](const TabContext &c) -> QWidget * { return new TabSiswaView(*c.scope); }},
+        {RibbonTab::Staff, [](const TabContext &c) -> QWidget * { return new TabKepegawaianView(*c.scope); }},
         {RibbonTab::Academic, [](const TabContext &c) -> QWidget * { return new TabAkademikView(*c.scope); }},
         {RibbonTab::Letters, [](const TabContext &c) -> QWidget * { return new TabPersuratanView(*c.scope); }},
         {RibbonTab::Agenda, [](const TabContext &c) -> QWidget * { return new TabAgendaView(*c.scope); }},

@@ -23,7 +23,6 @@ AiDraftDialog::AiDraftDialog(std::optional<SchoolModel> school, std::optional<QS
     : QDialog(parent), m_school(std::move(school)), m_studentName(std::move(studentName)),
       m_generate(std::move(generate)), m_purpose(letter_draft::purposes().first()), m_tone(letter_draft::tones().first())
 {
-    const auto &pal = theme::palette();
     setObjectName(QStringLiteral("aiDraftDialog"));
     setWindowTitle(QStringLiteral("Draf AI: Asisten Penyusun Surat Resmi"));
     setAccessibleName(QStringLiteral("Draf AI: Asisten Penyusun Surat Resmi"));
@@ -45,9 +44,7 @@ AiDraftDialog::AiDraftDialog(std::optional<SchoolModel> school, std::optional<QS
     auto *spark = new QLabel(QStringLiteral("✦"));
     spark->setAlignment(Qt::AlignCenter);
     spark->setFixedSize(40, 40);
-    spark->setStyleSheet(QStringLiteral("color: white; font-size: 20px; border-radius: 10px;"
-                                        " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);")
-                             .arg(theme::css(pal.violet), theme::css(pal.primary)));
+    theme::setRole(spark, QStringLiteral("spark"));
     head->addWidget(spark);
     auto *titles = new QVBoxLayout;
     auto *title = form_fields::plainLabel(QStringLiteral("Draf AI: Asisten Penyusun Surat Resmi"));
@@ -104,16 +101,13 @@ AiDraftDialog::AiDraftDialog(std::optional<SchoolModel> school, std::optional<QS
     auto *cancel = new QPushButton(QStringLiteral("Batal"));
     cancel->setObjectName(QStringLiteral("aiCancel"));
     cancel->setAccessibleName(QStringLiteral("Batal"));
-    cancel->setProperty("variant", QStringLiteral("text"));
+    theme::setRole(cancel, QStringLiteral("text"));
     m_generateButton = new BusyButton(QStringLiteral("Buat Draf AI Otomatis"),
                                       icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), Qt::white));
     m_generateButton->setObjectName(QStringLiteral("aiGenerate"));
     m_generateButton->setAccessibleName(QStringLiteral("Buat Draf AI Otomatis"));
     m_generateButton->setBusyText(QStringLiteral("Menyusun Draf..."));
-    m_generateButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
-                                                   " border: none; border-radius: 6px; padding: 8px 14px; }"
-                                                   " QPushButton:disabled { background: %2; }")
-                                        .arg(theme::css(pal.violet), theme::css(pal.grey)));
+    theme::setRole(m_generateButton, QStringLiteral("violet"));
     actions->addWidget(cancel);
     actions->addWidget(m_generateButton);
     column->addLayout(actions);

@@ -5,8 +5,10 @@
 #include "views/letters/tab_persuratan_view.h"
 
 #include "core/support/clock.h"
+#include "core/support/csv_text.h"
 #include "core/support/dates.h"
 #include "core/support/error_text.h"
+#include "core/support/file_write.h"
 #include "core/support/qr_code.h"
 #include "platform/file_opener.h"
 #include "platform/known_folders.h"
@@ -19,10 +21,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTextDocument>
-#include <QtConcurrent/QtConcurrentRun>
-#include <QCoroFuture>
 
 namespace velto {
 
@@ -53,6 +52,11 @@ SchoolModel sampleLetterSchool(const QString &principalName, const QString &prin
     return s;
 }
 
+QString orText(const QString &value, const QString &fallback)
+{
+    return value.isEmpty() ? fallback : value;
+}
+
 } // namespace
 
 OfficialLetter TabPersuratanView::letterValues() const
@@ -62,6 +66,9 @@ OfficialLetter TabPersuratanView::letterValues() const
     const SignatureContent signature = signatureContent(school);
     OfficialLetter letter;
     letter.school = school ? *school : sampleLetterSchool(text(_signerLeftNameCtrl), text(_signerLeftNipCtrl));
+    // The letterhead's first line as the page shows it when the profile has none.
+    if (!letter.school.kopLine1)
+        letter.school.kopLine1 = letterheadContent(school).line1;
     letter.title = body.title;
     letter.letterNumber = body.number;
     letter.openingText = body.opening;
@@ -215,8 +222,34 @@ QCoro::Task<> TabPersuratanView::_triggerExportPdf()
 
 QCoro::Task<> TabPersuratanView::_triggerExportCsv()
 {
-    showSnackbar(this, QStringLiteral("Ekspor CSV surat belum tersedia pada versi ini."));
-    co_return;
+    QPointer<TabPersuratanView> self(this);
+    const QString today = dates::isoDate(Clock::today());
+    const QString folder = platform::documentOutputFolder();
+    const QString path = QDir(folder).filePath(QStringLiteral("Rekap_Persuratan_TU_") + today + QStringLiteral(".csv"));
+    const std::optional<StudentModel> &s = selectedStudent;
+    const QStringList row{
+        csv_text::field(letter_kinds::kindTitle(currentTemplateKey).value_or(QStringLiteral("-"))),
+        csv_text::field(text(_nomorSuratCtrl)),
+        csv_text::field(s ? s->name : QStringLiteral("-")),
+        csv_text::field(s ? orText(s->className, QStringLiteral("-")) : QStringLiteral("-")),
+        csv_text::field(s ? orText(s->nisn, QStringLiteral("-")) : QStringLiteral("-")),
+        csv_text::field(s && s->nik && !s->nik->isEmpty() ? *s->nik : QStringLiteral("-")),
+        csv_text::field(s && s->parentName && !s->parentName->isEmpty() ? *s->parentName : QStringLiteral("-")),
+        csv_text::field(today),
+    };
+    const QList<QStringList> rows{row};
+    const QByteArray bytes = csv_text::document(
+        QStringLiteral("Jenis Surat,Nomor Surat,Nama Siswa,Kelas,NISN,NIK Siswa,Orang Tua,Tanggal"), rows);
+    const QString problem = co_await file_write::writeInFolder(folder, path, bytes);
+    if (!self)
+        co_return;
+    if (!problem.isEmpty()) {
+        showSnackbar(this, QStringLiteral("Gagal mengekspor CSV: ") + problem, SnackbarKind::Failure);
+    } else {
+        platform::revealInFileManager(path);
+        showSnackbar(this, QStringLiteral("Riwayat ekspor CSV persuratan tersimpan di: ") + QDir::toNativeSeparators(path));
+    }
+    Q_EMIT outputFinished();
 }
 
 } // namespace velto

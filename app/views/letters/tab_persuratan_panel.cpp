@@ -43,12 +43,14 @@ QLabel *strong(const QString &text)
     return label;
 }
 
-QFrame *box(const QString &name, const QColor &background, const QColor &border)
+// A bordered card; `muted` gives it the page's background.
+QFrame *box(const QString &name, bool muted)
 {
     auto *frame = new QFrame;
     frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-                             .arg(name, theme::css(background), theme::css(border)));
+    theme::setRole(frame, QStringLiteral("card"));
+    if (muted)
+        theme::setTone(frame, QStringLiteral("muted"));
     return frame;
 }
 
@@ -75,7 +77,6 @@ void bindLineEdit(QLineEdit *edit, QTextDocument *controller)
 
 QWidget *TabPersuratanView::buildLeftPanel()
 {
-    const auto &pal = theme::palette();
     auto *outer = new QWidget;
     outer->setObjectName(QStringLiteral("letterLeftPanel"));
     outer->setFixedWidth(320);
@@ -86,7 +87,7 @@ QWidget *TabPersuratanView::buildLeftPanel()
     auto *outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(0, 0, 0, 0);
     outerLayout->addWidget(scroll);
-    outer->setStyleSheet(QStringLiteral("#letterLeftPanel { border-right: 1px solid %1; }").arg(theme::css(pal.outlineVariant)));
+    theme::setRole(outer, QStringLiteral("sidePanel"));
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("letterLeftContent"));
@@ -97,8 +98,8 @@ QWidget *TabPersuratanView::buildLeftPanel()
 
     auto *strip = strong(QStringLiteral("Pusat Cetak & Surat Tata Usaha"));
     strip->setObjectName(QStringLiteral("letterPanelHeader"));
-    strip->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 8px; border-radius: 6px;")
-                             .arg(theme::css(pal.violetContainer), theme::css(pal.violet)));
+    theme::setRole(strip, QStringLiteral("notice"));
+    theme::setTone(strip, QStringLiteral("violet"));
     column->addWidget(strip);
 
     auto *pickRow = new QHBoxLayout;
@@ -108,9 +109,9 @@ QWidget *TabPersuratanView::buildLeftPanel()
     auto *catalog = new QPushButton(QStringLiteral("Katalog Template"));
     catalog->setObjectName(QStringLiteral("catalogLink"));
     catalog->setAccessibleName(QStringLiteral("Buka Katalog Template"));
-    catalog->setProperty("variant", QStringLiteral("text"));
+    theme::setRole(catalog, QStringLiteral("text"));
+    theme::setStyleFlag(catalog, "compact", true);
     catalog->setCursor(Qt::PointingHandCursor);
-    catalog->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 0px; }"));
     QFont small = catalog->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     catalog->setFont(small);
@@ -199,6 +200,9 @@ QPushButton *TabPersuratanView::_buildTargetTab(const QString &label, LetterTarg
     button->setCheckable(true);
     button->setAccessibleName(QStringLiteral("Sasaran ") + label);
     button->setMinimumHeight(32);
+    theme::setRole(button, QStringLiteral("option"));
+    theme::setTone(button, QStringLiteral("violet"));
+    theme::setStyleFlag(button, "compact", true);
     // Three tabs share the panel's width.
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(button, &QPushButton::clicked, this, [this, target] { setChosenTargetType(target); });
@@ -259,10 +263,10 @@ QWidget *TabPersuratanView::buildStudentPart()
     m_noStudents = form_fields::plainLabel(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."));
     m_noStudents->setObjectName(QStringLiteral("noStudentsNote"));
     m_noStudents->setWordWrap(true);
-    m_noStudents->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.amber)));
+    theme::setTone(m_noStudents, QStringLiteral("amber"));
     column->addWidget(m_noStudents);
 
-    auto *cardFrame = box(QStringLiteral("studentCard"), pal.surface, pal.outlineVariant);
+    auto *cardFrame = box(QStringLiteral("studentCard"), false);
     m_studentCard = cardFrame;
     auto *cardColumn = new QVBoxLayout(cardFrame);
     cardColumn->setContentsMargins(10, 8, 10, 8);
@@ -273,8 +277,8 @@ QWidget *TabPersuratanView::buildStudentPart()
     m_achievementBadge = form_fields::plainLabel();
     m_achievementBadge->setObjectName(QStringLiteral("achievementBadge"));
     m_achievementBadge->setWordWrap(true);
-    m_achievementBadge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 3px 6px;")
-                                          .arg(theme::css(pal.amberContainer), theme::css(pal.amber)));
+    theme::setRole(m_achievementBadge, QStringLiteral("badge"));
+    theme::setTone(m_achievementBadge, QStringLiteral("amber"));
     cardColumn->addWidget(m_achievementBadge);
     column->addWidget(cardFrame);
 
@@ -309,9 +313,9 @@ QWidget *TabPersuratanView::buildEmployeePart()
     m_noEmployees = form_fields::plainLabel(QStringLiteral("Belum ada data guru/pegawai pada database."));
     m_noEmployees->setObjectName(QStringLiteral("noEmployeesNote"));
     m_noEmployees->setWordWrap(true);
-    m_noEmployees->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(pal.amber)));
+    theme::setTone(m_noEmployees, QStringLiteral("amber"));
     column->addWidget(m_noEmployees);
-    auto *cardFrame = box(QStringLiteral("employeeCard"), pal.surface, pal.outlineVariant);
+    auto *cardFrame = box(QStringLiteral("employeeCard"), false);
     m_employeeCard = cardFrame;
     auto *cardColumn = new QVBoxLayout(cardFrame);
     cardColumn->setContentsMargins(10, 8, 10, 8);
@@ -386,8 +390,7 @@ QWidget *TabPersuratanView::buildOutputs()
 
 QWidget *TabPersuratanView::buildIdentityBox()
 {
-    const auto &pal = theme::palette();
-    auto *frame = box(QStringLiteral("identityBox"), pal.background, pal.outlineVariant);
+    auto *frame = box(QStringLiteral("identityBox"), true);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(10, 8, 10, 8);
     column->addWidget(strong(QStringLiteral("Identitas Dokumen Terverifikasi:")));
@@ -447,14 +450,10 @@ void TabPersuratanView::refresh()
 
     // Target.
     const LetterTargetType target = _activeTargetType();
-    const auto &pal = theme::palette();
     for (const auto &[button, t] : m_targetTabs) {
         const bool on = t == target;
         button->setChecked(on);
-        button->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold;"
-                                                  " border: 1.5px solid %2; border-radius: 6px; padding: 4px 2px; }")
-                                       .arg(theme::css(pal.violetContainer), theme::css(pal.violet))
-                                 : QStringLiteral("QPushButton { padding: 4px 2px; }"));
+        theme::setSelected(button, on);
     }
     m_studentPart->setVisible(target == LetterTargetType::siswa);
     m_employeePart->setVisible(target == LetterTargetType::guru);

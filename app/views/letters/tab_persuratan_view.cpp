@@ -4,6 +4,7 @@
 #include "core/support/clock.h"
 #include "core/support/dates.h"
 #include "core/support/error_text.h"
+#include "providers/academic_provider.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "providers/employee_queries.h"
@@ -76,7 +77,8 @@ QString TabPersuratanView::text(const QTextDocument *controller)
 }
 
 TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
-    : QWidget(parent), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>())
+    : QWidget(parent), m_app(scope.get<AppProvider>()), m_academic(scope.get<AcademicProvider>()),
+      m_letters(scope.get<LetterProvider>())
 {
     setObjectName(QStringLiteral("TabPersuratanView"));
     _initControllers();
@@ -137,6 +139,8 @@ TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
     m_toolbar->chipFactory = [this](const QString &tag) -> QWidget * { return _buildTagChip(tag); };
 
     connect(&m_app, &AppProvider::changed, this, &TabPersuratanView::refresh);
+    // The letters name the active school year.
+    connect(&m_academic, &AcademicProvider::changed, this, &TabPersuratanView::refreshPage);
     connect(&m_letters, &LetterProvider::changed, this, [this] {
         refreshTemplates();
         refresh();
@@ -665,9 +669,20 @@ void TabPersuratanView::_insertTag(const QString &tag)
 
 std::optional<LetterSchoolTerm> TabPersuratanView::activeSchoolTerm() const
 {
-    // The academic data is not reachable from this tab yet: the letters name
-    // the default year until it is.
-    return std::nullopt;
+    const std::optional<AcademicYearModel> year = m_academic.activeYear();
+    if (!year || year->name.trimmed().isEmpty())
+        return std::nullopt;
+    LetterSchoolTerm term;
+    term.schoolYear = year->name.trimmed();
+    term.semester = year->semester.isEmpty() ? QStringLiteral("Ganjil") : year->semester;
+    // The running semester of the year, when one is marked active.
+    for (const AcademicYearPeriodModel &period : year->periods) {
+        if (period.isActive) {
+            term.semester = period.semester == 2 ? QStringLiteral("Genap") : QStringLiteral("Ganjil");
+            break;
+        }
+    }
+    return term;
 }
 
 LetterVariableSources TabPersuratanView::variableSources(const std::optional<SchoolModel> &school,

@@ -40,6 +40,7 @@ class QVBoxLayout;
 
 namespace velto {
 
+class AcademicProvider;
 class AppProvider;
 class AppScope;
 class Chip;
@@ -209,6 +210,7 @@ private:
     void refreshToolbar();
 
     AppProvider &m_app;
+    AcademicProvider &m_academic;
     LetterProvider &m_letters;
 
     TemplateGroupModel *m_templateModel = nullptr;

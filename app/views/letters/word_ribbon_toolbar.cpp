@@ -29,12 +29,6 @@ QFrame *divider()
     return line;
 }
 
-QString tintCss(bool on)
-{
-    const auto &pal = theme::palette();
-    return QStringLiteral("color: %1;").arg(theme::css(on ? pal.violet : pal.grey));
-}
-
 } // namespace
 
 const QStringList &WordRibbonToolbar::fontFamilies()
@@ -69,6 +63,7 @@ QToolButton *WordRibbonToolbar::toggle(const QString &glyph, const QString &tip)
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setMinimumSize(28, 28);
+    theme::setRole(button, QStringLiteral("toggle"));
     return button;
 }
 
@@ -76,7 +71,6 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("wordRibbonToolbar"));
     setAccessibleName(QStringLiteral("Bilah alat editor surat"));
-    const auto &pal = theme::palette();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 6, 10, 6);
     column->setSpacing(6);
@@ -87,8 +81,7 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     auto *first = new WrappingRowLayout(firstRow, 6);
     auto *segments = new QFrame;
     segments->setObjectName(QStringLiteral("modeSwitch"));
-    segments->setStyleSheet(QStringLiteral("#modeSwitch { background: %1; border-radius: 8px; }")
-                                .arg(theme::css(pal.background)));
+    theme::setRole(segments, QStringLiteral("segmentBar"));
     auto *seg = new QHBoxLayout(segments);
     seg->setContentsMargins(3, 3, 3, 3);
     seg->setSpacing(2);
@@ -99,6 +92,7 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     for (QPushButton *b : {m_preview, m_editor}) {
         b->setCheckable(true);
         b->setAccessibleName(b->text());
+        theme::setRole(b, QStringLiteral("modeTab"));
         seg->addWidget(b);
     }
     first->addWidget(segments);
@@ -149,13 +143,11 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
                              QStringLiteral("Simpan Template"));
     m_save->setObjectName(QStringLiteral("saveTemplateButton"));
     m_save->setAccessibleName(m_save->text());
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
-                                         " border-radius: 6px; padding: 6px 12px; }")
-                              .arg(theme::css(pal.success)));
+    theme::setRole(m_save, QStringLiteral("success"));
     m_reset = new QPushButton(icons::standard(QStyle::SP_BrowserReload), QStringLiteral("Reset"));
     m_reset->setObjectName(QStringLiteral("resetTemplateButton"));
     m_reset->setAccessibleName(QStringLiteral("Reset template"));
-    m_reset->setProperty("variant", QStringLiteral("outlined"));
+    theme::setRole(m_reset, QStringLiteral("outlined"));
     first->addWidget(m_save);
     first->addWidget(m_reset);
     column->addWidget(firstRow);
@@ -204,16 +196,10 @@ void WordRibbonToolbar::refresh(const State &s)
 {
     m_state = s;
     const auto &pal = theme::palette();
-    const QString on = QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                      " padding: 5px 10px; font-weight: bold; }")
-                           .arg(theme::css(pal.violet));
-    const QString off = QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                       " border-radius: 6px; padding: 5px 10px; }")
-                            .arg(theme::css(pal.onSurfaceVariant));
     m_preview->setChecked(!s.isEditorMode);
     m_editor->setChecked(s.isEditorMode);
-    m_preview->setStyleSheet(s.isEditorMode ? off : on);
-    m_editor->setStyleSheet(s.isEditorMode ? on : off);
+    theme::setSelected(m_preview, !s.isEditorMode);
+    theme::setSelected(m_editor, s.isEditorMode);
     m_preview->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogContentsView),
                                      s.isEditorMode ? pal.onSurfaceVariant : QColor(Qt::white)));
     m_editor->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView),
@@ -251,7 +237,7 @@ void WordRibbonToolbar::refresh(const State &s)
                                                   {m_justify, s.paragraphAlign == Qt::AlignJustify}};
     for (const auto &[button, value] : flags) {
         button->setChecked(value);
-        button->setStyleSheet(QStringLiteral("QToolButton { %1 }").arg(tintCss(value)));
+        theme::setSelected(button, value);
     }
 
     m_secondRow->setVisible(s.isEditorMode);

@@ -86,6 +86,7 @@ SchoolIdentityView::SchoolIdentityView(AppProvider &app, SettingsProvider &setti
     column->addLayout(row2);
     column->addWidget(_buildVisualBrandingSection());
     m_technical = new TechnicalSettingsCard(app, settings, content);
+    m_technical->setObjectName(QStringLiteral("identityTechnicalCard"));
     column->addWidget(m_technical);
     column->addStretch(1);
 
@@ -106,6 +107,7 @@ QWidget *SchoolIdentityView::_buildHeader()
     row->addLayout(texts, 1);
 
     m_refresh = new QToolButton(header);
+    m_refresh->setObjectName(QStringLiteral("identityRefreshButton"));
     m_refresh->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), theme::palette().primary));
     m_refresh->setToolTip(QStringLiteral("Segarkan Data"));
     m_refresh->setAccessibleName(m_refresh->toolTip());
@@ -137,8 +139,10 @@ Card *SchoolIdentityView::_buildProfilPokokCard()
                       labelled(QStringLiteral("SINGKATAN / AKRONIM"), _acronymCtrl), 2));
 
     m_levelBox = new QComboBox;
+    m_levelBox->setObjectName(QStringLiteral("identityLevelBox"));
     m_levelBox->addItems(levels());
     m_statusBox = new QComboBox;
+    m_statusBox->setObjectName(QStringLiteral("identityStatusBox"));
     m_statusBox->addItems({QStringLiteral("Negeri"), QStringLiteral("Swasta")});
     c->addLayout(pair(labelled(QStringLiteral("JENJANG PENDIDIKAN *"), m_levelBox), 1,
                       labelled(QStringLiteral("STATUS LEMBAGA *"), m_statusBox), 1));
@@ -244,12 +248,15 @@ QWidget *SchoolIdentityView::_buildVisualBrandingSection()
     m_schoolLogo = new ImageUploadBox(QStringLiteral("Logo Sekolah"),
                                       QStringLiteral("Digunakan di profil web, rapor, & kartu pelajar."),
                                       QStyle::SP_FileDialogContentsView);
+    m_schoolLogo->setObjectName(QStringLiteral("identitySchoolLogoBox"));
     m_regencyLogo = new ImageUploadBox(QStringLiteral("Logo Kabupaten / Pemda"),
                                        QStringLiteral("Digunakan pada kop surat naskah dinas kedinasan."),
                                        QStyle::SP_FileDialogContentsView);
+    m_regencyLogo->setObjectName(QStringLiteral("identityRegencyLogoBox"));
     m_favicon = new ImageUploadBox(QStringLiteral("Favicon Portal"),
                                    QStringLiteral("Ikon tab browser dan shortcut aplikasi sekolah."),
                                    QStyle::SP_DriveNetIcon);
+    m_favicon->setObjectName(QStringLiteral("identityFaviconBox"));
     row->addWidget(m_schoolLogo, 1);
     row->addWidget(m_regencyLogo, 1);
     row->addWidget(m_favicon, 1);

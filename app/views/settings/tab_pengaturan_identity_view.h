@@ -60,14 +60,6 @@ public:
     QLineEdit *emailField() const { return _emailCtrl; }
     QLineEdit *subdomainField() const { return _subdomainCtrl; }
     QLineEdit *customDomainField() const { return _customDomainCtrl; }
-    QComboBox *levelBox() const { return m_levelBox; }
-    QComboBox *statusBox() const { return m_statusBox; }
-    ImageUploadBox *schoolLogoBox() const { return m_schoolLogo; }
-    ImageUploadBox *regencyLogoBox() const { return m_regencyLogo; }
-    ImageUploadBox *faviconBox() const { return m_favicon; }
-    BusyButton *saveButton() const { return m_save; }
-    QToolButton *refreshButton() const { return m_refresh; }
-    TechnicalSettingsCard *technicalCard() const { return m_technical; }
 
 private:
     QWidget *_buildHeader();

@@ -28,12 +28,15 @@ ImageAddressDialog::ImageAddressDialog(const QString &boxTitle, const QString &c
     column->addWidget(title);
     column->addWidget(form_fields::plainLabel(QStringLiteral("Masukkan URL Gambar / Berkas:"), this));
     m_field = form_fields::lineEdit(QStringLiteral("https://... atau http://..."), {}, this);
+    m_field->setObjectName(QStringLiteral("imageAddressField"));
     m_field->setText(current);
     column->addWidget(m_field);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("Batal"), this);
+    m_cancel->setObjectName(QStringLiteral("imageAddressCancelButton"));
     m_save = new QPushButton(QStringLiteral("Simpan"), this);
+    m_save->setObjectName(QStringLiteral("imageAddressSaveButton"));
     m_save->setDefault(true);
     actions->addWidget(m_cancel);
     actions->addWidget(m_save);
@@ -65,11 +68,14 @@ ImageUploadBox::ImageUploadBox(const QString &title, const QString &description,
 
     auto *row = new QHBoxLayout;
     m_preview = new ImagePreview(icons::standard(placeholder), this);
+    m_preview->setObjectName(QStringLiteral("imageBoxPreview"));
     row->addWidget(m_preview);
     auto *controls = new QVBoxLayout;
     m_upload = new QPushButton(icons::tinted(icons::standard(QStyle::SP_ArrowUp), pal.primary),
                                QStringLiteral("Unggah"), this);
+    m_upload->setObjectName(QStringLiteral("imageBoxUploadButton"));
     m_link = new QToolButton(this);
+    m_link->setObjectName(QStringLiteral("imageBoxLinkButton"));
     m_link->setIcon(icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), pal.primary));
     m_link->setToolTip(QStringLiteral("Masukkan Tautan / URL Gambar"));
     m_link->setAccessibleName(m_link->toolTip());
@@ -97,6 +103,7 @@ void ImageUploadBox::_showImagePromptDialog()
     auto *dialog = new ImageAddressDialog(m_title, m_address.value_or(QString()), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog = dialog;
+    m_dialog->setObjectName(QStringLiteral("imageBoxDialog"));
     connect(dialog, &ImageAddressDialog::addressChosen, this, [this](const QString &text) { setAddress(text); });
     dialog->open();
 }

@@ -24,9 +24,6 @@ class ImageAddressDialog : public QDialog
     Q_OBJECT
 public:
     ImageAddressDialog(const QString &boxTitle, const QString &current, QWidget *parent = nullptr);
-    QLineEdit *field() const { return m_field; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
 
 Q_SIGNALS:
     void addressChosen(const QString &address);
@@ -46,12 +43,7 @@ public:
 
     const std::optional<QString> &address() const { return m_address; }
     void setAddress(std::optional<QString> address);
-
-    ImagePreview *preview() const { return m_preview; }
-    QPushButton *uploadButton() const { return m_upload; }
-    QToolButton *linkButton() const { return m_link; }
     // The open address dialog, if any.
-    ImageAddressDialog *dialog() const { return m_dialog; }
     void _showImagePromptDialog();
 
 private:

@@ -78,6 +78,7 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     c->addWidget(tokenLabel);
     auto *box = new QHBoxLayout;
     m_token = new SecretLineEdit;
+    m_token->setObjectName(QStringLiteral("integrationTokenField"));
     m_token->setReadOnly(true);
     m_token->setFont(monospace(m_token->font()));
     m_token->addAction(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.success), QLineEdit::LeadingPosition);
@@ -85,12 +86,15 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     box->addWidget(m_token, 1);
     m_copy = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.primary),
                              QStringLiteral("Salin"));
+    m_copy->setObjectName(QStringLiteral("integrationCopyButton"));
     box->addWidget(m_copy);
     c->addLayout(box);
     auto *bottom = new QHBoxLayout;
     m_tokenUpdated = form_fields::helperLabel(QString());
+    m_tokenUpdated->setObjectName(QStringLiteral("integrationTokenUpdatedLabel"));
     bottom->addWidget(m_tokenUpdated, 1);
     m_generate = new QToolButton;
+    m_generate->setObjectName(QStringLiteral("integrationGenerateButton"));
     m_generate->setText(QStringLiteral("Generate Token Baru"));
     m_generate->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.error));
     m_generate->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -126,8 +130,10 @@ Card *ApiIntegrationView::_buildClientWebhookCard()
     auto *card = new Card(QStringLiteral("Konfigurasi Klien & Webhook"));
     auto *row = new QHBoxLayout;
     m_clientKey = new SecretLineEdit;
+    m_clientKey->setObjectName(QStringLiteral("integrationClientKeyField"));
     m_clientKey->setText(defaultClientKey());
     m_webhook = form_fields::lineEdit(QString());
+    m_webhook->setObjectName(QStringLiteral("integrationWebhookField"));
     m_webhook->setText(defaultWebhookUrl());
     row->addWidget(form_fields::labelled(QStringLiteral("DESKTOP CLIENT KEY"), m_clientKey,
                                          QStringLiteral("Kunci autentikasi aplikasi desktop ke server")),
@@ -208,6 +214,7 @@ Card *ApiIntegrationView::_buildTargetServerCard()
     auto *c = card->contentLayout();
     c->setSpacing(8);
     m_gateway = form_fields::lineEdit(QString(), icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), pal.onSurfaceVariant));
+    m_gateway->setObjectName(QStringLiteral("integrationGatewayField"));
     m_gateway->setFont(monospace(m_gateway->font()));
     m_gateway->setText(server_endpoints::cloud());
     c->addWidget(form_fields::labelled(QStringLiteral("BASE URL GATEWAY"), m_gateway));
@@ -221,9 +228,11 @@ Card *ApiIntegrationView::_buildTargetServerCard()
     c->addLayout(presets);
     m_ping = new BusyButton(QStringLiteral("Uji Koneksi Server (Ping)"),
                             icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white));
+    m_ping->setObjectName(QStringLiteral("integrationPingButton"));
     theme::setRole(m_ping, QStringLiteral("violet"));
     c->addWidget(m_ping);
     m_pingLabel = form_fields::plainLabel();
+    m_pingLabel->setObjectName(QStringLiteral("integrationPingLabel"));
     m_pingLabel->setWordWrap(true);
     c->addWidget(m_pingLabel);
     connect(m_ping, &QPushButton::clicked, this, [this] { detach(_ping(), "[TabPengaturanView] ping"); });

@@ -35,17 +35,7 @@ public:
     bool isPinging() const { return m_isPinging; }
     const std::optional<QString> &pingMessage() const { return m_pingMessage; }
     QCoro::Task<> _ping();
-
-    SecretLineEdit *tokenField() const { return m_token; }
-    QLabel *tokenUpdatedLabel() const { return m_tokenUpdated; }
-    QPushButton *copyButton() const { return m_copy; }
-    QToolButton *generateButton() const { return m_generate; }
-    SecretLineEdit *clientKeyField() const { return m_clientKey; }
-    QLineEdit *webhookField() const { return m_webhook; }
-    QLineEdit *gatewayField() const { return m_gateway; }
     QList<QPushButton *> presetButtons() const { return m_presets; }
-    BusyButton *pingButton() const { return m_ping; }
-    QLabel *pingLabel() const { return m_pingLabel; }
 
 Q_SIGNALS:
     void clientKeyLoaded();

@@ -36,17 +36,21 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
 
     auto *serverRow = new QHBoxLayout;
     m_serverUrl = form_fields::lineEdit(server_endpoints::localHttp());
+    m_serverUrl->setObjectName(QStringLiteral("technicalServerUrlField"));
     serverRow->addWidget(form_fields::labelled(QStringLiteral("URL SERVER API HOSTING"), m_serverUrl), 1);
     m_test = new BusyButton(QStringLiteral("Uji Koneksi Server"),
                             icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), theme::palette().primary));
+    m_test->setObjectName(QStringLiteral("technicalTestButton"));
     serverRow->addWidget(m_test, 0, Qt::AlignBottom);
     c->addLayout(serverRow);
     m_testResultLabel = form_fields::plainLabel();
+    m_testResultLabel->setObjectName(QStringLiteral("technicalTestResultLabel"));
     m_testResultLabel->setWordWrap(true);
     c->addWidget(m_testResultLabel);
 
     auto *aiRow = new QHBoxLayout;
     m_providerBox = new QComboBox;
+    m_providerBox->setObjectName(QStringLiteral("technicalProviderBox"));
     m_providerBox->addItem(QStringLiteral("Google Gemini AI"), kGemini);
     m_providerBox->addItem(QStringLiteral("OpenAI ChatGPT"), QStringLiteral("openai"));
     aiRow->addWidget(form_fields::labelled(QStringLiteral("AI PROVIDER"), m_providerBox), 1);
@@ -56,16 +60,20 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
     keyLayout->setContentsMargins(0, 0, 0, 0);
     keyLayout->setSpacing(4);
     m_keyLabel = form_fields::fieldLabel(QStringLiteral("GEMINI API KEY"));
+    m_keyLabel->setObjectName(QStringLiteral("technicalKeyLabel"));
     keyLayout->addWidget(m_keyLabel);
     const QString keyHint = QStringLiteral("AIza... / sk-...");
     m_geminiKey = new SecretLineEdit(keyHint);
+    m_geminiKey->setObjectName(QStringLiteral("technicalGeminiKeyField"));
     m_openAiKey = new SecretLineEdit(keyHint);
+    m_openAiKey->setObjectName(QStringLiteral("technicalOpenAiKeyField"));
     keyLayout->addWidget(m_geminiKey);
     keyLayout->addWidget(m_openAiKey);
     aiRow->addWidget(keyColumn, 2);
 
     m_save = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), Qt::white),
                              QStringLiteral("Simpan Pengaturan Teknis"));
+    m_save->setObjectName(QStringLiteral("technicalSaveButton"));
     theme::setRole(m_save, QStringLiteral("violet"));
     aiRow->addWidget(m_save, 0, Qt::AlignBottom);
     c->addLayout(aiRow);

@@ -37,15 +37,6 @@ public:
     QCoro::Task<> _testConnection();
     QCoro::Task<> _saveAiAndServerSettings();
 
-    QLineEdit *serverUrlField() const { return m_serverUrl; }
-    SecretLineEdit *geminiKeyField() const { return m_geminiKey; }
-    SecretLineEdit *openAiKeyField() const { return m_openAiKey; }
-    QComboBox *providerBox() const { return m_providerBox; }
-    QLabel *keyLabel() const { return m_keyLabel; }
-    QLabel *testResultLabel() const { return m_testResultLabel; }
-    BusyButton *testButton() const { return m_test; }
-    QPushButton *saveButton() const { return m_save; }
-
 Q_SIGNALS:
     void loadedValuesApplied();
 

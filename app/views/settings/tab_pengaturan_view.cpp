@@ -44,7 +44,9 @@ TabPengaturanView::TabPengaturanView(AppScope &scope, QWidget *parent) : QWidget
 
     m_stack = new QStackedWidget(this);
     m_identity = new SchoolIdentityView(app, settings, m_stack);
+    m_identity->setObjectName(QStringLiteral("settingsIdentityView"));
     m_integration = new ApiIntegrationView(settings, m_stack);
+    m_integration->setObjectName(QStringLiteral("settingsIntegrationView"));
     m_stack->addWidget(m_identity);
     m_stack->addWidget(m_integration);
     column->addWidget(m_stack, 1);
@@ -52,15 +54,11 @@ TabPengaturanView::TabPengaturanView(AppScope &scope, QWidget *parent) : QWidget
     refreshSubTabButtons();
 }
 
-QPushButton *TabPengaturanView::subTabButton(int index) const
-{
-    return index == 0 || index == 1 ? m_buttons[index] : nullptr;
-}
-
 QPushButton *TabPengaturanView::_buildSubTabButton(QStyle::StandardPixmap icon, int index, const QString &label)
 {
     // "&" is a mnemonic marker on buttons; show it as typed.
     auto *button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
+    button->setObjectName(QStringLiteral("settingsSubTab%1").arg(index));
     button->setProperty("iconKind", int(icon));
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(34);

@@ -24,10 +24,6 @@ public:
     int selectedSubTab() const { return m_selectedSubTab; }
     void selectSubTab(int index);
 
-    SchoolIdentityView *identityView() const { return m_identity; }
-    ApiIntegrationView *integrationView() const { return m_integration; }
-    QPushButton *subTabButton(int index) const;
-
 private:
     QPushButton *_buildSubTabButton(QStyle::StandardPixmap icon, int index, const QString &label);
     void refreshSubTabButtons();

@@ -23,11 +23,6 @@ public:
 
     const QString &address() const { return m_address; }
     bool isBusy() const { return m_busy; }
-    QLineEdit *identifierField() const { return m_identifier; }
-    QLineEdit *passwordField() const { return m_password; }
-    QLabel *errorLabel() const { return m_error; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    BusyButton *loginButton() const { return m_login; }
 
     QCoro::Task<> _login();
 

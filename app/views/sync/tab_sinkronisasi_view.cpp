@@ -46,11 +46,6 @@ QLabel *styled(const QString &text, qreal scale, bool bold)
 } // namespace
 
 
-ReloginDialog *TabSinkronisasiView::reloginDialog() const
-{
-    return m_dialog;
-}
-
 TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>()),
       m_serverUrl(server_endpoints::cloud())
@@ -89,19 +84,25 @@ QWidget *TabSinkronisasiView::_buildServerCard()
     auto *line = new QHBoxLayout;
     line->addWidget(form_fields::plainLabel(QStringLiteral("Target Server API Aktif:")));
     m_modeBadge = form_fields::plainLabel();
+    m_modeBadge->setObjectName(QStringLiteral("syncModeBadge"));
     line->addWidget(m_modeBadge);
     m_pingLabel = form_fields::plainLabel();
+    m_pingLabel->setObjectName(QStringLiteral("syncPingLabel"));
     line->addWidget(m_pingLabel);
     line->addStretch(1);
     texts->addLayout(line);
     m_address = styled(QString(), 1.1, true);
+    m_address->setObjectName(QStringLiteral("syncAddressLabel"));
     m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_address);
     row->addLayout(texts, 1);
     m_cloud = new QPushButton(icons::standard(QStyle::SP_DriveNetIcon), QStringLiteral("Ke Cloud Online (velto)"));
+    m_cloud->setObjectName(QStringLiteral("syncCloudButton"));
     m_local = new QPushButton(icons::standard(QStyle::SP_ComputerIcon),
                               QStringLiteral("Ke Offline Lokal (") + server_endpoints::localHost() + QStringLiteral(")"));
+    m_local->setObjectName(QStringLiteral("syncLocalButton"));
     m_reloginServer = new QPushButton(icons::standard(QStyle::SP_DialogYesButton), QStringLiteral("Login Ulang Server"));
+    m_reloginServer->setObjectName(QStringLiteral("syncReloginServerButton"));
     card->contentLayout()->addLayout(row);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -133,8 +134,10 @@ QWidget *TabSinkronisasiView::_buildStatusCards()
     auto *ct = new QVBoxLayout;
     ct->addWidget(styled(QStringLiteral("Konektivitas Cloud"), 1.05, true));
     m_connectivity = form_fields::plainLabel();
+    m_connectivity->setObjectName(QStringLiteral("syncConnectivityLabel"));
     ct->addWidget(m_connectivity);
     m_lastSync = form_fields::helperLabel(QString());
+    m_lastSync->setObjectName(QStringLiteral("syncLastSyncLabel"));
     ct->addWidget(m_lastSync);
     cl->addLayout(ct, 1);
     connectivity->contentLayout()->addLayout(cl);
@@ -147,6 +150,7 @@ QWidget *TabSinkronisasiView::_buildStatusCards()
     auto *pt = new QVBoxLayout;
     pt->addWidget(styled(QStringLiteral("Antrean Data Pending"), 1.05, true));
     m_pendingCount = form_fields::plainLabel();
+    m_pendingCount->setObjectName(QStringLiteral("syncPendingCountLabel"));
     pt->addWidget(m_pendingCount);
     pt->addWidget(form_fields::helperLabel(QStringLiteral("Otomatis terkirim saat logout atau klik tombol di bawah")));
     pl->addLayout(pt, 1);
@@ -165,13 +169,16 @@ QWidget *TabSinkronisasiView::_buildActions()
     row->setSpacing(10);
     m_sync = new BusyButton(QStringLiteral("Jalankan Sinkronisasi Sekarang"),
                             icons::tinted(icons::standard(QStyle::SP_BrowserReload), Qt::white));
+    m_sync->setObjectName(QStringLiteral("syncSyncButton"));
     m_sync->setBusyText(QStringLiteral("Sedang Menyinkronkan..."));
     theme::setRole(m_sync, QStringLiteral("primary"));
     m_sync->setRingColor(Qt::white);
     m_relogin = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.primary),
                                 QStringLiteral("Perbarui Sesi / Login Ulang"));
+    m_relogin->setObjectName(QStringLiteral("syncReloginButton"));
     m_reserve = new BusyButton(QStringLiteral("Cadangkan Blok Nomor Offline (+25)"),
                                icons::tinted(icons::standard(QStyle::SP_FileDialogListView), pal.primary));
+    m_reserve->setObjectName(QStringLiteral("syncReserveButton"));
     m_reserve->setBusyText(QStringLiteral("Mencadangkan..."));
     for (QPushButton *b : {static_cast<QPushButton *>(m_sync), m_relogin, static_cast<QPushButton *>(m_reserve)}) {
         b->setMinimumHeight(38);
@@ -179,6 +186,7 @@ QWidget *TabSinkronisasiView::_buildActions()
     }
     column->addLayout(row);
     m_reserveLabel = form_fields::plainLabel();
+    m_reserveLabel->setObjectName(QStringLiteral("syncReserveLabel"));
     m_reserveLabel->setWordWrap(true);
     column->addWidget(m_reserveLabel);
     connect(m_sync, &QPushButton::clicked, this, [this] { detach(_runSync(), "[TabSinkronisasiView] sync"); });
@@ -203,6 +211,7 @@ QWidget *TabSinkronisasiView::_buildPendingList()
     m_listLayout->setSpacing(0);
     m_allSynced = form_fields::helperLabel(
         QStringLiteral("Semua data surat di komputer lokal ini telah tersinkronkan 100% ke server cloud."));
+    m_allSynced->setObjectName(QStringLiteral("syncAllSyncedLabel"));
     m_allSynced->setAlignment(Qt::AlignCenter);
     m_allSynced->setContentsMargins(16, 28, 16, 28);
     m_listLayout->addWidget(m_allSynced);

@@ -48,23 +48,8 @@ public:
     QCoro::Task<> _reserveNumbers();
 
     // Parts, for tests and screenshots.
-    QLabel *modeBadge() const { return m_modeBadge; }
-    QLabel *pingLabel() const { return m_pingLabel; }
-    QLabel *addressLabel() const { return m_address; }
-    QPushButton *cloudButton() const { return m_cloud; }
-    QPushButton *localButton() const { return m_local; }
-    QPushButton *reloginServerButton() const { return m_reloginServer; }
-    QLabel *connectivityLabel() const { return m_connectivity; }
-    QLabel *lastSyncLabel() const { return m_lastSync; }
-    QLabel *pendingCountLabel() const { return m_pendingCount; }
-    BusyButton *syncButton() const { return m_sync; }
-    QPushButton *reloginButton() const { return m_relogin; }
-    BusyButton *reserveButton() const { return m_reserve; }
-    QLabel *reserveLabel() const { return m_reserveLabel; }
-    QLabel *allSyncedLabel() const { return m_allSynced; }
     // Subjects of the pending letters listed, in order.
     QStringList pendingSubjects() const;
-    ReloginDialog *reloginDialog() const;
 
 Q_SIGNALS:
     void serverChecked();

@@ -9,6 +9,7 @@
 #include "widgets/card.h"
 #include "widgets/chip.h"
 #include "widgets/switch.h"
+#include "support/find_child.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -109,7 +110,7 @@ protected:
     QStringList statusTexts(TabTagihanView *tab)
     {
         QStringList out;
-        const QAbstractItemModel *model = tab->ordersTable()->model();
+        const QAbstractItemModel *model = child<QTableView>(tab, "ordersTable")->model();
         for (int row = 0; row < model->rowCount(); ++row)
             out << model->index(row, BillingOrdersModel::Status).data().toString();
         return out;
@@ -122,32 +123,32 @@ TEST_F(BillingTabTest, OrdersShowTheirRealStatusAndTheInvoiceSaysTheSame)
         {"subscription", subscription(30, false, 1500, 1000, 10, 40)},
         {"orders", QJsonArray{order("ORD-1", "completed", "paid"), order("ORD-2", "pending", "pending"),
                               order("ORD-3", "failed", "failed")}}});
-    EXPECT_EQ(tab->ordersCountPill()->text(), "3 Transaksi");
+    EXPECT_EQ(child<Pill>(tab, "billingOrdersCountPill")->text(), "3 Transaksi");
     EXPECT_EQ(statusTexts(tab), (QStringList{"LUNAS", "MENUNGGU PEMBAYARAN", "GAGAL"}));
-    EXPECT_FALSE(tab->sampleBadge()->isVisible());
-    EXPECT_EQ(tab->studentsCountLabel()->text(), "1,500 / 1,000");
-    EXPECT_EQ(tab->studentsPercentLabel()->text(), "100% kuota siswa terpakai");
-    EXPECT_EQ(tab->studentsBar()->value(), 100);
-    EXPECT_EQ(tab->staffPercentLabel()->text(), "25% kuota staf terpakai");
-    EXPECT_EQ(tab->daysLabel()->text(), "30 Hari");
+    EXPECT_FALSE(child<Pill>(tab, "billingSampleBadge")->isVisible());
+    EXPECT_EQ(child<QLabel>(tab, "billingStudentsCountLabel")->text(), "1,500 / 1,000");
+    EXPECT_EQ(child<QLabel>(tab, "billingStudentsPercentLabel")->text(), "100% kuota siswa terpakai");
+    EXPECT_EQ(child<QProgressBar>(tab, "billingStudentsBar")->value(), 100);
+    EXPECT_EQ(child<QLabel>(tab, "billingStaffPercentLabel")->text(), "25% kuota staf terpakai");
+    EXPECT_EQ(child<QLabel>(tab, "billingDaysLabel")->text(), "30 Hari");
 
-    QTableView *table = tab->ordersTable();
+    QTableView *table = child<QTableView>(tab, "ordersTable");
     const QRect cell = table->visualRect(table->model()->index(1, BillingOrdersModel::Action));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-    ASSERT_TRUE(tab->invoiceDialog());
-    const auto rows = tab->invoiceDialog()->rows();
+    ASSERT_TRUE(tab->findChild<InvoiceDialog *>());
+    const auto rows = tab->findChild<InvoiceDialog *>()->rows();
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[4].second, "Rp 2.500.000");
     EXPECT_EQ(rows[5], qMakePair(QStringLiteral("Status"), QStringLiteral("MENUNGGU PEMBAYARAN")));
-    QTest::mouseClick(tab->invoiceDialog()->closeButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return !tab->invoiceDialog() || !tab->invoiceDialog()->isVisible(); }));
+    QTest::mouseClick(child<QPushButton>(tab->findChild<InvoiceDialog *>(), "invoiceCloseButton"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !tab->findChild<InvoiceDialog *>() || !tab->findChild<InvoiceDialog *>()->isVisible(); }));
 }
 
 TEST_F(BillingTabTest, ARefreshUpdatesTheOrderListInPlace)
 {
     auto *tab = loadAndOpen(QJsonObject{{"orders", QJsonArray{order("ORD-1", "pending", "pending"),
                                                               order("ORD-2", "pending", "pending")}}});
-    QTableView *table = tab->ordersTable();
+    QTableView *table = child<QTableView>(tab, "ordersTable");
     QAbstractItemModel *model = table->model();
     int resets = 0;
     int changes = 0;
@@ -170,17 +171,17 @@ TEST_F(BillingTabTest, ARefreshUpdatesTheOrderListInPlace)
     await(billing().loadBilling());
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(statusTexts(tab), QStringList{"GAGAL"});
-    EXPECT_EQ(tab->ordersCountPill()->text(), "1 Transaksi");
+    EXPECT_EQ(child<Pill>(tab, "billingOrdersCountPill")->text(), "1 Transaksi");
 }
 
 TEST_F(BillingTabTest, AnExpiredSubscriptionShowsZeroDays)
 {
     auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(12, true, 10, 100, 1, 10)}, {"orders", QJsonArray{}}});
-    EXPECT_EQ(tab->subscriptionPill()->text(), "LANGGANAN KEDALUWARSA");
-    EXPECT_EQ(tab->daysLabel()->text(), "0 Hari");
-    EXPECT_EQ(tab->ordersCountPill()->text(), "0 Transaksi");
-    EXPECT_TRUE(tab->emptyOrdersLabel()->isVisible());
-    EXPECT_FALSE(tab->ordersTable()->isVisible());
+    EXPECT_EQ(child<Pill>(tab, "billingSubscriptionPill")->text(), "LANGGANAN KEDALUWARSA");
+    EXPECT_EQ(child<QLabel>(tab, "billingDaysLabel")->text(), "0 Hari");
+    EXPECT_EQ(child<Pill>(tab, "billingOrdersCountPill")->text(), "0 Transaksi");
+    EXPECT_TRUE(child<QLabel>(tab, "billingEmptyOrdersLabel")->isVisible());
+    EXPECT_FALSE(child<QTableView>(tab, "ordersTable")->isVisible());
 }
 
 TEST_F(BillingTabTest, TheSampleIsMarkedAndAFailedRefreshSaysSo)
@@ -189,15 +190,15 @@ TEST_F(BillingTabTest, TheSampleIsMarkedAndAFailedRefreshSaysSo)
     await(billing().loadBilling());
     ASSERT_TRUE(billing().isSampleData());
     auto *tab = show(new TabTagihanView(*scope));
-    EXPECT_TRUE(tab->sampleBadge()->isVisible());
-    EXPECT_EQ(tab->sampleBadge()->text(), "Data contoh");
-    EXPECT_TRUE(tab->ordersSampleBadge()->isVisible());
-    EXPECT_EQ(tab->packageLabel()->text(), "Paket Premium");
+    EXPECT_TRUE(child<Pill>(tab, "billingSampleBadge")->isVisible());
+    EXPECT_EQ(child<Pill>(tab, "billingSampleBadge")->text(), "Data contoh");
+    EXPECT_TRUE(child<Pill>(tab, "billingOrdersSampleBadge")->isVisible());
+    EXPECT_EQ(child<QLabel>(tab, "billingPackageLabel")->text(), "Paket Premium");
 
-    QTest::mouseClick(tab->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(tab, "billingRefreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal"), 20000));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
-    EXPECT_TRUE(tab->refreshButton()->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(tab, "billingRefreshButton")->isEnabled());
     EXPECT_FALSE(billing().isLoading());
 }
 
@@ -205,11 +206,11 @@ TEST_F(BillingTabTest, ASuccessfulRefreshIsGreenForTwoSeconds)
 {
     auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(100, false, 1, 10, 1, 10)}});
     server.setBilling(QJsonObject{{"subscription", subscription(99, false, 1, 10, 1, 10)}});
-    QTest::mouseClick(tab->refreshButton(), Qt::LeftButton);
-    EXPECT_FALSE(tab->refreshButton()->isEnabled());
+    QTest::mouseClick(child<QToolButton>(tab, "billingRefreshButton"), Qt::LeftButton);
+    EXPECT_FALSE(child<QToolButton>(tab, "billingRefreshButton")->isEnabled());
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Data tagihan dan langganan berhasil disegarkan.")));
     EXPECT_EQ(snackbar()->currentDurationMs(), 2000);
-    EXPECT_EQ(tab->daysLabel()->text(), "99 Hari");
+    EXPECT_EQ(child<QLabel>(tab, "billingDaysLabel")->text(), "99 Hari");
 }
 
 TEST_F(BillingTabTest, WrongTypesInTheDocumentLeaveAUsableScreen)
@@ -217,9 +218,9 @@ TEST_F(BillingTabTest, WrongTypesInTheDocumentLeaveAUsableScreen)
     auto *tab = loadAndOpen(QJsonObject{{"subscription", "Paket Premium"},
                                         {"orders", QJsonArray{"x", 5, order("ORD-9", "completed", "paid")}},
                                         {"alert_settings", QJsonObject{{"push_alert_enabled", "ya"}, {"alert_days_before", "lima"}}}});
-    EXPECT_EQ(tab->ordersCountPill()->text(), QString::number(billing().orders().size()) + " Transaksi");
-    EXPECT_TRUE(tab->refreshButton()->isEnabled());
-    EXPECT_FALSE(tab->packageLabel()->text().isEmpty());
+    EXPECT_EQ(child<Pill>(tab, "billingOrdersCountPill")->text(), QString::number(billing().orders().size()) + " Transaksi");
+    EXPECT_TRUE(child<QToolButton>(tab, "billingRefreshButton")->isEnabled());
+    EXPECT_FALSE(child<QLabel>(tab, "billingPackageLabel")->text().isEmpty());
     // A threshold that matches no chip marks none.
     for (Chip *chip : tab->dayChips())
         EXPECT_EQ(chip->isChecked(), chip->property("days").toInt() == billing().alertDaysBefore());
@@ -231,19 +232,19 @@ TEST_F(BillingTabTest, AlertControlsFollowTheSwitch)
                                         {"alert_settings", QJsonObject{{"push_alert_enabled", true}, {"alert_days_before", 5}}}});
     for (Chip *chip : tab->dayChips())
         EXPECT_FALSE(chip->isChecked());
-    EXPECT_TRUE(tab->testButton()->isEnabled());
+    EXPECT_TRUE(child<BusyButton>(tab, "billingTestButton")->isEnabled());
 
     QTest::mouseClick(tab->dayChips().at(2), Qt::LeftButton); // "H-3"
     ASSERT_TRUE(waitUntil([&] { return billing().alertDaysBefore() == 3 && !billing().isSavingAlertSettings(); }));
     EXPECT_TRUE(tab->dayChips().at(2)->isChecked());
 
-    QTest::mouseClick(tab->alertSwitch(), Qt::LeftButton);
+    QTest::mouseClick(child<Switch>(tab, "alertSwitch"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !billing().pushAlertEnabled() && !billing().isSavingAlertSettings(); }));
-    EXPECT_EQ(tab->alertStatusPill()->text(), "○ Nonaktif");
-    EXPECT_FALSE(tab->testButton()->isEnabled());
+    EXPECT_EQ(child<Pill>(tab, "billingAlertStatusPill")->text(), "○ Nonaktif");
+    EXPECT_FALSE(child<BusyButton>(tab, "billingTestButton")->isEnabled());
     for (Chip *chip : tab->dayChips())
         EXPECT_FALSE(chip->isEnabled());
-    EXPECT_TRUE(tab->alertSwitch()->isEnabled());
+    EXPECT_TRUE(child<Switch>(tab, "alertSwitch")->isEnabled());
     const auto posts = server.requests("POST", "/api/billing/alert-settings");
     ASSERT_FALSE(posts.isEmpty());
     EXPECT_EQ(posts.last().body.toObject().value("push_alert_enabled").toInt(), 0);
@@ -253,12 +254,12 @@ TEST_F(BillingTabTest, AlertControlsFollowTheSwitch)
 TEST_F(BillingTabTest, TestAlertGoesOutWithAVioletSnackbar)
 {
     auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(100, false, 1, 10, 1, 10)}});
-    QTest::mouseClick(tab->testButton(), Qt::LeftButton);
+    QTest::mouseClick(child<BusyButton>(tab, "billingTestButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Push Notification Alert Tagihan & Suara Bell terkirim")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Violet);
     EXPECT_EQ(snackbar()->currentDurationMs(), 3000);
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_TRUE(tab->testButton()->isEnabled());
+    EXPECT_TRUE(child<BusyButton>(tab, "billingTestButton")->isEnabled());
 }
 
 TEST_F(BillingTabTest, SummaryCardsStandInARowFrom900)
@@ -266,11 +267,11 @@ TEST_F(BillingTabTest, SummaryCardsStandInARowFrom900)
     auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(100, false, 1, 10, 1, 10)}});
     for (int width : {1200, 899, 900, 870}) {
         // The window is sized so that the row gets exactly this width.
-        for (int i = 0; i < 5 && tab->summaryRow()->width() != width; ++i) {
-            window->resize(window->width() + width - tab->summaryRow()->width(), window->height());
+        for (int i = 0; i < 5 && child<QWidget>(tab, "billingSummaryRow")->width() != width; ++i) {
+            window->resize(window->width() + width - child<QWidget>(tab, "billingSummaryRow")->width(), window->height());
             spin(20);
         }
-        ASSERT_EQ(tab->summaryRow()->width(), width);
+        ASSERT_EQ(child<QWidget>(tab, "billingSummaryRow")->width(), width);
         EXPECT_EQ(tab->summaryInOneRow(), width >= TabTagihanView::kRowWidth) << width;
     }
 }
@@ -278,9 +279,9 @@ TEST_F(BillingTabTest, SummaryCardsStandInARowFrom900)
 TEST_F(BillingTabTest, UpgradeOfferPointsToThePortal)
 {
     auto *tab = loadAndOpen(QJsonObject{});
-    QTest::mouseClick(tab->upgradeButton(), Qt::LeftButton);
-    ASSERT_TRUE(tab->upgradeDialog());
-    QTest::mouseClick(tab->upgradeDialog()->chooseButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tab, "billingUpgradeButton"), Qt::LeftButton);
+    ASSERT_TRUE(tab->findChild<UpgradeDialog *>());
+    QTest::mouseClick(child<QPushButton>(tab->findChild<UpgradeDialog *>(), "upgradeChooseButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Silakan hubungi administrator sistem atau akses portal ")));
     EXPECT_TRUE(snackbar()->currentText().endsWith(" untuk pembayaran."));
 }
@@ -289,7 +290,7 @@ TEST_F(BillingTabTest, AResultAfterTheTabIsGoneChangesNothing)
 {
     auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(100, false, 1, 10, 1, 10)}});
     server.script("GET", "/api/billing", FakeReply::delayed(300));
-    QTest::mouseClick(tab->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(tab, "billingRefreshButton"), Qt::LeftButton);
     delete tab;
     ASSERT_TRUE(waitUntil([&] { return !billing().isLoading(); }));
     spin(50);

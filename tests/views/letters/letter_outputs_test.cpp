@@ -2,12 +2,14 @@
 
 #include "core/support/qr_code.h"
 #include "core/support/resource_paths.h"
+#include "models/academic_model.h"
 #include "models/template_model.h"
 #include "services/letter_sample_values.h"
 #include "views/letters/letter_page_view.h"
 #include "views/letters/tab_persuratan_view.h"
 
 #include <QBuffer>
+#include <functional>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -272,4 +274,140 @@ TEST_F(LetterOutputsTest, LogoSourcesThatMayBeRead)
         ASSERT_TRUE(waitUntil([&] { return loaded.count() >= 1; }, 3000));
         EXPECT_EQ(int(logo.shown()), int(c.expected)) << c.source.value_or("(none)").left(40).toStdString();
     }
+}
+
+TEST_F(LetterOutputsTest, CsvSummarisesTheLetterOnScreenSafelyForSpreadsheets)
+{
+    openTab();
+    const QString folder = QDir(profileDir.path()).filePath("Documents/VeltoDesktop");
+    const QString path = QDir(folder).filePath("Rekap_Persuratan_TU_2026-12-16.csv");
+
+    // Nobody chosen: dashes.
+    press("csvButton");
+    QFile first(path);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray bytes = first.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
+              "Jenis Surat,Nomor Surat,Nama Siswa,Kelas,NISN,NIK Siswa,Orang Tua,Tanggal\n"
+              "\"Surat Panggilan Orang Tua / Wali (SP)\",\"421.5 / 12 / TU / 2026\",\"-\",\"-\",\"-\",\"-\","
+              "\"-\",\"2026-12-16\"\n");
+    first.close();
+    EXPECT_EQ(snackbar()->currentText(), "Riwayat ekspor CSV persuratan tersimpan di: " + QDir::toNativeSeparators(path));
+    EXPECT_TRUE(launcher.calls.last().arguments.join(' ').contains(QUrl::fromLocalFile(path).toString()));
+    EXPECT_EQ(registerRows(), 0);
+
+    // A chosen student: quotes doubled, a formula start defused; the day's file is replaced.
+    StudentModel s;
+    s.name = QStringLiteral("Budi \"Bud\" Santoso");
+    s.className = QStringLiteral("9B");
+    s.nisn = QStringLiteral("0012");
+    s.parentName = QStringLiteral("=HYPERLINK(\"x\")");
+    tab->selectStudent(s);
+    press("csvButton");
+    QFile second(path);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(second.readAll()).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(1), "\"Surat Panggilan Orang Tua / Wali (SP)\",\"421.5 / 12 / TU / 2026\",\"Budi \"\"Bud\"\" Santoso\","
+                           "\"9B\",\"0012\",\"-\",\"'=HYPERLINK(\"\"x\"\")\",\"2026-12-16\"");
+    second.close();
+
+    // A folder that cannot be made is a failure that says so.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    press("csvButton");
+    EXPECT_TRUE(snackbar()->currentText().startsWith("Gagal mengekspor CSV: ")) << snackbar()->currentText().toStdString();
+}
+
+// The page and its printout for the three kinds of body, saved side by side
+// when VELTO_SCREENSHOT_DIR is set.
+TEST_F(LetterOutputsTest, PageAndPrintoutAgreeForStudentStaffAndDecreeLetters)
+{
+    storeSchool();
+    openTab();
+    StudentModel student;
+    student.name = QStringLiteral("Rina Amelia");
+    student.className = QStringLiteral("8C");
+    student.nis = QStringLiteral("2425017");
+    student.nisn = QStringLiteral("0098765432");
+    EmployeeModel teacher;
+    teacher.name = QStringLiteral("Agus Salim, S.Pd.");
+    teacher.nip = QStringLiteral("198001012005011001");
+    teacher.position = QStringLiteral("Guru Matematika");
+    TemplateModel assignment;
+    assignment.id = 8;
+    assignment.name = QStringLiteral("Surat Perintah Tugas (SPT)");
+    assignment.file = QStringLiteral("09_surat_tugas.html");
+    assignment.category = QStringLiteral("Surat Tugas & SK");
+    TemplateModel decree;
+    decree.id = 9;
+    decree.name = QStringLiteral("SK Pembagian Tugas Guru");
+    decree.file = QStringLiteral("28_sk_pembagian_tugas.html");
+    decree.category = QStringLiteral("Surat Keputusan (SK)");
+
+    const struct {
+        const char *name;
+        std::function<void()> choose;
+        QString identity; // a line both must show; empty for a decree
+    } cases[] = {
+        {"student", [&] { tab->_setTemplate(QStringLiteral("surat_aktif")); tab->selectStudent(student); },
+         QStringLiteral("Nama Siswa : Rina Amelia (8C)")},
+        {"assignment", [&] { tab->_applyTemplateModel(assignment); tab->selectEmployee(teacher); },
+         QStringLiteral("Nama Pegawai : Agus Salim, S.Pd.")},
+        {"decree", [&] { tab->_applyTemplateModel(decree); }, QString()},
+    };
+    const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
+    int printed = 0;
+    for (const auto &c : cases) {
+        c.choose();
+        spin(50);
+        auto *page = window->findChild<LetterPagePreview *>("letterPreview");
+        const QString shown = page->shownText();
+        press("printButton");
+        ASSERT_EQ(printing.jobs().size(), ++printed);
+        PdfCheck pdf(printing.jobs().last().pdf);
+        const QString text = pdf.text();
+        const QString filled = tab->_interpolate(tab->_judulSuratCtrl->toPlainText(), app().school(), app()).toUpper();
+        const QString title = filled.simplified();
+        EXPECT_TRUE(shown.contains(filled)) << c.name;
+        EXPECT_TRUE(text.contains(title)) << c.name << ": " << title.toStdString();
+        const QString number = tab->_interpolate(tab->_nomorSuratCtrl->toPlainText(), app().school(), app());
+        EXPECT_TRUE(text.contains("Nomor: " + number.simplified())) << c.name;
+        if (!c.identity.isEmpty()) {
+            EXPECT_TRUE(shown.contains(c.identity)) << c.name;
+            EXPECT_TRUE(text.contains(c.identity)) << c.name;
+        } else {
+            EXPECT_TRUE(shown.contains("MEMUTUSKAN:"));
+            EXPECT_TRUE(text.contains("MEMUTUSKAN:"));
+        }
+        if (!dir.isEmpty()) {
+            const QString base = QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("letter_%1").arg(c.name));
+            EXPECT_TRUE(page->grab().save(base + "_page.png"));
+            EXPECT_TRUE(pdf.render(0, 1.5).save(base + "_pdf.png"));
+        }
+    }
+}
+
+TEST_F(LetterOutputsTest, LettersNameTheActiveSchoolYearAndItsRunningSemester)
+{
+    AcademicYearModel year;
+    year.id = 5;
+    year.name = QStringLiteral("2027/2028");
+    year.semester = QStringLiteral("Ganjil");
+    year.isCurrent = true;
+    await(documentsDb().insert(QStringLiteral("academic_years"), year.toMap()));
+    AcademicYearPeriodModel period;
+    period.academicYearId = 5;
+    period.periodName = QStringLiteral("Semester 2");
+    period.semester = 2;
+    period.isActive = true;
+    await(documentsDb().insert(QStringLiteral("school_year_periods"), period.toMap()));
+    openTab();
+    tab->_pembukaCtrl->setPlainText(QStringLiteral("TA {{tahun_ajaran}} semester {{semester}}"));
+    auto *page = window->findChild<LetterPagePreview *>("letterPreview");
+    EXPECT_TRUE(waitUntil([&] { return page->shownText().contains("TA 2027/2028 semester Genap"); }))
+        << page->shownText().toStdString();
 }

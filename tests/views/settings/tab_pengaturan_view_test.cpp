@@ -10,6 +10,7 @@
 #include "views/settings/tab_pengaturan_integration_view.h"
 #include "views/settings/tab_pengaturan_technical_card.h"
 #include "views/settings/tab_pengaturan_view.h"
+#include "support/find_child.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,7 +60,7 @@ protected:
     TabPengaturanView *openTab()
     {
         auto *tab = show(new TabPengaturanView(*scope));
-        identity = tab->identityView();
+        identity = child<SchoolIdentityView>(tab, "settingsIdentityView");
         return tab;
     }
 
@@ -85,13 +86,13 @@ TEST_F(SettingsTabTest, SavingTheIdentitySendsTheFormAndKeepsWhatTheFormDoesNotS
     ASSERT_TRUE(identity->isPopulated());
     EXPECT_EQ(identity->letterHeaderField()->toPlainText(), "PEMERINTAH KABUPATEN");
     // An unknown level shows the fallback but keeps its own value.
-    EXPECT_EQ(identity->levelBox()->currentText(), "SMP / MTs");
-    EXPECT_EQ(identity->statusBox()->currentText(), "Swasta");
+    EXPECT_EQ(child<QComboBox>(identity, "identityLevelBox")->currentText(), "SMP / MTs");
+    EXPECT_EQ(child<QComboBox>(identity, "identityStatusBox")->currentText(), "Swasta");
 
     type(identity->districtField(), QStringLiteral("  Wanoru Barat  "));
     identity->villageField()->clear(); // cleared: stored as "", not the old value
     identity->letterHeaderField()->setPlainText(QStringLiteral("KOP BARU"));
-    QTest::mouseClick(identity->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
     ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/settings") == 1; }));
@@ -112,8 +113,8 @@ TEST_F(SettingsTabTest, SavingTheIdentitySendsTheFormAndKeepsWhatTheFormDoesNotS
     EXPECT_EQ(saved.kopLine2.value_or("?"), "DINAS PENDIDIKAN"); // carried over, not lost
     EXPECT_EQ(saved.schoolCode.value_or("?"), "NPSN-1");
     EXPECT_EQ(saved.village.value_or("?"), "");
-    EXPECT_FALSE(identity->saveButton()->isBusy());
-    EXPECT_TRUE(identity->saveButton()->isEnabled());
+    EXPECT_FALSE(child<BusyButton>(identity, "primaryButton")->isBusy());
+    EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isEnabled());
 }
 
 // A value the server never held reads the same as an empty one.
@@ -144,7 +145,7 @@ TEST_F(SettingsTabTest, TheSynchronisedProfileFillsTheTabAndARenameSurvivesTheNe
 
     const QJsonObject before = server.school();
     type(identity->nameField(), QStringLiteral("SMP Negeri 1 Sukamaju Raya"));
-    QTest::mouseClick(identity->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
     ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/settings") == 1; }));
 
@@ -171,7 +172,7 @@ TEST_F(SettingsTabTest, SavingWithoutAProfileSendsOnlyWhatWasTyped)
     openTab();
     ASSERT_FALSE(identity->isPopulated());
     type(identity->phoneField(), QStringLiteral("0813 5555"));
-    QTest::mouseClick(identity->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
     ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/settings") == 1; }));
     // No blank, no placeholder name, no drop-down fallback over the server's values.
@@ -198,7 +199,7 @@ TEST_F(SettingsTabTest, RefreshFillsAnEmptyFormOnceAndNeverOverwritesIt)
     // A profile arrives in the table behind the screen's back.
     Database *db = await(LocalDatabase::database());
     await(db->insert(QStringLiteral("school_profiles"), storedProfile().toMap()));
-    QTest::mouseClick(identity->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(identity, "identityRefreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return identity->isPopulated(); }));
     EXPECT_EQ(identity->nameField()->text(), "SMP Negeri 3 Wanoru");
 
@@ -207,7 +208,7 @@ TEST_F(SettingsTabTest, RefreshFillsAnEmptyFormOnceAndNeverOverwritesIt)
     newer.name = QStringLiteral("Nama Dari Server");
     await(db->remove(QStringLiteral("school_profiles")));
     await(db->insert(QStringLiteral("school_profiles"), newer.toMap()));
-    QTest::mouseClick(identity->refreshButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(identity, "identityRefreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return app().school() && app().school()->name == "Nama Dari Server"; }));
     EXPECT_EQ(identity->nameField()->text(), "Sedang diketik");
 }
@@ -219,11 +220,11 @@ TEST_F(SettingsTabTest, AFailedLocalSaveShowsRedAndKeepsTheForm)
     type(identity->taglineField(), QStringLiteral("Cerdas dan Berkarakter"));
     Database *db = await(LocalDatabase::database());
     await(db->execute(QStringLiteral("DROP TABLE school_profiles")));
-    QTest::mouseClick(identity->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menyimpan pengaturan identitas.")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(identity->taglineField()->text(), "Cerdas dan Berkarakter");
-    EXPECT_TRUE(identity->saveButton()->isEnabled());
+    EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isEnabled());
     EXPECT_FALSE(identity->isSavingIdentity());
 }
 
@@ -233,28 +234,28 @@ TEST_F(SettingsTabTest, ServerDownMidSaveStillSavesLocallyAndFreesTheButton)
     openTab();
     server.script("POST", "/settings", FakeReply::delayed(300));
     type(identity->phoneField(), QStringLiteral("0813"));
-    QTest::mouseClick(identity->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(identity->saveButton()->isBusy());
-    EXPECT_FALSE(identity->saveButton()->isEnabled()); // no second save while one runs
+    QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
+    EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isBusy());
+    EXPECT_FALSE(child<BusyButton>(identity, "primaryButton")->isEnabled()); // no second save while one runs
     server.stop();
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!"), 20000));
     EXPECT_EQ(app().school()->phone.value_or("?"), "0813");
-    EXPECT_TRUE(identity->saveButton()->isEnabled());
+    EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isEnabled());
 }
 
 TEST_F(SettingsTabTest, ImageDialogSetsTheAddressAndTheSaveCarriesIt)
 {
     storeProfile(storedProfile());
     openTab();
-    ImageUploadBox *box = identity->schoolLogoBox();
-    QTest::mouseClick(box->uploadButton(), Qt::LeftButton);
-    ASSERT_TRUE(box->dialog());
-    EXPECT_EQ(box->dialog()->windowTitle(), "Atur Logo Sekolah");
-    box->dialog()->field()->setText(QStringLiteral("  \\\\fileserver\\share\\logo.png  "));
-    QTest::mouseClick(box->dialog()->saveButton(), Qt::LeftButton);
+    ImageUploadBox *box = child<ImageUploadBox>(identity, "identitySchoolLogoBox");
+    QTest::mouseClick(child<QPushButton>(box, "imageBoxUploadButton"), Qt::LeftButton);
+    ASSERT_TRUE(child<ImageAddressDialog>(box, "imageBoxDialog"));
+    EXPECT_EQ(child<ImageAddressDialog>(box, "imageBoxDialog")->windowTitle(), "Atur Logo Sekolah");
+    child<QLineEdit>(child<ImageAddressDialog>(box, "imageBoxDialog"), "imageAddressField")->setText(QStringLiteral("  \\\\fileserver\\share\\logo.png  "));
+    QTest::mouseClick(child<QPushButton>(child<ImageAddressDialog>(box, "imageBoxDialog"), "imageAddressSaveButton"), Qt::LeftButton);
     EXPECT_EQ(box->address().value_or("?"), "\\\\fileserver\\share\\logo.png");
     // A network share is never read: the preview shows the broken image.
-    ASSERT_TRUE(waitUntil([&] { return box->preview()->state() == ImagePreview::State::Broken; }));
+    ASSERT_TRUE(waitUntil([&] { return child<ImagePreview>(box, "imageBoxPreview")->state() == ImagePreview::State::Broken; }));
     EXPECT_EQ(identity->formModel(app().school()).logoUrl.value_or("?"), "\\\\fileserver\\share\\logo.png");
 }
 
@@ -302,22 +303,22 @@ TEST_F(SettingsTabTest, TechnicalCardShowsTheStoredValuesNotTheInitialOnes)
     await(CredentialVault::instance().saveAiConfig({QStringLiteral("sk-tersimpan"), QStringLiteral("p"),
                                                     QStringLiteral("gpt-4o"), QStringLiteral("openai")}));
     openTab();
-    TechnicalSettingsCard *card = identity->technicalCard();
+    TechnicalSettingsCard *card = child<TechnicalSettingsCard>(identity, "identityTechnicalCard");
     ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
-    EXPECT_EQ(card->serverUrlField()->text(), server.baseUrl());
+    EXPECT_EQ(child<QLineEdit>(card, "technicalServerUrlField")->text(), server.baseUrl());
     EXPECT_EQ(card->aiProvider(), "openai");
-    EXPECT_EQ(card->keyLabel()->text(), "OPENAI API KEY");
-    EXPECT_EQ(card->openAiKeyField()->text(), "sk-tersimpan");
+    EXPECT_EQ(child<QLabel>(card, "technicalKeyLabel")->text(), "OPENAI API KEY");
+    EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->text(), "sk-tersimpan");
     // Keys are masked until revealed.
-    EXPECT_EQ(card->openAiKeyField()->echoMode(), QLineEdit::Password);
-    card->openAiKeyField()->revealAction()->trigger();
-    EXPECT_EQ(card->openAiKeyField()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->echoMode(), QLineEdit::Password);
+    child<SecretLineEdit>(card, "technicalOpenAiKeyField")->revealAction()->trigger();
+    EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->echoMode(), QLineEdit::Normal);
 }
 
 TEST_F(SettingsTabTest, ConnectionTestReportsLiveAndDeadAddresses)
 {
     openTab();
-    TechnicalSettingsCard *card = identity->technicalCard();
+    TechnicalSettingsCard *card = child<TechnicalSettingsCard>(identity, "identityTechnicalCard");
     ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
     const struct {
         QString address;
@@ -328,11 +329,11 @@ TEST_F(SettingsTabTest, ConnectionTestReportsLiveAndDeadAddresses)
         {"", "Gagal terhubung ke Server API: URL server belum diisi."},
     };
     for (const auto &c : cases) {
-        card->serverUrlField()->setText(c.address);
-        QTest::mouseClick(card->testButton(), Qt::LeftButton);
+        child<QLineEdit>(card, "technicalServerUrlField")->setText(c.address);
+        QTest::mouseClick(child<BusyButton>(card, "technicalTestButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !card->isTesting() && card->testResult(); }));
         EXPECT_EQ(*card->testResult(), c.expected);
-        EXPECT_TRUE(card->testButton()->isEnabled());
+        EXPECT_TRUE(child<BusyButton>(card, "technicalTestButton")->isEnabled());
     }
     // Testing stores nothing.
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
@@ -341,14 +342,14 @@ TEST_F(SettingsTabTest, ConnectionTestReportsLiveAndDeadAddresses)
 TEST_F(SettingsTabTest, TechnicalSaveWithGeminiStoresOnlyTheGeminiKey)
 {
     openTab();
-    TechnicalSettingsCard *card = identity->technicalCard();
+    TechnicalSettingsCard *card = child<TechnicalSettingsCard>(identity, "identityTechnicalCard");
     ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
     card->setAiProvider(QStringLiteral("openai"));
-    card->openAiKeyField()->setText(QStringLiteral("sk-openai"));
+    child<SecretLineEdit>(card, "technicalOpenAiKeyField")->setText(QStringLiteral("sk-openai"));
     card->setAiProvider(QStringLiteral("gemini"));
-    card->geminiKeyField()->setText(QStringLiteral(" AIza-gemini "));
-    card->serverUrlField()->setText(QStringLiteral(" http://sekolah.local/api/ "));
-    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    child<SecretLineEdit>(card, "technicalGeminiKeyField")->setText(QStringLiteral(" AIza-gemini "));
+    child<QLineEdit>(card, "technicalServerUrlField")->setText(QStringLiteral(" http://sekolah.local/api/ "));
+    QTest::mouseClick(child<QPushButton>(card, "technicalSaveButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Konfigurasi server dan AI berhasil disimpan secara lokal.")));
     CredentialVault &vault = CredentialVault::instance();
     EXPECT_EQ(await(vault.getAiProvider()), "gemini");
@@ -357,17 +358,17 @@ TEST_F(SettingsTabTest, TechnicalSaveWithGeminiStoresOnlyTheGeminiKey)
     EXPECT_EQ(await(vault.getServerBaseUrl()), "http://sekolah.local/api");
     EXPECT_EQ(settings().geminiApiKey(), "AIza-gemini");
     // The other provider's key stays typed, in its field and in the holder, but is not stored.
-    EXPECT_EQ(card->openAiKeyField()->text(), "sk-openai");
+    EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->text(), "sk-openai");
     EXPECT_EQ(settings().openAiApiKey(), "sk-openai");
 }
 
 TEST_F(SettingsTabTest, TechnicalSaveWithAnEmptyAddressFallsBackToTheDefault)
 {
     openTab();
-    TechnicalSettingsCard *card = identity->technicalCard();
+    TechnicalSettingsCard *card = child<TechnicalSettingsCard>(identity, "identityTechnicalCard");
     ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
-    card->serverUrlField()->setText(QStringLiteral("   "));
-    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    child<QLineEdit>(card, "technicalServerUrlField")->setText(QStringLiteral("   "));
+    QTest::mouseClick(child<QPushButton>(card, "technicalSaveButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return snackbar()->isShowing(); }));
     EXPECT_EQ(snackbar()->currentText(), QStringLiteral("Konfigurasi server dan AI berhasil disimpan secara lokal."));
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), CredentialVault::defaultServerBaseUrl());
@@ -377,78 +378,78 @@ TEST_F(SettingsTabTest, PingReallyTestsAndStoresOnlyAnAnsweringAddress)
 {
     auto *tab = openTab();
     tab->selectSubTab(1);
-    ApiIntegrationView *view = tab->integrationView();
+    ApiIntegrationView *view = child<ApiIntegrationView>(tab, "settingsIntegrationView");
     useServer(QStringLiteral("http://sebelumnya.local/api"));
 
     const QString dead = deadServer();
-    view->gatewayField()->setText(dead);
-    QTest::mouseClick(view->pingButton(), Qt::LeftButton);
+    child<QLineEdit>(view, "integrationGatewayField")->setText(dead);
+    QTest::mouseClick(child<BusyButton>(view, "integrationPingButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !view->isPinging() && view->pingMessage(); }));
     EXPECT_TRUE(view->pingMessage()->startsWith("Gagal terhubung ke " + dead)) << view->pingMessage()->toStdString();
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), "http://sebelumnya.local/api");
 
     server.script("GET", "/ping", FakeReply::error(404));
-    view->gatewayField()->setText(server.baseUrl());
-    QTest::mouseClick(view->pingButton(), Qt::LeftButton);
+    child<QLineEdit>(view, "integrationGatewayField")->setText(server.baseUrl());
+    QTest::mouseClick(child<BusyButton>(view, "integrationPingButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !view->isPinging() && view->pingMessage()->contains("berhasil"); }));
     EXPECT_TRUE(view->pingMessage()->startsWith("Koneksi ke " + server.baseUrl() + " berhasil (HTTP 404 - Latency: "))
         << view->pingMessage()->toStdString();
     EXPECT_FALSE(view->pingMessage()->contains("42ms"));
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
-    EXPECT_TRUE(view->pingButton()->isEnabled());
+    EXPECT_TRUE(child<BusyButton>(view, "integrationPingButton")->isEnabled());
 }
 
 TEST_F(SettingsTabTest, TokenIsMaskedCopiedAndRenewed)
 {
     auto *tab = openTab();
-    QTest::mouseClick(tab->subTabButton(1), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(tab, "settingsSubTab1"), Qt::LeftButton);
     EXPECT_EQ(tab->selectedSubTab(), 1);
-    ApiIntegrationView *view = tab->integrationView();
-    EXPECT_EQ(view->tokenField()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(view->tokenField()->text(), settings().apiToken());
-    EXPECT_EQ(view->clientKeyField()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(view->clientKeyField()->text(), ApiIntegrationView::defaultClientKey());
+    ApiIntegrationView *view = child<ApiIntegrationView>(tab, "settingsIntegrationView");
+    EXPECT_EQ(child<SecretLineEdit>(view, "integrationTokenField")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(child<SecretLineEdit>(view, "integrationTokenField")->text(), settings().apiToken());
+    EXPECT_EQ(child<SecretLineEdit>(view, "integrationClientKeyField")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(child<SecretLineEdit>(view, "integrationClientKeyField")->text(), ApiIntegrationView::defaultClientKey());
 
-    QTest::mouseClick(view->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(view, "integrationCopyButton"), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), settings().apiToken());
     const QString before = settings().apiToken();
-    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(view, "integrationGenerateButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Token baru berhasil di-generate! Token lama tidak berlaku lagi di aplikasi ini; "
                                                "token baru disimpan di perangkat ini dan belum dikirim ke server.")));
     EXPECT_NE(settings().apiToken(), before);
     EXPECT_TRUE(settings().apiToken().startsWith("vlto_"));
-    EXPECT_EQ(view->tokenField()->text(), settings().apiToken());
-    EXPECT_TRUE(view->tokenUpdatedLabel()->text().startsWith("Terakhir diperbarui: "));
+    EXPECT_EQ(child<SecretLineEdit>(view, "integrationTokenField")->text(), settings().apiToken());
+    EXPECT_TRUE(child<QLabel>(view, "integrationTokenUpdatedLabel")->text().startsWith("Terakhir diperbarui: "));
 
     // The write fails: no success, the old token stays.
     const QString kept = settings().apiToken();
     await(await(LocalDatabase::database())->execute(QStringLiteral("DROP TABLE app_settings")));
-    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(view, "integrationGenerateButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menyimpan token baru")));
     EXPECT_EQ(settings().apiToken(), kept);
-    EXPECT_EQ(view->tokenField()->text(), kept);
+    EXPECT_EQ(child<SecretLineEdit>(view, "integrationTokenField")->text(), kept);
 }
 
 TEST_F(SettingsTabTest, AStoredClientKeyReplacesTheBuiltInOne)
 {
     await(CredentialVault::instance()._write(ApiIntegrationView::clientKeyKey, QStringLiteral("99887766")));
     auto *tab = openTab();
-    ApiIntegrationView *view = tab->integrationView();
-    ASSERT_TRUE(waitUntil([&] { return view->clientKeyField()->text() == "99887766"; }));
+    ApiIntegrationView *view = child<ApiIntegrationView>(tab, "settingsIntegrationView");
+    ASSERT_TRUE(waitUntil([&] { return child<SecretLineEdit>(view, "integrationClientKeyField")->text() == "99887766"; }));
 }
 
 TEST_F(SettingsTabTest, Screenshot)
 {
     storeProfile(storedProfile());
     auto *tab = openTab();
-    ASSERT_TRUE(waitUntil([&] { return identity->technicalCard()->hasLoadedValues(); }));
+    ASSERT_TRUE(waitUntil([&] { return child<TechnicalSettingsCard>(identity, "identityTechnicalCard")->hasLoadedValues(); }));
     screenshot(QStringLiteral("tab_pengaturan_identitas.png"));
     auto *scroll = identity->findChild<QScrollArea *>();
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    identity->technicalCard()->serverUrlField()->setText(deadServer());
-    QTest::mouseClick(identity->technicalCard()->testButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !identity->technicalCard()->isTesting(); }));
+    child<QLineEdit>(child<TechnicalSettingsCard>(identity, "identityTechnicalCard"), "technicalServerUrlField")->setText(deadServer());
+    QTest::mouseClick(child<BusyButton>(child<TechnicalSettingsCard>(identity, "identityTechnicalCard"), "technicalTestButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !child<TechnicalSettingsCard>(identity, "identityTechnicalCard")->isTesting(); }));
     screenshot(QStringLiteral("tab_pengaturan_teknis.png"));
     tab->selectSubTab(1);
     screenshot(QStringLiteral("tab_pengaturan_integrasi.png"));

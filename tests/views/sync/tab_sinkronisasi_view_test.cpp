@@ -1,6 +1,7 @@
 #include "views/tab_fixture.h"
 
 #include "support/geometry_check.h"
+#include "support/find_child.h"
 
 #include "core/database/local_database.h"
 #include "models/letter_model.h"
@@ -86,12 +87,12 @@ TEST_F(SyncTabTest, ShowsTheStoredAddressAndWhetherItAnswers)
     auto *tab = new TabSinkronisasiView(*scope);
     // Before the stored address is read.
     EXPECT_TRUE(tab->isLoadingUrl());
-    EXPECT_EQ(tab->addressLabel()->text(), "Memuat URL server...");
-    EXPECT_EQ(tab->modeBadge()->text(), "ONLINE CLOUD");
+    EXPECT_EQ(child<QLabel>(tab, "syncAddressLabel")->text(), "Memuat URL server...");
+    EXPECT_EQ(child<QLabel>(tab, "syncModeBadge")->text(), "ONLINE CLOUD");
     show(tab);
     ASSERT_TRUE(waitUntil([&] { return tab->pingText().has_value(); }));
-    EXPECT_EQ(tab->addressLabel()->text(), server.baseUrl());
-    EXPECT_EQ(tab->modeBadge()->text(), "OFFLINE LOKAL");
+    EXPECT_EQ(child<QLabel>(tab, "syncAddressLabel")->text(), server.baseUrl());
+    EXPECT_EQ(child<QLabel>(tab, "syncModeBadge")->text(), "OFFLINE LOKAL");
     EXPECT_TRUE(tab->pingText()->startsWith("Aktif (")) << tab->pingText()->toStdString();
     EXPECT_TRUE(tab->pingText()->endsWith(" ms)"));
     delete tab;
@@ -99,16 +100,16 @@ TEST_F(SyncTabTest, ShowsTheStoredAddressAndWhetherItAnswers)
     useServer(deadServer());
     auto *dead = openTab();
     EXPECT_EQ(*dead->pingText(), "Tidak Terjangkau");
-    EXPECT_EQ(dead->pingLabel()->text(), "• Tidak Terjangkau");
+    EXPECT_EQ(child<QLabel>(dead, "syncPingLabel")->text(), "• Tidak Terjangkau");
 }
 
 TEST_F(SyncTabTest, LeaseOf25ShowsTheBlockOrTheRefusal)
 {
     server.setNumbering(QJsonObject{{"last_number", 100}, {"format", "{NO}"}, {"unit_code", "SMP"}});
     auto *tab = openTab();
-    QTest::mouseClick(tab->reserveButton(), Qt::LeftButton);
+    QTest::mouseClick(child<BusyButton>(tab, "syncReserveButton"), Qt::LeftButton);
     EXPECT_TRUE(tab->isReserving());
-    EXPECT_FALSE(tab->reserveButton()->isEnabled());
+    EXPECT_FALSE(child<BusyButton>(tab, "syncReserveButton")->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !tab->isReserving(); }));
     EXPECT_EQ(tab->reserveMessage().value_or(""), "Berhasil mencadangkan 25 nomor (101 s/d 125) untuk mode offline.");
     const auto leases = server.requests("POST", "/correspondence/lease-numbers");
@@ -118,10 +119,10 @@ TEST_F(SyncTabTest, LeaseOf25ShowsTheBlockOrTheRefusal)
     for (const FakeReply &refusal : {FakeReply::error(422, "Kuota habis"),
                                      FakeReply::json(200, QJsonObject{{"success", false}})}) {
         server.scriptNext("POST", "/correspondence/lease-numbers", refusal);
-        QTest::mouseClick(tab->reserveButton(), Qt::LeftButton);
+        QTest::mouseClick(child<BusyButton>(tab, "syncReserveButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !tab->isReserving(); }));
         EXPECT_EQ(tab->reserveMessage().value_or(""), "Gagal mencadangkan nomor offline dari server.");
-        EXPECT_TRUE(tab->reserveButton()->isEnabled());
+        EXPECT_TRUE(child<BusyButton>(tab, "syncReserveButton")->isEnabled());
     }
 }
 
@@ -130,23 +131,23 @@ TEST_F(SyncTabTest, ReloginSignsInWithTheIdentifierTyped)
     storeSession(QStringLiteral("budi"), QStringLiteral("lama"));
     addAccount(QStringLiteral("ani"), QStringLiteral("rahasia"));
     auto *tab = openTab();
-    QTest::mouseClick(tab->reloginButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
-    ReloginDialog *dialog = tab->reloginDialog();
-    EXPECT_EQ(dialog->identifierField()->text(), "budi");
-    EXPECT_EQ(dialog->passwordField()->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(child<QPushButton>(tab, "syncReloginButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<ReloginDialog *>() != nullptr; }));
+    ReloginDialog *dialog = tab->findChild<ReloginDialog *>();
+    EXPECT_EQ(child<QLineEdit>(dialog, "reloginIdentifierField")->text(), "budi");
+    EXPECT_EQ(child<QLineEdit>(dialog, "reloginPasswordField")->echoMode(), QLineEdit::Password);
 
     // A wrong password keeps the dialog open with the reason.
-    dialog->identifierField()->setText(QStringLiteral("ani"));
-    dialog->passwordField()->setText(QStringLiteral("salah"));
-    QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+    child<QLineEdit>(dialog, "reloginIdentifierField")->setText(QStringLiteral("ani"));
+    child<QLineEdit>(dialog, "reloginPasswordField")->setText(QStringLiteral("salah"));
+    QTest::mouseClick(child<BusyButton>(dialog, "reloginLoginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !dialog->isBusy(); }));
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(dialog->errorLabel()->text().isEmpty());
-    EXPECT_TRUE(dialog->loginButton()->isEnabled());
+    EXPECT_FALSE(child<QLabel>(dialog, "reloginErrorLabel")->text().isEmpty());
+    EXPECT_TRUE(child<BusyButton>(dialog, "reloginLoginButton")->isEnabled());
 
-    dialog->passwordField()->setText(QStringLiteral("rahasia"));
-    QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+    child<QLineEdit>(dialog, "reloginPasswordField")->setText(QStringLiteral("rahasia"));
+    QTest::mouseClick(child<BusyButton>(dialog, "reloginLoginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Autentikasi ke ") + server.baseUrl() + QStringLiteral(" berhasil!")));
     const auto logins = server.requests("POST", "/auth/login");
     ASSERT_FALSE(logins.isEmpty());
@@ -160,15 +161,15 @@ TEST_F(SyncTabTest, ReloginWithTheServerDownIsNoSuccess)
     storeSession(QStringLiteral("budi"), QStringLiteral("lama"));
     auto *tab = openTab();
     server.stop();
-    QTest::mouseClick(tab->reloginButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
-    ReloginDialog *dialog = tab->reloginDialog();
+    QTest::mouseClick(child<QPushButton>(tab, "syncReloginButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<ReloginDialog *>() != nullptr; }));
+    ReloginDialog *dialog = tab->findChild<ReloginDialog *>();
     // The stored hashes match, but only the server renews the session.
-    dialog->passwordField()->setText(QStringLiteral("lama"));
-    QTest::mouseClick(dialog->loginButton(), Qt::LeftButton);
+    child<QLineEdit>(dialog, "reloginPasswordField")->setText(QStringLiteral("lama"));
+    QTest::mouseClick(child<BusyButton>(dialog, "reloginLoginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !dialog->isBusy(); }, 20000));
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(dialog->errorLabel()->text().startsWith("Gagal login ke server")) << dialog->errorLabel()->text().toStdString();
+    EXPECT_TRUE(child<QLabel>(dialog, "reloginErrorLabel")->text().startsWith("Gagal login ke server")) << child<QLabel>(dialog, "reloginErrorLabel")->text().toStdString();
     EXPECT_FALSE(snackbar()->isShowing() && snackbar()->currentText().contains("berhasil"));
 }
 
@@ -176,53 +177,53 @@ TEST_F(SyncTabTest, AnEmptyPasswordStoresTheAddressAndAsksForIt)
 {
     storeSession(QStringLiteral("budi"), QStringLiteral("lama"));
     auto *tab = openTab();
-    QTest::mouseClick(tab->reloginServerButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
-    QTest::mouseClick(tab->reloginDialog()->loginButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !tab->reloginDialog()->isBusy() && !tab->reloginDialog()->errorLabel()->text().isEmpty(); }));
-    EXPECT_EQ(tab->reloginDialog()->errorLabel()->text(),
+    QTest::mouseClick(child<QPushButton>(tab, "syncReloginServerButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<ReloginDialog *>() != nullptr; }));
+    QTest::mouseClick(child<BusyButton>(tab->findChild<ReloginDialog *>(), "reloginLoginButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !tab->findChild<ReloginDialog *>()->isBusy() && !child<QLabel>(tab->findChild<ReloginDialog *>(), "reloginErrorLabel")->text().isEmpty(); }));
+    EXPECT_EQ(child<QLabel>(tab->findChild<ReloginDialog *>(), "reloginErrorLabel")->text(),
               "Server berhasil diganti ke " + server.baseUrl() + ". Silakan masukkan password untuk login ke server ini.");
     // The dialog made room for the message: nothing in it is cut or squeezed.
     spin(100);
-    const QStringList problems = layoutProblems(tab->reloginDialog());
+    const QStringList problems = layoutProblems(tab->findChild<ReloginDialog *>());
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
     if (const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR"); !dir.isEmpty())
-        EXPECT_TRUE(tab->reloginDialog()->grab().save(QDir(QString::fromUtf8(dir)).filePath("relogin_error.png")));
+        EXPECT_TRUE(tab->findChild<ReloginDialog *>()->grab().save(QDir(QString::fromUtf8(dir)).filePath("relogin_error.png")));
 }
 
 TEST_F(SyncTabTest, CloudSwitchWithoutAPasswordStoresTheAddressAndOpensTheSignIn)
 {
     await(CredentialVault::instance().clearUserSession()); // no saved password
     auto *tab = openTab();
-    QTest::mouseClick(tab->cloudButton(), Qt::LeftButton);
-    EXPECT_FALSE(tab->cloudButton()->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
-    EXPECT_EQ(tab->reloginDialog()->address(), server_endpoints::cloud());
+    QTest::mouseClick(child<QPushButton>(tab, "syncCloudButton"), Qt::LeftButton);
+    EXPECT_FALSE(child<QPushButton>(tab, "syncCloudButton")->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<ReloginDialog *>() != nullptr; }));
+    EXPECT_EQ(tab->findChild<ReloginDialog *>()->address(), server_endpoints::cloud());
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server_endpoints::cloud());
-    EXPECT_EQ(tab->addressLabel()->text(), server_endpoints::cloud());
-    EXPECT_EQ(tab->modeBadge()->text(), "ONLINE CLOUD");
-    EXPECT_TRUE(tab->cloudButton()->isEnabled());
+    EXPECT_EQ(child<QLabel>(tab, "syncAddressLabel")->text(), server_endpoints::cloud());
+    EXPECT_EQ(child<QLabel>(tab, "syncModeBadge")->text(), "ONLINE CLOUD");
+    EXPECT_TRUE(child<QPushButton>(tab, "syncCloudButton")->isEnabled());
 }
 
 TEST_F(SyncTabTest, ASyncRunReportsForFiveSecondsOrAsksToSignInAgain)
 {
     auto *tab = openTab();
-    QTest::mouseClick(tab->syncButton(), Qt::LeftButton);
+    QTest::mouseClick(child<BusyButton>(tab, "syncSyncButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Sinkronisasi berhasil: "), 20000));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
     EXPECT_EQ(snackbar()->currentDurationMs(), 5000);
-    EXPECT_TRUE(tab->syncButton()->isEnabled());
+    EXPECT_TRUE(child<BusyButton>(tab, "syncSyncButton")->isEnabled());
 
     // Nobody signed in and the server wants a token: 401.
     server.setRequireAuth(true);
-    QTest::mouseClick(tab->syncButton(), Qt::LeftButton);
+    QTest::mouseClick(child<BusyButton>(tab, "syncSyncButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal sinkronisasi: "), 20000));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(snackbar()->currentDurationMs(), Snackbar::UntilDismissed);
     ASSERT_TRUE(snackbar()->actionButton());
     EXPECT_EQ(snackbar()->actionButton()->text(), "Login Ulang");
-    ASSERT_TRUE(waitUntil([&] { return tab->reloginDialog() != nullptr; }));
-    EXPECT_TRUE(tab->syncButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return tab->findChild<ReloginDialog *>() != nullptr; }));
+    EXPECT_TRUE(child<BusyButton>(tab, "syncSyncButton")->isEnabled());
 }
 
 TEST_F(SyncTabTest, ThePendingListShowsThePendingLettersOfThePage)
@@ -233,11 +234,11 @@ TEST_F(SyncTabTest, ThePendingListShowsThePendingLettersOfThePage)
     await(letters().fetchLetters());
     await(app().refreshPendingCount());
     auto *tab = openTab();
-    EXPECT_EQ(tab->pendingCountLabel()->text(), "2 Surat Menunggu Kirim");
+    EXPECT_EQ(child<QLabel>(tab, "syncPendingCountLabel")->text(), "2 Surat Menunggu Kirim");
     QStringList listed = tab->pendingSubjects();
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"Surat Edaran", "Undangan Rapat"}));
-    EXPECT_FALSE(tab->allSyncedLabel()->isVisible());
+    EXPECT_FALSE(child<QLabel>(tab, "syncAllSyncedLabel")->isVisible());
     screenshot(QStringLiteral("tab_sinkronisasi.png"));
 }
 
@@ -254,7 +255,7 @@ TEST_F(SyncTabTest, FitsTheSmallestWindowWithoutScrollingSideways)
     await(app().refreshPendingCount());
     window->resize(1050, 700);
     auto *tab = openTab();
-    QTest::mouseClick(tab->reserveButton(), Qt::LeftButton);
+    QTest::mouseClick(child<BusyButton>(tab, "syncReserveButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !tab->isReserving(); }));
     spin(100);
     QStringList problems = layoutProblems(tab);
@@ -267,7 +268,7 @@ TEST_F(SyncTabTest, AnswersAfterTheTabIsGoneChangeNothing)
 {
     server.script("POST", "/correspondence/lease-numbers", FakeReply::delayed(300));
     auto *tab = openTab();
-    QTest::mouseClick(tab->reserveButton(), Qt::LeftButton);
+    QTest::mouseClick(child<BusyButton>(tab, "syncReserveButton"), Qt::LeftButton);
     delete tab;
     spin(600);
     EXPECT_EQ(server.count("POST", "/correspondence/lease-numbers"), 1);
