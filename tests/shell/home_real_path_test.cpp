@@ -11,9 +11,14 @@
 #include "providers/letter_provider.h"
 #include "providers/student_provider.h"
 #include "views/home/tab_beranda_view.h"
+#include "support/find_child.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
+
+using velto::test::child;
+using velto::test::currentTab;
 
 namespace velto::test {
 namespace {
@@ -30,7 +35,7 @@ protected:
     // The figure of a card as shown.
     QString figure(const QString &card)
     {
-        auto *tab = qobject_cast<TabBerandaView *>(mainWindow()->tabContent());
+        auto *tab = qobject_cast<TabBerandaView *>(currentTab(mainWindow()));
         QWidget *box = tab ? tab->findChild<QWidget *>(card) : nullptr;
         QLabel *value = box ? box->findChild<QLabel *>(QStringLiteral("statValue")) : nullptr;
         return value ? value->text() : QString();
@@ -76,12 +81,12 @@ TEST_F(HomeRealPathTest, SignInSyncTheHomeTabThenWithoutTheServer)
     LoginView *login = loginView();
     ASSERT_TRUE(waitForLoginIdle(login));
     typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
     AppProvider &app = scope->get<AppProvider>();
     ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
 
-    ASSERT_TRUE(qobject_cast<TabBerandaView *>(mainWindow()->tabContent())) << "the window opens on the home tab";
+    ASSERT_TRUE(qobject_cast<TabBerandaView *>(currentTab(mainWindow()))) << "the window opens on the home tab";
     ASSERT_TRUE(waitForFigures());
     const QString students = QString::number(scope->get<StudentProvider>().totalCount());
     const QString letters = QString::number(scope->get<LetterProvider>().totalLetters());
@@ -98,7 +103,7 @@ TEST_F(HomeRealPathTest, SignInSyncTheHomeTabThenWithoutTheServer)
     startRouter();
     router->resize(1050, 700);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
-    ASSERT_TRUE(qobject_cast<TabBerandaView *>(mainWindow()->tabContent()));
+    ASSERT_TRUE(qobject_cast<TabBerandaView *>(currentTab(mainWindow())));
     ASSERT_TRUE(waitForFigures());
     EXPECT_EQ(figure(QStringLiteral("studentsCard")), students);
     EXPECT_EQ(figure(QStringLiteral("lettersCard")), letters);
