@@ -15,9 +15,7 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QPushButton>
 
-using velto::test::child;
 using velto::test::currentTab;
 
 namespace velto::test {
@@ -72,19 +70,8 @@ TEST_F(HomeRealPathTest, SignInSyncTheHomeTabThenWithoutTheServer)
 {
     if (!dev.start())
         GTEST_SKIP() << "the sample school server is not built";
-    storeServer(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
-    ApiClient::instance().resetClient();
-
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
-    LoginView *login = loginView();
-    ASSERT_TRUE(waitForLoginIdle(login));
-    typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
-    AppProvider &app = scope->get<AppProvider>();
-    ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
+    signInAndSync(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
+    ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_TRUE(qobject_cast<TabBerandaView *>(currentTab(mainWindow()))) << "the window opens on the home tab";
     ASSERT_TRUE(waitForFigures());
@@ -96,13 +83,8 @@ TEST_F(HomeRealPathTest, SignInSyncTheHomeTabThenWithoutTheServer)
     screenshot(QStringLiteral("home_real_online.png"));
 
     dev.stop();
-    router.reset();
-    flushDeletes();
-    scope.reset();
-    ApiClient::instance().resetClient();
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+    restartSignedIn();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(qobject_cast<TabBerandaView *>(currentTab(mainWindow())));
     ASSERT_TRUE(waitForFigures());
     EXPECT_EQ(figure(QStringLiteral("studentsCard")), students);
