@@ -44,6 +44,18 @@ ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
     column->setContentsMargins(24, 20, 24, 18);
     column->setSpacing(14);
 
+    if (!options.badge.isEmpty()) {
+        auto *badge = new QLabel(options.badge, this);
+        badge->setObjectName(QStringLiteral("confirmationBadge"));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setFixedSize(44, 44);
+        theme::setRole(badge, QStringLiteral("circleBadge"));
+        theme::setTone(badge, options.badgeTone.isEmpty() ? QStringLiteral("secondary") : options.badgeTone);
+        column->addWidget(badge, 0, Qt::AlignHCenter);
+    }
+    if (options.width > 0)
+        setFixedWidth(options.width);
+
     auto *title = new QLabel(options.title, this);
     title->setTextFormat(Qt::PlainText);
     theme::setRole(title, QStringLiteral("dialogTitle"));
@@ -54,16 +66,32 @@ ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
     m_message->setWordWrap(true);
     theme::setTone(m_message, QStringLiteral("secondary"));
     column->addWidget(m_message);
+    if (!options.highlight.isEmpty()) {
+        auto *box = new QLabel(options.highlight, this);
+        box->setObjectName(QStringLiteral("confirmationHighlight"));
+        box->setTextFormat(Qt::PlainText);
+        box->setAlignment(Qt::AlignCenter);
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        theme::setRole(box, QStringLiteral("notice"));
+        theme::setTone(box, QStringLiteral("success"));
+        column->addWidget(box);
+    }
 
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    m_cancel = new QPushButton(options.cancelLabel, this);
+    // "&" in a label is text, not a keyboard mnemonic.
+    const auto buttonText = [](QString label) { return label.replace(u'&', QLatin1String("&&")); };
+    m_cancel = new QPushButton(buttonText(options.cancelLabel), this);
     theme::setRole(m_cancel, QStringLiteral("text"));
-    m_confirm = new QPushButton(options.confirmLabel, this);
+    m_confirm = new QPushButton(buttonText(options.confirmLabel), this);
     if (options.destructive)
         theme::setRole(m_confirm, QStringLiteral("danger"));
+    else if (!options.confirmRole.isEmpty())
+        theme::setRole(m_confirm, options.confirmRole);
     row->addWidget(m_cancel);
     row->addWidget(m_confirm);
+    // An alert has its one button only.
+    m_cancel->setVisible(!options.cancelLabel.isEmpty());
     column->addLayout(row);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

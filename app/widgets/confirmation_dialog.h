@@ -22,6 +22,14 @@ public:
         QString confirmLabel = QStringLiteral("Ya");
         QString cancelLabel = QStringLiteral("Batal");
         bool destructive = false;
+        // Optional: a circled sign above the title ("!", "?") in a tone
+        // ("orange", "secondary"), a value shown in a green box under the
+        // message, the confirm button's role ("success") and a fixed width.
+        QString badge;
+        QString badgeTone;
+        QString highlight;
+        QString confirmRole;
+        int width = 0;
     };
 
     explicit ConfirmationDialog(const Options &options, QWidget *parent = nullptr);

@@ -163,6 +163,8 @@ QPushButton[role="text"][compact="true"] { padding: 0px; }
 QToolButton[role="toggle"] { color: %grey; }
 QToolButton[role="toggle"][selected="true"] { color: %violet; }
 QPushButton[role="option"][selected="true"][tone="success"] { background: %successContainer; color: %success; border: 2px solid %success; font-weight: bold; }
+QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
+QPushButton[role="success"]:hover { background: %successDark; }
 QPushButton[role="option"][selected="true"][tone="error"] { background: %errorContainer; color: %error; border: 2px solid %error; font-weight: bold; }
 QPushButton[role="segment"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
 QPushButton[role="segment"][selected="true"] { color: %onPrimary; font-weight: bold; border: none; }
@@ -268,6 +270,8 @@ QLabel[role="notice"][tone="success"] { background: %successContainer; color: %s
 QLabel[role="notice"][tone="error"] { background: %errorContainer; color: %error; border-radius: 6px; padding: 8px; }
 QLabel[role="notice"][tone="violet"] { background: %violetContainer; color: %violet; border-radius: 6px; padding: 8px; font-weight: bold; }
 QLabel[role="notice"][tone="amber"] { background: %amberContainer; color: %onAmberContainer; border-radius: 6px; padding: 8px; }
+QLabel[role="circleBadge"] { border: 3px solid %onSurfaceVariant; border-radius: 22px; font-size: 20px; font-weight: bold; color: %onSurfaceVariant; }
+QLabel[role="circleBadge"][tone="orange"] { border-color: %orange; color: %orange; }
 QLabel[role="badge"] { color: %onPrimary; border-radius: 4px; padding: 1px 6px; font-weight: bold; }
 QLabel[role="badge"][tone="amber"] { color: %amber; background: %amberContainer; border-radius: 6px; padding: 3px 6px; }
 QLabel[role="spark"] { color: %onPrimary; font-size: 20px; border-radius: 10px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %violet, stop:1 %primary); }

@@ -19,6 +19,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QListView>
+#include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -73,12 +74,27 @@ protected:
         return out;
     }
 
-    void shot(const QString &name)
+    void shot(const QString &name, QWidget *what = nullptr)
     {
         spin(150);
         const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
         if (!dir.isEmpty())
-            EXPECT_TRUE(host->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
+            EXPECT_TRUE((what ? what : host.get())->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
+    }
+
+    // The students tab of the main window, on its "Presensi Siswa" pill.
+    void openStudentsSheet()
+    {
+        host.reset();
+        mainWindow()->selectTab(RibbonTab::Students);
+        flushDeletes();
+        spin(300);
+        auto *pill = currentTab(mainWindow())->findChild<QPushButton *>(QStringLiteral("presensiSiswaPill"));
+        ASSERT_TRUE(pill);
+        QTest::mouseClick(pill, Qt::LeftButton);
+        AttendanceProvider &attendance = scope->get<AttendanceProvider>();
+        ASSERT_TRUE(waitUntil([&] { return !attendance.isLoadingStudents() && !attendance.studentAttendances().isEmpty(); },
+                              20000));
     }
 
     DevServerProcess dev;
@@ -106,6 +122,10 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
     ASSERT_TRUE(await(attendance.saveStudentAttendances()));
     const QStringList online = sheetNames();
     shot(QStringLiteral("real_presensi_siswa_online.png"));
+    openStudentsSheet();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(sheetNames(), online);
+    shot(QStringLiteral("real_students_tab_presensi_online.png"), router.get());
 
     // The staff tab's visit: today's list of the synchronised staff.
     await(attendance.fetchEmployeeAttendances());
@@ -130,6 +150,10 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
     EXPECT_EQ(again.selectedClassName(), firstClass);
     EXPECT_EQ(sheetNames(), online);
     shot(QStringLiteral("real_presensi_siswa_offline.png"));
+    openStudentsSheet();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(sheetNames(), online);
+    shot(QStringLiteral("real_students_tab_presensi_offline.png"), router.get());
 
     await(again.fetchEmployeeAttendances());
     showView<PresensiPegawaiView>();

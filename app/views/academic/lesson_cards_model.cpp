@@ -21,26 +21,9 @@ QString orDefault(const std::optional<QString> &value, const QString &fallback)
 
 } // namespace
 
-void LessonCardsModel::setLessons(const QList<ScheduleModel> &lessons)
-{
-    beginResetModel();
-    m_rows = lessons;
-    endResetModel();
-}
-
-const ScheduleModel *LessonCardsModel::lessonAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int LessonCardsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 QVariant LessonCardsModel::data(const QModelIndex &index, int role) const
 {
-    const ScheduleModel *l = lessonAt(index.row());
+    const ScheduleModel *l = recordAt(index.row());
     if (!l)
         return {};
     switch (role) {

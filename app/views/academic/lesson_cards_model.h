@@ -5,25 +5,20 @@
 
 #include "models/academic_model.h"
 
+#include "views/academic/record_list_model.h"
+
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
 namespace velto {
 
-class LessonCardsModel : public QAbstractListModel
+class LessonCardsModel : public RecordListModel<ScheduleModel>
 {
-    Q_OBJECT
 public:
     enum Role { TimeRole = Qt::UserRole + 1, SemesterRole, TeacherRole, ClassRole, NotesRole };
-    using QAbstractListModel::QAbstractListModel;
+    using RecordListModel::RecordListModel;
 
-    void setLessons(const QList<ScheduleModel> &lessons);
-    const ScheduleModel *lessonAt(int row) const;
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<ScheduleModel> m_rows;
 };
 
 enum class LessonAction { Edit, Delete };

@@ -7,6 +7,7 @@
 #include "views/academic/tab_akademik_view.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
+#include "widgets/record_form_fields.h"
 #include "widgets/theme.h"
 
 #include <QComboBox>
@@ -158,8 +159,10 @@ LessonDialog::LessonDialog(AcademicProvider &academic, std::optional<ScheduleMod
     });
     m_class = new QComboBox(page);
     m_class->setObjectName(QStringLiteral("lessonClassPicker"));
-    for (const ClassModel &c : m_classes)
-        m_class->addItem(c.name + QStringLiteral(" (") + c.gradeLevel + QStringLiteral(")"), timetable_board::offeredId(c));
+    for (const ClassModel &c : m_classes) {
+        const ClassMenuItem item = classMenuItem(c);
+        m_class->addItem(item.text + QStringLiteral(" (") + c.gradeLevel + QStringLiteral(")"), item.value);
+    }
     showHeld(m_class, m_classId, [this](int i, qint64 id) {
         const ClassModel &c = m_classes.at(i);
         return c.serverId == id || c.id == id;

@@ -200,13 +200,10 @@ void MasterCatalogDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 bool MasterCatalogDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                         const QModelIndex &index)
 {
-    if (index.column() == MasterCatalogModel::Action && event->type() == QEvent::MouseButtonRelease
-        && !index.data(MasterCatalogModel::AdoptedRole).toBool()) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && adoptButtonRect(option.rect).contains(mouse->position().toPoint())) {
-            Q_EMIT adoptRequested(index.row());
-            return true;
-        }
+    if (index.column() == MasterCatalogModel::Action && !index.data(MasterCatalogModel::AdoptedRole).toBool()
+        && row_actions::clickedIn(event, adoptButtonRect(option.rect))) {
+        Q_EMIT adoptRequested(index.row());
+        return true;
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }

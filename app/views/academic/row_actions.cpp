@@ -2,6 +2,7 @@
 
 #include "widgets/theme.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,6 +12,14 @@ namespace {
 constexpr int kSize = 26;
 constexpr int kGap = 6;
 } // namespace
+
+bool clickedIn(const QEvent *event, const QRect &area)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
+    return mouse->button() == Qt::LeftButton && area.contains(mouse->position().toPoint());
+}
 
 int width(int count)
 {

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+class QEvent;
 class QPainter;
 
 namespace velto::row_actions {
@@ -30,6 +31,9 @@ int hit(const QRect &cell, int count, const QPoint &pos);
 void paint(QPainter *painter, const QRect &cell, const QList<Action> &actions);
 // One glyph in `box`, in `colour`.
 void paintGlyph(QPainter *painter, const QRectF &box, Glyph glyph, const QColor &colour);
+// Whether `event` is a left-button release inside `area`.
+bool clickedIn(const QEvent *event, const QRect &area);
+
 // Width the actions need.
 int width(int count);
 

@@ -37,30 +37,32 @@ QPushButton *addButton(const QString &text, const QString &name, QWidget *parent
     return b;
 }
 
+// The top of a sub-view: its title with the count on the left, its add
+// button on the right; returns the title.
+QLabel *subViewHeader(QWidget *view, const QString &titleName, const QString &addText, const QString &addName,
+                      const std::function<void()> &add)
+{
+    auto *root = new QVBoxLayout(view);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto *head = new QHBoxLayout;
+    auto *title = form_fields::plainLabel(QString(), view);
+    title->setObjectName(titleName);
+    theme::setRole(title, QStringLiteral("cardTitle"));
+    head->addWidget(title, 1);
+    auto *button = addButton(addText, addName, view);
+    QObject::connect(button, &QPushButton::clicked, view, add);
+    head->addWidget(button);
+    root->addLayout(head);
+    return title;
+}
+
 } // namespace
 
 // --- category cards ----------------------------------------------------------
 
-void CategoryCardsModel::setCategories(const QList<ScheduleCategoryModel> &categories)
-{
-    beginResetModel();
-    m_rows = categories;
-    endResetModel();
-}
-
-const ScheduleCategoryModel *CategoryCardsModel::categoryAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int CategoryCardsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 QVariant CategoryCardsModel::data(const QModelIndex &index, int role) const
 {
-    const ScheduleCategoryModel *c = categoryAt(index.row());
+    const ScheduleCategoryModel *c = recordAt(index.row());
     if (!c)
         return {};
     const QString status = c->isActive ? QStringLiteral("Aktif Digunakan") : QStringLiteral("Nonaktif");
@@ -141,12 +143,9 @@ void CategoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 bool CategoryCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                        const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && switchRect(option.rect).contains(mouse->position().toPoint())) {
-            Q_EMIT toggled(index.row());
-            return true;
-        }
+    if (row_actions::clickedIn(event, switchRect(option.rect))) {
+        Q_EMIT toggled(index.row());
+        return true;
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
@@ -155,20 +154,13 @@ ScheduleCategoriesView::ScheduleCategoriesView(AcademicProvider &academic, QWidg
     : QWidget(parent), m_academic(academic)
 {
     setObjectName(QStringLiteral("scheduleCategoriesView"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    auto *head = new QHBoxLayout;
-    m_title = form_fields::plainLabel(QString(), this);
-    m_title->setObjectName(QStringLiteral("categoriesTitle"));
-    theme::setRole(m_title, QStringLiteral("cardTitle"));
-    head->addWidget(m_title, 1);
-    auto *add = addButton(QStringLiteral("Tambah Kategori"), QStringLiteral("categoriesAddButton"), this);
-    connect(add, &QPushButton::clicked, this, &ScheduleCategoriesView::showCategoryDialog);
-    head->addWidget(add);
-    root->addLayout(head);
+    m_title = subViewHeader(this, QStringLiteral("categoriesTitle"), QStringLiteral("Tambah Kategori"),
+                            QStringLiteral("categoriesAddButton"), [this] { showCategoryDialog(); });
 
     m_body = new section_parts::PageStack(this);
-    m_body->addWidget(section_parts::namedCard(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada kategori jadwal."), [this] { showCategoryDialog(); }, m_body), QStringLiteral("categoriesEmptyCard")));
+    QWidget *empty = TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada kategori jadwal."),
+                                                     [this] { showCategoryDialog(); }, m_body);
+    m_body->addWidget(section_parts::namedCard(empty, QStringLiteral("categoriesEmptyCard")));
     m_model = new CategoryCardsModel(this);
     m_grid = new QListView(m_body);
     m_grid->setObjectName(QStringLiteral("categoryCards"));
@@ -187,7 +179,7 @@ ScheduleCategoriesView::ScheduleCategoriesView(AcademicProvider &academic, QWidg
     theme::setRole(m_grid, QStringLiteral("cardGrid"));
     m_grid->installEventFilter(this);
     const auto toggle = [this](int row) {
-        const ScheduleCategoryModel *c = m_model->categoryAt(row);
+        const ScheduleCategoryModel *c = m_model->recordAt(row);
         if (c && c->id)
             detach(m_academic.toggleScheduleCategoryStatus(*c->id), "[ScheduleCategoriesView] toggle");
     };
@@ -195,7 +187,7 @@ ScheduleCategoriesView::ScheduleCategoriesView(AcademicProvider &academic, QWidg
     // Keyboard: Enter on a card turns its switch.
     connect(m_grid, &QListView::activated, this, [toggle](const QModelIndex &index) { toggle(index.row()); });
     m_body->addWidget(m_grid);
-    root->addWidget(m_body);
+    static_cast<QVBoxLayout *>(layout())->addWidget(m_body);
     refresh();
 }
 
@@ -203,7 +195,7 @@ void ScheduleCategoriesView::refresh()
 {
     const QList<ScheduleCategoryModel> &categories = m_academic.scheduleCategories();
     m_title->setText(QStringLiteral("Kategori Jadwal (%1 Kategori)").arg(categories.size()));
-    m_model->setCategories(categories);
+    m_model->setRecords(categories);
     m_body->setCurrentIndex(categories.isEmpty() ? 0 : 1);
     layoutGrid();
 }
@@ -265,23 +257,6 @@ void ScheduleCategoriesView::showCategoryDialog()
 
 // --- lesson slots ------------------------------------------------------------
 
-void PeriodSlotsModel::setPeriods(const QList<SchedulePeriodModel> &periods)
-{
-    beginResetModel();
-    m_rows = periods;
-    endResetModel();
-}
-
-const SchedulePeriodModel *PeriodSlotsModel::periodAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int PeriodSlotsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 QString PeriodSlotsModel::title(const SchedulePeriodModel &p)
 {
     if (p.isBreak)
@@ -291,7 +266,7 @@ QString PeriodSlotsModel::title(const SchedulePeriodModel &p)
 
 QVariant PeriodSlotsModel::data(const QModelIndex &index, int role) const
 {
-    const SchedulePeriodModel *p = periodAt(index.row());
+    const SchedulePeriodModel *p = recordAt(index.row());
     if (!p)
         return {};
     const QString time = QStringLiteral("Waktu: ") + p->startTime + QStringLiteral(" - ") + p->endTime;
@@ -370,12 +345,9 @@ void PeriodSlotDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 bool PeriodSlotDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                      const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && binRect(option.rect).contains(mouse->position().toPoint())) {
-            Q_EMIT removeClicked(index.row());
-            return true;
-        }
+    if (row_actions::clickedIn(event, binRect(option.rect))) {
+        Q_EMIT removeClicked(index.row());
+        return true;
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
@@ -384,20 +356,13 @@ SchedulePeriodsView::SchedulePeriodsView(AcademicProvider &academic, QWidget *pa
     : QWidget(parent), m_academic(academic)
 {
     setObjectName(QStringLiteral("schedulePeriodsView"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    auto *head = new QHBoxLayout;
-    m_title = form_fields::plainLabel(QString(), this);
-    m_title->setObjectName(QStringLiteral("periodsTitle"));
-    theme::setRole(m_title, QStringLiteral("cardTitle"));
-    head->addWidget(m_title, 1);
-    auto *add = addButton(QStringLiteral("Tambah Slot Jam Belajar"), QStringLiteral("periodsAddButton"), this);
-    connect(add, &QPushButton::clicked, this, &SchedulePeriodsView::showPeriodSlotDialog);
-    head->addWidget(add);
-    root->addLayout(head);
+    m_title = subViewHeader(this, QStringLiteral("periodsTitle"), QStringLiteral("Tambah Slot Jam Belajar"),
+                            QStringLiteral("periodsAddButton"), [this] { showPeriodSlotDialog(); });
 
     m_body = new section_parts::PageStack(this);
-    m_body->addWidget(section_parts::namedCard(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada slot jam pelajaran."), [this] { showPeriodSlotDialog(); }, m_body), QStringLiteral("periodsEmptyCard")));
+    QWidget *empty = TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada slot jam pelajaran."),
+                                                     [this] { showPeriodSlotDialog(); }, m_body);
+    m_body->addWidget(section_parts::namedCard(empty, QStringLiteral("periodsEmptyCard")));
     m_model = new PeriodSlotsModel(this);
     m_list = new QListView(m_body);
     m_list->setObjectName(QStringLiteral("periodSlots"));
@@ -408,7 +373,7 @@ SchedulePeriodsView::SchedulePeriodsView(AcademicProvider &academic, QWidget *pa
     m_list->setItemDelegate(delegate);
     const auto remove = [this](int row) {
         // No confirmation: a slot is quickly made again.
-        const SchedulePeriodModel *p = m_model->periodAt(row);
+        const SchedulePeriodModel *p = m_model->recordAt(row);
         if (p && p->id)
             detach(m_academic.deleteSchedulePeriod(*p->id), "[SchedulePeriodsView] deleteSchedulePeriod");
     };
@@ -419,7 +384,7 @@ SchedulePeriodsView::SchedulePeriodsView(AcademicProvider &academic, QWidget *pa
     connect(removeKey, &QAction::triggered, this, [this, remove] { remove(m_list->currentIndex().row()); });
     m_list->addAction(removeKey);
     m_body->addWidget(m_list);
-    root->addWidget(m_body);
+    static_cast<QVBoxLayout *>(layout())->addWidget(m_body);
     refresh();
 }
 
@@ -427,7 +392,7 @@ void SchedulePeriodsView::refresh()
 {
     const QList<SchedulePeriodModel> &periods = m_academic.schedulePeriods();
     m_title->setText(QStringLiteral("Daftar Slot Jam Belajar (%1 Slot)").arg(periods.size()));
-    m_model->setPeriods(periods);
+    m_model->setRecords(periods);
     m_body->setCurrentIndex(periods.isEmpty() ? 0 : 1);
     const int rowHeight = fontMetrics().height() * 2 + 22;
     m_list->setFixedHeight(qMax(1, int(periods.size())) * rowHeight + 4);

@@ -6,6 +6,8 @@
 
 #include "models/academic_model.h"
 
+#include "views/academic/record_list_model.h"
+
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -18,19 +20,12 @@ namespace velto {
 
 class AcademicProvider;
 
-class CategoryCardsModel : public QAbstractListModel
+class CategoryCardsModel : public RecordListModel<ScheduleCategoryModel>
 {
-    Q_OBJECT
 public:
     static constexpr int ActiveRole = Qt::UserRole + 1;
-    using QAbstractListModel::QAbstractListModel;
-    void setCategories(const QList<ScheduleCategoryModel> &categories);
-    const ScheduleCategoryModel *categoryAt(int row) const;
-    int rowCount(const QModelIndex &parent = {}) const override;
+    using RecordListModel::RecordListModel;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<ScheduleCategoryModel> m_rows;
 };
 
 class CategoryCardDelegate : public QStyledItemDelegate
@@ -53,23 +48,16 @@ private:
     QSize m_cell{300, 140};
 };
 
-class PeriodSlotsModel : public QAbstractListModel
+class PeriodSlotsModel : public RecordListModel<SchedulePeriodModel>
 {
-    Q_OBJECT
 public:
     static constexpr int BreakRole = Qt::UserRole + 1;
     static constexpr int TimeRole = Qt::UserRole + 2;
-    using QAbstractListModel::QAbstractListModel;
-    void setPeriods(const QList<SchedulePeriodModel> &periods);
-    const SchedulePeriodModel *periodAt(int row) const;
-    int rowCount(const QModelIndex &parent = {}) const override;
+    using RecordListModel::RecordListModel;
     QVariant data(const QModelIndex &index, int role) const override;
 
     // "Jam Ke-N (Hari)", or "Istirahat: " and the description.
     static QString title(const SchedulePeriodModel &period);
-
-private:
-    QList<SchedulePeriodModel> m_rows;
 };
 
 class PeriodSlotDelegate : public QStyledItemDelegate

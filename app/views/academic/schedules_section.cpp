@@ -259,7 +259,7 @@ QWidget *SchedulesSection::buildBoard()
     theme::setRole(m_cards, QStringLiteral("cardGrid"));
     m_cards->installEventFilter(this);
     connect(delegate, &LessonCardDelegate::triggered, this, [this](LessonAction action, int row) {
-        const ScheduleModel *l = m_model->lessonAt(row);
+        const ScheduleModel *l = m_model->recordAt(row);
         if (!l)
             return;
         const ScheduleModel lesson = *l;
@@ -270,14 +270,14 @@ QWidget *SchedulesSection::buildBoard()
     });
     // Keyboard: Enter edits the lesson, Delete asks to remove it.
     connect(m_cards, &QListView::activated, this, [this](const QModelIndex &index) {
-        if (const ScheduleModel *l = m_model->lessonAt(index.row()))
+        if (const ScheduleModel *l = m_model->recordAt(index.row()))
             showScheduleDialog(*l);
     });
     auto *remove = new QAction(QStringLiteral("Hapus Jadwal"), m_cards);
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetShortcut);
     connect(remove, &QAction::triggered, this, [this] {
-        if (const ScheduleModel *l = m_model->lessonAt(m_cards->currentIndex().row()))
+        if (const ScheduleModel *l = m_model->recordAt(m_cards->currentIndex().row()))
             confirmDeleteSchedule(*l);
     });
     m_cards->addAction(remove);
@@ -337,7 +337,7 @@ void SchedulesSection::refreshBoard()
 
     const QList<ScheduleModel> shown =
         timetable_board::lessonsShown(m_academic.schedules(), categories, m_academic.classes(), filter());
-    m_model->setLessons(shown);
+    m_model->setRecords(shown);
     const QString day = TabAkademikView::dayNames().value(boardDay - 1);
     m_emptyTitle->setText(QStringLiteral("Tidak Ada Jadwal di Hari ") + day);
     m_emptyText->setText(QStringLiteral("Belum ada mata pelajaran yang dijadwalkan untuk hari ") + day

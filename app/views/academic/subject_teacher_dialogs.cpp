@@ -55,26 +55,9 @@ SubjectTeacherRow SubjectTeacherRow::fromJson(const QJsonObject &json)
 
 // --- assignment list ---------------------------------------------------------
 
-void SubjectTeacherListModel::setRows(const QList<SubjectTeacherRow> &rows)
-{
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
-}
-
-const SubjectTeacherRow *SubjectTeacherListModel::rowAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int SubjectTeacherListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 QVariant SubjectTeacherListModel::data(const QModelIndex &index, int role) const
 {
-    const SubjectTeacherRow *row = rowAt(index.row());
+    const SubjectTeacherRow *row = recordAt(index.row());
     if (!row)
         return {};
     const QString detail = QStringLiteral("NIP: ") + row->nip + QStringLiteral(" \u2022 Rombel: ") + row->className;
@@ -185,13 +168,9 @@ void SubjectTeacherRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
 bool SubjectTeacherRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                             const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton
-            && buttonRect(option.rect.adjusted(2, 3, -2, -3)).contains(mouse->position().toPoint())) {
-            Q_EMIT buttonClicked(index.row());
-            return true;
-        }
+    if (row_actions::clickedIn(event, buttonRect(option.rect.adjusted(2, 3, -2, -3)))) {
+        Q_EMIT buttonClicked(index.row());
+        return true;
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
@@ -317,7 +296,7 @@ void SubjectTeacherDialog::startLoad()
         QList<SubjectTeacherRow> rows;
         for (const QJsonObject &item : items)
             rows.append(SubjectTeacherRow::fromJson(item));
-        self->m_model->setRows(rows);
+        self->m_model->setRecords(rows);
         self->m_loading = false;
         self->redraw();
     }(self, &m_academic, m_subject.id.value_or(0), generation),
@@ -357,7 +336,7 @@ void SubjectTeacherDialog::assign()
 
 void SubjectTeacherDialog::removeAssignment(int row)
 {
-    const SubjectTeacherRow *r = m_model->rowAt(row);
+    const SubjectTeacherRow *r = m_model->recordAt(row);
     if (!r || !r->id)
         return;
     QPointer<SubjectTeacherDialog> self(this);

@@ -7,6 +7,8 @@
 #include "models/academic_model.h"
 #include "models/employee_model.h"
 
+#include "views/academic/record_list_model.h"
+
 #include <QAbstractListModel>
 #include <QDialog>
 #include <QJsonObject>
@@ -33,19 +35,12 @@ struct SubjectTeacherRow
     static SubjectTeacherRow fromJson(const QJsonObject &json);
 };
 
-class SubjectTeacherListModel : public QAbstractListModel
+class SubjectTeacherListModel : public RecordListModel<SubjectTeacherRow>
 {
-    Q_OBJECT
 public:
     static constexpr int DetailRole = Qt::UserRole + 1;
-    using QAbstractListModel::QAbstractListModel;
-    void setRows(const QList<SubjectTeacherRow> &rows);
-    const SubjectTeacherRow *rowAt(int row) const;
-    int rowCount(const QModelIndex &parent = {}) const override;
+    using RecordListModel::RecordListModel;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    QList<SubjectTeacherRow> m_rows;
 };
 
 // Rows of the assignment list and of the distribution overview: a leading

@@ -103,7 +103,9 @@ void SubjectsSection::buildUi()
     root->addLayout(filters);
 
     m_body = new section_parts::PageStack(this);
-    m_body->addWidget(section_parts::namedCard(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada data mata pelajaran."), [this] { showCatalogModal(); }, m_body), QStringLiteral("subjectsEmptyCard")));
+    QWidget *empty = TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada data mata pelajaran."),
+                                                     [this] { showCatalogModal(); }, m_body);
+    m_body->addWidget(section_parts::namedCard(empty, QStringLiteral("subjectsEmptyCard")));
     m_model = new SubjectsTableModel(this);
     m_table = new QTableView(m_body);
     m_table->setObjectName(QStringLiteral("subjectsTable"));

@@ -10,6 +10,7 @@
 #include "views/academic/academic_ribbon_commands.h"
 #include "views/letters/letters_ribbon_commands.h"
 #include "views/students/students_ribbon_commands.h"
+#include "views/staff/staff_ribbon_commands.h"
 #include "widgets/snackbar_host.h"
 
 #include <QCoroTask>
@@ -236,7 +237,7 @@ QList<RibbonCommandGroup> ribbonCommandGroups(RibbonTab tab, const RibbonContext
     case RibbonTab::Students:
         return studentsRibbonGroups(context);
     case RibbonTab::Staff:
-        return {};
+        return staffRibbonGroups(context);
     case RibbonTab::Academic:
         return academicRibbonGroups(context);
     case RibbonTab::Letters:

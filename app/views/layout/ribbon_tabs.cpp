@@ -2,12 +2,14 @@
 
 #include "views/academic/tab_akademik_view.h"
 #include "views/documents/tab_agenda_view.h"
+#include "views/home/tab_beranda_view.h"
 #include "views/documents/tab_amplop_view.h"
 #include "views/settings/tab_pengaturan_view.h"
 #include "views/sync/tab_sinkronisasi_view.h"
 #include "views/billing/tab_tagihan_view.h"
 #include "views/letters/tab_persuratan_view.h"
 #include "views/students/tab_siswa_view.h"
+#include "views/staff/tab_kepegawaian_view.h"
 
 #include <QWidget>
 
@@ -34,7 +36,15 @@ QWidget *emptyPage(RibbonTab tab)
 const std::map<RibbonTab, TabBuilder> &builders()
 {
     static const std::map<RibbonTab, TabBuilder> table{
+        {RibbonTab::Home,
+         [](const TabContext &c) -> QWidget * {
+             return new TabBerandaView(*c.scope, [navigate = c.navigateToTab](int index) {
+                 if (navigate)
+                     navigate(fromIndex(index));
+             });
+         }},
         {RibbonTab::Students, [](const TabContext &c) -> QWidget * { return new TabSiswaView(*c.scope); }},
+        {RibbonTab::Staff, [](const TabContext &c) -> QWidget * { return new TabKepegawaianView(*c.scope); }},
         {RibbonTab::Academic, [](const TabContext &c) -> QWidget * { return new TabAkademikView(*c.scope); }},
         {RibbonTab::Letters, [](const TabContext &c) -> QWidget * { return new TabPersuratanView(*c.scope); }},
         {RibbonTab::Agenda, [](const TabContext &c) -> QWidget * { return new TabAgendaView(*c.scope); }},

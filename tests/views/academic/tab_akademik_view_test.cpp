@@ -249,6 +249,23 @@ TEST_F(AcademicTabTest, TheTeacherChoicesAreTheStaffPageMembersTheServerKnows)
     dialog->reject();
 }
 
+TEST_F(AcademicTabTest, BeforeAnyLoadTheDialogOffersItsOwnLevelsAndYearButChoosesNone)
+{
+    AcademicProvider unloaded;
+    ClassDialog dialog(unloaded, std::nullopt, {});
+    auto *grade = dialog.findChild<QComboBox *>("classGradeField");
+    ASSERT_EQ(grade->count(), 6);
+    EXPECT_EQ(grade->itemText(0), "7 - Kelas 7");
+    EXPECT_EQ(grade->itemText(5), "12 - Kelas 12");
+    EXPECT_EQ(grade->currentIndex(), 0);
+    EXPECT_FALSE(dialog.chosenGradeLevelId().has_value());
+    auto *year = dialog.findChild<QComboBox *>("classYearField");
+    ASSERT_EQ(year->count(), 1);
+    EXPECT_EQ(year->itemText(0), "2026/2027 (Aktif)");
+    EXPECT_FALSE(dialog.chosenYearId().has_value());
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("classCapacityField")->text(), "32");
+}
+
 TEST_F(AcademicTabTest, EditingKeepsAChoiceNoListShowsUntilAnotherIsPicked)
 {
     openTab();

@@ -67,6 +67,10 @@ TEST_F(TabSiswaViewTest, RegisterShowsThePageCardsAndPager)
     EXPECT_TRUE(layoutProblems(window.get()).isEmpty()) << layoutProblems(window.get()).join('\n').toStdString();
     EXPECT_TRUE(unnamedControls(window.get()).isEmpty()) << unnamedControls(window.get()).join('\n').toStdString();
     screenshot(QStringLiteral("students_register.png"));
+    window->resize(1920, 1080);
+    spin(50);
+    EXPECT_TRUE(layoutProblems(window.get()).isEmpty()) << layoutProblems(window.get()).join('\n').toStdString();
+    window->resize(1050, 700);
 
     QTest::mouseClick(find<QToolButton>("studentsNextButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return students().currentPage() == 2 && table()->model()->rowCount() == 10; }));

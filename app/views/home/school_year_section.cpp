@@ -1,0 +1,265 @@
+// The home tab's school years and their semesters.
+
+#include "views/home/tab_beranda_view.h"
+#include "views/home/year_dialogs.h"
+
+#include "core/support/async.h"
+#include "providers/academic_provider.h"
+#include "widgets/chip.h"
+#include "widgets/form_fields.h"
+#include "widgets/icons.h"
+#include "widgets/switch.h"
+#include "widgets/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+// A date as formatted by the server, else as stored, else "-".
+QString shownDate(const std::optional<QString> &formatted, const std::optional<QString> &stored)
+{
+    if (formatted && !formatted->isEmpty())
+        return *formatted;
+    if (stored && !stored->isEmpty())
+        return *stored;
+    return QStringLiteral("-");
+}
+
+QToolButton *editButton(const QString &tip, const QString &name)
+{
+    auto *edit = new QToolButton;
+    edit->setObjectName(name);
+    edit->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogContentsView), theme::palette().primary));
+    edit->setToolTip(tip);
+    edit->setAccessibleName(tip);
+    edit->setAutoRaise(true);
+    return edit;
+}
+
+QLabel *boldLabel(const QString &text)
+{
+    QLabel *label = form_fields::plainLabel(text);
+    theme::setStrong(label);
+    return label;
+}
+
+} // namespace
+
+QWidget *TabBerandaView::_buildSchoolYearCycleSection()
+{
+    auto *section = new QFrame;
+    section->setObjectName(QStringLiteral("schoolYearSection"));
+    theme::setRole(section, QStringLiteral("card"));
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    auto *mark = new QLabel;
+    mark->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogInfoView), theme::palette().primary).pixmap(26, 26));
+    head->addWidget(mark);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = boldLabel(QStringLiteral("Kelola Tahun Ajaran & Semester"));
+    theme::setRole(title, QStringLiteral("cardTitle"));
+    titles->addWidget(title);
+    m_yearCount = form_fields::helperLabel(QString());
+    m_yearCount->setObjectName(QStringLiteral("yearCountLabel"));
+    titles->addWidget(m_yearCount);
+    head->addLayout(titles, 1);
+    auto *add = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), Qt::white), QStringLiteral("Tambah"));
+    add->setObjectName(QStringLiteral("addYearButton"));
+    add->setAccessibleName(QStringLiteral("Tambah Tahun Ajaran"));
+    theme::setRole(add, QStringLiteral("primary"));
+    connect(add, &QPushButton::clicked, this, [this] { _showYearDialog(); });
+    head->addWidget(add, 0, Qt::AlignVCenter);
+    column->addLayout(head);
+
+    m_yearList = new QVBoxLayout;
+    m_yearList->setSpacing(10);
+    column->addLayout(m_yearList);
+    return section;
+}
+
+void TabBerandaView::redrawYears()
+{
+    const QList<AcademicYearModel> &years = m_academic.academicYears();
+    m_yearCount->setText(QString::number(years.size()) + QStringLiteral(" Tahun Ajaran Terdaftar"));
+    while (m_yearList->count() > 0) {
+        QLayoutItem *item = m_yearList->takeAt(0);
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater(); // a switch of it may be the sender
+        }
+        delete item;
+    }
+    if (years.isEmpty()) {
+        auto *empty = new QFrame;
+        empty->setObjectName(QStringLiteral("noYearsBox"));
+        theme::setRole(empty, QStringLiteral("box"));
+        auto *inner = new QVBoxLayout(empty);
+        auto *text = form_fields::helperLabel(
+            QStringLiteral("Belum ada tahun ajaran. Klik tombol Tambah untuk membuat tahun ajaran pertama."));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        inner->addWidget(text);
+        m_yearList->addWidget(empty);
+        return;
+    }
+    for (const AcademicYearModel &year : years)
+        m_yearList->addWidget(_buildYearCard(year));
+}
+
+QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year)
+{
+    const auto &pal = theme::palette();
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("yearCard"));
+    card->setProperty("yearName", year.name);
+    theme::setRole(card, QStringLiteral("card"));
+    if (year.isCurrent)
+        theme::setTone(card, QStringLiteral("success"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 10, 14, 10);
+    column->setSpacing(8);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *icon = new QLabel;
+    icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogInfoView), year.isCurrent ? pal.success : pal.grey)
+                        .pixmap(24, 24));
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    auto *title = boldLabel(QStringLiteral("Tahun Ajaran ") + year.name);
+    title->setObjectName(QStringLiteral("yearTitle"));
+    titleRow->addWidget(title);
+    if (year.isCurrent) {
+        auto *badge = new Pill(QStringLiteral("AKTIF"), pal.success);
+        badge->setObjectName(QStringLiteral("activeYearBadge"));
+        titleRow->addWidget(badge);
+    }
+    titleRow->addStretch(1);
+    texts->addLayout(titleRow);
+    auto *period = form_fields::helperLabel(QStringLiteral("Periode: ") + shownDate(year.startDateFormatted, year.startDate)
+                                            + QStringLiteral(" s/d ") + shownDate(year.endDateFormatted, year.endDate)
+                                            + QStringLiteral(" • ") + QString::number(year.periods.size())
+                                            + QStringLiteral(" Semester"));
+    period->setObjectName(QStringLiteral("yearPeriodLine"));
+    period->setTextFormat(Qt::PlainText);
+    texts->addWidget(period);
+    row->addLayout(texts, 1);
+    QToolButton *edit = editButton(QStringLiteral("Edit Tahun Ajaran"), QStringLiteral("editYearButton"));
+    connect(edit, &QToolButton::clicked, this, [this, year] { _showYearDialog(year); });
+    row->addWidget(edit);
+    auto *active = new Switch;
+    active->setObjectName(QStringLiteral("yearSwitch"));
+    active->setAccessibleName(QStringLiteral("Tahun Ajaran Aktif ") + year.name);
+    active->setChecked(year.isCurrent);
+    const std::optional<qint64> localId = year.id;
+    const bool stored = year.isCurrent;
+    connect(active, &Switch::clicked, this, [this, active, localId, stored](bool on) {
+        // The switch shows the stored flag; only turning one on acts.
+        active->setChecked(stored);
+        if (on && localId)
+            detach(m_academic.toggleAcademicYearStatus(*localId), "[TabBerandaView] toggleAcademicYearStatus");
+    });
+    row->addWidget(active);
+    column->addLayout(row);
+
+    if (!year.isCurrent)
+        return card;
+
+    auto *semesters = new QFrame;
+    semesters->setObjectName(QStringLiteral("semesterBox"));
+    theme::setRole(semesters, QStringLiteral("box"));
+    auto *box = new QVBoxLayout(semesters);
+    box->setContentsMargins(12, 8, 12, 8);
+    box->setSpacing(6);
+    auto *boxHead = new QHBoxLayout;
+    boxHead->addWidget(boldLabel(QStringLiteral("Daftar Semester (school_year_periods):")));
+    boxHead->addStretch(1);
+    auto *room = form_fields::helperLabel(year.periods.size() < 2 ? QStringLiteral("+ Tambah Semester")
+                                                                  : QStringLiteral("Lengkap (Maks. 2 Semester)"));
+    room->setObjectName(QStringLiteral("semesterRoomLabel"));
+    room->setWordWrap(false);
+    boxHead->addWidget(room);
+    box->addLayout(boxHead);
+    if (year.periods.isEmpty()) {
+        auto *none = form_fields::helperLabel(QStringLiteral("Belum ada periode semester untuk tahun ajaran ini."));
+        none->setObjectName(QStringLiteral("noSemestersLabel"));
+        box->addWidget(none);
+    }
+    for (const AcademicYearPeriodModel &p : year.periods)
+        box->addWidget(_buildPeriodRow(year, p));
+    column->addWidget(semesters);
+    return card;
+}
+
+QWidget *TabBerandaView::_buildPeriodRow(const AcademicYearModel &year, const AcademicYearPeriodModel &period)
+{
+    const auto &pal = theme::palette();
+    auto *entry = new QWidget;
+    entry->setObjectName(QStringLiteral("semesterRow"));
+    auto *row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(10);
+    const QString name = period.periodName.isEmpty() ? QStringLiteral("Semester ") + QString::number(period.semester)
+                                                     : period.periodName;
+    auto *status = new QToolButton;
+    status->setObjectName(QStringLiteral("semesterStatusButton"));
+    status->setText(period.isActive ? QStringLiteral("✔") : QStringLiteral("○"));
+    status->setAutoRaise(true);
+    status->setAccessibleName(QStringLiteral("Aktifkan ") + name);
+    status->setToolTip(status->accessibleName());
+    theme::setTone(status, period.isActive ? QStringLiteral("success") : QStringLiteral("muted"));
+    const std::optional<qint64> yearId = year.id;
+    const std::optional<qint64> periodId = period.id;
+    connect(status, &QToolButton::clicked, this, [this, yearId, periodId] {
+        if (yearId && periodId)
+            detach(m_academic.togglePeriodStatus(*yearId, *periodId), "[TabBerandaView] togglePeriodStatus");
+    });
+    row->addWidget(status);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto *title = boldLabel(name);
+    title->setObjectName(QStringLiteral("semesterName"));
+    texts->addWidget(title);
+    auto *dates = form_fields::helperLabel(shownDate(period.startDateFormatted, period.startDate) + QStringLiteral(" s/d ")
+                                           + shownDate(period.endDateFormatted, period.endDate));
+    dates->setObjectName(QStringLiteral("semesterDates"));
+    dates->setTextFormat(Qt::PlainText);
+    texts->addWidget(dates);
+    row->addLayout(texts, 1);
+    auto *chip = new Pill(period.isActive ? QStringLiteral("Aktif") : QStringLiteral("Nonaktif"),
+                          period.isActive ? pal.success : pal.grey);
+    chip->setObjectName(QStringLiteral("semesterChip"));
+    row->addWidget(chip);
+    QToolButton *edit = editButton(QStringLiteral("Edit Periode Semester"), QStringLiteral("editSemesterButton"));
+    const qint64 dialogYearId = year.id.value_or(0);
+    connect(edit, &QToolButton::clicked, this, [this, period, dialogYearId] { _showPeriodDialog(period, dialogYearId); });
+    row->addWidget(edit);
+    return entry;
+}
+
+void TabBerandaView::_showYearDialog(std::optional<AcademicYearModel> editYear)
+{
+    auto *dialog = new SchoolYearDialog(m_academic, std::move(editYear), this);
+    dialog->open();
+}
+
+void TabBerandaView::_showPeriodDialog(AcademicYearPeriodModel period, qint64 yearId)
+{
+    auto *dialog = new SemesterDialog(m_academic, std::move(period), yearId, this);
+    dialog->open();
+}
+
+} // namespace velto

@@ -1,0 +1,359 @@
+#include "views/staff/employee_form_dialog.h"
+
+#include "core/support/async.h"
+#include "core/support/clock.h"
+#include "providers/employee_provider.h"
+#include "widgets/record_form_fields.h"
+#include "widgets/snackbar_host.h"
+#include "widgets/theme.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velto {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+const QStringList &employmentTypes()
+{
+    static const QStringList list{QStringLiteral("PNS / Tetap Yayasan"), QStringLiteral("Honorer / GTT"),
+                                  QStringLiteral("PPPK"), QStringLiteral("Kontrak"), QStringLiteral("PTT")};
+    return list;
+}
+
+EmployeeFormDialog::DatePicker &testPicker()
+{
+    static EmployeeFormDialog::DatePicker picker;
+    return picker;
+}
+
+std::optional<QDate> calendarPick(const EmployeeFormDialog::PickerRange &range, QWidget *parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Pilih Tanggal"));
+    dialog.setAccessibleName(QStringLiteral("Pilih Tanggal"));
+    auto *column = new QVBoxLayout(&dialog);
+    auto *calendar = new QCalendarWidget(&dialog);
+    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
+    calendar->setDateRange(range.first, range.last);
+    calendar->setSelectedDate(range.initial);
+    calendar->setGridVisible(true);
+    column->addWidget(calendar);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Pilih"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Batal"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    column->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return calendar->selectedDate();
+}
+
+QLabel *sectionTitle(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    theme::setRole(label, QStringLiteral("cardTitle"));
+    theme::setTone(label, QStringLiteral("violet"));
+    return label;
+}
+
+QString textOf(const std::optional<QString> &value)
+{
+    return value.value_or(QString());
+}
+
+QCoro::Task<> runSave(QPointer<EmployeeFormDialog> dialog, EmployeeProvider *employees, EmployeeModel record,
+                      std::function<void(bool)> done)
+{
+    const bool saved = co_await employees->saveEmployee(record);
+    if (dialog)
+        done(saved);
+}
+
+} // namespace
+
+EmployeeFormDialog::PickerRange EmployeeFormDialog::joinDateRange()
+{
+    return {Clock::today(), QDate(1960, 1, 1), QDate(2040, 1, 1)};
+}
+
+EmployeeFormDialog::PickerRange EmployeeFormDialog::birthDateRange()
+{
+    return {QDate(1985, 1, 1), QDate(1940, 1, 1), QDate(2020, 1, 1)};
+}
+
+void EmployeeFormDialog::setDatePickerForTests(DatePicker picker)
+{
+    testPicker() = std::move(picker);
+}
+
+EmployeeFormDialog::EmployeeFormDialog(EmployeeProvider &employees, std::optional<EmployeeModel> employee,
+                                       QWidget *parent)
+    : QDialog(parent), m_employees(employees), m_employee(std::move(employee))
+{
+    setObjectName(QStringLiteral("employeeFormDialog"));
+    m_employmentType = m_employee ? m_employee->employmentType : employmentTypes().first();
+    buildUi();
+}
+
+EmployeeFormDialog *EmployeeFormDialog::open(QWidget *context, EmployeeProvider &employees,
+                                             std::optional<EmployeeModel> employee)
+{
+    auto *dialog = new EmployeeFormDialog(employees, std::move(employee), context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(context ? Qt::WindowModal : Qt::ApplicationModal);
+    // As tall as the window allows, at most 780.
+    const int room = context ? context->window()->height() - 40 : 780;
+    dialog->resize(650, qBound(420, room, 780));
+    dialog->QDialog::open();
+    return dialog;
+}
+
+void EmployeeFormDialog::buildUi()
+{
+    const bool editing = m_employee.has_value();
+    const QString title = editing ? QStringLiteral("Edit Data Pegawai / Guru") : QStringLiteral("Tambah Pegawai / Guru Baru");
+    setWindowTitle(title);
+    setAccessibleName(title);
+    setFixedWidth(650);
+    setMaximumHeight(780);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Header.
+    auto *header = new QWidget(this);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(20, 16, 12, 12);
+    auto *icon = new QLabel(header);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogNewFolder).pixmap(28, 28));
+    headerRow->addWidget(icon, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    auto *titleLabel = new QLabel(title, header);
+    titleLabel->setObjectName(QStringLiteral("employeeFormTitle"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    theme::setRole(titleLabel, QStringLiteral("dialogTitle"));
+    auto *subtitle = new QLabel(QStringLiteral("Formulir lengkap biodata dan penugasan pendidik / tenaga kependidikan"), header);
+    subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setWordWrap(true);
+    theme::setTone(subtitle, QStringLiteral("secondary"));
+    titles->addWidget(titleLabel);
+    titles->addWidget(subtitle);
+    headerRow->addLayout(titles, 1);
+    auto *close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("employeeFormClose"));
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(QStringLiteral("Tutup"));
+    close->setAccessibleName(QStringLiteral("Tutup formulir"));
+    theme::setRole(close, QStringLiteral("icon"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    headerRow->addWidget(close, 0, Qt::AlignTop);
+    root->addWidget(header);
+
+    // Inputs, scrolling between header and buttons.
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(scroll);
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(20, 4, 20, 12);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    const auto field = [&](const QString &name, const QString &text, const QString &hint, int lines = 1,
+                           QWidget *suffix = nullptr) {
+        RecordTextField *f = record_form::_buildTextField(text, hint, lines, suffix, body);
+        f->setObjectName(name);
+        return f;
+    };
+    const auto place = [&](const QString &caption, QWidget *input, int r, int c, int span = 1) {
+        grid->addWidget(record_form::captioned(caption, input, body), r, c, 1, span);
+    };
+    const auto calendarButton = [&](const QString &name, const QString &label) {
+        auto *b = new QToolButton(body);
+        b->setObjectName(name);
+        b->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+        b->setToolTip(label);
+        b->setAccessibleName(label);
+        theme::setRole(b, QStringLiteral("icon"));
+        return b;
+    };
+    const EmployeeModel none;
+    const EmployeeModel &e = m_employee ? *m_employee : none;
+
+    grid->addWidget(sectionTitle(QStringLiteral("1. DATA POKOK & IDENTITAS"), body), row++, 0, 1, 2);
+    m_name = field(QStringLiteral("employeeNameField"), e.name, QStringLiteral("Contoh: Dra. Hj. Siti Aminah, M.Pd."));
+    place(QStringLiteral("Nama Lengkap & Gelar *"), m_name, row++, 0, 2);
+    m_nip = field(QStringLiteral("employeeNipField"), e.nip, QStringLiteral("198203..."));
+    m_gender = new QComboBox(body);
+    m_gender->setObjectName(QStringLiteral("employeeGenderChoice"));
+    m_gender->addItem(QStringLiteral("Laki-laki"), QStringLiteral("L"));
+    m_gender->addItem(QStringLiteral("Perempuan"), QStringLiteral("P"));
+    m_gender->setCurrentIndex(editing && e.gender == QLatin1String("P") ? 1 : 0);
+    place(QStringLiteral("NIP / NUPTK"), m_nip, row, 0);
+    place(QStringLiteral("Jenis Kelamin"), record_form::_buildDropdownContainer(m_gender, body), row++, 1);
+    m_phone = field(QStringLiteral("employeePhoneField"), textOf(e.phone), QStringLiteral("0812-3456-7890"));
+    m_email = field(QStringLiteral("employeeEmailField"), textOf(e.email), QStringLiteral("nama@sekolah.sch.id"));
+    place(QStringLiteral("No. WhatsApp / HP"), m_phone, row, 0);
+    place(QStringLiteral("Email Pegawai"), m_email, row++, 1);
+
+    grid->addWidget(sectionTitle(QStringLiteral("2. KEPEGAWAIAN & PENUGASAN"), body), row++, 0, 1, 2);
+    m_position = field(QStringLiteral("employeePositionField"), editing ? e.position : QStringLiteral("Guru Mapel"),
+                       QStringLiteral("Contoh: Guru Mapel / Kepala Sekolah"));
+    m_subject = field(QStringLiteral("employeeSubjectField"), textOf(e.subject), QStringLiteral("Contoh: Matematika / PAI"));
+    place(QStringLiteral("Jabatan / Posisi *"), m_position, row, 0);
+    place(QStringLiteral("Mata Pelajaran (Jika Guru)"), m_subject, row++, 1);
+    m_status = new QComboBox(body);
+    m_status->setObjectName(QStringLiteral("employeeStatusChoice"));
+    m_status->addItems(employmentTypes());
+    // A stored type outside the list ("PNS") shows as the first item but
+    // is kept as it is until an item is picked.
+    m_status->setCurrentIndex(qMax(0, int(employmentTypes().indexOf(m_employmentType))));
+    connect(m_status, &QComboBox::activated, this, [this](int i) { m_employmentType = m_status->itemText(i); });
+    auto *joinPicker = calendarButton(QStringLiteral("employeeJoinDatePicker"), QStringLiteral("Pilih tanggal bergabung"));
+    const QString joinDate = e.joinDate && !e.joinDate->isEmpty() ? *e.joinDate : Clock::today().toString(kDateFormat);
+    m_joinDate = field(QStringLiteral("employeeJoinDateField"), joinDate, QStringLiteral("19/09/2026"), 1, joinPicker);
+    connect(joinPicker, &QToolButton::clicked, this, [this] { pickDate(m_joinDate, joinDateRange()); });
+    place(QStringLiteral("Status Kepegawaian"), record_form::_buildDropdownContainer(m_status, body), row, 0);
+    place(QStringLiteral("Tanggal Bergabung"), m_joinDate, row++, 1);
+
+    grid->addWidget(sectionTitle(QStringLiteral("3. TEMPAT, TANGGAL LAHIR & ALAMAT"), body), row++, 0, 1, 2);
+    m_birthPlace = field(QStringLiteral("employeeBirthPlaceField"), textOf(e.birthPlace), QStringLiteral("Contoh: Bandung"));
+    auto *birthPicker = calendarButton(QStringLiteral("employeeBirthDatePicker"), QStringLiteral("Pilih tanggal lahir"));
+    m_birthDate = field(QStringLiteral("employeeBirthDateField"), textOf(e.birthDate), QStringLiteral("Pilih Tanggal Lahir"),
+                        1, birthPicker);
+    connect(birthPicker, &QToolButton::clicked, this, [this] { pickDate(m_birthDate, birthDateRange()); });
+    place(QStringLiteral("Tempat Lahir"), m_birthPlace, row, 0);
+    place(QStringLiteral("Tanggal Lahir"), m_birthDate, row++, 1);
+    m_address = field(QStringLiteral("employeeAddressField"), textOf(e.address),
+                      QStringLiteral("Contoh: Jl. Merdeka No. 10, RT 02/RW 05, Sukamaju"), 3);
+    place(QStringLiteral("Alamat Tempat Tinggal"), m_address, row++, 0, 2);
+    grid->setRowStretch(row, 1);
+    scroll->setWidget(body);
+    root->addWidget(scroll, 1);
+
+    // Message of a failed save, and the buttons.
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("employeeFormError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    theme::setRole(m_error, QStringLiteral("errorBox"));
+    m_error->hide();
+    auto *errorRow = new QHBoxLayout;
+    errorRow->setContentsMargins(20, 0, 20, 0);
+    errorRow->addWidget(m_error);
+    root->addLayout(errorRow);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 10, 20, 16);
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
+    cancel->setObjectName(QStringLiteral("employeeCancelButton"));
+    theme::setRole(cancel, QStringLiteral("text"));
+    m_save = new QPushButton(editing ? QStringLiteral("Perbarui Pegawai") : QStringLiteral("Simpan Pegawai"), this);
+    m_save->setObjectName(QStringLiteral("employeeSaveButton"));
+    theme::setRole(m_save, QStringLiteral("violet"));
+    cancel->setAutoDefault(false);
+    m_save->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &EmployeeFormDialog::save);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_save);
+    root->addLayout(buttons);
+    m_name->setFocus();
+}
+
+void EmployeeFormDialog::pickDate(RecordTextField *field, const PickerRange &range)
+{
+    const std::optional<QDate> date = testPicker() ? testPicker()(range, this) : calendarPick(range, this);
+    if (date && date->isValid())
+        field->setText(date->toString(kDateFormat));
+}
+
+EmployeeModel EmployeeFormDialog::buildRecord() const
+{
+    EmployeeModel r;
+    if (m_employee) {
+        r.id = m_employee->id;
+        r.serverId = m_employee->serverId;
+        r.schoolId = m_employee->schoolId;
+        r.nik = m_employee->nik;
+        r.isUserLinked = m_employee->isUserLinked;
+        r.isActive = m_employee->isActive;
+    } else {
+        r.isUserLinked = true;
+        r.isActive = true;
+    }
+    r.name = m_name->text().trimmed();
+    r.nip = m_nip->text().trimmed();
+    r.gender = m_gender->currentData().toString();
+    r.employmentType = m_employmentType;
+    r.position = m_position->text().trimmed();
+    if (r.position.isEmpty())
+        r.position = QStringLiteral("Guru Mapel");
+    r.subject = m_subject->text().trimmed();
+    r.joinDate = m_joinDate->text().trimmed();
+    r.birthPlace = m_birthPlace->text().trimmed();
+    r.birthDate = m_birthDate->text().trimmed();
+    r.address = m_address->text().trimmed();
+    r.email = m_email->text().trimmed();
+    r.phone = m_phone->text().trimmed();
+    if (m_employee && m_employee->userAccount && !m_employee->userAccount->isEmpty())
+        r.userAccount = m_employee->userAccount;
+    else if (!r.nip.isEmpty())
+        r.userAccount = r.nip;
+    r.syncStatus = QStringLiteral("synced");
+    r.updatedAt.reset();
+    return r;
+}
+
+void EmployeeFormDialog::save()
+{
+    if (m_saving)
+        return;
+    if (m_name->text().trimmed().isEmpty()) {
+        showSnackbar(this, QStringLiteral("Nama lengkap pegawai wajib diisi"), SnackbarKind::Failure);
+        m_name->setFocus();
+        return;
+    }
+    m_saving = true;
+    m_save->setEnabled(false);
+    m_error->hide();
+    QPointer<EmployeeFormDialog> self(this);
+    detach(runSave(self, &m_employees, buildRecord(),
+                   [self](bool saved) {
+                       self->m_saving = false;
+                       self->m_save->setEnabled(true);
+                       if (saved) {
+                           self->accept();
+                           return;
+                       }
+                       // Everything typed stays for another try.
+                       self->m_error->setText(QStringLiteral(
+                           "Gagal menyimpan data pegawai ke penyimpanan lokal. Data pada formulir tidak hilang; "
+                           "silakan coba simpan lagi."));
+                       self->m_error->show();
+                       showSnackbar(self, QStringLiteral("Gagal menyimpan data pegawai."), SnackbarKind::Failure);
+                   }),
+           "[EmployeeFormDialog] save");
+}
+
+} // namespace velto

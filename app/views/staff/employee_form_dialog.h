@@ -1,0 +1,76 @@
+#pragma once
+
+// The form that adds a teacher or staff member or edits one. A save that
+// the local store refuses keeps the form open with everything typed; the
+// save button takes one press at a time.
+
+#include "models/employee_model.h"
+
+#include <QDate>
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace velto {
+
+class EmployeeProvider;
+class RecordTextField;
+
+class EmployeeFormDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    EmployeeFormDialog(EmployeeProvider &employees, std::optional<EmployeeModel> employee, QWidget *parent = nullptr);
+
+    // Opens the form (window-modal, deleted when closed).
+    static EmployeeFormDialog *open(QWidget *context, EmployeeProvider &employees,
+                                    std::optional<EmployeeModel> employee = std::nullopt);
+
+    // The record a save would store, from the inputs as they are now.
+    EmployeeModel buildRecord() const;
+
+    // The date picker's bounds; the initial date does not follow the text.
+    struct PickerRange
+    {
+        QDate initial;
+        QDate first;
+        QDate last;
+    };
+    static PickerRange joinDateRange();
+    static PickerRange birthDateRange();
+    // Test seam: answers the picker instead of the calendar dialog
+    // (nullopt = cancelled).
+    using DatePicker = std::function<std::optional<QDate>(const PickerRange &, QWidget *)>;
+    static void setDatePickerForTests(DatePicker picker);
+
+private:
+    void buildUi();
+    void save();
+    void pickDate(RecordTextField *field, const PickerRange &range);
+
+    EmployeeProvider &m_employees;
+    std::optional<EmployeeModel> m_employee;
+    QString m_employmentType; // the record's own until an item is picked
+    RecordTextField *m_name = nullptr;
+    RecordTextField *m_nip = nullptr;
+    QComboBox *m_gender = nullptr;
+    RecordTextField *m_phone = nullptr;
+    RecordTextField *m_email = nullptr;
+    RecordTextField *m_position = nullptr;
+    RecordTextField *m_subject = nullptr;
+    QComboBox *m_status = nullptr;
+    RecordTextField *m_joinDate = nullptr;
+    RecordTextField *m_birthPlace = nullptr;
+    RecordTextField *m_birthDate = nullptr;
+    RecordTextField *m_address = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_save = nullptr;
+    bool m_saving = false;
+};
+
+} // namespace velto

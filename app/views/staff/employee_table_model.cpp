@@ -1,0 +1,311 @@
+#include "views/staff/employee_table_model.h"
+
+#include "providers/employee_provider.h"
+#include "widgets/theme.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QToolTip>
+
+namespace velto {
+
+namespace {
+
+constexpr EmployeeAction kActions[] = {EmployeeAction::Link, EmployeeAction::ResetPassword, EmployeeAction::Edit,
+                                       EmployeeAction::Delete};
+
+QString initialOf(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("G") : trimmed.left(1).toUpper();
+}
+
+QString phoneOf(const EmployeeModel &e)
+{
+    return e.phone && !e.phone->trimmed().isEmpty() ? *e.phone : QStringLiteral("-");
+}
+
+} // namespace
+
+EmployeeTableModel::EmployeeTableModel(EmployeeProvider &employees, QObject *parent)
+    : QAbstractTableModel(parent), m_employees(employees)
+{
+    refresh();
+}
+
+void EmployeeTableModel::refresh()
+{
+    const auto &rows = m_employees.employees();
+    bool same = rows.size() == m_rows.size() && m_page == m_employees.currentPage();
+    for (int i = 0; same && i < rows.size(); ++i)
+        same = rows.at(i).id == m_rows.at(i).id;
+    if (!same) {
+        beginResetModel();
+        m_rows = rows;
+        m_page = m_employees.currentPage();
+        endResetModel();
+        return;
+    }
+    m_rows = rows;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
+}
+
+const EmployeeModel *EmployeeTableModel::employeeAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+}
+
+int EmployeeTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int EmployeeTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant EmployeeTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList titles{QStringLiteral("NO"),     QStringLiteral("NAMA LENGKAP & NIP"),
+                                    QStringLiteral("JABATAN"), QStringLiteral("NO. TELEPON / WA AKUN LOGIN"),
+                                    QStringLiteral("STATUS"), QStringLiteral("AKSI")};
+    return titles.value(section);
+}
+
+QVariant EmployeeTableModel::data(const QModelIndex &index, int role) const
+{
+    const EmployeeModel *e = employeeAt(index.row());
+    if (!e)
+        return {};
+    const QString account = EmployeeProvider::accountName(*e);
+    switch (role) {
+    case NipLineRole:
+        return QStringLiteral("NIP: ") + (e->nip.trimmed().isEmpty() ? QStringLiteral("Belum diisi") : e->nip);
+    case AccountRole:
+        return e->isUserLinked ? account : QStringLiteral("Belum Terhubung");
+    case LinkedRole:
+        return e->isUserLinked;
+    case Qt::TextAlignmentRole:
+        return index.column() == No ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        break;
+    default:
+        return {};
+    }
+    const bool spoken = role == Qt::AccessibleTextRole;
+    switch (index.column()) {
+    case No:
+        return QString::number((m_page - 1) * EmployeeProvider::pageSize + index.row() + 1);
+    case NameNip:
+        return spoken ? e->name + QStringLiteral(", ") + data(index, NipLineRole).toString() : e->name;
+    case Position:
+        return e->position;
+    case PhoneAccount:
+        return phoneOf(*e) + (spoken ? QStringLiteral(", akun ") + data(index, AccountRole).toString() : QString());
+    case Status:
+        return QStringLiteral("Aktif");
+    case Actions:
+        return spoken ? QVariant(QStringLiteral("Hubungkan akun, reset kata sandi, ubah, hapus (menu konteks)"))
+                      : QVariant();
+    default:
+        return {};
+    }
+}
+
+// --- delegate ----------------------------------------------------------------
+
+QRect EmployeeRowDelegate::actionRect(const QRect &cell, EmployeeAction action)
+{
+    const int size = 28;
+    const int gap = 6;
+    const int x = cell.left() + 8 + int(action) * (size + gap);
+    return QRect(x, cell.center().y() - size / 2, size, size);
+}
+
+QString EmployeeRowDelegate::tooltip(EmployeeAction action, const EmployeeModel &employee)
+{
+    switch (action) {
+    case EmployeeAction::Link:
+        return employee.isConnected() ? QStringLiteral("Sinkronkan Akun User") : QStringLiteral("Hubungkan Akun User");
+    case EmployeeAction::ResetPassword:
+        return QStringLiteral("Reset Password Akun");
+    case EmployeeAction::Edit:
+        return QStringLiteral("Ubah Data Pegawai");
+    case EmployeeAction::Delete:
+        return QStringLiteral("Hapus Pegawai");
+    }
+    return {};
+}
+
+QSize EmployeeRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() == EmployeeTableModel::Actions)
+        return QSize(actionsWidth, 56);
+    return QSize(base.width(), qMax(base.height(), 56));
+}
+
+void EmployeeRowDelegate::paintChip(QPainter *painter, const QRect &area, const QString &text, const QColor &fill,
+                                    const QColor &ink, int maxWidth) const
+{
+    const QFontMetrics fm(painter->font());
+    const QString shown = fm.elidedText(text, Qt::ElideRight, qMax(20, maxWidth - 16));
+    const QRect chip(area.left(), area.top(), fm.horizontalAdvance(shown) + 16, fm.height() + 6);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawRoundedRect(chip, chip.height() / 2.0, chip.height() / 2.0);
+    painter->setPen(ink);
+    painter->drawText(chip, Qt::AlignCenter, shown);
+}
+
+void EmployeeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int column = index.column();
+    if (column == EmployeeTableModel::No) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    base.text.clear();
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
+
+    const auto &pal = theme::palette();
+    const QRect cell = option.rect.adjusted(8, 0, -6, 0);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QFont font = option.font;
+    const QFontMetrics fm(font);
+
+    switch (column) {
+    case EmployeeTableModel::NameNip: {
+        const QString name = index.data(Qt::DisplayRole).toString();
+        const QRect avatar(cell.left(), cell.center().y() - 15, 30, 30);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(pal.violetContainer);
+        painter->drawEllipse(avatar);
+        QFont bold = font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->setPen(pal.violet);
+        painter->drawText(avatar, Qt::AlignCenter, initialOf(name));
+        const QRect text = cell.adjusted(40, 0, 0, 0);
+        const QFontMetrics bfm(bold);
+        const int top = cell.center().y() - fm.height();
+        painter->setPen(pal.onSurface);
+        painter->drawText(QRect(text.left(), top, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          bfm.elidedText(name, Qt::ElideRight, text.width()));
+        painter->setFont(font);
+        painter->setPen(pal.onSurfaceVariant);
+        painter->drawText(QRect(text.left(), top + fm.height() + 2, text.width(), fm.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          fm.elidedText(index.data(EmployeeTableModel::NipLineRole).toString(), Qt::ElideRight,
+                                        text.width()));
+        break;
+    }
+    case EmployeeTableModel::Position:
+        paintChip(painter, QRect(cell.left(), cell.center().y() - (fm.height() + 6) / 2, cell.width(), 0),
+                  index.data(Qt::DisplayRole).toString(), pal.primaryContainer, pal.onPrimaryContainer, cell.width());
+        break;
+    case EmployeeTableModel::PhoneAccount: {
+        const int top = cell.center().y() - fm.height() - 2;
+        painter->setPen(pal.onSurface);
+        painter->drawText(QRect(cell.left(), top, cell.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, cell.width()));
+        const bool linked = index.data(EmployeeTableModel::LinkedRole).toBool();
+        QFont small = font;
+        small.setPointSizeF(font.pointSizeF() * 0.9);
+        painter->setFont(small);
+        const QString mark = linked ? QStringLiteral("\u2713 ") : QStringLiteral("\u2715 ");
+        paintChip(painter, QRect(cell.left(), top + fm.height() + 3, cell.width(), 0),
+                  mark + index.data(EmployeeTableModel::AccountRole).toString(),
+                  linked ? pal.successContainer : theme::tone(pal.orange, 94), linked ? pal.success : pal.orange,
+                  cell.width());
+        break;
+    }
+    case EmployeeTableModel::Status:
+        paintChip(painter, QRect(cell.left(), cell.center().y() - (fm.height() + 6) / 2, cell.width(), 0),
+                  index.data(Qt::DisplayRole).toString(), pal.successContainer, pal.success, cell.width());
+        break;
+    case EmployeeTableModel::Actions:
+        for (EmployeeAction a : kActions) {
+            const QRect r = actionRect(option.rect, a);
+            const QColor ink = a == EmployeeAction::Delete        ? pal.error
+                               : a == EmployeeAction::ResetPassword ? pal.amber
+                               : a == EmployeeAction::Link          ? pal.violet
+                                                                    : pal.primary;
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(theme::tone(ink, 94));
+            painter->drawRoundedRect(r, 6, 6);
+            painter->setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+            painter->setBrush(Qt::NoBrush);
+            const QRectF g = QRectF(r).adjusted(7, 7, -7, -7);
+            switch (a) {
+            case EmployeeAction::Link: // two chain links
+                painter->drawRoundedRect(QRectF(g.left(), g.center().y() - 3, g.width() * 0.6, 6), 3, 3);
+                painter->drawRoundedRect(QRectF(g.left() + g.width() * 0.4, g.center().y() - 3, g.width() * 0.6, 6), 3, 3);
+                break;
+            case EmployeeAction::ResetPassword: // a key
+                painter->drawEllipse(QRectF(g.left(), g.center().y() - 3.5, 7, 7));
+                painter->drawLine(QPointF(g.left() + 7, g.center().y()), QPointF(g.right(), g.center().y()));
+                painter->drawLine(QPointF(g.right() - 2, g.center().y()), QPointF(g.right() - 2, g.center().y() + 3));
+                break;
+            case EmployeeAction::Edit: // a pencil
+                painter->drawLine(g.bottomLeft(), g.topRight());
+                painter->drawLine(QPointF(g.left(), g.bottom()), QPointF(g.left() + 3, g.bottom()));
+                break;
+            case EmployeeAction::Delete: // a bin
+                painter->drawRect(QRectF(g.left() + 2, g.top() + 3, g.width() - 4, g.height() - 3));
+                painter->drawLine(QPointF(g.left(), g.top() + 2), QPointF(g.right(), g.top() + 2));
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    painter->restore();
+}
+
+bool EmployeeRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index)
+{
+    if (index.column() == EmployeeTableModel::Actions && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        for (EmployeeAction a : kActions) {
+            if (actionRect(option.rect, a).contains(mouse->position().toPoint())) {
+                Q_EMIT triggered(a, index.row());
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool EmployeeRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    const auto *table = qobject_cast<const EmployeeTableModel *>(index.model());
+    const EmployeeModel *e = table ? table->employeeAt(index.row()) : nullptr;
+    if (index.column() == EmployeeTableModel::Actions && e) {
+        for (EmployeeAction a : kActions) {
+            if (actionRect(option.rect, a).contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), tooltip(a, *e), view);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+} // namespace velto
