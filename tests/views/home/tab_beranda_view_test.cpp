@@ -161,6 +161,9 @@ TEST_F(HomeTabTest, TheBannerShowsTheSchoolAndTheSyncButtonStartsOneRun)
             ++runs;
         wasSyncing = app().isSyncing();
     });
+    // The run brings students the register page did not count yet.
+    server.setRecords("students", QJsonArray{QJsonObject{{"id", 21}, {"full_name", "Ayu Lestari"}, {"gender", "P"}},
+                                             QJsonObject{{"id", 22}, {"full_name", "Bima Sakti"}, {"gender", "L"}}});
     server.script("POST", "/correspondence/sync-push", FakeReply::delayed(300));
     server.script("GET", "/correspondence/sync-pull", FakeReply::delayed(300));
     auto *sync = window->findChild<BusyButton *>(QStringLiteral("berandaSyncButton"));
@@ -171,6 +174,9 @@ TEST_F(HomeTabTest, TheBannerShowsTheSchoolAndTheSyncButtonStartsOneRun)
     // The holder announces the end once it has read the school profile again.
     ASSERT_TRUE(waitUntil([&] { return !app().isSyncing() && sync->text() == "Sinkron Sekarang"; }, 30000));
     EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(waitUntil([&] { return text("studentsCard", "statValue") == "2"; }))
+        << text("studentsCard", "statValue").toStdString();
+    EXPECT_EQ(text("studentsCard", "statDetail"), "1 L • 1 P");
 }
 
 TEST_F(HomeTabTest, TheLettersBoxListsTheFirstFiveOfThePage)
