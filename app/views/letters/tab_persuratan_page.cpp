@@ -91,7 +91,8 @@ LetterBodyContent TabPersuratanView::_buildPreviewCanvas(const std::optional<Sch
         const StudentModel &sample = sample_values::student();
         const StudentModel &s = selectedStudent ? *selectedStudent : sample;
         const QString kelas = !s.className.isEmpty() ? s.className : QStringLiteral("9A");
-        const QString nik = selectedStudent ? selectedStudent->nik.value_or(*sample.nik) : *sample.nik;
+        // A chosen student's missing NIK reads "-", never the sample number.
+        const QString nik = selectedStudent ? selectedStudent->nik.value_or(QStringLiteral("-")) : *sample.nik;
         c.identity.append({QStringLiteral("Nama Siswa : ") + s.name + QStringLiteral(" (") + kelas + QLatin1Char(')'),
                            Kind::Strong});
         c.identity.append({QStringLiteral("Status : Siswa Aktif Terdaftar (NIS: ") + s.nis + QStringLiteral(" / NISN: ")
@@ -109,9 +110,12 @@ LetterBodyContent TabPersuratanView::_buildPreviewCanvas(const std::optional<Sch
         const EmployeeModel &sample = sample_values::employee();
         const EmployeeModel &e = selectedEmployee ? *selectedEmployee : sample;
         c.identity.append({QStringLiteral("Nama Pegawai : ") + e.name, Kind::Strong});
-        c.identity.append({QStringLiteral("NIP : ") + (!e.nip.isEmpty() ? e.nip : sample.nip)
+        // The sample values stand in only while nobody is chosen.
+        const QString none = selectedEmployee ? QStringLiteral("-") : QString();
+        c.identity.append({QStringLiteral("NIP : ") + (!e.nip.isEmpty() ? e.nip : none.isEmpty() ? sample.nip : none)
                                + QStringLiteral(" | Jabatan: ")
-                               + (!e.position.isEmpty() ? e.position : QStringLiteral("Guru Mata Pelajaran")),
+                               + (!e.position.isEmpty() ? e.position
+                                                        : none.isEmpty() ? QStringLiteral("Guru Mata Pelajaran") : none),
                            Kind::Secondary});
         if (selectedEmployee && !selectedEmployee->employmentType.isEmpty())
             c.identity.append({QStringLiteral("Status / Pangkat : ") + selectedEmployee->employmentType,

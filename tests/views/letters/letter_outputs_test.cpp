@@ -215,8 +215,20 @@ TEST_F(LetterOutputsTest, TheIdentityBlockFollowsLayoutAndTarget)
     // A kind without a descriptor: the target of the tabs decides.
     tab->_setTemplate(QStringLiteral("surat_aktif"));
     EXPECT_TRUE(shown().contains("Nama Siswa : "));
+    // A chosen student without a NIK: a dash, not the sample number.
+    StudentModel pupil;
+    pupil.name = QStringLiteral("Tono");
+    pupil.className = QStringLiteral("7B");
+    tab->selectStudent(pupil);
+    EXPECT_TRUE(shown().contains("Status : Siswa Aktif Terdaftar (NIS:  / NISN:  / NIK: -)")) << shown().toStdString();
     tab->setChosenTargetType(LetterTargetType::guru);
     EXPECT_TRUE(shown().contains("Nama Pegawai : " + sample_values::employee().name));
+    EmployeeModel staff;
+    staff.name = QStringLiteral("Wati");
+    staff.nip.clear();
+    staff.position.clear();
+    tab->selectEmployee(staff);
+    EXPECT_TRUE(shown().contains("NIP : - | Jabatan: -")) << shown().toStdString();
     tab->setChosenTargetType(LetterTargetType::umum);
     tab->_customGeneralRecipientCtrl->setPlainText(QStringLiteral("   "));
     spin(10);
