@@ -49,8 +49,10 @@ QLineEdit *lineEdit(const QString &hint, const QIcon &icon, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setPlaceholderText(hint);
     edit->setMinimumHeight(30);
+    // The leading icon is decoration; its button still needs a name for
+    // screen readers, so it repeats the hint.
     if (!icon.isNull())
-        edit->addAction(icon, QLineEdit::LeadingPosition);
+        edit->addAction(icon, QLineEdit::LeadingPosition)->setText(hint);
     return edit;
 }
 
