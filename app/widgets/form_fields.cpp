@@ -127,6 +127,7 @@ SecretLineEdit::SecretLineEdit(const QString &hint, QWidget *parent) : QLineEdit
     setMinimumHeight(30);
     setEchoMode(QLineEdit::Password);
     m_reveal = addAction(icons::standard(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    m_reveal->setObjectName(QStringLiteral("secretReveal"));
     m_reveal->setCheckable(true);
     m_reveal->setToolTip(QStringLiteral("Tampilkan"));
     m_reveal->setText(QStringLiteral("Tampilkan"));
