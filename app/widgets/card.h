@@ -20,7 +20,6 @@ public:
 
     void setTitle(const QString &title);
     QString title() const;
-    QLabel *titleLabel() const { return m_title; }
     void addHeaderWidget(QWidget *widget);
     QVBoxLayout *contentLayout() const { return m_content; }
     // Border and tint in an accent tone of the theme ("violet" while alerts

@@ -62,6 +62,7 @@ ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
     column->addWidget(title);
 
     m_message = new QLabel(options.message, this);
+    m_message->setObjectName(QStringLiteral("confirmationMessage"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     theme::setTone(m_message, QStringLiteral("secondary"));
@@ -82,8 +83,10 @@ ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
     // "&" in a label is text, not a keyboard mnemonic.
     const auto buttonText = [](QString label) { return label.replace(u'&', QLatin1String("&&")); };
     m_cancel = new QPushButton(buttonText(options.cancelLabel), this);
+    m_cancel->setObjectName(QStringLiteral("confirmationCancel"));
     theme::setRole(m_cancel, QStringLiteral("text"));
     m_confirm = new QPushButton(buttonText(options.confirmLabel), this);
+    m_confirm->setObjectName(QStringLiteral("confirmationConfirm"));
     if (options.destructive)
         theme::setRole(m_confirm, QStringLiteral("danger"));
     else if (!options.confirmRole.isEmpty())

@@ -34,10 +34,6 @@ public:
 
     explicit ConfirmationDialog(const Options &options, QWidget *parent = nullptr);
 
-    QPushButton *confirmButton() const { return m_confirm; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    QLabel *messageLabel() const { return m_message; }
-
     // Opens the dialog (window-modal) and completes with yes when confirmed,
     // no when cancelled, closed, or when `parent` goes away meanwhile.
     static QCoro::Task<bool> ask(QWidget *parent, Options options);

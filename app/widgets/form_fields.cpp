@@ -49,8 +49,10 @@ QLineEdit *lineEdit(const QString &hint, const QIcon &icon, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setPlaceholderText(hint);
     edit->setMinimumHeight(30);
+    // The leading icon is decoration; its button still needs a name for
+    // screen readers, so it repeats the hint.
     if (!icon.isNull())
-        edit->addAction(icon, QLineEdit::LeadingPosition);
+        edit->addAction(icon, QLineEdit::LeadingPosition)->setText(hint);
     return edit;
 }
 
@@ -125,6 +127,7 @@ SecretLineEdit::SecretLineEdit(const QString &hint, QWidget *parent) : QLineEdit
     setMinimumHeight(30);
     setEchoMode(QLineEdit::Password);
     m_reveal = addAction(icons::standard(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    m_reveal->setObjectName(QStringLiteral("secretReveal"));
     m_reveal->setCheckable(true);
     m_reveal->setToolTip(QStringLiteral("Tampilkan"));
     m_reveal->setText(QStringLiteral("Tampilkan"));

@@ -49,7 +49,6 @@ public:
     explicit SecretLineEdit(const QString &hint = {}, QWidget *parent = nullptr);
     bool isRevealed() const { return echoMode() == QLineEdit::Normal; }
     void setRevealed(bool revealed);
-    QAction *revealAction() const { return m_reveal; }
 
 private:
     QAction *m_reveal = nullptr;

@@ -62,6 +62,7 @@ SnackbarHost::SnackbarHost(QWidget *window)
     row->addWidget(m_iconLabel, 0, Qt::AlignVCenter);
 
     m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("SnackbarText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     theme::setTone(m_text, QStringLiteral("onPrimary"));

@@ -60,11 +60,6 @@ public:
     SnackbarKind currentKind() const;
     int currentDurationMs() const;
 
-    // Inner widgets, for tests and screenshots.
-    QPushButton *actionButton() const { return m_action; }
-    QToolButton *closeButton() const { return m_close; }
-    QLabel *textLabel() const { return m_text; }
-
 Q_SIGNALS:
     void shown(const QString &text);
     void dismissed(const QString &text);

@@ -188,7 +188,11 @@ TEST_F(MainWindowLayoutTest, TabsAndTheFileMenuReadAtBothSizes)
     const struct {
         RibbonTab tab;
         const char *name;
-    } tabs[] = {{RibbonTab::Settings, "main_settings"}, {RibbonTab::Billing, "main_billing"}, {RibbonTab::Sync, "main_sync"}};
+    } tabs[] = {{RibbonTab::Home, "main_home"},         {RibbonTab::Students, "main_students"},
+                {RibbonTab::Staff, "main_staff"},       {RibbonTab::Academic, "main_academic"},
+                {RibbonTab::Letters, "main_letters"},   {RibbonTab::Agenda, "main_agenda"},
+                {RibbonTab::Envelope, "main_envelope"}, {RibbonTab::Settings, "main_settings"},
+                {RibbonTab::Billing, "main_billing"},   {RibbonTab::Sync, "main_sync"}};
     for (const QSize &size : windowSizes()) {
         window->resize(size);
         settle();
@@ -197,6 +201,8 @@ TEST_F(MainWindowLayoutTest, TabsAndTheFileMenuReadAtBothSizes)
         for (const auto &t : tabs) {
             window->selectTab(t.tab);
             flushDeletes();
+            settle();
+            EXPECT_EQ(window->size(), size) << t.name << " fits " << sizeName(size).toStdString();
             expectReadable(window.get(), QString::fromUtf8(t.name) + at);
             EXPECT_TRUE(sidewaysPages(window.get()).isEmpty())
                 << t.name << at.toStdString() << ": " << sidewaysPages(window.get()).join(QStringLiteral(", ")).toStdString();

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include "support/find_child.h"
 
 using velto::ConfirmationDialog;
 using velto::test::spin;
@@ -128,15 +129,15 @@ TEST_P(ConfirmationTest, AnswersYesOnlyWhenConfirmed)
     auto task = ConfirmationDialog::ask(window.get(), options);
     auto *dialog = qobject_cast<ConfirmationDialog *>(openDialog());
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->messageLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(dialog->confirmButton()->text(), "Hapus");
-    EXPECT_EQ(dialog->cancelButton()->text(), "Batal");
+    EXPECT_EQ(velto::test::child<QLabel>(dialog, "confirmationMessage")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(velto::test::child<QPushButton>(dialog, "confirmationConfirm")->text(), "Hapus");
+    EXPECT_EQ(velto::test::child<QPushButton>(dialog, "confirmationCancel")->text(), "Batal");
     switch (c.how) {
     case 0:
-        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(velto::test::child<QPushButton>(dialog, "confirmationConfirm"), Qt::LeftButton);
         break;
     case 1:
-        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(velto::test::child<QPushButton>(dialog, "confirmationCancel"), Qt::LeftButton);
         break;
     case 2:
         QTest::keyClick(dialog, Qt::Key_Escape);
@@ -163,8 +164,8 @@ TEST_F(ControlsTest, DestructiveConfirmationIsRedAndEnterCancels)
     auto task = ConfirmationDialog::ask(window.get(), options);
     auto *dialog = qobject_cast<ConfirmationDialog *>(openDialog());
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->confirmButton()->property("role").toString(), "danger");
-    EXPECT_TRUE(dialog->cancelButton()->isDefault());
+    EXPECT_EQ(velto::test::child<QPushButton>(dialog, "confirmationConfirm")->property("role").toString(), "danger");
+    EXPECT_TRUE(velto::test::child<QPushButton>(dialog, "confirmationCancel")->isDefault());
     QTest::keyClick(dialog, Qt::Key_Return);
     EXPECT_FALSE(velto::test::await(std::move(task), 3000));
 }
@@ -177,7 +178,7 @@ TEST_F(ControlsTest, PlainConfirmationConfirmsWithEnter)
     auto task = ConfirmationDialog::ask(window.get(), options);
     auto *dialog = qobject_cast<ConfirmationDialog *>(openDialog());
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->confirmButton()->text(), "Ya");
+    EXPECT_EQ(velto::test::child<QPushButton>(dialog, "confirmationConfirm")->text(), "Ya");
     QTest::keyClick(dialog, Qt::Key_Return);
     EXPECT_TRUE(velto::test::await(std::move(task), 3000));
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include "support/find_child.h"
 
 using velto::Snackbar;
 using velto::SnackbarHost;
@@ -62,8 +63,8 @@ TEST_F(SnackbarTest, UntilDismissedStaysAndCanBeClosed)
     velto::showSnackbar(window.get(), s);
     spin(200);
     ASSERT_TRUE(host()->isShowing());
-    ASSERT_TRUE(host()->closeButton()->isVisible());
-    QTest::mouseClick(host()->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(velto::test::child<QToolButton>(host(), "SnackbarClose")->isVisible());
+    QTest::mouseClick(velto::test::child<QToolButton>(host(), "SnackbarClose"), Qt::LeftButton);
     EXPECT_FALSE(host()->isShowing());
 }
 
@@ -77,16 +78,16 @@ TEST_F(SnackbarTest, ActionRunsOnceAndClosesTheMessage)
     s.actionLabel = QStringLiteral("Login Ulang");
     s.action = [&] { ++calls; };
     velto::showSnackbar(window.get(), s);
-    ASSERT_TRUE(host()->actionButton()->isVisible());
-    EXPECT_EQ(host()->actionButton()->text(), "Login Ulang");
-    QTest::mouseClick(host()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(velto::test::child<QPushButton>(host(), "SnackbarAction")->isVisible());
+    EXPECT_EQ(velto::test::child<QPushButton>(host(), "SnackbarAction")->text(), "Login Ulang");
+    QTest::mouseClick(velto::test::child<QPushButton>(host(), "SnackbarAction"), Qt::LeftButton);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(host()->isShowing());
 
     // A later message without an action shows no button.
     velto::showSnackbar(window.get(), QStringLiteral("ok"), SnackbarKind::Success, 1000);
-    EXPECT_FALSE(host()->actionButton()->isVisible());
-    EXPECT_FALSE(host()->closeButton()->isVisible());
+    EXPECT_FALSE(velto::test::child<QPushButton>(host(), "SnackbarAction")->isVisible());
+    EXPECT_FALSE(velto::test::child<QToolButton>(host(), "SnackbarClose")->isVisible());
 }
 
 TEST_F(SnackbarTest, ActionMayShowTheNextMessage)
@@ -96,7 +97,7 @@ TEST_F(SnackbarTest, ActionMayShowTheNextMessage)
     s.actionLabel = QStringLiteral("Ulangi");
     s.action = [this] { velto::showSnackbar(window.get(), QStringLiteral("kedua")); };
     velto::showSnackbar(window.get(), s);
-    QTest::mouseClick(host()->actionButton(), Qt::LeftButton);
+    QTest::mouseClick(velto::test::child<QPushButton>(host(), "SnackbarAction"), Qt::LeftButton);
     EXPECT_TRUE(host()->isShowing());
     EXPECT_EQ(host()->currentText(), "kedua");
 }
@@ -117,8 +118,8 @@ TEST_F(SnackbarTest, DialogMessagesGoToTheWindowBeneathAndSurviveTheDialog)
 TEST_F(SnackbarTest, ShowsDataAsPlainTextAtTheBottomOfTheWindow)
 {
     velto::showSnackbar(window.get(), QStringLiteral("<b>Budi</b> & <i>Ani</i>"));
-    EXPECT_EQ(host()->textLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(host()->textLabel()->text(), "<b>Budi</b> & <i>Ani</i>");
+    EXPECT_EQ(velto::test::child<QLabel>(host(), "SnackbarText")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(velto::test::child<QLabel>(host(), "SnackbarText")->text(), "<b>Budi</b> & <i>Ani</i>");
     const QRect g = host()->geometry();
     EXPECT_TRUE(window->rect().contains(g));
     EXPECT_NEAR(g.center().x(), window->rect().center().x(), 2);

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTextDocument>
@@ -79,7 +80,9 @@ QWidget *TabPersuratanView::buildLeftPanel()
 {
     auto *outer = new QWidget;
     outer->setObjectName(QStringLiteral("letterLeftPanel"));
-    outer->setFixedWidth(320);
+    // The column is 320 wide; the vertical scroll bar comes on top of it,
+    // so the choices never scroll sideways.
+    outer->setFixedWidth(320 + outer->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     auto *scroll = new QScrollArea(outer);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

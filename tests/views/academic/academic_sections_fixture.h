@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include "support/find_child.h"
 
 namespace velto::test {
 
@@ -104,8 +105,8 @@ protected:
         }, 3000);
         if (!d)
             return false;
-        lastConfirmation = d->messageLabel()->text();
-        (yes ? d->confirmButton() : d->cancelButton())->click();
+        lastConfirmation = velto::test::child<QLabel>(d, "confirmationMessage")->text();
+        (yes ? velto::test::child<QPushButton>(d, "confirmationConfirm") : velto::test::child<QPushButton>(d, "confirmationCancel"))->click();
         return true;
     }
 

@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
+#include "support/find_child.h"
 
 using namespace velto;
 using namespace velto::test;
@@ -299,8 +300,8 @@ TEST_F(AcademicTabTest, DeletingAsksFirstAndNamesTheServerId)
     QTest::keyClick(table, Qt::Key_Delete);
     ConfirmationDialog *confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (confirm = window->findChild<ConfirmationDialog *>()) != nullptr; }));
-    EXPECT_TRUE(confirm->messageLabel()->text().contains("rombel 9A?"));
-    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(velto::test::child<QLabel>(confirm, "confirmationMessage")->text().contains("rombel 9A?"));
+    QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return server.count("DELETE", "/classes/3") == 1; }));
     ASSERT_TRUE(waitUntil([&] { return academic().classes().size() == 2 && !academic().isLoading(); }));
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include "support/find_child.h"
 
 using namespace velto;
 using namespace velto::test;
@@ -165,7 +166,7 @@ TEST_F(AgendaTabTest, DeleteAsksFirst)
     for (QLabel *l : dialog->findChildren<QLabel *>())
         said |= l->text() == QStringLiteral("Hapus surat \"") + subject + QStringLiteral("\" dari database lokal?");
     EXPECT_TRUE(said);
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTest::mouseClick(velto::test::child<QPushButton>(dialog, "confirmationConfirm"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return letters().totalLetters() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return find<QTableView>("agendaTable")->model()->rowCount() == 1; }));
     EXPECT_NE(cell(0, AgendaTableModel::Subject), subject);

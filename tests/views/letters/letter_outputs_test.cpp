@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+#include "support/find_child.h"
 
 using namespace velto;
 using namespace velto::test;
@@ -173,9 +174,9 @@ TEST_F(LetterOutputsTest, PdfExportSavesRecordsAndOffersTheFolder)
     EXPECT_EQ(snackbar()->currentText(),
               "Dokumen PDF berhasil disimpan ke " + QDir::toNativeSeparators(path) + " & dicatat ke BUKU AGENDA");
     EXPECT_EQ(snackbar()->currentDurationMs(), Snackbar::UntilDismissed);
-    ASSERT_EQ(snackbar()->actionButton()->text(), "Buka Folder");
+    ASSERT_EQ(velto::test::child<QPushButton>(snackbar(), "SnackbarAction")->text(), "Buka Folder");
     const qsizetype before = launcher.calls.size();
-    QTest::mouseClick(snackbar()->actionButton(), Qt::LeftButton);
+    QTest::mouseClick(velto::test::child<QPushButton>(snackbar(), "SnackbarAction"), Qt::LeftButton);
     ASSERT_EQ(launcher.calls.size(), before + 1);
     EXPECT_TRUE(launcher.calls.last().arguments.join(' ').contains(QUrl::fromLocalFile(path).toString()));
     ASSERT_EQ(registerRows(), 1);

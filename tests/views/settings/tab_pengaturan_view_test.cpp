@@ -311,7 +311,7 @@ TEST_F(SettingsTabTest, TechnicalCardShowsTheStoredValuesNotTheInitialOnes)
     EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->text(), "sk-tersimpan");
     // Keys are masked until revealed.
     EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->echoMode(), QLineEdit::Password);
-    child<SecretLineEdit>(card, "technicalOpenAiKeyField")->revealAction()->trigger();
+    velto::test::child<QAction>(child<SecretLineEdit>(card, "technicalOpenAiKeyField"), "secretReveal")->trigger();
     EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->echoMode(), QLineEdit::Normal);
 }
 

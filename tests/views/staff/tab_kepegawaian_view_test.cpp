@@ -2,6 +2,7 @@
 
 #include "support/geometry_check.h"
 #include "views/attendance/presensi_pegawai_view.h"
+#include "support/find_child.h"
 
 using namespace velto;
 using namespace velto::test;
@@ -36,8 +37,8 @@ TEST_F(StaffTabTest, RegisterRowsFooterAndPager)
     auto *confirm = waitForDialog<ConfirmationDialog>();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), "Konfirmasi Hapus Pegawai");
-    EXPECT_EQ(confirm->messageLabel()->text(), "Apakah Anda yakin ingin menghapus data pegawai Zaenal?");
-    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(velto::test::child<QLabel>(confirm, "confirmationMessage")->text(), "Apakah Anda yakin ingin menghapus data pegawai Zaenal?");
+    QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return staff().totalCount() == 50 && !staff().isLoading(); }));
     spin(30);
     EXPECT_TRUE(find<QLabel>("staffEmptyLabel")->isVisible());
@@ -191,9 +192,9 @@ TEST_F(StaffTabTest, AccountActionsAskFirstAndSayWhatTheServerDid)
     QPointer<ConfirmationDialog> alert = waitForDialog<ConfirmationDialog>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), "NIP Belum Diisi");
-    EXPECT_EQ(alert->messageLabel()->text(),
+    EXPECT_EQ(velto::test::child<QLabel>(alert, "confirmationMessage")->text(),
               "Pegawai Budi belum memiliki NIP. Mohon lengkapi NIP terlebih dahulu untuk mereset kata sandi.");
-    QTest::mouseClick(alert->confirmButton(), Qt::LeftButton);
+    QTest::mouseClick(velto::test::child<QPushButton>(alert, "confirmationConfirm"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !alert || !alert->isVisible(); }));
     EXPECT_EQ(server.count("POST", QStringLiteral("/employees/%1/reset-password").arg(onServer.value("id").toInt())), 0);
 
@@ -203,9 +204,9 @@ TEST_F(StaffTabTest, AccountActionsAskFirstAndSayWhatTheServerDid)
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), "Reset Kata Sandi?");
     EXPECT_EQ(find<QLabel>("confirmationHighlight", confirm)->text(), "198001");
-    EXPECT_EQ(confirm->confirmButton()->text(), "Ya, Reset Sandi");
+    EXPECT_EQ(velto::test::child<QPushButton>(confirm, "confirmationConfirm")->text(), "Ya, Reset Sandi");
     screenshotOf(confirm, QStringLiteral("staff_reset_confirmation.png"));
-    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Kata sandi berhasil direset.")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
 
@@ -214,10 +215,10 @@ TEST_F(StaffTabTest, AccountActionsAskFirstAndSayWhatTheServerDid)
     confirm = waitForDialog<ConfirmationDialog>();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), "Koneksikan Akun User?");
-    EXPECT_EQ(confirm->messageLabel()->text(),
+    EXPECT_EQ(velto::test::child<QLabel>(confirm, "confirmationMessage")->text(),
               "Hubungkan atau buatkan akun login baru di tabel users untuk Citra? Sandi awal otomatis menggunakan NIP.");
     screenshotOf(confirm, QStringLiteral("staff_link_confirmation.png"));
-    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menghubungkan akun: ")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Warning);
     EXPECT_TRUE(velto::read::isAbsent(staffRow("Citra").value("user_account")));
@@ -228,10 +229,10 @@ TEST_F(StaffTabTest, AccountActionsAskFirstAndSayWhatTheServerDid)
     confirm = waitForDialog<ConfirmationDialog>();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), "Sinkronkan Akun User?");
-    EXPECT_EQ(confirm->messageLabel()->text(),
+    EXPECT_EQ(velto::test::child<QLabel>(confirm, "confirmationMessage")->text(),
               "Pegawai Ani sudah terhubung dengan username \"198001\". Apakah ingin memverifikasi/sinkronkan koneksi?");
-    EXPECT_EQ(confirm->confirmButton()->text(), "Ya, Sinkronkan");
-    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(velto::test::child<QPushButton>(confirm, "confirmationConfirm")->text(), "Ya, Sinkronkan");
+    QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Akun user berhasil dihubungkan!")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
 }

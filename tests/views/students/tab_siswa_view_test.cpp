@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include "support/find_child.h"
 
 namespace velto::test {
 namespace {
@@ -146,8 +147,8 @@ TEST_F(TabSiswaViewTest, DetailDialogAndDeletion)
     QTest::keyClick(table(), Qt::Key_Delete);
     ConfirmationDialog *confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (confirm = window->findChild<ConfirmationDialog *>()) && confirm->isVisible(); }));
-    EXPECT_EQ(confirm->messageLabel()->text(), "Apakah Anda yakin ingin menghapus data siswa Rina Marlina?");
-    QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(velto::test::child<QLabel>(confirm, "confirmationMessage")->text(), "Apakah Anda yakin ingin menghapus data siswa Rina Marlina?");
+    QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationCancel"), Qt::LeftButton);
     spin(200);
     EXPECT_EQ(students().totalCount(), 1);
 
@@ -158,7 +159,7 @@ TEST_F(TabSiswaViewTest, DetailDialogAndDeletion)
                 return (confirm = c) != nullptr;
         return false;
     }));
-    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Data siswa Rina Marlina berhasil dihapus.")));
     EXPECT_EQ(students().totalCount(), 0);
     EXPECT_FALSE(find<QLabel>("studentsEmptyLabel")->isHidden());
@@ -179,7 +180,7 @@ TEST_F(TabSiswaViewTest, ExportOffersTheFileAndOpensItOnlyWhenAsked)
     EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith("data-siswa-Semua-Kelas-2026-12-16_090000"));
     EXPECT_TRUE(launcher.calls.isEmpty());
-    QTest::mouseClick(snackbar()->actionButton(), Qt::LeftButton);
+    QTest::mouseClick(velto::test::child<QPushButton>(snackbar(), "SnackbarAction"), Qt::LeftButton);
     ASSERT_EQ(launcher.calls.size(), 1);
     EXPECT_TRUE(launcher.calls.first().arguments.join(' ').contains(QFileInfo(path).fileName()));
 

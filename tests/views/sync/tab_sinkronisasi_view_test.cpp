@@ -220,8 +220,8 @@ TEST_F(SyncTabTest, ASyncRunReportsForFiveSecondsOrAsksToSignInAgain)
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal sinkronisasi: "), 20000));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(snackbar()->currentDurationMs(), Snackbar::UntilDismissed);
-    ASSERT_TRUE(snackbar()->actionButton());
-    EXPECT_EQ(snackbar()->actionButton()->text(), "Login Ulang");
+    ASSERT_TRUE(velto::test::child<QPushButton>(snackbar(), "SnackbarAction"));
+    EXPECT_EQ(velto::test::child<QPushButton>(snackbar(), "SnackbarAction")->text(), "Login Ulang");
     ASSERT_TRUE(waitUntil([&] { return tab->findChild<ReloginDialog *>() != nullptr; }));
     EXPECT_TRUE(child<BusyButton>(tab, "syncSyncButton")->isEnabled());
 }
