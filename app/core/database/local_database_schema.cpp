@@ -12,7 +12,7 @@ namespace velto {
 
 namespace {
 
-struct ColumnSpec
+struct ColumnDef
 {
     const char *name;
     const char *declaration;
@@ -21,7 +21,7 @@ struct ColumnSpec
 struct TableRepair
 {
     QLatin1String table;
-    std::initializer_list<ColumnSpec> columns;
+    std::initializer_list<ColumnDef> columns;
 };
 
 QSet<QString> columnNames(Transaction &db, QLatin1String table)
@@ -39,7 +39,7 @@ void repairTables(Transaction &db, std::initializer_list<TableRepair> tables)
 {
     for (const TableRepair &t : tables) {
         const QSet<QString> present = columnNames(db, t.table);
-        for (const ColumnSpec &column : t.columns) {
+        for (const ColumnDef &column : t.columns) {
             if (present.contains(QLatin1String(column.name)))
                 continue;
             db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")

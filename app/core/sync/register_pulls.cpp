@@ -29,7 +29,7 @@ enum class Wipe {
     ServerRows, // the ones not pending go, when the answer is not empty
 };
 
-struct PullSpec
+struct PullPlan
 {
     QString table;
     QString label; // for messages: "siswa", "kelas", …
@@ -177,18 +177,18 @@ pull_writer::Gone goneOf(Wipe wipe)
     return pull_writer::Gone::Keep;
 }
 
-pull_writer::Target targetOf(const PullSpec &pullSpec)
+pull_writer::Target targetOf(const PullPlan &plan)
 {
     pull_writer::Target target;
-    target.table = pullSpec.table;
-    target.childTable = pullSpec.childTable;
-    target.gone = goneOf(pullSpec.wipe);
-    target.naturalKey = pullSpec.naturalKey;
-    target.linkByStudentNumber = pullSpec.linkByStudentNumber;
+    target.table = plan.table;
+    target.childTable = plan.childTable;
+    target.gone = goneOf(plan.wipe);
+    target.naturalKey = plan.naturalKey;
+    target.linkByStudentNumber = plan.linkByStudentNumber;
     return target;
 }
 
-QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
+QCoro::Task<SyncEngine::PullOutcome> runPull(PullPlan plan)
 {
     // Every page is fetched and converted before the one write.
     auto pages = std::make_shared<Pages>();
@@ -198,27 +198,27 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
     try {
         int number = 1;
         for (;;) {
-            QVariantMap query = pullSpec.query;
-            if (pullSpec.paged) {
+            QVariantMap query = plan.query;
+            if (plan.paged) {
                 query.insert(QStringLiteral("per_page"), 1000);
                 query.insert(QStringLiteral("page"), number);
                 query.insert(QStringLiteral("all"), 1);
             }
-            api_http::Answer answer = co_await api_http::getBytes(pullSpec.path, query);
+            api_http::Answer answer = co_await api_http::getBytes(plan.path, query);
             if (answer.status != 200) {
-                if (pullSpec.otherSuccessSkips)
+                if (plan.otherSuccessSkips)
                     co_return SyncEngine::PullOutcome{};
-                co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(pullSpec.label).arg(answer.status));
+                co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(plan.label).arg(answer.status));
             }
             ListRules rules;
-            rules.alternativeKey = pullSpec.alternativeListKey;
-            rules.inDataOnly = pullSpec.listInDataOnly;
-            rules.keptKeys = pullSpec.keptKeys;
-            rules.sideKey = pullSpec.sideListKey;
-            rules.sideConvert = pullSpec.sideConvert;
+            rules.alternativeKey = plan.alternativeListKey;
+            rules.inDataOnly = plan.listInDataOnly;
+            rules.keptKeys = plan.keptKeys;
+            rules.sideKey = plan.sideListKey;
+            rules.sideConvert = plan.sideConvert;
             QFuture<std::shared_ptr<Page>> reading =
-                QtConcurrent::run(&readPage, std::move(answer.bytes), rules, pullSpec.convert,
-                                  pullSpec.label, pullSpec.requireServerId);
+                QtConcurrent::run(&readPage, std::move(answer.bytes), rules, plan.convert,
+                                  plan.label, plan.requireServerId);
             std::shared_ptr<Page> page = co_await reading;
             if (number == 1)
                 kept = page->kept;
@@ -227,9 +227,9 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
                 break;
             }
             if (!page->valid) {
-                if (pullSpec.invalidSkips)
+                if (plan.invalidSkips)
                     break;
-                co_return failed(QStringLiteral("Gagal menarik data %1: respon server tidak valid.").arg(pullSpec.label));
+                co_return failed(QStringLiteral("Gagal menarik data %1: respon server tidak valid.").arg(plan.label));
             }
             if (page->listSize == 0) {
                 if (!page->sideItems.isEmpty())
@@ -240,7 +240,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
             const bool more = page->more;
             const qint64 last = page->lastPage;
             pages->append(std::move(page));
-            if (!pullSpec.paged || !more)
+            if (!plan.paged || !more)
                 break;
             // A server that never reaches its last page must not keep us here.
             if (number >= last)
@@ -252,14 +252,14 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
     }
     if (error) {
         const api_http::Reason reason = api_http::describeFailure(error);
-        qWarning().noquote() << "[SyncEngine] pull of" << pullSpec.label << "failed:" << reason.text;
-        co_return failed(QStringLiteral("Gagal menarik data %1: ").arg(pullSpec.label), reason);
+        qWarning().noquote() << "[SyncEngine] pull of" << plan.label << "failed:" << reason.text;
+        co_return failed(QStringLiteral("Gagal menarik data %1: ").arg(plan.label), reason);
     }
 
     SyncEngine::PullOutcome outcome;
     outcome.kept = kept;
     if (skipped > 0)
-        qWarning().noquote() << "[SyncEngine]" << skipped << "item(s) of" << pullSpec.label << "skipped";
+        qWarning().noquote() << "[SyncEngine]" << skipped << "item(s) of" << plan.label << "skipped";
     qsizetype converted = 0;
     for (const auto &page : std::as_const(*pages))
         converted += page->items.size() + page->sideItems.size();
@@ -268,7 +268,7 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
 
     try {
         Database *db = co_await LocalDatabase::database();
-        std::function<int(Transaction &)> write = [pullSpec, pages](Transaction &txn) {
+        std::function<int(Transaction &)> write = [plan, pages](Transaction &txn) {
             QList<sync_conversions::Converted> items;
             QList<sync_conversions::Converted> sideItems;
             for (const auto &page : std::as_const(*pages)) {
@@ -283,28 +283,28 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullSpec pullSpec)
             int written = 0;
             if (!sideItems.isEmpty()) {
                 pull_writer::Target side;
-                side.table = pullSpec.sideTable;
-                side.gone = goneOf(pullSpec.sideWipe);
+                side.table = plan.sideTable;
+                side.gone = goneOf(plan.sideWipe);
                 written += pull_writer::write(txn, side, sideItems);
             }
             if (!items.isEmpty())
-                written += pull_writer::write(txn, targetOf(pullSpec), items);
+                written += pull_writer::write(txn, targetOf(plan), items);
             return written;
         };
         outcome.count = co_await db->transaction<int>(std::move(write));
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[SyncEngine] writing" << pullSpec.label << "failed:" << e.what();
-        co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(pullSpec.label, errorText(e)));
+        qWarning().noquote() << "[SyncEngine] writing" << plan.label << "failed:" << e.what();
+        co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(plan.label, errorText(e)));
     } catch (...) {
-        co_return failed(QStringLiteral("Gagal menyimpan data %1.").arg(pullSpec.label));
+        co_return failed(QStringLiteral("Gagal menyimpan data %1.").arg(plan.label));
     }
     co_return outcome;
 }
 
-PullSpec pullSpec(QString table, QString label, QString path, sync_conversions::Converted (*convert)(const QJsonObject &),
+PullPlan plan(QString table, QString label, QString path, sync_conversions::Converted (*convert)(const QJsonObject &),
                   Wipe wipe = Wipe::None)
 {
-    PullSpec s;
+    PullPlan s;
     s.table = std::move(table);
     s.label = std::move(label);
     s.path = std::move(path);
@@ -317,7 +317,7 @@ PullSpec pullSpec(QString table, QString label, QString path, sync_conversions::
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
 {
-    PullSpec s = pullSpec(tables::students, QStringLiteral("siswa"), QStringLiteral("/students"),
+    PullPlan s = plan(tables::students, QStringLiteral("siswa"), QStringLiteral("/students"),
                       &sync_conversions::student, Wipe::SyncedRows);
     s.convert = [](const QJsonObject &item, const QString &now) { return sync_conversions::student(item, now); };
     s.paged = true;
@@ -328,7 +328,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
 {
-    PullSpec s = pullSpec(tables::employees, QStringLiteral("pegawai"), QStringLiteral("/employees"),
+    PullPlan s = plan(tables::employees, QStringLiteral("pegawai"), QStringLiteral("/employees"),
                       &sync_conversions::employee, Wipe::SyncedRows);
     s.convert = [](const QJsonObject &item, const QString &now) { return sync_conversions::employee(item, now); };
     s.paged = true;
@@ -338,14 +338,14 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullClassesOutcome()
 {
-    PullSpec s = pullSpec(tables::academicClasses, QStringLiteral("kelas"),
+    PullPlan s = plan(tables::academicClasses, QStringLiteral("kelas"),
                                     QStringLiteral("/classes"), &sync_conversions::schoolClass);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
 {
-    PullSpec s = pullSpec(tables::academicYears, QStringLiteral("tahun pelajaran"),
+    PullPlan s = plan(tables::academicYears, QStringLiteral("tahun pelajaran"),
                       QStringLiteral("/academic-years"), &sync_conversions::academicYear);
     s.childTable = tables::schoolYearPeriods;
     s.requireServerId = false;
@@ -355,28 +355,28 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSubjectsOutcome()
 {
-    PullSpec s = pullSpec(tables::subjects, QStringLiteral("mata pelajaran"),
+    PullPlan s = plan(tables::subjects, QStringLiteral("mata pelajaran"),
                                     QStringLiteral("/subjects"), &sync_conversions::subject, Wipe::ServerRows);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullScheduleCategoriesOutcome()
 {
-    PullSpec s = pullSpec(tables::scheduleCategories, QStringLiteral("kategori jadwal"),
+    PullPlan s = plan(tables::scheduleCategories, QStringLiteral("kategori jadwal"),
                                     QStringLiteral("/schedule-categories"), &sync_conversions::scheduleCategory);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulePeriodsOutcome()
 {
-    PullSpec s = pullSpec(tables::schedulePeriods, QStringLiteral("jam pelajaran"),
+    PullPlan s = plan(tables::schedulePeriods, QStringLiteral("jam pelajaran"),
                                     QStringLiteral("/schedule-periods"), &sync_conversions::schedulePeriod);
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulesOutcome()
 {
-    PullSpec s = pullSpec(tables::schedules, QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
+    PullPlan s = plan(tables::schedules, QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
                       &sync_conversions::schedule, Wipe::ServerRows);
     s.query.insert(QStringLiteral("all_categories"), 1);
     co_return co_await runPull(std::move(s));
@@ -386,14 +386,14 @@ QCoro::Task<SyncEngine::AcademicReload> SyncEngine::pullAcademicReload()
 {
     // The reload's pulls take only a 200 answer with its list where they
     // expect it; anything else leaves that pull without effect.
-    const auto lenient = [](PullSpec &s, bool inDataOnly) {
+    const auto lenient = [](PullPlan &s, bool inDataOnly) {
         s.otherSuccessSkips = true;
         s.invalidSkips = true;
         s.listInDataOnly = inDataOnly;
     };
     AcademicReload reload;
 
-    PullSpec classes = pullSpec(tables::academicClasses, QStringLiteral("kelas"), QStringLiteral("/classes"),
+    PullPlan classes = plan(tables::academicClasses, QStringLiteral("kelas"), QStringLiteral("/classes"),
                                 &sync_conversions::schoolClass);
     lenient(classes, true);
     classes.keptKeys = QStringList{QStringLiteral("grade_levels"), QStringLiteral("active_academic_year")};
@@ -402,7 +402,7 @@ QCoro::Task<SyncEngine::AcademicReload> SyncEngine::pullAcademicReload()
     if (outcome.failure)
         co_return reload;
 
-    PullSpec years = pullSpec(tables::academicYears, QStringLiteral("tahun pelajaran"),
+    PullPlan years = plan(tables::academicYears, QStringLiteral("tahun pelajaran"),
                               QStringLiteral("/academic-years"), &sync_conversions::academicYear);
     years.childTable = tables::schoolYearPeriods;
     years.requireServerId = false;
@@ -412,14 +412,14 @@ QCoro::Task<SyncEngine::AcademicReload> SyncEngine::pullAcademicReload()
     if (outcome.failure)
         co_return reload;
 
-    PullSpec subjects = pullSpec(tables::subjects, QStringLiteral("mata pelajaran"), QStringLiteral("/subjects"),
+    PullPlan subjects = plan(tables::subjects, QStringLiteral("mata pelajaran"), QStringLiteral("/subjects"),
                                  &sync_conversions::subject, Wipe::ServerRows);
     lenient(subjects, true);
     outcome = co_await runPull(std::move(subjects));
     if (outcome.failure)
         co_return reload;
 
-    PullSpec lessons = pullSpec(tables::schedules, QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
+    PullPlan lessons = plan(tables::schedules, QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
                                 &sync_conversions::schedule, Wipe::ServerRows);
     lessons.query.insert(QStringLiteral("all_categories"), 1);
     lessons.sideListKey = QStringLiteral("categories");

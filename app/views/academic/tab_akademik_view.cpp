@@ -108,25 +108,25 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 10, 20, 10);
     row->setSpacing(8);
-    struct PillSpec
+    struct SectionPill
     {
         QString section;
         QStyle::StandardPixmap icon;
         const char *name;
     };
-    const PillSpec pills[] = {
+    const SectionPill pills[] = {
         {kClasses, QStyle::SP_DirHomeIcon, "classesPill"},
         {kSchedules, QStyle::SP_FileDialogDetailedView, "schedulesPill"},
         {kSubjects, QStyle::SP_FileDialogContentsView, "subjectsPill"},
         {kPromotion, QStyle::SP_ArrowUp, "promotionPill"},
     };
-    for (const PillSpec &spec : pills) {
+    for (const SectionPill &entry : pills) {
         auto *pill = new QPushButton(bar);
-        pill->setObjectName(QString::fromLatin1(spec.name));
-        pill->setIcon(icons::standard(spec.icon));
+        pill->setObjectName(QString::fromLatin1(entry.name));
+        pill->setIcon(icons::standard(entry.icon));
         theme::setRole(pill, QStringLiteral("navPill"));
         pill->setCursor(Qt::PointingHandCursor);
-        const QString section = spec.section;
+        const QString section = entry.section;
         connect(pill, &QPushButton::clicked, this, [this, section] { m_academic.setActiveSection(section); });
         row->addWidget(pill);
         m_pills.insert(section, pill);
