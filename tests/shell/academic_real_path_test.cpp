@@ -10,7 +10,6 @@
 #include "providers/academic_provider.h"
 #include "views/academic/tab_akademik_view.h"
 #include "support/find_child.h"
-#include "widgets/theme.h"
 
 #include <QApplication>
 
@@ -28,13 +27,6 @@ namespace {
 class AcademicRealPathTest : public ShellFixture
 {
 protected:
-    // The program's own look, as the clerk sees it.
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        theme::applyTheme(*qApp);
-    }
-
     void TearDown() override
     {
         dev.stop();

@@ -11,7 +11,6 @@
 #include "providers/attendance_provider.h"
 #include "views/attendance/presensi_pegawai_view.h"
 #include "views/attendance/presensi_siswa_view.h"
-#include "widgets/theme.h"
 #include "support/find_child.h"
 
 #include <QApplication>
@@ -31,11 +30,6 @@ namespace {
 class AttendanceRealPathTest : public ShellFixture
 {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        theme::applyTheme(*qApp);
-    }
     void TearDown() override
     {
         host.reset();
