@@ -83,6 +83,10 @@ LocalDatabase &LocalDatabase::instance()
 
 void LocalDatabase::initFfi()
 {
+    // SQLite's memory figures are never read here, and keeping them takes a
+    // global lock on every allocation. Only takes effect before the first
+    // initialisation.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3_initialize();
     SqliteDatabase::worker();
 }
