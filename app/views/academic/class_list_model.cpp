@@ -88,22 +88,11 @@ std::optional<ClassAction> actionForKey(const QKeyEvent *event, const QModelInde
     return std::nullopt;
 }
 
-bool sameRows(const QList<ClassModel> &a, const QList<ClassModel> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].id != b[i].id || a[i].serverId != b[i].serverId)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // ---- ClassListModel ----
 
-ClassListModel::ClassListModel(QObject *parent) : QAbstractTableModel(parent) {}
+ClassListModel::ClassListModel(QObject *parent) : RecordRowsModel(parent) {}
 
 int ClassListModel::rowCount(const QModelIndex &parent) const
 {
@@ -202,15 +191,9 @@ QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, in
 
 void ClassListModel::setClasses(const QList<ClassModel> &classes)
 {
-    if (!sameRows(m_rows, classes)) {
-        beginResetModel();
-        m_rows = classes;
-        endResetModel();
-        return;
-    }
-    m_rows = classes;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    replaceRows(m_rows, classes, [](const ClassModel &a, const ClassModel &b) {
+        return a.id == b.id && a.serverId == b.serverId;
+    });
 }
 
 const ClassModel *ClassListModel::classAt(int row) const

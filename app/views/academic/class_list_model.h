@@ -6,6 +6,7 @@
 // delete icons.
 
 #include "models/academic_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QListView>
@@ -14,7 +15,7 @@
 
 namespace velto {
 
-class ClassListModel : public QAbstractTableModel
+class ClassListModel : public RecordRowsModel<QAbstractTableModel>
 {
     Q_OBJECT
 public:

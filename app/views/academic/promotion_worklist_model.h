@@ -4,6 +4,7 @@
 // and the target class, both chosen in place through the delegate's pickers.
 
 #include "models/academic_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -17,7 +18,7 @@ class AcademicProvider;
 // The target classes the section offers at the moment.
 using TargetClasses = std::function<QList<ClassModel>()>;
 
-class PromotionWorklistModel : public QAbstractTableModel
+class PromotionWorklistModel : public RecordRowsModel<QAbstractTableModel>
 {
     Q_OBJECT
 public:

@@ -5,13 +5,14 @@
 // chips and the action icons.
 
 #include "models/academic_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
 namespace velto {
 
-class SubjectsTableModel : public QAbstractTableModel
+class SubjectsTableModel : public RecordRowsModel<QAbstractTableModel>
 {
     Q_OBJECT
 public:

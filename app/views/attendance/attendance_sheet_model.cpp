@@ -51,7 +51,7 @@ QColor tint(const QString &status)
 } // namespace attendance_status
 
 AttendanceSheetModel::AttendanceSheetModel(AttendanceProvider &attendance, QObject *parent)
-    : QAbstractTableModel(parent), m_attendance(attendance)
+    : RecordRowsModel(parent), m_attendance(attendance)
 {
     refresh();
 }
@@ -62,14 +62,7 @@ void AttendanceSheetModel::refresh()
     QList<qint64> students;
     for (const auto &row : rows)
         students << row.studentId;
-    if (students != m_students) {
-        beginResetModel();
-        m_students = students;
-        endResetModel();
-        return;
-    }
-    if (!m_students.isEmpty())
-        Q_EMIT dataChanged(index(0, Status), index(int(m_students.size()) - 1, Notes));
+    replaceRows(m_students, students, std::equal_to<qint64>(), RowRefresh().columns(Status, Notes));
 }
 
 int AttendanceSheetModel::rowCount(const QModelIndex &parent) const

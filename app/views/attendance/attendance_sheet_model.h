@@ -5,6 +5,8 @@
 // the notes field. The model reads the holder's rows; marks and notes go
 // straight back to the holder.
 
+#include "widgets/record_rows_model.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QStyledItemDelegate>
@@ -22,7 +24,7 @@ QColor colour(const QString &status);
 QColor tint(const QString &status);
 } // namespace attendance_status
 
-class AttendanceSheetModel : public QAbstractTableModel
+class AttendanceSheetModel : public RecordRowsModel<QAbstractTableModel>
 {
     Q_OBJECT
 public:

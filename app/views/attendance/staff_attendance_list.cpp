@@ -78,7 +78,7 @@ bool notRecorded(const QString &status)
 } // namespace
 
 StaffAttendanceListModel::StaffAttendanceListModel(AttendanceProvider &attendance, QObject *parent)
-    : QAbstractListModel(parent), m_attendance(attendance)
+    : RecordRowsModel(parent), m_attendance(attendance)
 {
     refresh();
 }
@@ -104,14 +104,7 @@ void StaffAttendanceListModel::refresh()
     QList<qint64> staff;
     for (const auto &row : m_attendance.employeeAttendances())
         staff << row.employeeId;
-    if (staff != m_staff) {
-        beginResetModel();
-        m_staff = staff;
-        endResetModel();
-        return;
-    }
-    if (!m_staff.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_staff.size()) - 1));
+    replaceRows(m_staff, staff, std::equal_to<qint64>());
 }
 
 int StaffAttendanceListModel::rowCount(const QModelIndex &parent) const

@@ -4,6 +4,8 @@
 // NIP, method, status badge, the menu button) and the delegate that draws
 // them. The model reads AttendanceProvider's rows.
 
+#include "widgets/record_rows_model.h"
+
 #include <QAbstractListModel>
 #include <QColor>
 #include <QStyledItemDelegate>
@@ -18,7 +20,7 @@ QColor colour(const QString &status);
 QColor tint(const QString &status);
 } // namespace staff_status
 
-class StaffAttendanceListModel : public QAbstractListModel
+class StaffAttendanceListModel : public RecordRowsModel<QAbstractListModel>
 {
     Q_OBJECT
 public:

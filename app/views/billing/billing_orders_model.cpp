@@ -23,22 +23,13 @@ QRect arrowRect(const QRect &cell)
 }
 } // namespace
 
-BillingOrdersModel::BillingOrdersModel(QObject *parent) : QAbstractTableModel(parent) {}
+BillingOrdersModel::BillingOrdersModel(QObject *parent) : RecordRowsModel(parent) {}
 
 void BillingOrdersModel::setOrders(const QList<BillingOrderModel> &orders)
 {
-    bool sameRows = orders.size() == m_orders.size();
-    for (qsizetype i = 0; sameRows && i < orders.size(); ++i)
-        sameRows = orders[i].id == m_orders[i].id && orders[i].orderNumber == m_orders[i].orderNumber;
-    if (!sameRows) {
-        beginResetModel();
-        m_orders = orders;
-        endResetModel();
-        return;
-    }
-    m_orders = orders;
-    if (!m_orders.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    replaceRows(m_orders, orders, [](const BillingOrderModel &a, const BillingOrderModel &b) {
+        return a.id == b.id && a.orderNumber == b.orderNumber;
+    });
 }
 
 int BillingOrdersModel::rowCount(const QModelIndex &parent) const

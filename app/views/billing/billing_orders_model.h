@@ -4,6 +4,7 @@
 // paints its two-line package cell, its pills and its "open invoice" arrow.
 
 #include "models/billing_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -11,7 +12,7 @@
 
 namespace velto {
 
-class BillingOrdersModel : public QAbstractTableModel
+class BillingOrdersModel : public RecordRowsModel<QAbstractTableModel>
 {
     Q_OBJECT
 public:

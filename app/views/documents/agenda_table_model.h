@@ -4,6 +4,7 @@
 // draws the kind badge, the sync mark and the three quick-action icons.
 
 #include "models/letter_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -15,7 +16,7 @@ namespace velto {
 
 class LetterProvider;
 
-class AgendaTableModel : public QAbstractTableModel
+class AgendaTableModel : public RecordRowsModel<QAbstractTableModel>
 {
     Q_OBJECT
 public:

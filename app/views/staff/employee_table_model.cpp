@@ -33,27 +33,17 @@ QString phoneOf(const EmployeeModel &e)
 } // namespace
 
 EmployeeTableModel::EmployeeTableModel(EmployeeProvider &employees, QObject *parent)
-    : QAbstractTableModel(parent), m_employees(employees)
+    : RecordRowsModel(parent), m_employees(employees)
 {
     refresh();
 }
 
 void EmployeeTableModel::refresh()
 {
-    const auto &rows = m_employees.employees();
-    bool same = rows.size() == m_rows.size() && m_page == m_employees.currentPage();
-    for (int i = 0; same && i < rows.size(); ++i)
-        same = rows.at(i).id == m_rows.at(i).id;
-    if (!same) {
-        beginResetModel();
-        m_rows = rows;
-        m_page = m_employees.currentPage();
-        endResetModel();
-        return;
-    }
-    m_rows = rows;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
+    const int page = m_employees.currentPage();
+    const auto sameId = [](const EmployeeModel &a, const EmployeeModel &b) { return a.id == b.id; };
+    replaceRows(m_rows, m_employees.employees(), sameId,
+                RowRefresh().resetUnless(m_page == page, [this, page] { m_page = page; }));
 }
 
 const EmployeeModel *EmployeeTableModel::employeeAt(int row) const

@@ -5,6 +5,7 @@
 // chip and the four row actions.
 
 #include "models/employee_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -13,7 +14,7 @@ namespace velto {
 
 class EmployeeProvider;
 
-class EmployeeTableModel : public QAbstractTableModel
+class EmployeeTableModel : public RecordRowsModel<QAbstractTableModel>
 {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "views/students/student_table_model.h"
 #include "views/students/tab_siswa_view.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
@@ -331,18 +332,12 @@ void DataSiswaView::buildUi()
 
 void DataSiswaView::refreshClassChoice()
 {
-    QStringList names;
+    QStringList labels{StudentProvider::allClasses};
     for (const ClassModel &c : m_academic.classes())
-        names << c.name;
-    if (names != m_classNames || m_classFilter->count() == 0) {
-        m_classNames = names;
-        const QSignalBlocker quiet(m_classFilter);
-        m_classFilter->clear();
-        m_classFilter->addItem(StudentProvider::allClasses);
-        m_classFilter->addItems(names);
-    }
-    const int current = m_classFilter->findText(m_students.classFilter(), Qt::MatchExactly);
+        labels << c.name;
     const QSignalBlocker quiet(m_classFilter);
+    combo_items::replace(m_classFilter, labels);
+    const int current = m_classFilter->findText(m_students.classFilter(), Qt::MatchExactly);
     m_classFilter->setCurrentIndex(current >= 0 ? current : 0);
 }
 

@@ -63,7 +63,6 @@ private:
     QToolButton *m_previous = nullptr;
     QLabel *m_pageLabel = nullptr;
     QToolButton *m_next = nullptr;
-    QStringList m_classNames;
 };
 
 } // namespace velto

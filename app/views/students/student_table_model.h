@@ -5,6 +5,7 @@
 // pill and the three row actions.
 
 #include "models/student_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -13,7 +14,7 @@ namespace velto {
 
 class StudentProvider;
 
-class StudentTableModel : public QAbstractTableModel
+class StudentTableModel : public RecordRowsModel<QAbstractTableModel>
 {
     Q_OBJECT
 public:
