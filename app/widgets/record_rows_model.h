@@ -1,10 +1,10 @@
 #pragma once
 
-// An item model whose rows are records a holder hands over again after each
-// change. When the new rows are the same records in the same order only the
-// cells are repainted, so a view keeps its selection, current cell and
-// scroll; anything else resets the model. What "the same record" means is the
-// model's own (an id, an id and a page, ...).
+// An item model whose rows are records (or their keys) that a holder hands
+// over again after each change. When the new rows are the same records in
+// the same order only the cells are repainted, so a view keeps its
+// selection, current cell and scroll; anything else resets the model. What
+// "the same record" means is the model's own (an id, an id and a page, ...).
 
 #include <QAbstractItemModel>
 #include <QList>
@@ -45,35 +45,41 @@ struct RowRefresh
     QList<int> roles;
 };
 
-template<typename Base>
+template<typename Base, typename Row>
 class RecordRowsModel : public Base
 {
 public:
     using Base::Base;
 
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    // The record shown in `row`; none outside the rows.
+    const Row *recordAt(int row) const { return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr; }
+
 protected:
-    template<typename Row, typename SameRecord>
-    void replaceRows(QList<Row> &rows, const QList<Row> &fresh, SameRecord sameRecord, const RowRefresh &how = {})
+    template<typename SameRecord>
+    void replaceRows(const QList<Row> &fresh, SameRecord sameRecord, const RowRefresh &how = {})
     {
-        bool same = how.sameView && fresh.size() == rows.size();
+        bool same = how.sameView && fresh.size() == m_rows.size();
         for (qsizetype i = 0; same && i < fresh.size(); ++i)
-            same = sameRecord(rows.at(i), fresh.at(i));
+            same = sameRecord(m_rows.at(i), fresh.at(i));
         if (!same) {
             this->beginResetModel();
-            rows = fresh;
+            m_rows = fresh;
             if (how.onReset)
                 how.onReset();
             this->endResetModel();
             return;
         }
-        rows = fresh;
-        if (rows.isEmpty())
+        m_rows = fresh;
+        if (m_rows.isEmpty())
             return;
         // A list model hides columnCount(); the item model's is public.
         const QAbstractItemModel &model = *this;
         const int last = how.lastColumn < 0 ? model.columnCount() - 1 : how.lastColumn;
-        Q_EMIT this->dataChanged(this->index(0, how.firstColumn), this->index(int(rows.size()) - 1, last), how.roles);
+        Q_EMIT this->dataChanged(this->index(0, how.firstColumn), this->index(int(m_rows.size()) - 1, last), how.roles);
     }
+
+    QList<Row> m_rows;
 };
 
 } // namespace velto

@@ -25,30 +25,25 @@ bool sameId(const Row &a, const Row &b)
     return a.id == b.id;
 }
 
-class RowsTable : public RecordRowsModel<QAbstractTableModel>
+class RowsTable : public RecordRowsModel<QAbstractTableModel, Row>
 {
 public:
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole || index.row() >= rows.size())
+        const Row *row = recordAt(index.row());
+        if (role != Qt::DisplayRole || !row)
             return {};
-        return index.column() == 0 ? QVariant(rows.at(index.row()).id) : QVariant(rows.at(index.row()).name);
+        return index.column() == 0 ? QVariant(row->id) : QVariant(row->name);
     }
-    void set(const QList<Row> &fresh, const RowRefresh &how = {}) { replaceRows(rows, fresh, sameId, how); }
-
-    QList<Row> rows;
+    void set(const QList<Row> &fresh, const RowRefresh &how = {}) { replaceRows(fresh, sameId, how); }
 };
 
-class RowsList : public RecordRowsModel<QAbstractListModel>
+class RowsList : public RecordRowsModel<QAbstractListModel, Row>
 {
 public:
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
     QVariant data(const QModelIndex &, int) const override { return {}; }
-    void set(const QList<Row> &fresh) { replaceRows(rows, fresh, sameId); }
-
-    QList<Row> rows;
+    void set(const QList<Row> &fresh) { replaceRows(fresh, sameId); }
 };
 
 const QList<Row> kTwo{{1, QStringLiteral("Ani")}, {2, QStringLiteral("Budi")}};
@@ -81,8 +76,9 @@ TEST(RecordRowsModel, ResetsOnlyWhenTheRecordsOrTheViewDiffer)
         EXPECT_EQ(resets.count(), c.reset ? 1 : 0);
         EXPECT_EQ(resetRan, c.reset);
         EXPECT_EQ(changes.count(), c.reset ? 0 : 1);
-        ASSERT_EQ(model.rows.size(), c.fresh.size());
+        ASSERT_EQ(model.rowCount(), c.fresh.size());
         EXPECT_EQ(model.index(0, 1).data().toString(), c.fresh.first().name);
+        EXPECT_EQ(model.recordAt(int(c.fresh.size())), nullptr);
     }
 }
 

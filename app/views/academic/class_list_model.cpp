@@ -94,11 +94,6 @@ std::optional<ClassAction> actionForKey(const QKeyEvent *event, const QModelInde
 
 ClassListModel::ClassListModel(QObject *parent) : RecordRowsModel(parent) {}
 
-int ClassListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
 int ClassListModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : ColumnCount;
@@ -191,14 +186,9 @@ QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, in
 
 void ClassListModel::setClasses(const QList<ClassModel> &classes)
 {
-    replaceRows(m_rows, classes, [](const ClassModel &a, const ClassModel &b) {
+    replaceRows(classes, [](const ClassModel &a, const ClassModel &b) {
         return a.id == b.id && a.serverId == b.serverId;
     });
-}
-
-const ClassModel *ClassListModel::classAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
 }
 
 // ---- ClassTableDelegate ----
@@ -213,7 +203,7 @@ QRect ClassTableDelegate::actionRect(const QRect &cell, ClassAction action)
 void ClassTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const ClassListModel *>(index.model());
-    const ClassModel *c = model ? model->classAt(index.row()) : nullptr;
+    const ClassModel *c = model ? model->recordAt(index.row()) : nullptr;
     const int column = index.column();
     if (!c || (column != ClassListModel::Name && column != ClassListModel::Status && column != ClassListModel::Actions)) {
         QStyledItemDelegate::paint(painter, option, index);
@@ -279,7 +269,7 @@ QSize ClassCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInde
 void ClassCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const ClassListModel *>(index.model());
-    const ClassModel *c = model ? model->classAt(index.row()) : nullptr;
+    const ClassModel *c = model ? model->recordAt(index.row()) : nullptr;
     if (!c)
         return;
     const auto &pal = theme::palette();

@@ -66,16 +66,11 @@ QString PromotionWorklistModel::targetName(const std::optional<qint64> &classId)
 void PromotionWorklistModel::refresh()
 {
     replaceRows(
-        m_rows, m_academic.promotionStudents(),
+        m_academic.promotionStudents(),
         [](const PromotionStudentItem &a, const PromotionStudentItem &b) {
             return a.id == b.id && a.idIsServerId == b.idIsServerId;
         },
         RowRefresh().columns(Decision, Target));
-}
-
-int PromotionWorklistModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int PromotionWorklistModel::columnCount(const QModelIndex &parent) const

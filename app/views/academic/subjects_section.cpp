@@ -173,7 +173,7 @@ void SubjectsSection::refresh()
 
 void SubjectsSection::runRowAction(int action, int row)
 {
-    const SubjectModel *subject = m_model->subjectAt(row);
+    const SubjectModel *subject = m_model->recordAt(row);
     if (!subject)
         return;
     const SubjectModel s = *subject;

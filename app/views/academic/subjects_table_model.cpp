@@ -66,19 +66,9 @@ QStringList SubjectsTableModel::teacherNames(const SubjectModel &subject)
 
 void SubjectsTableModel::setSubjects(const QList<SubjectModel> &subjects)
 {
-    replaceRows(m_rows, subjects, [](const SubjectModel &a, const SubjectModel &b) {
+    replaceRows(subjects, [](const SubjectModel &a, const SubjectModel &b) {
         return a.id == b.id && a.serverId == b.serverId;
     });
-}
-
-const SubjectModel *SubjectsTableModel::subjectAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int SubjectsTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int SubjectsTableModel::columnCount(const QModelIndex &parent) const
@@ -107,7 +97,7 @@ QVariant SubjectsTableModel::headerData(int section, Qt::Orientation orientation
 
 QVariant SubjectsTableModel::data(const QModelIndex &index, int role) const
 {
-    const SubjectModel *s = subjectAt(index.row());
+    const SubjectModel *s = recordAt(index.row());
     if (!s)
         return {};
     const auto &pal = theme::palette();

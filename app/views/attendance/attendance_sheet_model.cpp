@@ -62,12 +62,7 @@ void AttendanceSheetModel::refresh()
     QList<qint64> students;
     for (const auto &row : rows)
         students << row.studentId;
-    replaceRows(m_students, students, std::equal_to<qint64>(), RowRefresh().columns(Status, Notes));
-}
-
-int AttendanceSheetModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_students.size());
+    replaceRows(students, std::equal_to<qint64>(), RowRefresh().columns(Status, Notes));
 }
 
 int AttendanceSheetModel::columnCount(const QModelIndex &parent) const
@@ -95,7 +90,7 @@ Qt::ItemFlags AttendanceSheetModel::flags(const QModelIndex &index) const
 QVariant AttendanceSheetModel::data(const QModelIndex &index, int role) const
 {
     const auto &rows = m_attendance.studentAttendances();
-    if (!index.isValid() || index.row() >= rows.size() || index.row() >= m_students.size())
+    if (!index.isValid() || index.row() >= rows.size() || index.row() >= m_rows.size())
         return {};
     const auto &row = rows.at(index.row());
     const QString nisn = row.nisn && !row.nisn->isEmpty() ? *row.nisn : QStringLiteral("-");

@@ -24,7 +24,7 @@ QColor colour(const QString &status);
 QColor tint(const QString &status);
 } // namespace attendance_status
 
-class AttendanceSheetModel : public RecordRowsModel<QAbstractTableModel>
+class AttendanceSheetModel : public RecordRowsModel<QAbstractTableModel, qint64>
 {
     Q_OBJECT
 public:
@@ -34,7 +34,6 @@ public:
 
     explicit AttendanceSheetModel(AttendanceProvider &attendance, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -48,7 +47,6 @@ public:
 
 private:
     AttendanceProvider &m_attendance;
-    QList<qint64> m_students;
 };
 
 class AttendanceSheetDelegate : public QStyledItemDelegate

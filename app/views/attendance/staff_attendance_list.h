@@ -20,7 +20,7 @@ QColor colour(const QString &status);
 QColor tint(const QString &status);
 } // namespace staff_status
 
-class StaffAttendanceListModel : public RecordRowsModel<QAbstractListModel>
+class StaffAttendanceListModel : public RecordRowsModel<QAbstractListModel, qint64>
 {
     Q_OBJECT
 public:
@@ -28,7 +28,6 @@ public:
 
     explicit StaffAttendanceListModel(AttendanceProvider &attendance, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
     // A reset when other staff are listed, else the changed texts.
@@ -42,7 +41,6 @@ public:
 
 private:
     AttendanceProvider &m_attendance;
-    QList<qint64> m_staff;
 };
 
 class StaffAttendanceDelegate : public QStyledItemDelegate

@@ -27,14 +27,9 @@ BillingOrdersModel::BillingOrdersModel(QObject *parent) : RecordRowsModel(parent
 
 void BillingOrdersModel::setOrders(const QList<BillingOrderModel> &orders)
 {
-    replaceRows(m_orders, orders, [](const BillingOrderModel &a, const BillingOrderModel &b) {
+    replaceRows(orders, [](const BillingOrderModel &a, const BillingOrderModel &b) {
         return a.id == b.id && a.orderNumber == b.orderNumber;
     });
-}
-
-int BillingOrdersModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_orders.size());
 }
 
 int BillingOrdersModel::columnCount(const QModelIndex &parent) const
@@ -44,9 +39,9 @@ int BillingOrdersModel::columnCount(const QModelIndex &parent) const
 
 QVariant BillingOrdersModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_orders.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const BillingOrderModel &order = m_orders.at(index.row());
+    const BillingOrderModel &order = m_rows.at(index.row());
     const int column = index.column();
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         switch (column) {

@@ -12,7 +12,7 @@
 
 namespace velto {
 
-class BillingOrdersModel : public RecordRowsModel<QAbstractTableModel>
+class BillingOrdersModel : public RecordRowsModel<QAbstractTableModel, BillingOrderModel>
 {
     Q_OBJECT
 public:
@@ -27,15 +27,11 @@ public:
 
     // The same orders in the same order only change cells; other rows reset.
     void setOrders(const QList<BillingOrderModel> &orders);
-    const BillingOrderModel &orderAt(int row) const { return m_orders.at(row); }
+    const BillingOrderModel &orderAt(int row) const { return m_rows.at(row); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<BillingOrderModel> m_orders;
 };
 
 class BillingOrdersDelegate : public QStyledItemDelegate

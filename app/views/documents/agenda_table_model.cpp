@@ -30,21 +30,11 @@ void AgendaTableModel::refresh()
     m_selectedId = selected;
     const int page = m_letters.currentPage();
     replaceRows(
-        m_rows, m_letters.letters(),
+        m_letters.letters(),
         [](const LetterModel &a, const LetterModel &b) {
             return a.uuid == b.uuid && a.id == b.id && a.syncStatus == b.syncStatus;
         },
         RowRefresh().resetUnless(m_page == page, [this, page] { m_page = page; }).withRoles(roles));
-}
-
-const LetterModel *AgendaTableModel::letterAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int AgendaTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int AgendaTableModel::columnCount(const QModelIndex &parent) const
@@ -65,7 +55,7 @@ QVariant AgendaTableModel::headerData(int section, Qt::Orientation orientation, 
 
 QVariant AgendaTableModel::data(const QModelIndex &index, int role) const
 {
-    const LetterModel *l = letterAt(index.row());
+    const LetterModel *l = recordAt(index.row());
     if (!l)
         return {};
     const auto &pal = theme::palette();

@@ -169,7 +169,7 @@ void TabAgendaView::buildUi()
     // starts from it).
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (const LetterModel *l = m_model->letterAt(current.row()))
+                if (const LetterModel *l = m_model->recordAt(current.row()))
                     m_letters.setSelectedLetter(*l);
             });
     m_area->setTable(m_table);
@@ -213,14 +213,14 @@ int TabAgendaView::selectedRow() const
     // The register's selected letter, when it is on this page.
     const auto &selected = m_letters.selectedLetter();
     for (int i = 0; selected && i < m_model->rowCount(); ++i)
-        if (m_model->letterAt(i)->id == selected->id)
+        if (m_model->recordAt(i)->id == selected->id)
             return i;
     return -1;
 }
 
 bool TabAgendaView::actionEnabled(AgendaAction action, int row) const
 {
-    const LetterModel *l = m_model->letterAt(row);
+    const LetterModel *l = m_model->recordAt(row);
     if (!l)
         return false;
     if (action == AgendaAction::Delete)
@@ -232,7 +232,7 @@ void TabAgendaView::runAction(AgendaAction action, int row)
 {
     if (!actionEnabled(action, row))
         return;
-    const LetterModel letter = *m_model->letterAt(row);
+    const LetterModel letter = *m_model->recordAt(row);
     QPointer<QWidget> screen = this;
     auto &service = DirectPrintService::instance();
     switch (action) {

@@ -285,7 +285,7 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
         QModelIndex index = m_table->indexAt(at);
         if (!index.isValid())
             index = m_table->currentIndex();
-        const EmployeeModel *e = m_model->employeeAt(index.row());
+        const EmployeeModel *e = m_model->recordAt(index.row());
         if (!e)
             return;
         QMenu menu(this);
@@ -387,7 +387,7 @@ void TabKepegawaianView::resizeEvent(QResizeEvent *event)
 
 void TabKepegawaianView::runAction(EmployeeAction action, int row)
 {
-    const EmployeeModel *e = m_model->employeeAt(row);
+    const EmployeeModel *e = m_model->recordAt(row);
     if (!e)
         return;
     const EmployeeModel employee = *e;

@@ -402,7 +402,7 @@ bool DataSiswaView::eventFilter(QObject *watched, QEvent *event)
 
 void DataSiswaView::runAction(StudentAction action, int row)
 {
-    const StudentModel *student = m_model->studentAt(row);
+    const StudentModel *student = m_model->recordAt(row);
     if (!student)
         return;
     const StudentModel copy = *student;

@@ -41,18 +41,8 @@ void StudentTableModel::refresh()
 {
     const int page = m_students.currentPage();
     const auto sameId = [](const StudentModel &a, const StudentModel &b) { return a.id == b.id; };
-    replaceRows(m_rows, m_students.students(), sameId,
+    replaceRows(m_students.students(), sameId,
                 RowRefresh().resetUnless(m_page == page, [this, page] { m_page = page; }));
-}
-
-const StudentModel *StudentTableModel::studentAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int StudentTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int StudentTableModel::columnCount(const QModelIndex &parent) const
@@ -72,7 +62,7 @@ QVariant StudentTableModel::headerData(int section, Qt::Orientation orientation,
 
 QVariant StudentTableModel::data(const QModelIndex &index, int role) const
 {
-    const StudentModel *s = studentAt(index.row());
+    const StudentModel *s = recordAt(index.row());
     if (!s)
         return {};
     const auto &pal = theme::palette();
