@@ -78,22 +78,6 @@ QJsonValue jsonOr(const std::optional<QString> &value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-// The id a create answer names (`data.id`, else `id`).
-std::optional<qint64> createdIdIn(const api_http::Answer &answer)
-{
-    if (!answer.body.isObject())
-        return std::nullopt;
-    const QJsonObject body = answer.body.toObject();
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (data.isObject()) {
-        if (const auto id = read::lenientInt(data.toObject().value(QLatin1String("id"))); id && *id > 0)
-            return id;
-    }
-    if (const auto id = read::lenientInt(body.value(QLatin1String("id"))); id && *id > 0)
-        return id;
-    return std::nullopt;
-}
-
 // The next id of a row written only here: from the local-only range, so a
 // pull (whose ids are the server's) never lands on it.
 qint64 nextLocalOnlyId(Transaction &txn, const QString &table)
@@ -344,7 +328,7 @@ QCoro::Task<> AcademicProvider::_tryPushSubject(SubjectModel subject, qint64 loc
     }
     const QString path = QStringLiteral("/subjects");
     const Sent sent = co_await send(Method::Post, path, body);
-    if (const std::optional<qint64> id = sent.ok ? createdIdIn(sent.answer) : std::nullopt)
+    if (const std::optional<qint64> id = sent.ok ? api_http::namedId(sent.answer.body) : std::nullopt)
         co_await writeBack(tables::subjects, localId, *id);
 }
 
@@ -505,7 +489,7 @@ QCoro::Task<bool> AcademicProvider::saveScheduleCategory(ScheduleCategoryModel c
     } else {
         const QString path = QStringLiteral("/schedule-categories");
         const Sent sent = co_await send(Method::Post, path, body);
-        if (const std::optional<qint64> id = sent.ok ? createdIdIn(sent.answer) : std::nullopt)
+        if (const std::optional<qint64> id = sent.ok ? api_http::namedId(sent.answer.body) : std::nullopt)
             co_await writeBack(tables::scheduleCategories, localId, *id);
     }
     if (!self)
@@ -577,7 +561,7 @@ QCoro::Task<bool> AcademicProvider::saveSchedulePeriod(SchedulePeriodModel perio
     } else {
         const QString path = QStringLiteral("/schedule-periods");
         const Sent sent = co_await send(Method::Post, path, body);
-        if (const std::optional<qint64> id = sent.ok ? createdIdIn(sent.answer) : std::nullopt)
+        if (const std::optional<qint64> id = sent.ok ? api_http::namedId(sent.answer.body) : std::nullopt)
             co_await writeBack(tables::schedulePeriods, localId, *id);
     }
     if (!self)
@@ -730,7 +714,7 @@ QCoro::Task<> AcademicProvider::_tryPushYear(AcademicYearModel year, qint64 loca
     }
     const QString path = QStringLiteral("/academic-years");
     const Sent sent = co_await send(Method::Post, path, body);
-    const std::optional<qint64> id = sent.ok ? createdIdIn(sent.answer) : std::nullopt;
+    const std::optional<qint64> id = sent.ok ? api_http::namedId(sent.answer.body) : std::nullopt;
     if (!id)
         co_return;
     // Semesters saved under the local year follow it when a pulled copy wins.
@@ -857,7 +841,7 @@ QCoro::Task<> AcademicProvider::_tryPushPeriod(qint64 yearId, AcademicYearPeriod
     }
     const QString path = QStringLiteral("/academic-years/%1/periods").arg(*year->serverId);
     const Sent sent = co_await send(Method::Post, path, body);
-    if (const std::optional<qint64> id = sent.ok ? createdIdIn(sent.answer) : std::nullopt)
+    if (const std::optional<qint64> id = sent.ok ? api_http::namedId(sent.answer.body) : std::nullopt)
         co_await writeBack(tables::schoolYearPeriods, localId, *id);
 }
 

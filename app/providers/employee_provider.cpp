@@ -1,6 +1,7 @@
 #include "providers/employee_provider.h"
 
 #include "core/database/local_database.h"
+#include "core/database/register_page.h"
 #include "core/database/sql_like.h"
 #include "core/database/tables.h"
 #include "core/network/api_http.h"
@@ -67,7 +68,7 @@ EmployeeProvider::EmployeeProvider(QObject *parent) : QObject(parent) {}
 
 int EmployeeProvider::totalPages() const
 {
-    return qMax(1, (m_totalCount + pageSize - 1) / pageSize);
+    return register_page::pageCount(m_totalCount, pageSize);
 }
 
 QString EmployeeProvider::typeCondition(const QString &filter, QVariantList &args)
@@ -120,28 +121,11 @@ QCoro::Task<> EmployeeProvider::fetchEmployees()
         const QString type = typeCondition(filter, args);
         if (!type.isEmpty())
             conditions << type;
-        const QString where = conditions.join(QStringLiteral(" AND "));
-
-        QString countSql = QStringLiteral("SELECT COUNT(*) as cnt FROM employees ");
-        if (!where.isEmpty())
-            countSql += QStringLiteral("WHERE ") + where;
-        const std::optional<qint64> matching = co_await db->firstIntValue(countSql, args);
-        total = int(matching.value_or(0));
-
-        QueryOptions options;
-        options.where = where;
-        options.whereArgs = args;
-        options.orderBy = QStringLiteral("name ASC");
-        options.limit = pageSize;
-        options.offset = (page - 1) * pageSize;
-        const Rows found = co_await db->query(tables::employees, options);
-        for (const Row &row : found) {
-            try {
-                rows << EmployeeModel::fromMap(row);
-            } catch (const std::exception &e) {
-                qWarning() << "[EmployeeProvider] Skipped an unreadable staff row:" << e.what();
-            }
-        }
+        const QString where = register_page::allOf(conditions);
+        total = co_await register_page::countMatching(db, tables::employees, where, args);
+        const QString byName = QStringLiteral("name ASC");
+        const Rows found = co_await register_page::readPage(db, tables::employees, where, args, byName, page, pageSize);
+        rows = register_page::records<EmployeeModel>(found, "[EmployeeProvider]");
 
         const QString pnsSql = QStringLiteral("SELECT COUNT(*) FROM employees WHERE ") + kPnsGroup;
         const QString pppkSql = QStringLiteral("SELECT COUNT(*) FROM employees WHERE ") + kPppkGroup;

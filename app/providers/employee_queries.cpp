@@ -3,8 +3,7 @@
 #include "core/database/tables.h"
 
 #include "core/database/local_database.h"
-
-#include <QDebug>
+#include "core/database/register_page.h"
 
 namespace velto::employee_queries {
 
@@ -15,16 +14,7 @@ QCoro::Task<QList<EmployeeModel>> loadActiveEmployees()
     options.where = QStringLiteral("is_active = 1");
     options.orderBy = QStringLiteral("name ASC");
     const Rows rows = co_await db->query(tables::employees, options);
-    QList<EmployeeModel> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows) {
-        try {
-            list.append(EmployeeModel::fromMap(row));
-        } catch (const std::exception &e) {
-            qWarning() << "[EmployeeQueries] Skipped a staff row:" << e.what();
-        }
-    }
-    co_return list;
+    co_return register_page::records<EmployeeModel>(rows, "[EmployeeQueries]");
 }
 
 } // namespace velto::employee_queries

@@ -4,6 +4,7 @@
 
 #include "core/support/clock.h"
 #include "core/database/local_database.h"
+#include "core/database/register_page.h"
 #include "core/database/sql_like.h"
 #include "core/support/async.h"
 #include "core/support/dates.h"
@@ -68,7 +69,7 @@ LetterProvider::LetterProvider(QObject *parent) : QObject(parent) {}
 
 int LetterProvider::totalPages() const
 {
-    return qMax(1, (m_totalLetters + pageSize - 1) / pageSize);
+    return register_page::pageCount(m_totalLetters, pageSize);
 }
 
 QCoro::Task<> LetterProvider::loadLetters(int page)
@@ -101,26 +102,11 @@ QCoro::Task<> LetterProvider::fetchLetters()
 
         QVariantList args;
         const QString where = whereFor(typeFilter, searchQuery, args);
-        QString countSql = QStringLiteral("SELECT COUNT(*) FROM correspondence ");
-        if (!where.isEmpty())
-            countSql += QStringLiteral("WHERE ") + where;
-        const std::optional<qint64> matching = co_await db->firstIntValue(countSql, args);
-        total = int(matching.value_or(0));
-
-        QueryOptions options;
-        options.where = where;
-        options.whereArgs = args;
-        options.orderBy = QStringLiteral("date DESC, id DESC");
-        options.limit = pageSize;
-        options.offset = page * pageSize - pageSize;
-        const Rows rows = co_await db->query(tables::correspondence, options);
-        for (const Row &row : rows) {
-            try {
-                page_letters << LetterModel::fromMap(row);
-            } catch (const std::exception &e) {
-                qWarning() << "[LetterProvider] Skipping unreadable letter row:" << e.what();
-            }
-        }
+        total = co_await register_page::countMatching(db, tables::correspondence, where, args);
+        const QString newestFirst = QStringLiteral("date DESC, id DESC");
+        const Rows rows =
+            co_await register_page::readPage(db, tables::correspondence, where, args, newestFirst, page, pageSize);
+        page_letters = register_page::records<LetterModel>(rows, "[LetterProvider]");
     } catch (const std::exception &e) {
         ok = false;
         qWarning() << "[LetterProvider] Failed to load letters:" << e.what();
@@ -214,13 +200,7 @@ QCoro::Task<> LetterProvider::fetchTemplates()
             co_await SyncEngine::instance().pullHtmlTemplates();
             rows = co_await db->query(tables::templates, options);
         }
-        for (const Row &row : std::as_const(rows)) {
-            try {
-                loaded << TemplateModel::fromMap(row);
-            } catch (const std::exception &e) {
-                qWarning() << "[LetterProvider] Skipping unreadable template row:" << e.what();
-            }
-        }
+        loaded = register_page::records<TemplateModel>(rows, "[LetterProvider]");
     } catch (const std::exception &e) {
         // The list shown stays as it was.
         qWarning() << "[LetterProvider] Failed to load templates:" << e.what();

@@ -1,6 +1,7 @@
 #include "providers/student_provider.h"
 
 #include "core/database/local_database.h"
+#include "core/database/register_page.h"
 #include "core/database/sql_like.h"
 #include "core/database/tables.h"
 #include "core/network/api_http.h"
@@ -40,7 +41,7 @@ QString registerCondition(const QString &search, const QString &classFilter, con
     }
     if (genderFilter != StudentProvider::allGenders)
         clauses << (genderFilter.startsWith(QLatin1Char('L')) ? kMaleCondition : kFemaleCondition);
-    return clauses.join(QStringLiteral(" AND "));
+    return register_page::allOf(clauses);
 }
 
 // The server knows a class only by its own id: a class that never reached
@@ -73,7 +74,7 @@ StudentProvider::StudentProvider(QObject *parent) : QObject(parent) {}
 
 int StudentProvider::lastPage() const
 {
-    return qMax(1, (m_totalCount + pageSize - 1) / pageSize);
+    return register_page::pageCount(m_totalCount, pageSize);
 }
 
 QCoro::Task<> StudentProvider::fetchStudents()
@@ -94,25 +95,10 @@ QCoro::Task<> StudentProvider::fetchStudents()
         Database *db = co_await LocalDatabase::database();
         QVariantList args;
         const QString where = registerCondition(search, classFilter, genderFilter, args);
-        QString countSql = QStringLiteral("SELECT COUNT(*) as cnt FROM students ");
-        if (!where.isEmpty())
-            countSql += QStringLiteral("WHERE ") + where;
-        total = int((co_await db->firstIntValue(countSql, args)).value_or(0));
-
-        QueryOptions options;
-        options.where = where;
-        options.whereArgs = args;
-        options.orderBy = QStringLiteral("name ASC");
-        options.limit = pageSize;
-        options.offset = (page - 1) * pageSize;
-        const Rows rows = co_await db->query(tables::students, options);
-        for (const Row &row : rows) {
-            try {
-                pageStudents << StudentModel::fromMap(row);
-            } catch (const std::exception &e) {
-                qWarning() << "[StudentProvider] Skipped an unreadable student row:" << e.what();
-            }
-        }
+        total = co_await register_page::countMatching(db, tables::students, where, args);
+        const QString byName = QStringLiteral("name ASC");
+        const Rows rows = co_await register_page::readPage(db, tables::students, where, args, byName, page, pageSize);
+        pageStudents = register_page::records<StudentModel>(rows, "[StudentProvider]");
 
         // Both whole-table gender counts in one pass.
         const QString gendersSql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN ") + kMaleCondition

@@ -3,8 +3,7 @@
 #include "core/database/tables.h"
 
 #include "core/database/local_database.h"
-
-#include <QDebug>
+#include "core/database/register_page.h"
 
 namespace velto::student_queries {
 
@@ -27,16 +26,7 @@ QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, 
     options.whereArgs = args;
     options.orderBy = orderBy;
     const Rows rows = co_await db->query(tables::students, options);
-    QList<StudentModel> list;
-    list.reserve(rows.size());
-    for (const Row &row : rows) {
-        try {
-            list.append(StudentModel::fromMap(row));
-        } catch (const std::exception &e) {
-            qWarning() << "[StudentQueries] Skipped a student row:" << e.what();
-        }
-    }
-    co_return list;
+    co_return register_page::records<StudentModel>(rows, "[StudentQueries]");
 }
 
 QCoro::Task<QList<StudentModel>> loadActiveStudents()

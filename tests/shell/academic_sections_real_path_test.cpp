@@ -3,17 +3,14 @@
 // the synchronisation, tab 4; then the program started again with the
 // server gone (the sections show the local records).
 
-#include "dev_server_process.h"
-#include "shell_fixture.h"
+#include "real_path_fixture.h"
 
-#include "core/network/api_client.h"
 #include "providers/academic_provider.h"
 #include "views/academic/tab_akademik_view.h"
 #include "support/find_child.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
-#include <QDir>
 #include <QListView>
 #include <QTableView>
 
@@ -22,15 +19,9 @@ using velto::test::currentTab;
 namespace velto::test {
 namespace {
 
-class AcademicSectionsRealPathTest : public ShellFixture
+class AcademicSectionsRealPathTest : public RealPathFixture
 {
 protected:
-    void TearDown() override
-    {
-        dev.stop();
-        ShellFixture::TearDown();
-    }
-
     AcademicProvider &academic() { return scope->get<AcademicProvider>(); }
 
     bool openAcademic()
@@ -73,14 +64,6 @@ protected:
         return table ? table->model()->rowCount() : -1;
     }
 
-    void shot(const QString &name)
-    {
-        spin(150);
-        const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            EXPECT_TRUE(router->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
-    }
-
     // The three sections with what they show.
     void checkSections(const QString &prefix)
     {
@@ -99,40 +82,20 @@ protected:
         EXPECT_EQ(subjects->model()->rowCount(), 4);
         shot(prefix + QStringLiteral("_subjects.png"));
     }
-
-    DevServerProcess dev;
 };
 
 TEST_F(AcademicSectionsRealPathTest, SignInSyncOpenTheSectionsThenWithoutTheServer)
 {
-    if (!dev.start())
+    if (!signInToDevServer())
         GTEST_SKIP() << "the sample school server is not built";
-    storeServer(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
-    ApiClient::instance().resetClient();
-
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
-    LoginView *login = loginView();
-    ASSERT_TRUE(waitForLoginIdle(login));
-    typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(velto::test::child<QPushButton>(login, "loginButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
-    AppProvider &app = scope->get<AppProvider>();
-    ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
+    ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_TRUE(openAcademic());
     checkSections(QStringLiteral("real_sections_online"));
 
     // The program again, with the server stopped.
-    dev.stop();
-    router.reset();
-    flushDeletes();
-    scope.reset();
-    ApiClient::instance().resetClient();
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+    restartWithoutServer();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(openAcademic());
     checkSections(QStringLiteral("real_sections_offline"));
 }

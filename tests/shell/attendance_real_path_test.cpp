@@ -3,10 +3,8 @@
 // today's staff list from the synchronised records; a mark saved and a
 // status recorded; then the program started again with the server gone.
 
-#include "dev_server_process.h"
-#include "shell_fixture.h"
+#include "real_path_fixture.h"
 
-#include "core/network/api_client.h"
 #include "providers/academic_provider.h"
 #include "providers/attendance_provider.h"
 #include "views/attendance/presensi_pegawai_view.h"
@@ -16,25 +14,19 @@
 #include <QApplication>
 
 #include <QAbstractItemModel>
-#include <QDir>
-#include <QListView>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
-
-using velto::test::child;
 
 namespace velto::test {
 namespace {
 
-class AttendanceRealPathTest : public ShellFixture
+class AttendanceRealPathTest : public RealPathFixture
 {
 protected:
     void TearDown() override
     {
         host.reset();
-        dev.stop();
-        ShellFixture::TearDown();
+        RealPathFixture::TearDown();
     }
 
     // One view in a window of the smallest size, on the program's own scope.
@@ -68,14 +60,6 @@ protected:
         return out;
     }
 
-    void shot(const QString &name, QWidget *what = nullptr)
-    {
-        spin(150);
-        const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            EXPECT_TRUE((what ? what : host.get())->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
-    }
-
     // The students tab of the main window, on its "Presensi Siswa" pill.
     void openStudentsSheet()
     {
@@ -91,15 +75,13 @@ protected:
                               20000));
     }
 
-    DevServerProcess dev;
     std::unique_ptr<QWidget> host;
 };
 
 TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
 {
-    if (!dev.start())
+    if (!signInToDevServer())
         GTEST_SKIP() << "the sample school server is not built";
-    signInAndSync(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
     ASSERT_FALSE(HasFatalFailure());
 
     // The students tab's visit: academic data and the sheet.
@@ -115,11 +97,11 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
     attendance.updateStudentNotes(0, QStringLiteral("Demam"));
     ASSERT_TRUE(await(attendance.saveStudentAttendances()));
     const QStringList online = sheetNames();
-    shot(QStringLiteral("real_presensi_siswa_online.png"));
+    shot(QStringLiteral("real_presensi_siswa_online.png"), host.get());
     openStudentsSheet();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(sheetNames(), online);
-    shot(QStringLiteral("real_students_tab_presensi_online.png"), router.get());
+    shot(QStringLiteral("real_students_tab_presensi_online.png"));
 
     // The staff tab's visit: today's list of the synchronised staff.
     await(attendance.fetchEmployeeAttendances());
@@ -129,12 +111,11 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
     showView<PresensiPegawaiView>();
     const QStringList staffOnline = staffRows();
     EXPECT_TRUE(staffOnline.first().endsWith(QStringLiteral("=Izin")));
-    shot(QStringLiteral("real_presensi_pegawai_online.png"));
+    shot(QStringLiteral("real_presensi_pegawai_online.png"), host.get());
 
     // The program again, with the server stopped.
     host.reset();
-    dev.stop();
-    restartSignedIn();
+    restartWithoutServer();
     ASSERT_FALSE(HasFatalFailure());
     AcademicProvider &academicAgain = scope->get<AcademicProvider>();
     ASSERT_TRUE(waitUntil([&] { return !academicAgain.isLoading() && !academicAgain.classes().isEmpty(); }, 20000));
@@ -143,16 +124,16 @@ TEST_F(AttendanceRealPathTest, SignInSyncOpenTheViewsThenWithoutTheServer)
     ASSERT_TRUE(waitUntil([&] { return !again.isLoadingStudents() && !again.studentAttendances().isEmpty(); }, 20000));
     EXPECT_EQ(again.selectedClassName(), firstClass);
     EXPECT_EQ(sheetNames(), online);
-    shot(QStringLiteral("real_presensi_siswa_offline.png"));
+    shot(QStringLiteral("real_presensi_siswa_offline.png"), host.get());
     openStudentsSheet();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(sheetNames(), online);
-    shot(QStringLiteral("real_students_tab_presensi_offline.png"), router.get());
+    shot(QStringLiteral("real_students_tab_presensi_offline.png"));
 
     await(again.fetchEmployeeAttendances());
     showView<PresensiPegawaiView>();
     EXPECT_EQ(staffRows(), staffOnline);
-    shot(QStringLiteral("real_presensi_pegawai_offline.png"));
+    shot(QStringLiteral("real_presensi_pegawai_offline.png"), host.get());
 }
 
 } // namespace

@@ -3,10 +3,8 @@
 // the synchronised letters; then the program started again with the server
 // gone (the local register stays).
 
-#include "dev_server_process.h"
-#include "shell_fixture.h"
+#include "real_path_fixture.h"
 
-#include "core/network/api_client.h"
 #include "providers/letter_provider.h"
 #include "services/direct_print_service.h"
 #include "views/documents/tab_agenda_view.h"
@@ -15,21 +13,14 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTableView>
-#include <QTcpServer>
-#include <QTcpSocket>
 
-using velto::test::child;
 using velto::test::currentTab;
 
 namespace velto::test {
 namespace {
 
-class DocumentsRealPathTest : public ShellFixture
+class DocumentsRealPathTest : public RealPathFixture
 {
 protected:
     void SetUp() override
@@ -39,14 +30,9 @@ protected:
     }
     void TearDown() override
     {
-        stopServer();
         DirectPrintService::setWebFontSourceForTests(QString(), 0);
-        ShellFixture::TearDown();
+        RealPathFixture::TearDown();
     }
-
-    bool startServer() { return dev.start(); }
-
-    void stopServer() { dev.stop(); }
 
     QWidget *open(RibbonTab tab)
     {
@@ -66,36 +52,13 @@ protected:
             out << table->model()->index(r, 3).data().toString();
         return out;
     }
-
-    void shot(const QString &name)
-    {
-        spin(150);
-        const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            EXPECT_TRUE(router->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
-        }
-    }
-
-    DevServerProcess dev;
 };
 
 TEST_F(DocumentsRealPathTest, SignInSyncOpenTheTabsThenWithoutTheServer)
 {
-    if (!startServer())
+    if (!signInToDevServer())
         GTEST_SKIP() << "the sample school server is not built";
-    storeServer(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
-    ApiClient::instance().resetClient();
-
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
-    LoginView *login = loginView();
-    ASSERT_TRUE(waitForLoginIdle(login));
-    typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
-    AppProvider &app = scope->get<AppProvider>();
-    ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
+    ASSERT_FALSE(HasFatalFailure());
     LetterProvider &letters = scope->get<LetterProvider>();
     ASSERT_TRUE(waitUntil([&] { return !letters.letters().isEmpty() && !letters.isLoading(); }));
 
@@ -111,14 +74,8 @@ TEST_F(DocumentsRealPathTest, SignInSyncOpenTheTabsThenWithoutTheServer)
     shot(QStringLiteral("real_amplop_online.png"));
 
     // The program again, with the server stopped.
-    stopServer();
-    router.reset();
-    flushDeletes();
-    scope.reset();
-    ApiClient::instance().resetClient();
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+    restartWithoutServer();
+    ASSERT_FALSE(HasFatalFailure());
     LetterProvider &again = scope->get<LetterProvider>();
     ASSERT_TRUE(waitUntil([&] { return !again.letters().isEmpty() && !again.isLoading(); }));
     ASSERT_TRUE(qobject_cast<TabAgendaView *>(open(RibbonTab::Agenda)));

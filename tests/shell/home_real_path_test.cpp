@@ -2,10 +2,8 @@
 // the synchronisation runs, the cards show the synchronised registers; then
 // the program started again with the server gone shows the same local counts.
 
-#include "dev_server_process.h"
-#include "shell_fixture.h"
+#include "real_path_fixture.h"
 
-#include "core/network/api_client.h"
 #include "providers/academic_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/letter_provider.h"
@@ -13,7 +11,6 @@
 #include "views/home/tab_beranda_view.h"
 #include "support/find_child.h"
 
-#include <QDir>
 #include <QLabel>
 
 using velto::test::currentTab;
@@ -21,15 +18,9 @@ using velto::test::currentTab;
 namespace velto::test {
 namespace {
 
-class HomeRealPathTest : public ShellFixture
+class HomeRealPathTest : public RealPathFixture
 {
 protected:
-    void TearDown() override
-    {
-        dev.stop();
-        ShellFixture::TearDown();
-    }
-
     // The figure of a card as shown.
     QString figure(const QString &card)
     {
@@ -54,23 +45,12 @@ protected:
                           << academic.classes().size();
         return loaded;
     }
-
-    void screenshot(const QString &name)
-    {
-        spin(100);
-        const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            EXPECT_TRUE(router->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
-    }
-
-    DevServerProcess dev;
 };
 
 TEST_F(HomeRealPathTest, SignInSyncTheHomeTabThenWithoutTheServer)
 {
-    if (!dev.start())
+    if (!signInToDevServer())
         GTEST_SKIP() << "the sample school server is not built";
-    signInAndSync(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
     ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_TRUE(qobject_cast<TabBerandaView *>(currentTab(mainWindow()))) << "the window opens on the home tab";
@@ -80,16 +60,15 @@ TEST_F(HomeRealPathTest, SignInSyncTheHomeTabThenWithoutTheServer)
     EXPECT_EQ(figure(QStringLiteral("studentsCard")), students);
     EXPECT_EQ(figure(QStringLiteral("lettersCard")), letters);
     EXPECT_EQ(figure(QStringLiteral("classesCard")), QString::number(scope->get<AcademicProvider>().classes().size()));
-    screenshot(QStringLiteral("home_real_online.png"));
+    shot(QStringLiteral("home_real_online.png"));
 
-    dev.stop();
-    restartSignedIn();
+    restartWithoutServer();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(qobject_cast<TabBerandaView *>(currentTab(mainWindow())));
     ASSERT_TRUE(waitForFigures());
     EXPECT_EQ(figure(QStringLiteral("studentsCard")), students);
     EXPECT_EQ(figure(QStringLiteral("lettersCard")), letters);
-    screenshot(QStringLiteral("home_real_offline.png"));
+    shot(QStringLiteral("home_real_offline.png"));
 }
 
 } // namespace

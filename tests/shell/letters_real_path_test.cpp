@@ -2,42 +2,22 @@
 // process, sign in, the synchronisation, the tab with the synchronised
 // records; then the program started again with the server gone.
 
-#include "dev_server_process.h"
-#include "shell_fixture.h"
+#include "real_path_fixture.h"
 
-#include "core/network/api_client.h"
 #include "providers/letter_provider.h"
 #include "views/letters/tab_persuratan_view.h"
 #include "support/find_child.h"
 
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QScrollArea>
-#include <QRandomGenerator>
-#include <QTcpServer>
 
-using velto::test::child;
 using velto::test::currentTab;
 
 namespace velto::test {
 namespace {
 
-class LettersRealPathTest : public ShellFixture
+class LettersRealPathTest : public RealPathFixture
 {
 protected:
-    void TearDown() override
-    {
-        stopServer();
-        ShellFixture::TearDown();
-    }
-
-    bool startServer() { return dev.start(); }
-
-    void stopServer() { dev.stop(); }
-
     TabPersuratanView *openLettersTab()
     {
         OfficeRibbonScaffold *main = mainWindow();
@@ -45,48 +25,31 @@ protected:
         flushDeletes();
         auto *tab = qobject_cast<TabPersuratanView *>(currentTab(main));
         EXPECT_TRUE(tab);
-        if (tab)
+        if (tab) {
             EXPECT_TRUE(waitUntil([&] { return !tab->isLoadingStudents && !tab->isLoadingEmployees; }));
+        }
         spin(300);
         return tab;
     }
 
+    // The picker and the card of the synchronised student in view.
     void screenshot(const QString &name)
     {
-        // The picker and the card of the synchronised student in view.
         if (auto *tab = qobject_cast<TabPersuratanView *>(currentTab(mainWindow()))) {
             auto *panel = tab->findChild<QWidget *>(QStringLiteral("letterLeftPanel"));
             auto *card = tab->findChild<QWidget *>(QStringLiteral("studentCard"));
             if (auto *scroll = panel ? panel->findChild<QScrollArea *>() : nullptr; scroll && card)
                 scroll->ensureWidgetVisible(card, 0, 20);
         }
-        spin(100);
-        const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            EXPECT_TRUE(router->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
+        shot(name);
     }
-
-    DevServerProcess dev;
 };
 
 TEST_F(LettersRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
 {
-    if (!startServer())
+    if (!signInToDevServer())
         GTEST_SKIP() << "the sample school server is not built";
-    const QString address = QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port());
-    storeServer(address);
-    ApiClient::instance().resetClient();
-
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
-    LoginView *login = loginView();
-    ASSERT_TRUE(waitForLoginIdle(login));
-    typeCredentials(login, QStringLiteral("admin@sekolah.test"), QStringLiteral("velto123"));
-    QTest::mouseClick(child<QPushButton>(login, "loginButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
-    AppProvider &app = scope->get<AppProvider>();
-    ASSERT_TRUE(waitUntil([&] { return app.lastSyncedAtText().has_value() && !app.isSyncing(); }, 30000));
+    ASSERT_FALSE(HasFatalFailure());
 
     TabPersuratanView *tab = openLettersTab();
     ASSERT_TRUE(tab);
@@ -98,14 +61,8 @@ TEST_F(LettersRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
     screenshot(QStringLiteral("real_online.png"));
 
     // The program again, with the server stopped: the local records remain.
-    stopServer();
-    router.reset();
-    flushDeletes();
-    scope.reset();
-    ApiClient::instance().resetClient();
-    startRouter();
-    router->resize(1050, 700);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main, 20000));
+    restartWithoutServer();
+    ASSERT_FALSE(HasFatalFailure());
     tab = openLettersTab();
     ASSERT_TRUE(tab);
     ASSERT_FALSE(tab->allStudents.isEmpty());

@@ -3,29 +3,20 @@
 // then the program started again with the server gone (the local register
 // stays).
 
-#include "dev_server_process.h"
-#include "shell_fixture.h"
+#include "real_path_fixture.h"
 
-#include "core/network/api_client.h"
 #include "providers/employee_provider.h"
 #include "views/staff/employee_table_model.h"
 #include "views/staff/tab_kepegawaian_view.h"
 
-#include <QDir>
 #include <QTableView>
 
 namespace velto::test {
 namespace {
 
-class StaffRealPathTest : public ShellFixture
+class StaffRealPathTest : public RealPathFixture
 {
 protected:
-    void TearDown() override
-    {
-        dev.stop();
-        ShellFixture::TearDown();
-    }
-
     QStringList openStaffTab()
     {
         mainWindow()->selectTab(RibbonTab::Staff);
@@ -41,23 +32,12 @@ protected:
             names << table->model()->index(r, EmployeeTableModel::NameNip).data().toString();
         return names;
     }
-
-    void shot(const QString &name)
-    {
-        spin(150);
-        const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            EXPECT_TRUE(router->grab().save(QDir(QString::fromUtf8(dir)).filePath(name)));
-    }
-
-    DevServerProcess dev;
 };
 
 TEST_F(StaffRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
 {
-    if (!dev.start())
+    if (!signInToDevServer())
         GTEST_SKIP() << "the sample school server is not built";
-    signInAndSync(QStringLiteral("http://127.0.0.1:%1/api").arg(dev.port()));
     ASSERT_FALSE(HasFatalFailure());
 
     const QStringList online = openStaffTab();
@@ -68,8 +48,7 @@ TEST_F(StaffRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
     shot(QStringLiteral("real_staff_online.png"));
 
     // The program again, with the server stopped.
-    dev.stop();
-    restartSignedIn();
+    restartWithoutServer();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(openStaffTab(), online);
     shot(QStringLiteral("real_staff_offline.png"));

@@ -76,19 +76,26 @@ bool successAllows(const QJsonObject &body)
     return !body.contains(QLatin1String("success")) || body.value(QLatin1String("success")) == QJsonValue(true);
 }
 
-std::optional<qint64> createdId(const Answer &answer)
+std::optional<qint64> namedId(const QJsonValue &body)
 {
-    if ((answer.status != 200 && answer.status != 201) || !answer.body.isObject())
+    if (!body.isObject())
         return std::nullopt;
-    const QJsonObject body = answer.body.toObject();
-    if (!successAllows(body))
-        return std::nullopt;
-    const QJsonValue data = body.value(QLatin1String("data"));
+    const QJsonObject object = body.toObject();
+    const QJsonValue data = object.value(QLatin1String("data"));
     if (data.isObject()) {
         if (const auto id = idIn(data.toObject().value(QLatin1String("id"))))
             return id;
     }
-    return idIn(body.value(QLatin1String("id")));
+    return idIn(object.value(QLatin1String("id")));
+}
+
+std::optional<qint64> createdId(const Answer &answer)
+{
+    if ((answer.status != 200 && answer.status != 201) || !answer.body.isObject())
+        return std::nullopt;
+    if (!successAllows(answer.body.toObject()))
+        return std::nullopt;
+    return namedId(answer.body);
 }
 
 QCoro::Task<Answer> patch(QString path)

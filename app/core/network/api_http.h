@@ -40,9 +40,12 @@ std::optional<qint64> idIn(const QJsonValue &value);
 // A `success` the answer carries must be true; an answer without one is
 // judged by its data.
 bool successAllows(const QJsonObject &body);
-// The server id a create answer (200 or 201) names: its `data` object's
-// `id`, else its own `id`. Nothing when the answer cannot be read (an HTML
-// page, an empty body, null or wrongly typed fields).
+// The server id an answer's body names: its `data` object's `id`, else its
+// own `id`. Nothing when the body cannot be read (an HTML page, an empty
+// body, null or wrongly typed fields).
+std::optional<qint64> namedId(const QJsonValue &body);
+// The id of a create the answer confirms: status 200 or 201, a `success` (if
+// any) that is true, and an id named as above.
 std::optional<qint64> createdId(const Answer &answer);
 
 // The sign-in request (with its older route) on the configured client.

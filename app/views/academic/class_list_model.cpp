@@ -88,27 +88,11 @@ std::optional<ClassAction> actionForKey(const QKeyEvent *event, const QModelInde
     return std::nullopt;
 }
 
-bool sameRows(const QList<ClassModel> &a, const QList<ClassModel> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].id != b[i].id || a[i].serverId != b[i].serverId)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // ---- ClassListModel ----
 
-ClassListModel::ClassListModel(QObject *parent) : QAbstractTableModel(parent) {}
-
-int ClassListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
+ClassListModel::ClassListModel(QObject *parent) : RecordRowsModel(parent) {}
 
 int ClassListModel::columnCount(const QModelIndex &parent) const
 {
@@ -202,20 +186,9 @@ QVariant ClassListModel::headerData(int section, Qt::Orientation orientation, in
 
 void ClassListModel::setClasses(const QList<ClassModel> &classes)
 {
-    if (!sameRows(m_rows, classes)) {
-        beginResetModel();
-        m_rows = classes;
-        endResetModel();
-        return;
-    }
-    m_rows = classes;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
-}
-
-const ClassModel *ClassListModel::classAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+    replaceRows(classes, [](const ClassModel &a, const ClassModel &b) {
+        return a.id == b.id && a.serverId == b.serverId;
+    });
 }
 
 // ---- ClassTableDelegate ----
@@ -230,7 +203,7 @@ QRect ClassTableDelegate::actionRect(const QRect &cell, ClassAction action)
 void ClassTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const ClassListModel *>(index.model());
-    const ClassModel *c = model ? model->classAt(index.row()) : nullptr;
+    const ClassModel *c = model ? model->recordAt(index.row()) : nullptr;
     const int column = index.column();
     if (!c || (column != ClassListModel::Name && column != ClassListModel::Status && column != ClassListModel::Actions)) {
         QStyledItemDelegate::paint(painter, option, index);
@@ -296,7 +269,7 @@ QSize ClassCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInde
 void ClassCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = qobject_cast<const ClassListModel *>(index.model());
-    const ClassModel *c = model ? model->classAt(index.row()) : nullptr;
+    const ClassModel *c = model ? model->recordAt(index.row()) : nullptr;
     if (!c)
         return;
     const auto &pal = theme::palette();

@@ -6,6 +6,7 @@
 // delete icons.
 
 #include "models/academic_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QListView>
@@ -14,7 +15,7 @@
 
 namespace velto {
 
-class ClassListModel : public QAbstractTableModel
+class ClassListModel : public RecordRowsModel<QAbstractTableModel, ClassModel>
 {
     Q_OBJECT
 public:
@@ -22,14 +23,12 @@ public:
 
     explicit ClassListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // A reset when the rows changed, else only their cells.
     void setClasses(const QList<ClassModel> &classes);
-    const ClassModel *classAt(int row) const;
 
     // "Belum Ditentukan" for a missing, empty or "-" name.
     static QString homeroomText(const ClassModel &c);
@@ -39,9 +38,6 @@ public:
     static QString cardBadge(const ClassModel &c);
     // The table's small badge: the grade order from 1, else "K".
     static QString tableBadge(const ClassModel &c);
-
-private:
-    QList<ClassModel> m_rows;
 };
 
 enum class ClassAction { Edit, Delete };

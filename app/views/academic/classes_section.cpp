@@ -260,7 +260,7 @@ void ClassesSection::refresh()
 
 void ClassesSection::onAction(ClassAction action, int row)
 {
-    const ClassModel *c = m_model->classAt(row);
+    const ClassModel *c = m_model->recordAt(row);
     if (!c)
         return;
     if (action == ClassAction::Edit)

@@ -6,6 +6,7 @@
 #include "views/academic/promotion_worklist_model.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/card.h"
+#include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
 #include "widgets/snackbar_host.h"
@@ -43,17 +44,10 @@ bool matches(const ClassModel &c, qint64 id)
 
 // Fills a picker with (label, value) pairs when they differ from what it
 // shows, and selects `value` (none or an unknown value shows the hint).
-void fillPicker(QComboBox *combo, const QList<std::pair<QString, qint64>> &items, std::optional<qint64> value)
+void fillPicker(QComboBox *combo, const QList<combo_items::Entry> &items, std::optional<qint64> value)
 {
-    bool same = combo->count() == items.size();
-    for (int i = 0; same && i < items.size(); ++i)
-        same = combo->itemText(i) == items.at(i).first && combo->itemData(i).toLongLong() == items.at(i).second;
     const QSignalBlocker block(combo);
-    if (!same) {
-        combo->clear();
-        for (const auto &[label, id] : items)
-            combo->addItem(label, id);
-    }
+    combo_items::replace(combo, items);
     combo->setCurrentIndex(value ? combo->findData(*value) : -1);
 }
 
@@ -309,8 +303,8 @@ void PromotionSection::refresh()
         }
     }
 
-    QList<std::pair<QString, qint64>> sourceYears;
-    QList<std::pair<QString, qint64>> targetYears;
+    QList<combo_items::Entry> sourceYears;
+    QList<combo_items::Entry> targetYears;
     for (const AcademicYearModel &y : years) {
         sourceYears.append({y.isCurrent ? y.name + QStringLiteral(" (Aktif Saat Ini)") : y.name, yearPickerId(y)});
         targetYears.append({y.isCurrent ? y.name + QStringLiteral(" (Aktif)") : y.name, yearPickerId(y)});
@@ -318,7 +312,7 @@ void PromotionSection::refresh()
     fillPicker(m_sourceYear, sourceYears, promotionSourceYearId);
     fillPicker(m_targetYear, targetYears, promotionTargetYearId);
 
-    QList<std::pair<QString, qint64>> sources;
+    QList<combo_items::Entry> sources;
     for (const ClassModel &c : sourceClassChoices()) {
         const QString label = c.totalStudents > 0
                                   ? QStringLiteral("%1 (%2 Siswa)").arg(c.name).arg(c.totalStudents)
@@ -326,7 +320,7 @@ void PromotionSection::refresh()
         sources.append({label, pickerId(c)});
     }
     fillPicker(m_sourceClass, sources, promotionSourceClassId);
-    QList<std::pair<QString, qint64>> targets;
+    QList<combo_items::Entry> targets;
     for (const ClassModel &c : targetClassChoices())
         targets.append({c.name, pickerId(c)});
     fillPicker(m_defaultTarget, targets, promotionDefaultTargetClassId);

@@ -33,7 +33,7 @@ QColor decisionColor(const QString &action)
 } // namespace
 
 PromotionWorklistModel::PromotionWorklistModel(AcademicProvider &academic, TargetClasses targets, QObject *parent)
-    : QAbstractTableModel(parent), m_academic(academic), m_targets(std::move(targets))
+    : RecordRowsModel(parent), m_academic(academic), m_targets(std::move(targets))
 {
     refresh();
 }
@@ -65,24 +65,12 @@ QString PromotionWorklistModel::targetName(const std::optional<qint64> &classId)
 
 void PromotionWorklistModel::refresh()
 {
-    const QList<PromotionStudentItem> &items = m_academic.promotionStudents();
-    bool same = items.size() == m_rows.size();
-    for (int i = 0; same && i < items.size(); ++i)
-        same = items.at(i).id == m_rows.at(i).id && items.at(i).idIsServerId == m_rows.at(i).idIsServerId;
-    if (!same) {
-        beginResetModel();
-        m_rows = items;
-        endResetModel();
-        return;
-    }
-    m_rows = items;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, Decision), index(int(m_rows.size()) - 1, Target));
-}
-
-int PromotionWorklistModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    replaceRows(
+        m_academic.promotionStudents(),
+        [](const PromotionStudentItem &a, const PromotionStudentItem &b) {
+            return a.id == b.id && a.idIsServerId == b.idIsServerId;
+        },
+        RowRefresh().columns(Decision, Target));
 }
 
 int PromotionWorklistModel::columnCount(const QModelIndex &parent) const

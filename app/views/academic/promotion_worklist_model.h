@@ -4,6 +4,7 @@
 // and the target class, both chosen in place through the delegate's pickers.
 
 #include "models/academic_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -17,7 +18,7 @@ class AcademicProvider;
 // The target classes the section offers at the moment.
 using TargetClasses = std::function<QList<ClassModel>()>;
 
-class PromotionWorklistModel : public QAbstractTableModel
+class PromotionWorklistModel : public RecordRowsModel<QAbstractTableModel, PromotionStudentItem>
 {
     Q_OBJECT
 public:
@@ -29,7 +30,6 @@ public:
 
     PromotionWorklistModel(AcademicProvider &academic, TargetClasses targets, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -49,7 +49,6 @@ public:
 private:
     AcademicProvider &m_academic;
     TargetClasses m_targets;
-    QList<PromotionStudentItem> m_rows;
 };
 
 // Pills for the decision and the target, a combo box to change either.

@@ -8,6 +8,7 @@
 #include "views/academic/lesson_dialog.h"
 #include "views/academic/schedule_setup_views.h"
 #include "widgets/card.h"
+#include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
 #include "widgets/theme.h"
@@ -74,17 +75,10 @@ QComboBox *filterCombo(const QString &name, QWidget *parent)
 }
 
 // Entries with an optional value; the first is "none".
-void fillFilter(QComboBox *combo, const QList<std::pair<QString, QVariant>> &items, const QVariant &value)
+void fillFilter(QComboBox *combo, const QList<combo_items::Entry> &items, const QVariant &value)
 {
-    bool same = combo->count() == items.size();
-    for (int i = 0; same && i < items.size(); ++i)
-        same = combo->itemText(i) == items.at(i).first && combo->itemData(i) == items.at(i).second;
     const QSignalBlocker block(combo);
-    if (!same) {
-        combo->clear();
-        for (const auto &[label, data] : items)
-            combo->addItem(label, data);
-    }
+    combo_items::replace(combo, items);
     const int i = value.isValid() ? combo->findData(value) : 0;
     combo->setCurrentIndex(i >= 0 ? i : 0);
 }
@@ -318,12 +312,12 @@ void SchedulesSection::refreshBoard()
     if (!boardCategoryId && !m_categoryChosen)
         boardCategoryId = timetable_board::defaultCategoryId(categories);
 
-    QList<std::pair<QString, QVariant>> categoryItems{{QStringLiteral("-- Semua Kategori --"), QVariant()}};
+    QList<combo_items::Entry> categoryItems{{QStringLiteral("-- Semua Kategori --"), QVariant()}};
     for (const ScheduleCategoryModel &c : categories)
         categoryItems.append({c.isActive ? c.name + QStringLiteral(" (Aktif)") : c.name,
                               QVariant(timetable_board::offeredId(c))});
     fillFilter(m_category, categoryItems, boardCategoryId ? QVariant(*boardCategoryId) : QVariant());
-    QList<std::pair<QString, QVariant>> classItems{{QStringLiteral("-- Semua Kelas --"), QVariant()}};
+    QList<combo_items::Entry> classItems{{QStringLiteral("-- Semua Kelas --"), QVariant()}};
     for (const ClassModel &c : m_academic.classes())
         classItems.append({c.name, QVariant(timetable_board::offeredId(c))});
     fillFilter(m_class, classItems, boardClassId ? QVariant(*boardClassId) : QVariant());

@@ -7,6 +7,7 @@
 #include "views/academic/master_catalog_dialog.h"
 #include "views/academic/subject_teacher_dialogs.h"
 #include "views/academic/subjects_table_model.h"
+#include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
 #include "widgets/theme.h"
@@ -149,19 +150,12 @@ void SubjectsSection::buildUi()
 
 void SubjectsSection::refresh()
 {
-    QStringList values{QString()};
-    values.append(m_academic.availableSubjectCategories());
-    bool same = m_category->count() == values.size();
-    for (int i = 0; same && i < values.size(); ++i)
-        same = m_category->itemData(i).toString() == values.at(i);
+    QList<combo_items::Entry> categories{{QStringLiteral("-- Semua Kategori --"), QString()}};
+    for (const QString &c : m_academic.availableSubjectCategories())
+        categories.append({c, c});
     {
         const QSignalBlocker block(m_category);
-        if (!same) {
-            m_category->clear();
-            m_category->addItem(QStringLiteral("-- Semua Kategori --"), QString());
-            for (const QString &c : m_academic.availableSubjectCategories())
-                m_category->addItem(c, c);
-        }
+        combo_items::replace(m_category, categories);
         m_category->setCurrentIndex(qMax(0, m_category->findData(m_academic.subjectCategoryFilter())));
     }
 
@@ -179,7 +173,7 @@ void SubjectsSection::refresh()
 
 void SubjectsSection::runRowAction(int action, int row)
 {
-    const SubjectModel *subject = m_model->subjectAt(row);
+    const SubjectModel *subject = m_model->recordAt(row);
     if (!subject)
         return;
     const SubjectModel s = *subject;

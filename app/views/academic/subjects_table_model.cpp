@@ -53,7 +53,7 @@ QList<QRect> chipBoxes(const QStringList &names, const QFont &font, int width)
 
 } // namespace
 
-SubjectsTableModel::SubjectsTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+SubjectsTableModel::SubjectsTableModel(QObject *parent) : RecordRowsModel(parent) {}
 
 QStringList SubjectsTableModel::teacherNames(const SubjectModel &subject)
 {
@@ -66,28 +66,9 @@ QStringList SubjectsTableModel::teacherNames(const SubjectModel &subject)
 
 void SubjectsTableModel::setSubjects(const QList<SubjectModel> &subjects)
 {
-    bool same = subjects.size() == m_rows.size();
-    for (int i = 0; same && i < subjects.size(); ++i)
-        same = subjects.at(i).id == m_rows.at(i).id && subjects.at(i).serverId == m_rows.at(i).serverId;
-    if (!same) {
-        beginResetModel();
-        m_rows = subjects;
-        endResetModel();
-        return;
-    }
-    m_rows = subjects;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
-}
-
-const SubjectModel *SubjectsTableModel::subjectAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int SubjectsTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    replaceRows(subjects, [](const SubjectModel &a, const SubjectModel &b) {
+        return a.id == b.id && a.serverId == b.serverId;
+    });
 }
 
 int SubjectsTableModel::columnCount(const QModelIndex &parent) const
@@ -116,7 +97,7 @@ QVariant SubjectsTableModel::headerData(int section, Qt::Orientation orientation
 
 QVariant SubjectsTableModel::data(const QModelIndex &index, int role) const
 {
-    const SubjectModel *s = subjectAt(index.row());
+    const SubjectModel *s = recordAt(index.row());
     if (!s)
         return {};
     const auto &pal = theme::palette();

@@ -5,13 +5,14 @@
 // chips and the action icons.
 
 #include "models/academic_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
 namespace velto {
 
-class SubjectsTableModel : public QAbstractTableModel
+class SubjectsTableModel : public RecordRowsModel<QAbstractTableModel, SubjectModel>
 {
     Q_OBJECT
 public:
@@ -22,18 +23,13 @@ public:
     explicit SubjectsTableModel(QObject *parent = nullptr);
 
     void setSubjects(const QList<SubjectModel> &subjects);
-    const SubjectModel *subjectAt(int row) const;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // Teacher names a subject shows: its list, else its one name, else none.
     static QStringList teacherNames(const SubjectModel &subject);
-
-private:
-    QList<SubjectModel> m_rows;
 };
 
 enum class SubjectAction { AssignTeacher, Detail, Delete };

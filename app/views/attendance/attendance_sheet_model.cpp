@@ -51,7 +51,7 @@ QColor tint(const QString &status)
 } // namespace attendance_status
 
 AttendanceSheetModel::AttendanceSheetModel(AttendanceProvider &attendance, QObject *parent)
-    : QAbstractTableModel(parent), m_attendance(attendance)
+    : RecordRowsModel(parent), m_attendance(attendance)
 {
     refresh();
 }
@@ -62,19 +62,7 @@ void AttendanceSheetModel::refresh()
     QList<qint64> students;
     for (const auto &row : rows)
         students << row.studentId;
-    if (students != m_students) {
-        beginResetModel();
-        m_students = students;
-        endResetModel();
-        return;
-    }
-    if (!m_students.isEmpty())
-        Q_EMIT dataChanged(index(0, Status), index(int(m_students.size()) - 1, Notes));
-}
-
-int AttendanceSheetModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_students.size());
+    replaceRows(students, std::equal_to<qint64>(), RowRefresh().columns(Status, Notes));
 }
 
 int AttendanceSheetModel::columnCount(const QModelIndex &parent) const
@@ -102,7 +90,7 @@ Qt::ItemFlags AttendanceSheetModel::flags(const QModelIndex &index) const
 QVariant AttendanceSheetModel::data(const QModelIndex &index, int role) const
 {
     const auto &rows = m_attendance.studentAttendances();
-    if (!index.isValid() || index.row() >= rows.size() || index.row() >= m_students.size())
+    if (!index.isValid() || index.row() >= rows.size() || index.row() >= m_rows.size())
         return {};
     const auto &row = rows.at(index.row());
     const QString nisn = row.nisn && !row.nisn->isEmpty() ? *row.nisn : QStringLiteral("-");

@@ -5,6 +5,8 @@
 // the notes field. The model reads the holder's rows; marks and notes go
 // straight back to the holder.
 
+#include "widgets/record_rows_model.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QStyledItemDelegate>
@@ -22,7 +24,7 @@ QColor colour(const QString &status);
 QColor tint(const QString &status);
 } // namespace attendance_status
 
-class AttendanceSheetModel : public QAbstractTableModel
+class AttendanceSheetModel : public RecordRowsModel<QAbstractTableModel, qint64>
 {
     Q_OBJECT
 public:
@@ -32,7 +34,6 @@ public:
 
     explicit AttendanceSheetModel(AttendanceProvider &attendance, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -46,7 +47,6 @@ public:
 
 private:
     AttendanceProvider &m_attendance;
-    QList<qint64> m_students;
 };
 
 class AttendanceSheetDelegate : public QStyledItemDelegate

@@ -78,7 +78,7 @@ bool notRecorded(const QString &status)
 } // namespace
 
 StaffAttendanceListModel::StaffAttendanceListModel(AttendanceProvider &attendance, QObject *parent)
-    : QAbstractListModel(parent), m_attendance(attendance)
+    : RecordRowsModel(parent), m_attendance(attendance)
 {
     refresh();
 }
@@ -104,25 +104,13 @@ void StaffAttendanceListModel::refresh()
     QList<qint64> staff;
     for (const auto &row : m_attendance.employeeAttendances())
         staff << row.employeeId;
-    if (staff != m_staff) {
-        beginResetModel();
-        m_staff = staff;
-        endResetModel();
-        return;
-    }
-    if (!m_staff.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_staff.size()) - 1));
-}
-
-int StaffAttendanceListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_staff.size());
+    replaceRows(staff, std::equal_to<qint64>());
 }
 
 QVariant StaffAttendanceListModel::data(const QModelIndex &index, int role) const
 {
     const auto &rows = m_attendance.employeeAttendances();
-    if (!index.isValid() || index.row() >= rows.size() || index.row() >= m_staff.size())
+    if (!index.isValid() || index.row() >= rows.size() || index.row() >= m_rows.size())
         return {};
     const auto &row = rows.at(index.row());
     switch (role) {

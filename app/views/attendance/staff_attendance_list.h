@@ -4,6 +4,8 @@
 // NIP, method, status badge, the menu button) and the delegate that draws
 // them. The model reads AttendanceProvider's rows.
 
+#include "widgets/record_rows_model.h"
+
 #include <QAbstractListModel>
 #include <QColor>
 #include <QStyledItemDelegate>
@@ -18,7 +20,7 @@ QColor colour(const QString &status);
 QColor tint(const QString &status);
 } // namespace staff_status
 
-class StaffAttendanceListModel : public QAbstractListModel
+class StaffAttendanceListModel : public RecordRowsModel<QAbstractListModel, qint64>
 {
     Q_OBJECT
 public:
@@ -26,7 +28,6 @@ public:
 
     explicit StaffAttendanceListModel(AttendanceProvider &attendance, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
     // A reset when other staff are listed, else the changed texts.
@@ -40,7 +41,6 @@ public:
 
 private:
     AttendanceProvider &m_attendance;
-    QList<qint64> m_staff;
 };
 
 class StaffAttendanceDelegate : public QStyledItemDelegate

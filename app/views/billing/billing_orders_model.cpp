@@ -23,27 +23,13 @@ QRect arrowRect(const QRect &cell)
 }
 } // namespace
 
-BillingOrdersModel::BillingOrdersModel(QObject *parent) : QAbstractTableModel(parent) {}
+BillingOrdersModel::BillingOrdersModel(QObject *parent) : RecordRowsModel(parent) {}
 
 void BillingOrdersModel::setOrders(const QList<BillingOrderModel> &orders)
 {
-    bool sameRows = orders.size() == m_orders.size();
-    for (qsizetype i = 0; sameRows && i < orders.size(); ++i)
-        sameRows = orders[i].id == m_orders[i].id && orders[i].orderNumber == m_orders[i].orderNumber;
-    if (!sameRows) {
-        beginResetModel();
-        m_orders = orders;
-        endResetModel();
-        return;
-    }
-    m_orders = orders;
-    if (!m_orders.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
-}
-
-int BillingOrdersModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_orders.size());
+    replaceRows(orders, [](const BillingOrderModel &a, const BillingOrderModel &b) {
+        return a.id == b.id && a.orderNumber == b.orderNumber;
+    });
 }
 
 int BillingOrdersModel::columnCount(const QModelIndex &parent) const
@@ -53,9 +39,9 @@ int BillingOrdersModel::columnCount(const QModelIndex &parent) const
 
 QVariant BillingOrdersModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_orders.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const BillingOrderModel &order = m_orders.at(index.row());
+    const BillingOrderModel &order = m_rows.at(index.row());
     const int column = index.column();
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         switch (column) {

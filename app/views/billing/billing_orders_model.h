@@ -4,6 +4,7 @@
 // paints its two-line package cell, its pills and its "open invoice" arrow.
 
 #include "models/billing_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -11,7 +12,7 @@
 
 namespace velto {
 
-class BillingOrdersModel : public QAbstractTableModel
+class BillingOrdersModel : public RecordRowsModel<QAbstractTableModel, BillingOrderModel>
 {
     Q_OBJECT
 public:
@@ -26,15 +27,11 @@ public:
 
     // The same orders in the same order only change cells; other rows reset.
     void setOrders(const QList<BillingOrderModel> &orders);
-    const BillingOrderModel &orderAt(int row) const { return m_orders.at(row); }
+    const BillingOrderModel &orderAt(int row) const { return m_rows.at(row); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<BillingOrderModel> m_orders;
 };
 
 class BillingOrdersDelegate : public QStyledItemDelegate

@@ -15,45 +15,26 @@
 namespace velto {
 
 AgendaTableModel::AgendaTableModel(LetterProvider &letters, QObject *parent)
-    : QAbstractTableModel(parent), m_letters(letters)
+    : RecordRowsModel(parent), m_letters(letters)
 {
     refresh();
 }
 
 void AgendaTableModel::refresh()
 {
-    const auto &letters = m_letters.letters();
     const auto selected = m_letters.selectedLetter() ? m_letters.selectedLetter()->id : std::nullopt;
-    bool same = letters.size() == m_rows.size() && m_page == m_letters.currentPage();
-    for (int i = 0; same && i < letters.size(); ++i)
-        same = letters.at(i).uuid == m_rows.at(i).uuid && letters.at(i).id == m_rows.at(i).id
-               && letters.at(i).syncStatus == m_rows.at(i).syncStatus;
-    if (!same) {
-        beginResetModel();
-        m_rows = letters;
-        m_page = m_letters.currentPage();
-        m_selectedId = selected;
-        endResetModel();
-        return;
-    }
-    m_rows = letters;
-    if (selected != m_selectedId) {
-        m_selectedId = selected;
-        if (!m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1), {Qt::BackgroundRole});
-    } else if (!m_rows.isEmpty()) {
-        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
-    }
-}
-
-const LetterModel *AgendaTableModel::letterAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int AgendaTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    // Only the highlight moves when the same letters show another selection.
+    QList<int> roles;
+    if (selected != m_selectedId)
+        roles = {Qt::BackgroundRole};
+    m_selectedId = selected;
+    const int page = m_letters.currentPage();
+    replaceRows(
+        m_letters.letters(),
+        [](const LetterModel &a, const LetterModel &b) {
+            return a.uuid == b.uuid && a.id == b.id && a.syncStatus == b.syncStatus;
+        },
+        RowRefresh().resetUnless(m_page == page, [this, page] { m_page = page; }).withRoles(roles));
 }
 
 int AgendaTableModel::columnCount(const QModelIndex &parent) const
@@ -74,7 +55,7 @@ QVariant AgendaTableModel::headerData(int section, Qt::Orientation orientation, 
 
 QVariant AgendaTableModel::data(const QModelIndex &index, int role) const
 {
-    const LetterModel *l = letterAt(index.row());
+    const LetterModel *l = recordAt(index.row());
     if (!l)
         return {};
     const auto &pal = theme::palette();

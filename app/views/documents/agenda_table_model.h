@@ -4,6 +4,7 @@
 // draws the kind badge, the sync mark and the three quick-action icons.
 
 #include "models/letter_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -15,7 +16,7 @@ namespace velto {
 
 class LetterProvider;
 
-class AgendaTableModel : public QAbstractTableModel
+class AgendaTableModel : public RecordRowsModel<QAbstractTableModel, LetterModel>
 {
     Q_OBJECT
 public:
@@ -24,18 +25,15 @@ public:
 
     explicit AgendaTableModel(LetterProvider &letters, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // Follows the holder: a reset when the rows changed, else the colours.
     void refresh();
-    const LetterModel *letterAt(int row) const;
 
 private:
     LetterProvider &m_letters;
-    QList<LetterModel> m_rows;
     int m_page = 1;
     std::optional<qint64> m_selectedId;
 };

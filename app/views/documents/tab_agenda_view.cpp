@@ -6,8 +6,8 @@
 #include "providers/letter_provider.h"
 #include "services/direct_print_service.h"
 #include "views/documents/agenda_table_model.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/confirmation_dialog.h"
+#include "widgets/register_area.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -142,27 +141,10 @@ void TabAgendaView::buildUi()
     root->addLayout(actions);
 
     // Table area: spinner, empty message or the table.
-    m_area = new QStackedWidget(this);
-    auto *spinnerPage = new QWidget(m_area);
-    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
-    m_spinner = new BusyIndicator(36, 3, theme::palette().primary, spinnerPage);
-    m_spinner->setObjectName(QStringLiteral("agendaSpinner"));
-    spinnerLayout->addStretch(1);
-    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
-    spinnerLayout->addStretch(1);
-    m_area->addWidget(spinnerPage);
-
-    auto *emptyPage = new QWidget(m_area);
-    auto *emptyLayout = new QVBoxLayout(emptyPage);
-    auto *inbox = new QLabel(emptyPage);
-    inbox->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(48, 48));
-    auto *empty = new QLabel(QStringLiteral("Tidak ada surat yang cocok dengan kriteria pencarian."), emptyPage);
-    empty->setObjectName(QStringLiteral("agendaEmptyLabel"));
-    emptyLayout->addStretch(1);
-    emptyLayout->addWidget(inbox, 0, Qt::AlignCenter);
-    emptyLayout->addWidget(empty, 0, Qt::AlignCenter);
-    emptyLayout->addStretch(1);
-    m_area->addWidget(emptyPage);
+    m_area = new RegisterArea(theme::palette().primary, style()->standardIcon(QStyle::SP_DirIcon).pixmap(48, 48),
+                              QStringLiteral("Tidak ada surat yang cocok dengan kriteria pencarian."), this);
+    m_area->spinner()->setObjectName(QStringLiteral("agendaSpinner"));
+    m_area->emptyLabel()->setObjectName(QStringLiteral("agendaEmptyLabel"));
 
     m_model = new AgendaTableModel(m_letters, this);
     m_table = new QTableView(m_area);
@@ -187,10 +169,10 @@ void TabAgendaView::buildUi()
     // starts from it).
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (const LetterModel *l = m_model->letterAt(current.row()))
+                if (const LetterModel *l = m_model->recordAt(current.row()))
                     m_letters.setSelectedLetter(*l);
             });
-    m_area->addWidget(m_table);
+    m_area->setTable(m_table);
     root->addWidget(m_area, 1);
 
     // Footer and pager.
@@ -231,14 +213,14 @@ int TabAgendaView::selectedRow() const
     // The register's selected letter, when it is on this page.
     const auto &selected = m_letters.selectedLetter();
     for (int i = 0; selected && i < m_model->rowCount(); ++i)
-        if (m_model->letterAt(i)->id == selected->id)
+        if (m_model->recordAt(i)->id == selected->id)
             return i;
     return -1;
 }
 
 bool TabAgendaView::actionEnabled(AgendaAction action, int row) const
 {
-    const LetterModel *l = m_model->letterAt(row);
+    const LetterModel *l = m_model->recordAt(row);
     if (!l)
         return false;
     if (action == AgendaAction::Delete)
@@ -250,7 +232,7 @@ void TabAgendaView::runAction(AgendaAction action, int row)
 {
     if (!actionEnabled(action, row))
         return;
-    const LetterModel letter = *m_model->letterAt(row);
+    const LetterModel letter = *m_model->recordAt(row);
     QPointer<QWidget> screen = this;
     auto &service = DirectPrintService::instance();
     switch (action) {
@@ -294,8 +276,7 @@ void TabAgendaView::refresh()
     const int page = m_letters.currentPage();
     const int pages = m_letters.totalPages();
     const int count = int(m_letters.letters().size());
-    m_area->setCurrentIndex(m_letters.isLoading() ? 0 : count == 0 ? 1 : 2);
-    m_spinner->setVisible(m_letters.isLoading());
+    m_area->showState(m_letters.isLoading(), count == 0);
     const int kind = m_kind->findData(m_letters.typeFilter());
     if (kind >= 0 && kind != m_kind->currentIndex())
         m_kind->setCurrentIndex(kind);

@@ -13,7 +13,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QTableView;
 class QToolButton;
 
@@ -22,8 +21,8 @@ namespace velto {
 class AppProvider;
 class AppScope;
 class AgendaTableModel;
-class BusyIndicator;
 class LetterProvider;
+class RegisterArea;
 enum class AgendaAction;
 
 class TabAgendaView : public QWidget
@@ -51,8 +50,7 @@ private:
     QLineEdit *searchController = nullptr;
     QComboBox *m_kind = nullptr;
     QToolButton *m_reload = nullptr;
-    QStackedWidget *m_area = nullptr;
-    BusyIndicator *m_spinner = nullptr;
+    RegisterArea *m_area = nullptr;
     QTableView *m_table = nullptr;
     QPushButton *m_reprint = nullptr;
     QPushButton *m_envelope = nullptr;

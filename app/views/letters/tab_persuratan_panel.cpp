@@ -13,6 +13,7 @@
 #include "views/letters/letter_page_view.h"
 #include "views/letters/word_ribbon_toolbar.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/combo_items.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -435,13 +436,7 @@ void TabPersuratanView::refresh()
     {
         const QSignalBlocker block(m_templateCategory);
         const QStringList choices = m_templateModel->categoryChoices();
-        QStringList shown;
-        for (int i = 0; i < m_templateCategory->count(); ++i)
-            shown << m_templateCategory->itemText(i);
-        if (shown != choices) {
-            m_templateCategory->clear();
-            m_templateCategory->addItems(choices);
-        }
+        combo_items::replace(m_templateCategory, choices);
         m_templateCategory->setCurrentIndex(std::max(0, int(choices.indexOf(templateCategoryFilter))));
     }
     if (m_templateSearch->text() != templateSearchQuery)
@@ -465,13 +460,7 @@ void TabPersuratanView::refresh()
     // Students.
     {
         const QSignalBlocker block(m_classBox);
-        QStringList shown;
-        for (int i = 0; i < m_classBox->count(); ++i)
-            shown << m_classBox->itemText(i);
-        if (shown != classOptions) {
-            m_classBox->clear();
-            m_classBox->addItems(classOptions);
-        }
+        combo_items::replace(m_classBox, classOptions);
         m_classBox->setCurrentIndex(std::max(0, int(classOptions.indexOf(classFilter))));
     }
     m_studentSpinner->setVisible(isLoadingStudents);

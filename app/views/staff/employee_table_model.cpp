@@ -33,37 +33,17 @@ QString phoneOf(const EmployeeModel &e)
 } // namespace
 
 EmployeeTableModel::EmployeeTableModel(EmployeeProvider &employees, QObject *parent)
-    : QAbstractTableModel(parent), m_employees(employees)
+    : RecordRowsModel(parent), m_employees(employees)
 {
     refresh();
 }
 
 void EmployeeTableModel::refresh()
 {
-    const auto &rows = m_employees.employees();
-    bool same = rows.size() == m_rows.size() && m_page == m_employees.currentPage();
-    for (int i = 0; same && i < rows.size(); ++i)
-        same = rows.at(i).id == m_rows.at(i).id;
-    if (!same) {
-        beginResetModel();
-        m_rows = rows;
-        m_page = m_employees.currentPage();
-        endResetModel();
-        return;
-    }
-    m_rows = rows;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
-}
-
-const EmployeeModel *EmployeeTableModel::employeeAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int EmployeeTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    const int page = m_employees.currentPage();
+    const auto sameId = [](const EmployeeModel &a, const EmployeeModel &b) { return a.id == b.id; };
+    replaceRows(m_employees.employees(), sameId,
+                RowRefresh().resetUnless(m_page == page, [this, page] { m_page = page; }));
 }
 
 int EmployeeTableModel::columnCount(const QModelIndex &parent) const
@@ -83,7 +63,7 @@ QVariant EmployeeTableModel::headerData(int section, Qt::Orientation orientation
 
 QVariant EmployeeTableModel::data(const QModelIndex &index, int role) const
 {
-    const EmployeeModel *e = employeeAt(index.row());
+    const EmployeeModel *e = recordAt(index.row());
     if (!e)
         return {};
     const QString account = EmployeeProvider::accountName(*e);
@@ -296,7 +276,7 @@ bool EmployeeRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
                                     const QModelIndex &index)
 {
     const auto *table = qobject_cast<const EmployeeTableModel *>(index.model());
-    const EmployeeModel *e = table ? table->employeeAt(index.row()) : nullptr;
+    const EmployeeModel *e = table ? table->recordAt(index.row()) : nullptr;
     if (index.column() == EmployeeTableModel::Actions && e) {
         for (EmployeeAction a : kActions) {
             if (actionRect(option.rect, a).contains(event->pos())) {

@@ -5,6 +5,7 @@
 // chip and the four row actions.
 
 #include "models/employee_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -13,7 +14,7 @@ namespace velto {
 
 class EmployeeProvider;
 
-class EmployeeTableModel : public QAbstractTableModel
+class EmployeeTableModel : public RecordRowsModel<QAbstractTableModel, EmployeeModel>
 {
     Q_OBJECT
 public:
@@ -26,18 +27,15 @@ public:
 
     explicit EmployeeTableModel(EmployeeProvider &employees, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // Follows the holder: a reset when the rows changed, else a repaint.
     void refresh();
-    const EmployeeModel *employeeAt(int row) const;
 
 private:
     EmployeeProvider &m_employees;
-    QList<EmployeeModel> m_rows;
     int m_page = 1;
 };
 

@@ -9,8 +9,8 @@
 #include "views/staff/employee_form_dialog.h"
 #include "views/staff/employee_table_model.h"
 #include "views/staff/staff_export.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/confirmation_dialog.h"
+#include "widgets/register_area.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
@@ -254,27 +254,11 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     column->addLayout(filters);
 
     // Table area: spinner, empty message or the table.
-    m_area = new QStackedWidget(page);
-    auto *spinnerPage = new QWidget(m_area);
-    auto *spinnerLayout = new QVBoxLayout(spinnerPage);
-    m_spinner = new BusyIndicator(36, 3, theme::palette().violet, spinnerPage);
-    m_spinner->setObjectName(QStringLiteral("staffSpinner"));
-    spinnerLayout->addStretch(1);
-    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
-    spinnerLayout->addStretch(1);
-    m_area->addWidget(spinnerPage);
-
-    auto *emptyPage = new QWidget(m_area);
-    auto *emptyLayout = new QVBoxLayout(emptyPage);
-    auto *badge = new QLabel(emptyPage);
-    badge->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(48, 48));
-    auto *empty = plain(QStringLiteral("Belum ada data guru / pegawai yang cocok."), emptyPage);
-    empty->setObjectName(QStringLiteral("staffEmptyLabel"));
-    emptyLayout->addStretch(1);
-    emptyLayout->addWidget(badge, 0, Qt::AlignCenter);
-    emptyLayout->addWidget(empty, 0, Qt::AlignCenter);
-    emptyLayout->addStretch(1);
-    m_area->addWidget(emptyPage);
+    m_area = new RegisterArea(theme::palette().violet,
+                              style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(48, 48),
+                              QStringLiteral("Belum ada data guru / pegawai yang cocok."), page);
+    m_area->spinner()->setObjectName(QStringLiteral("staffSpinner"));
+    m_area->emptyLabel()->setObjectName(QStringLiteral("staffEmptyLabel"));
 
     m_model = new EmployeeTableModel(m_employees, this);
     m_table = new QTableView(m_area);
@@ -301,7 +285,7 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
         QModelIndex index = m_table->indexAt(at);
         if (!index.isValid())
             index = m_table->currentIndex();
-        const EmployeeModel *e = m_model->employeeAt(index.row());
+        const EmployeeModel *e = m_model->recordAt(index.row());
         if (!e)
             return;
         QMenu menu(this);
@@ -312,7 +296,7 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
         }
         menu.exec(m_table->viewport()->mapToGlobal(at));
     });
-    m_area->addWidget(m_table);
+    m_area->setTable(m_table);
     column->addWidget(m_area, 1);
 
     // Footer and pager.
@@ -356,8 +340,7 @@ void TabKepegawaianView::refresh()
     const int count = int(m_employees.employees().size());
     const int page = m_employees.currentPage();
     const int pages = m_employees.totalPages();
-    m_area->setCurrentIndex(m_employees.isLoading() ? 0 : count == 0 ? 1 : 2);
-    m_spinner->setVisible(m_employees.isLoading());
+    m_area->showState(m_employees.isLoading(), count == 0);
 
     // A filter the dropdown does not offer (the ribbon's "Honorer / GTT /
     // PTT") shows as an extra item, so the list never looks unfiltered.
@@ -404,7 +387,7 @@ void TabKepegawaianView::resizeEvent(QResizeEvent *event)
 
 void TabKepegawaianView::runAction(EmployeeAction action, int row)
 {
-    const EmployeeModel *e = m_model->employeeAt(row);
+    const EmployeeModel *e = m_model->recordAt(row);
     if (!e)
         return;
     const EmployeeModel employee = *e;

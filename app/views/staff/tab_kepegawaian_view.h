@@ -24,9 +24,9 @@ namespace velto {
 
 class AppProvider;
 class AppScope;
-class BusyIndicator;
 class EmployeeProvider;
 class EmployeeTableModel;
+class RegisterArea;
 enum class EmployeeAction;
 
 class TabKepegawaianView : public QWidget
@@ -67,8 +67,7 @@ private:
     QStackedWidget *m_subViews = nullptr;
     QLineEdit *searchController = nullptr;
     QComboBox *m_status = nullptr;
-    QStackedWidget *m_area = nullptr;
-    BusyIndicator *m_spinner = nullptr;
+    RegisterArea *m_area = nullptr;
     QTableView *m_table = nullptr;
     EmployeeTableModel *m_model = nullptr;
     QLabel *m_footer = nullptr;

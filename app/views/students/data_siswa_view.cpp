@@ -9,9 +9,10 @@
 #include "views/students/student_detail_dialog.h"
 #include "views/students/student_table_model.h"
 #include "views/students/tab_siswa_view.h"
-#include "widgets/busy_indicator.h"
+#include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/icons.h"
+#include "widgets/register_area.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -257,28 +257,13 @@ void DataSiswaView::buildUi()
     root->addLayout(filters);
 
     // Table area: progress on the first load, the empty message, or the table.
-    m_area = new QStackedWidget(this);
-    auto *busyPage = new QWidget(m_area);
-    auto *busyLayout = new QVBoxLayout(busyPage);
-    auto *spinner = new BusyIndicator(36, 3, theme::palette().primary, busyPage);
-    spinner->setObjectName(QStringLiteral("studentsSpinner"));
-    busyLayout->addStretch(1);
-    busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    busyLayout->addStretch(1);
-    m_area->addWidget(busyPage);
-
-    auto *emptyPage = new QWidget(m_area);
-    auto *emptyLayout = new QVBoxLayout(emptyPage);
-    auto *people = new QLabel(emptyPage);
-    people->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirHomeIcon), theme::palette().grey).pixmap(48, 48));
-    auto *empty = textLabel(QStringLiteral("Tidak ditemukan data peserta didik yang cocok."), emptyPage);
-    empty->setObjectName(QStringLiteral("studentsEmptyLabel"));
-    theme::setTone(empty, QStringLiteral("secondary"));
-    emptyLayout->addStretch(1);
-    emptyLayout->addWidget(people, 0, Qt::AlignCenter);
-    emptyLayout->addWidget(empty, 0, Qt::AlignCenter);
-    emptyLayout->addStretch(1);
-    m_area->addWidget(emptyPage);
+    const QPixmap people =
+        icons::tinted(icons::standard(QStyle::SP_DirHomeIcon), theme::palette().grey).pixmap(48, 48);
+    m_area = new RegisterArea(theme::palette().primary, people,
+                              QStringLiteral("Tidak ditemukan data peserta didik yang cocok."), this);
+    m_area->spinner()->setObjectName(QStringLiteral("studentsSpinner"));
+    m_area->emptyLabel()->setObjectName(QStringLiteral("studentsEmptyLabel"));
+    theme::setTone(m_area->emptyLabel(), QStringLiteral("secondary"));
 
     m_model = new StudentTableModel(m_students, this);
     m_table = new QTableView(m_area);
@@ -300,7 +285,7 @@ void DataSiswaView::buildUi()
             [this](const QModelIndex &index) { runAction(StudentAction::Detail, index.row()); });
     m_table->installEventFilter(this);
     m_table->setToolTip(QStringLiteral("Enter: Lihat Detail, F2: Edit Siswa, Delete: Hapus Siswa"));
-    m_area->addWidget(m_table);
+    m_area->setTable(m_table);
     root->addWidget(m_area, 1);
 
     // Footer and pager.
@@ -331,18 +316,12 @@ void DataSiswaView::buildUi()
 
 void DataSiswaView::refreshClassChoice()
 {
-    QStringList names;
+    QStringList labels{StudentProvider::allClasses};
     for (const ClassModel &c : m_academic.classes())
-        names << c.name;
-    if (names != m_classNames || m_classFilter->count() == 0) {
-        m_classNames = names;
-        const QSignalBlocker quiet(m_classFilter);
-        m_classFilter->clear();
-        m_classFilter->addItem(StudentProvider::allClasses);
-        m_classFilter->addItems(names);
-    }
-    const int current = m_classFilter->findText(m_students.classFilter(), Qt::MatchExactly);
+        labels << c.name;
     const QSignalBlocker quiet(m_classFilter);
+    combo_items::replace(m_classFilter, labels);
+    const int current = m_classFilter->findText(m_students.classFilter(), Qt::MatchExactly);
     m_classFilter->setCurrentIndex(current >= 0 ? current : 0);
 }
 
@@ -367,7 +346,8 @@ void DataSiswaView::refresh()
     const int count = int(m_students.students().size());
     // The progress shows only while nothing is listed yet, so typing in the
     // search never blanks the table.
-    m_area->setCurrentIndex(m_students.isLoading() && count == 0 && total == 0 ? 0 : count == 0 ? 1 : 2);
+    // The ring only on a first load; a reload keeps the rows shown.
+    m_area->showState(m_students.isLoading() && count == 0 && total == 0, count == 0);
     const int page = m_students.currentPage();
     const int last = m_students.lastPage();
     m_footer->setText(QStringLiteral("Menampilkan %1 dari %2 peserta didik (50 per halaman)").arg(count).arg(total));
@@ -422,7 +402,7 @@ bool DataSiswaView::eventFilter(QObject *watched, QEvent *event)
 
 void DataSiswaView::runAction(StudentAction action, int row)
 {
-    const StudentModel *student = m_model->studentAt(row);
+    const StudentModel *student = m_model->recordAt(row);
     if (!student)
         return;
     const StudentModel copy = *student;

@@ -11,7 +11,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QTableView;
 class QToolButton;
 
@@ -19,6 +18,7 @@ namespace velto {
 
 class AcademicProvider;
 class AppScope;
+class RegisterArea;
 class StudentProvider;
 class StudentTableModel;
 enum class StudentAction;
@@ -57,13 +57,12 @@ private:
     QLabel *m_totalFooter = nullptr;
     QLabel *m_classesValue = nullptr;
     QLabel *m_averageValue = nullptr;
-    QStackedWidget *m_area = nullptr;
+    RegisterArea *m_area = nullptr;
     QTableView *m_table = nullptr;
     QLabel *m_footer = nullptr;
     QToolButton *m_previous = nullptr;
     QLabel *m_pageLabel = nullptr;
     QToolButton *m_next = nullptr;
-    QStringList m_classNames;
 };
 
 } // namespace velto

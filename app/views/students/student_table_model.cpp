@@ -32,37 +32,17 @@ constexpr StudentAction kActions[] = {StudentAction::Detail, StudentAction::Edit
 } // namespace
 
 StudentTableModel::StudentTableModel(StudentProvider &students, QObject *parent)
-    : QAbstractTableModel(parent), m_students(students)
+    : RecordRowsModel(parent), m_students(students)
 {
     refresh();
 }
 
 void StudentTableModel::refresh()
 {
-    const auto &students = m_students.students();
-    bool same = students.size() == m_rows.size() && m_page == m_students.currentPage();
-    for (int i = 0; same && i < students.size(); ++i)
-        same = students.at(i).id == m_rows.at(i).id;
-    if (!same) {
-        beginResetModel();
-        m_rows = students;
-        m_page = m_students.currentPage();
-        endResetModel();
-        return;
-    }
-    m_rows = students;
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1));
-}
-
-const StudentModel *StudentTableModel::studentAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
-}
-
-int StudentTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    const int page = m_students.currentPage();
+    const auto sameId = [](const StudentModel &a, const StudentModel &b) { return a.id == b.id; };
+    replaceRows(m_students.students(), sameId,
+                RowRefresh().resetUnless(m_page == page, [this, page] { m_page = page; }));
 }
 
 int StudentTableModel::columnCount(const QModelIndex &parent) const
@@ -82,7 +62,7 @@ QVariant StudentTableModel::headerData(int section, Qt::Orientation orientation,
 
 QVariant StudentTableModel::data(const QModelIndex &index, int role) const
 {
-    const StudentModel *s = studentAt(index.row());
+    const StudentModel *s = recordAt(index.row());
     if (!s)
         return {};
     const auto &pal = theme::palette();

@@ -5,6 +5,7 @@
 // pill and the three row actions.
 
 #include "models/student_model.h"
+#include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -13,7 +14,7 @@ namespace velto {
 
 class StudentProvider;
 
-class StudentTableModel : public QAbstractTableModel
+class StudentTableModel : public RecordRowsModel<QAbstractTableModel, StudentModel>
 {
     Q_OBJECT
 public:
@@ -24,18 +25,15 @@ public:
 
     explicit StudentTableModel(StudentProvider &students, QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // Follows the holder: a reset when the rows changed, else a repaint.
     void refresh();
-    const StudentModel *studentAt(int row) const;
 
 private:
     StudentProvider &m_students;
-    QList<StudentModel> m_rows;
     int m_page = 1;
 };
 

@@ -1,0 +1,36 @@
+#include "core/database/register_page.h"
+
+namespace velto::register_page {
+
+QString allOf(const QStringList &clauses)
+{
+    return clauses.join(QStringLiteral(" AND "));
+}
+
+QCoro::Task<int> countMatching(Database *db, QString table, QString where, QVariantList args)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    const std::optional<qint64> matching = co_await db->firstIntValue(sql, args);
+    co_return int(matching.value_or(0));
+}
+
+QCoro::Task<Rows> readPage(Database *db, QString table, QString where, QVariantList args, QString orderBy, int page,
+                           int pageSize)
+{
+    QueryOptions options;
+    options.where = std::move(where);
+    options.whereArgs = std::move(args);
+    options.orderBy = std::move(orderBy);
+    options.limit = pageSize;
+    options.offset = (page - 1) * pageSize;
+    co_return co_await db->query(std::move(table), options);
+}
+
+int pageCount(int total, int pageSize)
+{
+    return qMax(1, (total + pageSize - 1) / pageSize);
+}
+
+} // namespace velto::register_page

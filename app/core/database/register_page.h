@@ -1,0 +1,50 @@
+#pragma once
+
+// One page of a local register: how many rows match the register's filter
+// and the rows of the page shown, plus the records read from rows. The
+// student, staff and letter holders page this way.
+
+#include "core/database/database.h"
+
+#include <QCoroTask>
+#include <QDebug>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace velto::register_page {
+
+// The filter's clauses joined by AND; empty (every row) when there are none.
+QString allOf(const QStringList &clauses);
+
+// How many rows of `table` match `where` (bound `args`); every row when
+// `where` is empty.
+QCoro::Task<int> countMatching(Database *db, QString table, QString where, QVariantList args);
+
+// Page `page` (from 1) of `pageSize` rows of `table` matching `where`, in
+// `orderBy`.
+QCoro::Task<Rows> readPage(Database *db, QString table, QString where, QVariantList args, QString orderBy, int page,
+                           int pageSize);
+
+// The pages `total` rows fill; one when there are none.
+int pageCount(int total, int pageSize);
+
+// The records of `rows`; a row that does not convert is skipped, and logged
+// under `who` (a class prefix such as "[StudentProvider]").
+template<typename Record>
+QList<Record> records(const Rows &rows, const char *who)
+{
+    QList<Record> list;
+    list.reserve(rows.size());
+    for (const Row &row : rows) {
+        try {
+            list.append(Record::fromMap(row));
+        } catch (const std::exception &e) {
+            qWarning().noquote() << who << "Skipped an unreadable row:" << e.what();
+        }
+    }
+    return list;
+}
+
+} // namespace velto::register_page
