@@ -3,6 +3,7 @@
 #include "core/database/local_database.h"
 #include "core/database/sqlite_database.h"
 #include "core/network/api_client.h"
+#include "core/network/http_client.h"
 #include "core/security/credential_vault.h"
 #include "core/support/clock.h"
 #include "core/support/resource_paths.h"
@@ -66,8 +67,9 @@ private:
 // left running it would resume in the next test, after the services were
 // reset under it (its late writes land in the next test's database, its
 // vault reads decrypt with the next test's key). Quiet means a few slices
-// in a row without an event and with the database worker and the shared
-// pool idle; bounded, so a timer that never stops costs time, not a hang.
+// in a row without an event, no request waiting for its answer and the
+// database worker and the shared pool idle; bounded, so a timer that never
+// stops costs time, not a hang.
 void settle()
 {
     drainEvents();
@@ -83,7 +85,7 @@ void settle()
         const quint64 before = events.value();
         slice.start(10);
         loop.exec();
-        const bool busy = SqliteDatabase::worker().activeThreadCount() > 0
+        const bool busy = HttpClient::requestsInFlight() > 0 || SqliteDatabase::worker().activeThreadCount() > 0
                           || QThreadPool::globalInstance()->activeThreadCount() > 0;
         quietSlices = (events.value() == before && !busy) ? quietSlices + 1 : 0;
     }

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+
 namespace velto {
 
 namespace {
@@ -268,9 +270,29 @@ QNetworkReply *HttpClient::start(const QString &method, const QString &path, con
     return nam->sendCustomRequest(request, method.toLatin1(), payload);
 }
 
+namespace {
+
+std::atomic<int> g_requestsInFlight{0};
+
+struct InFlight
+{
+    InFlight() { ++g_requestsInFlight; }
+    ~InFlight() { --g_requestsInFlight; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
+
+} // namespace
+
+int HttpClient::requestsInFlight()
+{
+    return g_requestsInFlight.load();
+}
+
 QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
 {
     std::shared_ptr<HttpClient> self = shared_from_this();
+    const InFlight counted;
     // Two limits: until the request is on the wire, then between pieces of
     // the answer. Either one aborts the reply and names the kind.
     Received received;

@@ -57,6 +57,9 @@ public:
     };
 
     static std::shared_ptr<HttpClient> create(Config config);
+    // Requests sent by any client and not answered yet (so a shutdown can
+    // let them run out first).
+    static int requestsInFlight();
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
