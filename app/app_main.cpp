@@ -8,6 +8,7 @@
 #include "providers/app_scope.h"
 #include "velto_desktop_app.h"
 #include "views/layout/startup_error_view.h"
+#include "widgets/theme.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -79,6 +80,8 @@ QCoro::Task<> main(StartupOptions options)
         qWarning("[main] no engine binding; add-ons and the window are out of reach");
     if (auto *binding = channels.binding())
         binding->addShutdownCallback([] { shutdownApplication(); });
+
+    theme::preloadFonts();
 
     // 2. SQLite as the process-wide engine; the file opens at its first use.
     try {
