@@ -161,13 +161,14 @@ void BM_Insert5000InOneTransaction(benchmark::State &state)
         const double ms = timer.ours([&] {
             await(db->transaction<void>([&values](Transaction &txn) {
                 for (const StudentValues &v : values)
-                    txn.insert("students", Row{{"name", v.name},
-                                               {"nis", v.nis},
-                                               {"nisn", v.nisn},
-                                               {"gender", v.gender},
-                                               {"class_name", v.className},
-                                               {"is_active", 1},
-                                               {"sync_status", "synced"}});
+                    // Keys as the program writes them: texts made at compile time.
+                    txn.insert(QStringLiteral("students"), Row{{QStringLiteral("name"), v.name},
+                                                               {QStringLiteral("nis"), v.nis},
+                                                               {QStringLiteral("nisn"), v.nisn},
+                                                               {QStringLiteral("gender"), v.gender},
+                                                               {QStringLiteral("class_name"), v.className},
+                                                               {QStringLiteral("is_active"), 1},
+                                                               {QStringLiteral("sync_status"), QStringLiteral("synced")}});
             }));
         });
         state.SetIterationTime(ms / 1000);

@@ -12,6 +12,7 @@
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/sync/sync_engine.h"
+#include "platform/memory.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
 #include "support/test_env.h"
@@ -323,6 +324,15 @@ void startServer(test::FakeSchoolServer &server, int students, bool uncompressed
     if (uncompressed)
         answerUncompressed(server);
     test::await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
+    // A full synchronisation runs signed in: requests carry the stored token.
+    CredentialVault::UserSession session;
+    session.email = QStringLiteral("tu@sekolah.sch.id");
+    session.name = QStringLiteral("Tata Usaha");
+    session.password = QStringLiteral("rahasia123");
+    session.role = QStringLiteral("admin_sekolah");
+    session.serverUrl = server.baseUrl();
+    session.token = QStringLiteral("token-bench");
+    test::await(CredentialVault::instance().saveUserSession(session));
     ApiClient::instance().resetClient();
 }
 
@@ -406,6 +416,8 @@ BENCHMARK(BM_UiStallAt20000Students)->Unit(benchmark::kMillisecond)->UseManualTi
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the program's start does, before any worker thread runs.
+    platform::limitThreadHeaps();
     QApplication app(argc, argv);
     test::ProcessProfile profile;
     benchmark::Initialize(&argc, argv);

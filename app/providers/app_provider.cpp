@@ -163,6 +163,13 @@ QCoro::Task<> AppProvider::initApp()
     co_await checkConnectivityBlock();
     if (!self)
         co_return;
+    // A file this start is still creating holds no school, session or
+    // pending letter: the sign-in screen need not wait for its creation.
+    if (LocalDatabase::isBeingCreated()) {
+        m_authState = AppAuthState::unauthenticated;
+        Q_EMIT changed();
+        co_return;
+    }
     co_await loadSchoolBlock();
     if (!self)
         co_return;

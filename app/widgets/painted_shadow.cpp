@@ -2,6 +2,7 @@
 
 #include <qdrawutil.h>
 #include <QEvent>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,19 +23,22 @@ void boxBlur(QImage &image, int radius, bool horizontal)
     const int h = image.height();
     const int lines = horizontal ? h : w;
     const int length = horizontal ? w : h;
+    // Addressed through the bits once: scanLine() checks for sharing on every call.
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const qsizetype lineStep = horizontal ? stride : 1;
+    const qsizetype pixelStep = horizontal ? 1 : stride;
     std::vector<int> src(length);
     const int window = 2 * radius + 1;
     for (int line = 0; line < lines; ++line) {
-        auto at = [&](int i) -> uchar * {
-            return horizontal ? image.scanLine(line) + i : image.scanLine(i) + line;
-        };
+        uchar *first = bits + line * lineStep;
         for (int i = 0; i < length; ++i)
-            src[i] = *at(i);
+            src[i] = first[i * pixelStep];
         int sum = 0;
         for (int i = -radius; i <= radius; ++i)
             sum += src[std::clamp(i, 0, length - 1)];
         for (int i = 0; i < length; ++i) {
-            *at(i) = uchar(sum / window);
+            first[i * pixelStep] = uchar(sum / window);
             sum += src[std::min(i + radius + 1, length - 1)] - src[std::max(i - radius, 0)];
         }
     }
@@ -42,7 +46,7 @@ void boxBlur(QImage &image, int radius, bool horizontal)
 
 // A blurred rounded square whose middle row and column stretch: drawn as
 // nine pieces it makes the shadow of a panel of any size.
-QPixmap shadowTile(const ShadowLook &look)
+QPixmap drawShadowTile(const ShadowLook &look)
 {
     const int blur = look.blurRadius;
     const int corner = std::max(look.cornerRadius, 1);
@@ -71,6 +75,18 @@ QPixmap shadowTile(const ShadowLook &look)
         p.fillRect(tinted.rect(), look.color);
     }
     return QPixmap::fromImage(tinted);
+}
+
+// Screens show the same few looks many times over.
+QPixmap shadowTile(const ShadowLook &look)
+{
+    // Never destroyed: pixmaps must not outlive the application object.
+    static auto &tiles = *new QHash<QString, QPixmap>;
+    const QString key = QStringLiteral("%1/%2/%3").arg(look.blurRadius).arg(look.cornerRadius).arg(look.color.rgba());
+    auto found = tiles.constFind(key);
+    if (found == tiles.constEnd())
+        found = tiles.insert(key, drawShadowTile(look));
+    return *found;
 }
 
 } // namespace

@@ -86,7 +86,10 @@ void setStyleHook(QWidget *widget, const char *name, const QVariant &value)
     if (widget->property(name) == value)
         return;
     widget->setProperty(name, value);
-    // A changed property is only seen by the sheet after a re-polish.
+    // A widget not polished yet reads the property at its first polish; one
+    // already polished only sees the change after a re-polish.
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();

@@ -55,6 +55,19 @@ TEST_F(RootRouterTest, SplashGivesWayToSignInAfterTimeoutThenSessionOpensMainWin
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
 }
 
+// Nothing is painted before the window shows: the splash is made then, so a
+// start whose checks decide first never builds it.
+TEST_F(RootRouterTest, SplashIsMadeWhenTheWindowShows)
+{
+    hangStartupChecks();
+    router = std::make_unique<RootAuthRouter>(*scope, nullptr);
+    EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::splash);
+    EXPECT_EQ(router->currentWidget(), nullptr);
+    router->show();
+    ASSERT_TRUE(router->currentWidget());
+    EXPECT_TRUE(router->currentWidget()->findChild<QPushButton *>(QStringLiteral("openLoginButton")));
+}
+
 TEST_F(RootRouterTest, OpenLoginButtonLeavesSplashAtOnce)
 {
     hangStartupChecks();

@@ -37,6 +37,8 @@ SqliteDatabase *s_database = nullptr;
 std::optional<QFuture<OpenOutcome>> s_openFuture;
 // Bumped by resetForTests so an open that finishes afterwards is not cached.
 int s_generation = 0;
+// Whether the file was missing when this process's open began.
+bool s_fileWasMissing = false;
 // Connections are never freed: a task still holding one after a reset gets
 // "database is closed" instead of a dangling pointer. Not even at exit: the
 // worker may still be running a statement when static destructors run, and
@@ -83,6 +85,10 @@ LocalDatabase &LocalDatabase::instance()
 
 void LocalDatabase::initFfi()
 {
+    // SQLite's memory figures are never read here, and keeping them takes a
+    // global lock on every allocation. Only takes effect before the first
+    // initialisation.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3_initialize();
     SqliteDatabase::worker();
 }
@@ -116,6 +122,13 @@ QCoro::Task<> LocalDatabase::releaseMemory()
     SqliteDatabase::unwrap(std::move(outcome));
 }
 
+bool LocalDatabase::isBeingCreated()
+{
+    // Every job reaches the connection through a finished open, so nothing
+    // can have been written before the open is done.
+    return s_openFuture && s_fileWasMissing && !s_openFuture->isFinished();
+}
+
 QCoro::Task<Database *> LocalDatabase::database()
 {
     if (s_database)
@@ -123,6 +136,7 @@ QCoro::Task<Database *> LocalDatabase::database()
     if (!s_openFuture) {
         initFfi();
         const QString folder = databaseFolder();
+        s_fileWasMissing = !QFileInfo::exists(QDir(folder).filePath(kFileName));
         connections().push_back(std::make_unique<SqliteDatabase>());
         SqliteDatabase *db = connections().back().get();
         s_openFuture = QtConcurrent::run(&SqliteDatabase::worker(), [db, folder]() {
@@ -210,6 +224,7 @@ void LocalDatabase::resetForTests()
     closed.acquire();
     s_database = nullptr;
     s_openFuture.reset();
+    s_fileWasMissing = false;
 }
 
 } // namespace velto

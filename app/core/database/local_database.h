@@ -24,6 +24,10 @@ public:
     // callers share that one open. Throws DatabaseError when opening fails.
     static QCoro::Task<Database *> database();
 
+    // True while this process's first open is still creating a file that did
+    // not exist: it holds no row yet (no school, no session, no letter).
+    static bool isBeingCreated();
+
     // Lets the open connection hand back its caches, on its worker; nothing
     // when none is open.
     static QCoro::Task<> releaseMemory();

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -51,12 +52,26 @@ bool onlyBlank(const char *from, const char *end)
     return true;
 }
 
+// Texts bound to a statement until it has run: SQLite then reads them in
+// place instead of copying each one.
+using BoundTexts = QVarLengthArray<QByteArray, 16>;
+
+int bindUtf8(sqlite3_stmt *stmt, int index, QByteArray utf8, BoundTexts &texts)
+{
+    texts.append(std::move(utf8));
+    const QByteArray &kept = texts.back();
+    return sqlite3_bind_text64(stmt, index, kept.constData(), sqlite3_uint64(kept.size()), SQLITE_STATIC,
+                               SQLITE_UTF8);
+}
+
 // Only an invalid (or null-pointer) QVariant is SQL NULL; a null QString is "".
-int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, BoundTexts &texts)
 {
     if (!value.isValid() || value.isNull())
         return sqlite3_bind_null(stmt, index);
     switch (value.typeId()) {
+    case QMetaType::QString:
+        return bindUtf8(stmt, index, static_cast<const QString *>(value.constData())->toUtf8(), texts);
     case QMetaType::Bool:
         return sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
     case QMetaType::Int:
@@ -80,18 +95,15 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
                                    SQLITE_TRANSIENT);
     }
     case QMetaType::QDate:
-        return bindValue(stmt, index, value.toDate().toString(Qt::ISODate));
+        return bindUtf8(stmt, index, value.toDate().toString(Qt::ISODate).toUtf8(), texts);
     case QMetaType::QDateTime:
-        return bindValue(stmt, index, value.toDateTime().toString(Qt::ISODateWithMs));
+        return bindUtf8(stmt, index, value.toDateTime().toString(Qt::ISODateWithMs).toUtf8(), texts);
     case QMetaType::QTime:
-        return bindValue(stmt, index, value.toTime().toString(QStringLiteral("HH:mm:ss")));
-    default: {
+        return bindUtf8(stmt, index, value.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8(), texts);
+    default:
         if (!value.canConvert<QString>())
             return SQLITE_MISMATCH;
-        const QByteArray text = value.toString().toUtf8();
-        return sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
+        return bindUtf8(stmt, index, value.toString().toUtf8(), texts);
     }
 }
 
@@ -144,8 +156,10 @@ void SqliteConnection::open(const QString &path)
 {
     close();
     sqlite3 *db = nullptr;
+    // Only the database worker uses a connection, so SQLite's own locking
+    // around every call is not needed.
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db))
                                    : QString::fromUtf8(sqlite3_errstr(rc));
@@ -213,11 +227,16 @@ Rows SqliteConnection::step(sqlite3_stmt *stmt, const QVariantList &args, int &n
     if (nextArg + wanted > args.size())
         throw DatabaseError(QStringLiteral("statement expects %1 values, %2 given")
                                 .arg(nextArg + wanted).arg(args.size()).toStdString());
+    BoundTexts texts;
     for (int i = 1; i <= wanted; ++i) {
-        if (bindValue(stmt, i, args.at(nextArg++)) != SQLITE_OK)
+        if (bindValue(stmt, i, args.at(nextArg++), texts) != SQLITE_OK)
             throw DatabaseError(QStringLiteral("cannot bind value %1").arg(nextArg).toStdString());
     }
+    return stepBound(stmt, columnNames, returnsRows);
+}
 
+Rows SqliteConnection::stepBound(sqlite3_stmt *stmt, QStringList *columnNames, bool *returnsRows)
+{
     Rows rows;
     int rc = sqlite3_step(stmt);
     // Read after the first step: a statement prepared before a schema change
@@ -319,38 +338,62 @@ Rows SqliteConnection::rawQuery(const QString &sql, const QVariantList &args)
     return run(sql, args);
 }
 
+sqlite3_stmt *SqliteConnection::keptStatement(const QString &sql)
+{
+    const auto cached = m_statements.find(sql);
+    if (cached != m_statements.end()) {
+        cached->lastUse = ++m_uses;
+        return cached->stmt;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(handle(), text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+        != SQLITE_OK)
+        fail(QStringLiteral("prepare failed"));
+    if (!stmt)
+        throw DatabaseError("empty statement");
+    cacheStatement(sql, stmt);
+    return stmt;
+}
+
 qint64 SqliteConnection::insert(const QString &table, const Row &values, ConflictAlgorithm conflict)
 {
-    // Built in one buffer: it is built once per row, and its text finds the
-    // statement prepared for the rows before.
-    QString sql;
-    sql.reserve(32 + table.size() + int(values.size()) * 24);
+    // Built in a buffer kept between rows: its text finds the statement
+    // prepared for the rows before, and the values are bound straight from
+    // the row.
+    QString &sql = m_insertText;
+    sql.resize(0);
     sql += QLatin1StringView("INSERT");
     sql += conflictClause(conflict);
     sql += QLatin1StringView(" INTO ");
     sql += table;
-    QVariantList args;
     if (values.isEmpty()) {
         sql += QLatin1StringView(" DEFAULT VALUES");
     } else {
-        args.reserve(values.size());
         sql += QLatin1StringView(" (");
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             if (it != values.cbegin())
                 sql += QLatin1StringView(", ");
             appendQuoted(sql, it.key());
-            args << it.value();
         }
         sql += QLatin1StringView(") VALUES (?");
         for (qsizetype i = 1; i < values.size(); ++i)
             sql += QLatin1StringView(", ?");
         sql += QLatin1Char(')');
     }
-    run(sql, args);
+    StatementGuard guard{keptStatement(sql), true};
+    BoundTexts texts;
+    int index = 1;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++index) {
+        if (bindValue(guard.stmt, index, it.value(), texts) != SQLITE_OK)
+            throw DatabaseError(QStringLiteral("cannot bind value %1").arg(index).toStdString());
+    }
+    bool returnsRows = false;
+    stepBound(guard.stmt, nullptr, &returnsRows);
     // An ignored conflict inserts nothing: there is no new row id to give.
-    if (sqlite3_changes(handle()) == 0)
+    if (sqlite3_changes(m_db) == 0)
         return 0;
-    return sqlite3_last_insert_rowid(handle());
+    return sqlite3_last_insert_rowid(m_db);
 }
 
 int SqliteConnection::update(const QString &table, const Row &values, const QString &where,

@@ -63,6 +63,10 @@ private:
     // Binds args from `nextArg` on and steps `stmt` to its end.
     Rows step(sqlite3_stmt *stmt, const QVariantList &args, int &nextArg, QStringList *columnNames,
               bool *returnsRows);
+    // Steps a statement whose values are bound to its end.
+    Rows stepBound(sqlite3_stmt *stmt, QStringList *columnNames, bool *returnsRows);
+    // The prepared statement of a one-statement text, kept for its next use.
+    sqlite3_stmt *keptStatement(const QString &sql);
     void cacheStatement(const QString &sql, sqlite3_stmt *stmt);
     void clearStatements();
     [[noreturn]] void fail(const QString &what) const;
@@ -70,6 +74,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QHash<QString, CachedStatement> m_statements;
+    QString m_insertText;
     quint64 m_uses = 0;
 };
 

@@ -188,64 +188,144 @@ pull_writer::Target targetOf(const PullPlan &plan)
     return target;
 }
 
-QCoro::Task<SyncEngine::PullOutcome> runPull(PullPlan plan)
+// What the fetching half of a pull hands the writing half: the pages read,
+// or the outcome the pull ends with before anything is written.
+struct Fetched
 {
-    // Every page is fetched and converted before the one write.
-    auto pages = std::make_shared<Pages>();
+    std::optional<SyncEngine::PullOutcome> final;
+    std::shared_ptr<Pages> pages = std::make_shared<Pages>();
     QJsonObject kept;
     int skipped = 0;
+};
+
+QVariantMap pageQuery(const PullPlan &plan, qint64 number)
+{
+    QVariantMap query = plan.query;
+    if (plan.paged) {
+        query.insert(QStringLiteral("per_page"), 1000);
+        query.insert(QStringLiteral("page"), number);
+        query.insert(QStringLiteral("all"), 1);
+    }
+    return query;
+}
+
+QFuture<std::shared_ptr<Page>> startReading(QByteArray bytes, const PullPlan &plan)
+{
+    ListRules rules;
+    rules.alternativeKey = plan.alternativeListKey;
+    rules.inDataOnly = plan.listInDataOnly;
+    rules.keptKeys = plan.keptKeys;
+    rules.sideKey = plan.sideListKey;
+    rules.sideConvert = plan.sideConvert;
+    return QtConcurrent::run(&readPage, std::move(bytes), rules, plan.convert, plan.label, plan.requireServerId);
+}
+
+// A page answered with another status than 200.
+SyncEngine::PullOutcome refused(const PullPlan &plan, int status)
+{
+    if (plan.otherSuccessSkips)
+        return SyncEngine::PullOutcome{};
+    return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(plan.label).arg(status));
+}
+
+enum class Step { next, done, invalid };
+
+// Takes page `number` into the pull; whether a later page follows. `last`
+// becomes the page count the page names.
+Step take(Fetched &into, std::shared_ptr<Page> page, qint64 number, const PullPlan &plan, qint64 &last)
+{
+    if (number == 1)
+        into.kept = page->kept;
+    if (!page->valid && !page->sideItems.isEmpty()) {
+        into.pages->append(std::move(page));
+        return Step::done;
+    }
+    if (!page->valid)
+        return plan.invalidSkips ? Step::done : Step::invalid;
+    if (page->listSize == 0) {
+        if (!page->sideItems.isEmpty())
+            into.pages->append(std::move(page));
+        return Step::done;
+    }
+    into.skipped += page->skipped;
+    const bool more = page->more;
+    last = page->lastPage;
+    into.pages->append(std::move(page));
+    // A server that never reaches its last page must not keep us here.
+    if (!plan.paged || !more || number >= last)
+        return Step::done;
+    return Step::next;
+}
+
+// Every page of a pull, fetched and converted, before its one write. Once a
+// page has named the page count, the later pages are asked for one after
+// another while the ones before them are read on workers.
+QCoro::Task<Fetched> fetchPull(PullPlan plan)
+{
+    Fetched fetched;
+    const SyncEngine::PullOutcome invalid =
+        failed(QStringLiteral("Gagal menarik data %1: respon server tidak valid.").arg(plan.label));
     std::exception_ptr error;
     try {
-        int number = 1;
+        qint64 number = 1;
+        qint64 last = 0;
         for (;;) {
-            QVariantMap query = plan.query;
-            if (plan.paged) {
-                query.insert(QStringLiteral("per_page"), 1000);
-                query.insert(QStringLiteral("page"), number);
-                query.insert(QStringLiteral("all"), 1);
-            }
+            const QVariantMap query = pageQuery(plan, number);
             api_http::Answer answer = co_await api_http::getBytes(plan.path, query);
             if (answer.status != 200) {
-                if (plan.otherSuccessSkips)
-                    co_return SyncEngine::PullOutcome{};
-                co_return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(plan.label).arg(answer.status));
+                fetched.final = refused(plan, answer.status);
+                co_return fetched;
             }
-            ListRules rules;
-            rules.alternativeKey = plan.alternativeListKey;
-            rules.inDataOnly = plan.listInDataOnly;
-            rules.keptKeys = plan.keptKeys;
-            rules.sideKey = plan.sideListKey;
-            rules.sideConvert = plan.sideConvert;
-            QFuture<std::shared_ptr<Page>> reading =
-                QtConcurrent::run(&readPage, std::move(answer.bytes), rules, plan.convert,
-                                  plan.label, plan.requireServerId);
+            QFuture<std::shared_ptr<Page>> reading = startReading(std::move(answer.bytes), plan);
             std::shared_ptr<Page> page = co_await reading;
-            if (number == 1)
-                kept = page->kept;
-            if (!page->valid && !page->sideItems.isEmpty()) {
-                pages->append(std::move(page));
-                break;
+            Step step = take(fetched, std::move(page), number, plan, last);
+            if (step == Step::invalid) {
+                fetched.final = invalid;
+                co_return fetched;
             }
-            if (!page->valid) {
-                if (plan.invalidSkips)
-                    break;
-                co_return failed(QStringLiteral("Gagal menarik data %1: respon server tidak valid.").arg(plan.label));
-            }
-            if (page->listSize == 0) {
-                if (!page->sideItems.isEmpty())
-                    pages->append(std::move(page));
-                break;
-            }
-            skipped += page->skipped;
-            const bool more = page->more;
-            const qint64 last = page->lastPage;
-            pages->append(std::move(page));
-            if (!plan.paged || !more)
-                break;
-            // A server that never reaches its last page must not keep us here.
-            if (number >= last)
+            if (step == Step::done)
                 break;
             ++number;
+
+            QList<QFuture<std::shared_ptr<Page>>> reads;
+            int refusal = 0;
+            std::exception_ptr lost;
+            for (qint64 ahead = number; ahead <= last; ++ahead) {
+                try {
+                    const QVariantMap aheadQuery = pageQuery(plan, ahead);
+                    api_http::Answer next = co_await api_http::getBytes(plan.path, aheadQuery);
+                    if (next.status != 200) {
+                        refusal = next.status;
+                        break;
+                    }
+                    reads.append(startReading(std::move(next.bytes), plan));
+                } catch (...) {
+                    lost = std::current_exception();
+                    break;
+                }
+            }
+            // Taken in order: a page that ends the list makes the later
+            // answers, and a failure after it, count for nothing.
+            for (QFuture<std::shared_ptr<Page>> &read : reads) {
+                std::shared_ptr<Page> later = co_await read;
+                step = take(fetched, std::move(later), number, plan, last);
+                if (step != Step::next)
+                    break;
+                ++number;
+            }
+            if (step == Step::invalid) {
+                fetched.final = invalid;
+                co_return fetched;
+            }
+            if (step == Step::done)
+                break;
+            if (refusal) {
+                fetched.final = refused(plan, refusal);
+                co_return fetched;
+            }
+            if (lost)
+                std::rethrow_exception(lost);
+            // The last page read names still more pages: go on from there.
         }
     } catch (...) {
         error = std::current_exception();
@@ -253,13 +333,20 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullPlan plan)
     if (error) {
         const api_http::Reason reason = api_http::describeFailure(error);
         qWarning().noquote() << "[SyncEngine] pull of" << plan.label << "failed:" << reason.text;
-        co_return failed(QStringLiteral("Gagal menarik data %1: ").arg(plan.label), reason);
+        fetched.final = failed(QStringLiteral("Gagal menarik data %1: ").arg(plan.label), reason);
     }
+    co_return fetched;
+}
 
+QCoro::Task<SyncEngine::PullOutcome> writePull(PullPlan plan, Fetched fetched)
+{
+    if (fetched.final)
+        co_return *fetched.final;
     SyncEngine::PullOutcome outcome;
-    outcome.kept = kept;
-    if (skipped > 0)
-        qWarning().noquote() << "[SyncEngine]" << skipped << "item(s) of" << plan.label << "skipped";
+    outcome.kept = fetched.kept;
+    if (fetched.skipped > 0)
+        qWarning().noquote() << "[SyncEngine]" << fetched.skipped << "item(s) of" << plan.label << "skipped";
+    const std::shared_ptr<Pages> pages = std::move(fetched.pages);
     qsizetype converted = 0;
     for (const auto &page : std::as_const(*pages))
         converted += page->items.size() + page->sideItems.size();
@@ -301,6 +388,12 @@ QCoro::Task<SyncEngine::PullOutcome> runPull(PullPlan plan)
     co_return outcome;
 }
 
+QCoro::Task<SyncEngine::PullOutcome> runPull(PullPlan plan)
+{
+    Fetched fetched = co_await fetchPull(plan);
+    co_return co_await writePull(std::move(plan), std::move(fetched));
+}
+
 PullPlan plan(QString table, QString label, QString path, sync_conversions::Converted (*convert)(const QJsonObject &),
                   Wipe wipe = Wipe::None)
 {
@@ -313,9 +406,7 @@ PullPlan plan(QString table, QString label, QString path, sync_conversions::Conv
     return s;
 }
 
-} // namespace
-
-QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
+PullPlan studentsPlan()
 {
     PullPlan s = plan(tables::students, QStringLiteral("siswa"), QStringLiteral("/students"),
                       &sync_conversions::student, Wipe::SyncedRows);
@@ -323,116 +414,205 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
     s.paged = true;
     s.alternativeListKey = QStringLiteral("students");
     s.linkByStudentNumber = true;
-    co_return co_await runPull(std::move(s));
+    return s;
 }
 
-QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
+PullPlan employeesPlan()
 {
     PullPlan s = plan(tables::employees, QStringLiteral("pegawai"), QStringLiteral("/employees"),
                       &sync_conversions::employee, Wipe::SyncedRows);
     s.convert = [](const QJsonObject &item, const QString &now) { return sync_conversions::employee(item, now); };
     s.paged = true;
     s.alternativeListKey = QStringLiteral("employees");
+    return s;
+}
+
+PullPlan classesPlan()
+{
+    return plan(tables::academicClasses, QStringLiteral("kelas"), QStringLiteral("/classes"),
+                &sync_conversions::schoolClass);
+}
+
+PullPlan academicYearsPlan()
+{
+    PullPlan s = plan(tables::academicYears, QStringLiteral("tahun pelajaran"), QStringLiteral("/academic-years"),
+                      &sync_conversions::academicYear);
+    s.childTable = tables::schoolYearPeriods;
+    s.requireServerId = false;
+    s.naturalKey = QStringLiteral("name");
+    return s;
+}
+
+PullPlan subjectsPlan()
+{
+    return plan(tables::subjects, QStringLiteral("mata pelajaran"), QStringLiteral("/subjects"),
+                &sync_conversions::subject, Wipe::ServerRows);
+}
+
+PullPlan scheduleCategoriesPlan()
+{
+    return plan(tables::scheduleCategories, QStringLiteral("kategori jadwal"), QStringLiteral("/schedule-categories"),
+                &sync_conversions::scheduleCategory);
+}
+
+PullPlan schedulePeriodsPlan()
+{
+    return plan(tables::schedulePeriods, QStringLiteral("jam pelajaran"), QStringLiteral("/schedule-periods"),
+                &sync_conversions::schedulePeriod);
+}
+
+PullPlan schedulesPlan()
+{
+    PullPlan s = plan(tables::schedules, QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
+                      &sync_conversions::schedule, Wipe::ServerRows);
+    s.query.insert(QStringLiteral("all_categories"), 1);
+    return s;
+}
+
+// Pulls one after another, each one's pages fetched while the one before
+// it writes (the writes keep their order). Stops after the first pull whose
+// failure ends the run, or, with `stopAtFailure`, after any failure. The
+// first pull's fetch may already be under way.
+QCoro::Task<QList<SyncEngine::PullOutcome>> runPulls(QList<PullPlan> plans, bool stopAtFailure,
+                                                     std::optional<QCoro::Task<Fetched>> ahead)
+{
+    QList<SyncEngine::PullOutcome> outcomes;
+    if (plans.isEmpty())
+        co_return outcomes;
+    if (!ahead)
+        ahead.emplace(fetchPull(plans.first()));
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        Fetched fetched = co_await std::move(*ahead);
+        ahead.reset();
+        const bool fetchFailed = fetched.final && fetched.final->failure;
+        const bool endsHere = fetchFailed && (stopAtFailure || fetched.final->endsRun);
+        if (!endsHere && i + 1 < plans.size())
+            ahead.emplace(fetchPull(plans[i + 1]));
+        SyncEngine::PullOutcome outcome = co_await writePull(plans[i], std::move(fetched));
+        outcomes.append(outcome);
+        if (outcome.failure && (stopAtFailure || outcome.endsRun)) {
+            // A fetch already under way is finished, and its pages dropped.
+            if (ahead)
+                co_await std::move(*ahead);
+            break;
+        }
+    }
+    co_return outcomes;
+}
+
+QList<PullPlan> registersOfRun()
+{
+    return {studentsPlan(),       employeesPlan(),          classesPlan(),         academicYearsPlan(),
+            subjectsPlan(),       scheduleCategoriesPlan(), schedulePeriodsPlan(), schedulesPlan()};
+}
+
+QCoro::Task<Fetched> fetchFirstOf(QList<PullPlan> plans)
+{
+    co_return co_await fetchPull(plans.first());
+}
+
+} // namespace
+
+QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
+{
+    PullPlan s = studentsPlan();
+    co_return co_await runPull(std::move(s));
+}
+
+QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
+{
+    PullPlan s = employeesPlan();
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullClassesOutcome()
 {
-    PullPlan s = plan(tables::academicClasses, QStringLiteral("kelas"),
-                                    QStringLiteral("/classes"), &sync_conversions::schoolClass);
+    PullPlan s = classesPlan();
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
 {
-    PullPlan s = plan(tables::academicYears, QStringLiteral("tahun pelajaran"),
-                      QStringLiteral("/academic-years"), &sync_conversions::academicYear);
-    s.childTable = tables::schoolYearPeriods;
-    s.requireServerId = false;
-    s.naturalKey = QStringLiteral("name");
+    PullPlan s = academicYearsPlan();
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSubjectsOutcome()
 {
-    PullPlan s = plan(tables::subjects, QStringLiteral("mata pelajaran"),
-                                    QStringLiteral("/subjects"), &sync_conversions::subject, Wipe::ServerRows);
+    PullPlan s = subjectsPlan();
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullScheduleCategoriesOutcome()
 {
-    PullPlan s = plan(tables::scheduleCategories, QStringLiteral("kategori jadwal"),
-                                    QStringLiteral("/schedule-categories"), &sync_conversions::scheduleCategory);
+    PullPlan s = scheduleCategoriesPlan();
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulePeriodsOutcome()
 {
-    PullPlan s = plan(tables::schedulePeriods, QStringLiteral("jam pelajaran"),
-                                    QStringLiteral("/schedule-periods"), &sync_conversions::schedulePeriod);
+    PullPlan s = schedulePeriodsPlan();
     co_return co_await runPull(std::move(s));
 }
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulesOutcome()
 {
-    PullPlan s = plan(tables::schedules, QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
-                      &sync_conversions::schedule, Wipe::ServerRows);
-    s.query.insert(QStringLiteral("all_categories"), 1);
+    PullPlan s = schedulesPlan();
     co_return co_await runPull(std::move(s));
+}
+
+struct SyncEngine::RegisterFetch
+{
+    std::optional<QCoro::Task<Fetched>> first;
+};
+
+std::shared_ptr<SyncEngine::RegisterFetch> SyncEngine::startRegistersOfRun()
+{
+    auto started = std::make_shared<RegisterFetch>();
+    started->first.emplace(fetchFirstOf(registersOfRun()));
+    return started;
+}
+
+QCoro::Task<QList<SyncEngine::PullOutcome>> SyncEngine::pullRegistersOfRun(std::shared_ptr<RegisterFetch> started)
+{
+    std::optional<QCoro::Task<Fetched>> first = std::move(started->first);
+    co_return co_await runPulls(registersOfRun(), false, std::move(first));
+}
+
+QCoro::Task<> SyncEngine::dropRegistersOfRun(std::shared_ptr<RegisterFetch> started)
+{
+    if (started->first)
+        co_await std::move(*started->first);
 }
 
 QCoro::Task<SyncEngine::AcademicReload> SyncEngine::pullAcademicReload()
 {
     // The reload's pulls take only a 200 answer with its list where they
     // expect it; anything else leaves that pull without effect.
-    const auto lenient = [](PullPlan &s, bool inDataOnly) {
+    const auto lenient = [](PullPlan s, bool inDataOnly) {
         s.otherSuccessSkips = true;
         s.invalidSkips = true;
         s.listInDataOnly = inDataOnly;
+        return s;
     };
-    AcademicReload reload;
-
-    PullPlan classes = plan(tables::academicClasses, QStringLiteral("kelas"), QStringLiteral("/classes"),
-                                &sync_conversions::schoolClass);
-    lenient(classes, true);
+    PullPlan classes = lenient(classesPlan(), true);
     classes.keptKeys = QStringList{QStringLiteral("grade_levels"), QStringLiteral("active_academic_year")};
-    PullOutcome outcome = co_await runPull(std::move(classes));
-    reload.classAnswer = outcome.kept;
-    if (outcome.failure)
-        co_return reload;
-
-    PullPlan years = plan(tables::academicYears, QStringLiteral("tahun pelajaran"),
-                              QStringLiteral("/academic-years"), &sync_conversions::academicYear);
-    years.childTable = tables::schoolYearPeriods;
-    years.requireServerId = false;
-    years.naturalKey = QStringLiteral("name");
-    lenient(years, false);
-    outcome = co_await runPull(std::move(years));
-    if (outcome.failure)
-        co_return reload;
-
-    PullPlan subjects = plan(tables::subjects, QStringLiteral("mata pelajaran"), QStringLiteral("/subjects"),
-                                 &sync_conversions::subject, Wipe::ServerRows);
-    lenient(subjects, true);
-    outcome = co_await runPull(std::move(subjects));
-    if (outcome.failure)
-        co_return reload;
-
-    PullPlan lessons = plan(tables::schedules, QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
-                                &sync_conversions::schedule, Wipe::ServerRows);
-    lessons.query.insert(QStringLiteral("all_categories"), 1);
+    PullPlan lessons = lenient(schedulesPlan(), true);
     lessons.sideListKey = QStringLiteral("categories");
     lessons.sideTable = tables::scheduleCategories;
     lessons.sideWipe = Wipe::ServerRows;
     lessons.sideConvert = [](const QJsonObject &item, const QString &) {
         return sync_conversions::scheduleCategory(item);
     };
-    lenient(lessons, true);
-    outcome = co_await runPull(std::move(lessons));
-    if (outcome.failure)
-        co_return reload;
-    reload.complete = true;
+    QList<PullPlan> plans{classes, lenient(academicYearsPlan(), false), lenient(subjectsPlan(), true), lessons};
+    const qsizetype wanted = plans.size();
+    std::optional<QCoro::Task<Fetched>> notStarted;
+    const QList<PullOutcome> outcomes = co_await runPulls(std::move(plans), true, std::move(notStarted));
+
+    AcademicReload reload;
+    if (!outcomes.isEmpty())
+        reload.classAnswer = outcomes.first().kept;
+    reload.complete = outcomes.size() == wanted && !outcomes.last().failure;
     co_return reload;
 }
 

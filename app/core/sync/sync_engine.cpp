@@ -154,18 +154,29 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
                 note(students.result);
         }
 
+        std::shared_ptr<RegisterFetch> registers;
         if (!runEnd) {
             error = nullptr;
             try {
-                const SyncResult updates = co_await pullUpdates();
-                pulled += updates.pulled();
-                note(updates);
+                const LetterAnswer letters = co_await fetchUpdates();
+                if (letters.failure) {
+                    note(*letters.failure);
+                } else {
+                    // The server has answered, so the registers it holds
+                    // after the pushes are fetched while the letters are written.
+                    registers = startRegistersOfRun();
+                    const SyncResult updates = co_await writeUpdates(letters.parsed);
+                    pulled += updates.pulled();
+                    note(updates);
+                }
             } catch (...) {
                 error = std::current_exception();
             }
             if (error)
                 failStep(error, QStringLiteral("Gagal menarik data surat: "));
         }
+        if (!runEnd && !registers)
+            registers = startRegistersOfRun();
 
         const auto count = [&](const PullOutcome &outcome) {
             pulled += outcome.count;
@@ -174,24 +185,18 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
             else if (outcome.failure)
                 note(*outcome.failure);
         };
-        using Pull = QCoro::Task<PullOutcome> (SyncEngine::*)();
-        const Pull pulls[] = {&SyncEngine::pullStudentsOutcome,          &SyncEngine::pullEmployeesOutcome,
-                              &SyncEngine::pullClassesOutcome,           &SyncEngine::pullAcademicYearsOutcome,
-                              &SyncEngine::pullSubjectsOutcome,          &SyncEngine::pullScheduleCategoriesOutcome,
-                              &SyncEngine::pullSchedulePeriodsOutcome,   &SyncEngine::pullSchedulesOutcome,
-                              &SyncEngine::pullSchoolSettingsOutcome};
-        for (const Pull pull : pulls) {
-            if (runEnd)
-                break;
-            const PullOutcome outcome = co_await (this->*pull)();
-            // The settings pull writes the profile; it counts as no record.
-            if (pull == &SyncEngine::pullSchoolSettingsOutcome) {
-                PullOutcome uncounted = outcome;
-                uncounted.count = 0;
-                count(uncounted);
-            } else {
+        if (registers && !runEnd) {
+            const QList<PullOutcome> outcomes = co_await pullRegistersOfRun(registers);
+            for (const PullOutcome &outcome : outcomes)
                 count(outcome);
-            }
+        } else if (registers) {
+            co_await dropRegistersOfRun(registers);
+        }
+        // The settings pull writes the profile; it counts as no record.
+        if (!runEnd) {
+            PullOutcome settings = co_await pullSchoolSettingsOutcome();
+            settings.count = 0;
+            count(settings);
         }
     } catch (...) {
         runEnd = SyncResult::failure(api_http::describeFailure(std::current_exception()).text);
@@ -317,6 +322,14 @@ QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
 
 QCoro::Task<SyncResult> SyncEngine::pullUpdates()
 {
+    const LetterAnswer answer = co_await fetchUpdates();
+    if (answer.failure)
+        co_return *answer.failure;
+    co_return co_await writeUpdates(answer.parsed);
+}
+
+QCoro::Task<SyncEngine::LetterAnswer> SyncEngine::fetchUpdates()
+{
     Database *db = co_await LocalDatabase::database();
     QueryOptions setting;
     setting.columns = {QStringLiteral("value")};
@@ -331,15 +344,26 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
             query.insert(QStringLiteral("last_synced_at"), last);
     }
 
+    LetterAnswer letters;
     api_http::Answer answer = co_await api_http::getBytes(QStringLiteral("/correspondence/sync-pull"), query);
-    if (answer.status != 200)
-        co_return SyncResult::failure(QStringLiteral("Respon server tidak valid."));
+    if (answer.status != 200) {
+        letters.failure = SyncResult::failure(QStringLiteral("Respon server tidak valid."));
+        co_return letters;
+    }
     // A school's letters make a large answer: parsed on a worker, and freed
     // on the database worker after the write, never on the UI thread.
     QFuture<std::shared_ptr<QJsonObject>> parsing = QtConcurrent::run(&parseObject, std::move(answer.bytes));
-    const std::shared_ptr<QJsonObject> parsed = co_await parsing;
-    if (!parsed || parsed->value(QLatin1String("success")) != QJsonValue(true))
-        co_return SyncResult::failure(QStringLiteral("Respon server tidak valid."));
+    letters.parsed = co_await parsing;
+    if (!letters.parsed || letters.parsed->value(QLatin1String("success")) != QJsonValue(true)) {
+        letters.failure = SyncResult::failure(QStringLiteral("Respon server tidak valid."));
+        letters.parsed.reset();
+    }
+    co_return letters;
+}
+
+QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> parsed)
+{
+    Database *db = co_await LocalDatabase::database();
     const QJsonObject &body = *parsed;
 
     // Everything is read and converted before the first write.

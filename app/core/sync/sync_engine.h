@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace velto {
@@ -93,6 +94,23 @@ private:
     QCoro::Task<PullOutcome> pullSchedulePeriodsOutcome();
     QCoro::Task<PullOutcome> pullSchedulesOutcome();
     QCoro::Task<PullOutcome> pullSchoolSettingsOutcome();
+    // The letters' answer, read, before anything is written.
+    struct LetterAnswer
+    {
+        std::optional<SyncResult> failure;
+        std::shared_ptr<QJsonObject> parsed;
+    };
+    QCoro::Task<LetterAnswer> fetchUpdates();
+    QCoro::Task<SyncResult> writeUpdates(std::shared_ptr<QJsonObject> parsed);
+
+    // The register pulls of a run in their order; the last one is the one
+    // that ended the run, when one did. The first one's pages are fetched
+    // from the start on (while the letters are written); the writes begin
+    // with the pull. A run that ends before drops the fetch.
+    struct RegisterFetch;
+    std::shared_ptr<RegisterFetch> startRegistersOfRun();
+    QCoro::Task<QList<PullOutcome>> pullRegistersOfRun(std::shared_ptr<RegisterFetch> started);
+    QCoro::Task<> dropRegistersOfRun(std::shared_ptr<RegisterFetch> started);
 };
 
 } // namespace velto

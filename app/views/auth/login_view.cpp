@@ -300,14 +300,15 @@ void LoginView::build()
     theme::setRole(m_errorBox, QStringLiteral("errorBox"));
     auto *errRow = new QHBoxLayout(m_errorBox);
     errRow->setContentsMargins(10, 8, 10, 8);
-    auto *errIcon = new QLabel(m_errorBox);
-    errIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_MessageBoxCritical), pal.error).pixmap(18, 18));
+    // Its picture is loaded with the first error: the style's icon files cost
+    // start-up time a screen without errors never needs.
+    m_errorIcon = new QLabel(m_errorBox);
     m_errorText = new QLabel(m_errorBox);
     m_errorText->setObjectName(QStringLiteral("loginErrorText"));
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setWordWrap(true);
     theme::setTone(m_errorText, QStringLiteral("error"));
-    errRow->addWidget(errIcon, 0, Qt::AlignTop);
+    errRow->addWidget(m_errorIcon, 0, Qt::AlignTop);
     errRow->addWidget(m_errorText, 1);
     m_errorBox->hide();
     col->addWidget(m_errorBox);
@@ -405,6 +406,9 @@ void LoginView::refresh()
 
     // Error box and the sign-in button.
     m_errorText->setText(m_errorMessage.value_or(QString()));
+    if (m_errorMessage && m_errorIcon->pixmap().isNull())
+        m_errorIcon->setPixmap(
+            icons::tinted(icons::standard(QStyle::SP_MessageBoxCritical), theme::palette().error).pixmap(18, 18));
     m_errorBox->setVisible(m_errorMessage.has_value());
     m_loginButton->setEnabled(!m_isLoading);
     m_loginButton->setText(m_isLoading ? QString() : QStringLiteral("Masuk ke Sistem"));

@@ -82,6 +82,7 @@ private:
     QToolButton *m_reveal = nullptr;
     QLabel *m_passwordError = nullptr;
     QWidget *m_errorBox = nullptr;
+    QLabel *m_errorIcon = nullptr;
     QLabel *m_errorText = nullptr;
     QPushButton *m_loginButton = nullptr;
     BusyIndicator *m_loginSpinner = nullptr;

@@ -58,13 +58,17 @@ void RootAuthRouter::build()
 
     if (wanted == Screen::main)
         loadFirstLetterPageAfterFrame();
-    if (wanted == m_screen && m_current)
+    // Nothing is painted before the window shows, so the splash is made then;
+    // a start whose checks decide first never makes it.
+    const bool splashDeferred = wanted == Screen::splash && !isVisible();
+    if (wanted == m_screen && (m_current || splashDeferred))
         return;
 
     QWidget *next = nullptr;
     switch (wanted) {
     case Screen::splash:
-        next = makeSplash();
+        if (!splashDeferred)
+            next = makeSplash();
         break;
     case Screen::login:
         next = new LoginView(m_app, this);
@@ -82,9 +86,21 @@ void RootAuthRouter::build()
     }
     m_current = next;
     m_screen = wanted;
-    m_layout->addWidget(next);
-    next->show();
+    if (next) {
+        m_layout->addWidget(next);
+        next->show();
+    }
     Q_EMIT screenChanged(wanted);
+}
+
+void RootAuthRouter::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_screen == Screen::splash && !m_current) {
+        build();
+        // The show laid the router out before the splash was there.
+        m_layout->activate();
+    }
 }
 
 void RootAuthRouter::loadFirstLetterPageAfterFrame()

@@ -33,6 +33,9 @@ Q_SIGNALS:
     // After each build that changed the screen shown.
     void screenChanged(RootAuthRouter::Screen screen);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void scheduleBuild();
     void build();

@@ -1,5 +1,7 @@
 #include "views/layout/shell_icons.h"
 
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -109,8 +111,18 @@ void draw(QPainter &p, Glyph glyph, const QColor &color)
 
 QIcon icon(Glyph glyph, const QColor &color, int size)
 {
+    // Screens are rebuilt with the same few icons; a sharp copy for a
+    // high-density screen is only drawn when one is attached.
+    // Never destroyed: pixmaps must not outlive the application object.
+    static auto &drawn = *new QHash<QString, QIcon>;
+    const QString key = QStringLiteral("%1/%2/%3").arg(int(glyph)).arg(color.rgba()).arg(size);
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
     QIcon out;
+    const qreal densest = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     for (const qreal scale : {1.0, 2.0}) {
+        if (scale > 1.0 && densest <= 1.0)
+            break;
         QPixmap pm(QSize(size, size) * scale);
         pm.setDevicePixelRatio(scale);
         pm.fill(Qt::transparent);
@@ -121,6 +133,7 @@ QIcon icon(Glyph glyph, const QColor &color, int size)
         p.end();
         out.addPixmap(pm);
     }
+    drawn.insert(key, out);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/local_database.h"
+#include "core/database/sqlite_database.h"
 #include "models/school_model.h"
 #include "support/await.h"
 #include "support/test_env.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QMap>
 #include <QSet>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -21,6 +23,7 @@ using velto::Database;
 using velto::DatabaseError;
 using velto::LocalDatabase;
 using velto::Rows;
+using velto::SqliteDatabase;
 using velto::test::await;
 using velto::test::ScopedEnv;
 
@@ -273,6 +276,30 @@ TEST_F(LocalDatabaseTest, ConcurrentFirstCallersShareOneOpen)
     Database *b = await(std::move(second));
     EXPECT_EQ(a, b);
     EXPECT_EQ(await(LocalDatabase::database()), a);
+}
+
+// Start-up decides "nobody signed in" without waiting while a first start
+// is still creating the file; never once the file existed or the open is done.
+TEST_F(LocalDatabaseTest, BeingCreatedOnlyWhileTheFirstOpenOfAMissingFileRuns)
+{
+    EXPECT_FALSE(LocalDatabase::isBeingCreated()); // not asked for yet
+
+    // The worker is held, so the open is still queued when it is asked.
+    QSemaphore hold;
+    SqliteDatabase::worker().start([&hold] { hold.acquire(); });
+    auto opening = LocalDatabase::database();
+    EXPECT_TRUE(LocalDatabase::isBeingCreated());
+    hold.release();
+    await(std::move(opening));
+    EXPECT_FALSE(LocalDatabase::isBeingCreated());
+
+    // The same file again: it exists, so it may hold a session.
+    LocalDatabase::resetForTests();
+    SqliteDatabase::worker().start([&hold] { hold.acquire(); });
+    auto reopening = LocalDatabase::database();
+    EXPECT_FALSE(LocalDatabase::isBeingCreated());
+    hold.release();
+    await(std::move(reopening));
 }
 
 TEST_F(LocalDatabaseTest, ResetLetsTheWorkAlreadyQueuedFinishFirst)

@@ -80,6 +80,54 @@ TEST_F(RegisterPullTest, FailedLaterPageWritesNothing)
     EXPECT_EQ(countRows("students", "server_id = 9001"), 1);
 }
 
+// Later pages are asked for while earlier ones are read; what counts is
+// still decided page by page, in order.
+TEST_F(RegisterPullTest, PagesCountInTheirOrderWhateverArrivesLater)
+{
+    struct Answer
+    {
+        int status = 200;
+        int items = 0;
+        int lastPage = 0;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Answer> pages;
+        int written;
+    };
+    const QList<Case> cases = {
+        {"an empty page ends the list; a failure after it counts for nothing", {{200, 1000, 4}, {200, 0, 4}, {500}, {200, 5, 4}}, 1000},
+        {"a later page that names more pages is followed", {{200, 1000, 2}, {200, 1000, 3}, {200, 7, 3}}, 2007},
+        {"a failure before the end writes nothing", {{200, 1000, 3}, {200, 1000, 3}, {500}}, 0},
+        {"a page that is no list fails the pull", {{200, 1000, 2}, {200, -1, 2}}, 0},
+    };
+    auto current = std::make_shared<QList<Answer>>();
+    server->setHandler("GET", "/students", [current](const velto::test::RecordedRequest &request) {
+        const QList<Answer> &pages = *current;
+        const int number = request.query.value("page").toInt();
+        if (number < 1 || number > pages.size())
+            return FakeReply::json(200, QJsonObject{{"success", true}, {"data", QJsonArray()}});
+        const Answer &answer = pages[number - 1];
+        if (answer.status != 200)
+            return FakeReply::error(answer.status, "Gagal");
+        if (answer.items < 0)
+            return FakeReply::json(200, QJsonObject{{"success", true}, {"data", "bukan daftar"}});
+        QJsonArray items;
+        for (int i = 1; i <= answer.items; ++i)
+            items.append(serverStudent(number * 10000 + i, QStringLiteral("Siswa %1-%2").arg(number).arg(i)));
+        return FakeReply::json(200, QJsonObject{{"success", true}, {"data", items}, {"current_page", number},
+                                                {"last_page", answer.lastPage}});
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        await(db()->execute(QStringLiteral("DELETE FROM students")));
+        *current = c.pages;
+        EXPECT_EQ(await(SyncEngine::instance().pullStudents()), c.written);
+        EXPECT_EQ(countRows("students"), c.written);
+    }
+}
+
 TEST_F(RegisterPullTest, ListShapesAndSinglePageWithoutPaging)
 {
     // No current_page: one page only, read from the `students` key.

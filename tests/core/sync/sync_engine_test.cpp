@@ -39,13 +39,18 @@ TEST_F(SyncEngineTest, FullRunTakesItsStepsInOrder)
 
     const SyncResult result = await(SyncEngine::instance().runFullSync());
 
-    const QStringList expected = {
-        "POST /correspondence/sync-push", "POST /students", "GET /correspondence/sync-pull",
-        "GET /correspondence/templates",  "GET /students",  "GET /employees",
-        "GET /classes",                   "GET /academic-years", "GET /subjects",
-        "GET /schedule-categories",       "GET /schedule-periods", "GET /schedules",
-        "GET /settings"};
-    EXPECT_EQ(requestLine(), expected);
+    // The pushes, then the letters; once they are answered, the registers
+    // in their order, while the letters (and the templates they lack) are
+    // written.
+    QStringList line = requestLine();
+    const QStringList first = {"POST /correspondence/sync-push", "POST /students", "GET /correspondence/sync-pull"};
+    EXPECT_EQ(line.mid(0, 3), first);
+    EXPECT_EQ(line.count("GET /correspondence/templates"), 1);
+    line.removeAll("GET /correspondence/templates");
+    const QStringList registers = {"GET /students",          "GET /employees",         "GET /classes",
+                                   "GET /academic-years",    "GET /subjects",          "GET /schedule-categories",
+                                   "GET /schedule-periods",  "GET /schedules",         "GET /settings"};
+    EXPECT_EQ(line.mid(3), registers);
     // Pulled: 2 letters (the pushed one comes back too), 2 students, 1 class.
     EXPECT_TRUE(result.success()) << result.message().toStdString();
     EXPECT_EQ(result.pushed(), 2);
