@@ -4,7 +4,6 @@
 #include "core/support/async.h"
 #include "core/support/error_text.h"
 #include "platform/engine_channels.h"
-#include "platform/memory.h"
 #include "platform/window_setup.h"
 #include "providers/app_scope.h"
 #include "velto_desktop_app.h"
@@ -82,7 +81,6 @@ QCoro::Task<> main(StartupOptions options)
         binding->addShutdownCallback([] { shutdownApplication(); });
 
     // 2. SQLite as the process-wide engine; the file opens at its first use.
-    platform::limitThreadHeaps();
     try {
         if (options.initDatabase)
             options.initDatabase();

@@ -12,7 +12,6 @@
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/sync/sync_engine.h"
-#include "platform/memory.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
 #include "support/test_env.h"
@@ -121,6 +120,20 @@ void answerUncompressed(test::FakeSchoolServer &server)
     server.setHandler("GET", "/correspondence/sync-pull", [letters, raw](const test::RecordedRequest &) {
         return raw(QJsonObject{{"success", true}, {"letters", letters}, {"synced_at", "2026-12-16T08:00:00"}});
     });
+}
+
+// The heap's share of the resident memory: code and data pages of the
+// libraries a sync uses for the first time are file pages and not counted.
+double anonymousMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
 }
 
 double residentMegabytes()
@@ -346,8 +359,10 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
 
     QThreadPool::globalInstance()->waitForDone();
     const double idleMb = residentMegabytes();
+    const double idleAnonMb = anonymousMegabytes();
     double worstStall = 0;
     double afterOursMb = 0;
+    double afterOursAnonMb = 0;
     for (auto _ : state) {
         server.clearLog();
         const SyncRun run = timedSync(7340);
@@ -359,6 +374,7 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
             // After our first sync, before the reference client adds its own.
             QThreadPool::globalInstance()->waitForDone();
             afterOursMb = residentMegabytes();
+            afterOursAnonMb = anonymousMegabytes();
         }
         timer.addOurs(run.ms);
         state.SetIterationTime(run.ms / 1000);
@@ -376,6 +392,9 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
     state.counters["rss_after_first_sync_mb"] = afterOursMb;
     std::printf("RSS   idle %.1f MB, after our first sync %.1f MB (+%.1f MB), after all runs and the reference %.1f MB\n",
                 idleMb, afterOursMb, afterOursMb - idleMb, afterMb);
+    std::printf("HEAP  anonymous pages idle %.1f MB, after our first sync %.1f MB (+%.1f MB; the in-process test "
+                "server's included)\n",
+                idleAnonMb, afterOursAnonMb, afterOursAnonMb - idleAnonMb);
     std::fflush(stdout);
 }
 
@@ -416,8 +435,6 @@ BENCHMARK(BM_UiStallAt20000Students)->Unit(benchmark::kMillisecond)->UseManualTi
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the program's start does, before any worker thread runs.
-    platform::limitThreadHeaps();
     QApplication app(argc, argv);
     test::ProcessProfile profile;
     benchmark::Initialize(&argc, argv);
