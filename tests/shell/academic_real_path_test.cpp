@@ -8,9 +8,6 @@
 #include "providers/academic_provider.h"
 #include "views/academic/tab_akademik_view.h"
 #include "support/find_child.h"
-#include "widgets/theme.h"
-
-#include <QApplication>
 
 #include <QAbstractItemModel>
 #include <QListView>
@@ -24,13 +21,6 @@ namespace {
 class AcademicRealPathTest : public RealPathFixture
 {
 protected:
-    // The program's own look, as the clerk sees it.
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        theme::applyTheme(*qApp);
-    }
-
     TabAkademikView *openAcademic()
     {
         mainWindow()->selectTab(RibbonTab::Academic);

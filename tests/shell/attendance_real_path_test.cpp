@@ -9,7 +9,6 @@
 #include "providers/attendance_provider.h"
 #include "views/attendance/presensi_pegawai_view.h"
 #include "views/attendance/presensi_siswa_view.h"
-#include "widgets/theme.h"
 #include "support/find_child.h"
 
 #include <QApplication>
@@ -24,11 +23,6 @@ namespace {
 class AttendanceRealPathTest : public RealPathFixture
 {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        theme::applyTheme(*qApp);
-    }
     void TearDown() override
     {
         host.reset();

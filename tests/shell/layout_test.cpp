@@ -9,7 +9,6 @@
 #include "support/geometry_check.h"
 #include "support/find_child.h"
 #include "views/layout/file_menu_overlay.h"
-#include "widgets/theme.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -54,12 +53,6 @@ void expectReadable(QWidget *widget, const QString &name)
 class ShellLayoutTest : public ShellFixture
 {
 protected:
-    void SetUp() override
-    {
-        theme::applyTheme(*qApp);
-        ShellFixture::SetUp();
-    }
-
     LoginView *openSignIn(const QString &address)
     {
         storeServer(address);
@@ -166,7 +159,6 @@ class MainWindowLayoutTest : public ShellFixture
 protected:
     void SetUp() override
     {
-        theme::applyTheme(*qApp);
         ShellFixture::SetUp();
         storeServer(server->baseUrl());
         scope = std::make_unique<AppScope>();

@@ -15,6 +15,7 @@
 #include "views/auth/login_view.h"
 #include "views/auth/root_auth_router.h"
 #include "views/layout/office_ribbon_scaffold.h"
+#include "widgets/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ class ShellFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The program's own look, as app start-up sets it.
+        theme::applyTheme(*qApp);
         binding = std::make_unique<FakeBinding>();
         connectivity = std::make_unique<FakeConnectivity>(*binding, QStringList{QStringLiteral("wifi")});
         windowControl = std::make_unique<FakeWindowControl>(*binding);

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -136,6 +137,7 @@ struct FakeSchoolServer::Impl
     QString prefix;
     httplib::Server server;
     std::thread thread;
+    std::atomic<bool> listening{false}; // true from the start of the accept loop's thread until it ends
     int port = 0;
     bool running = false;
 
@@ -912,10 +914,11 @@ bool FakeSchoolServer::start(int port, const QString &host)
         d->port = port;
     }
     d->running = true;
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
-    // stop() only reaches a server that is already in its accept loop.
-    for (int i = 0; i < 500 && !d->server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    d->listening = true;
+    d->thread = std::thread([this] {
+        d->server.listen_after_bind();
+        d->listening = false;
+    });
     return true;
 }
 
@@ -928,6 +931,11 @@ void FakeSchoolServer::stop()
         d->stopping = true;
     }
     d->stopCv.notify_all();
+    // The library's stop() does nothing until the accept loop has begun, and
+    // on a busy machine the thread may not have got there yet: without this
+    // wait the join below would wait for ever.
+    while (d->listening && !d->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d->server.stop();
     if (d->thread.joinable())
         d->thread.join();
