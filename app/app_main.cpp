@@ -4,11 +4,11 @@
 #include "core/support/async.h"
 #include "core/support/error_text.h"
 #include "platform/engine_channels.h"
-#include "platform/memory.h"
 #include "platform/window_setup.h"
 #include "providers/app_scope.h"
 #include "velto_desktop_app.h"
 #include "views/layout/startup_error_view.h"
+#include "widgets/theme.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -81,8 +81,9 @@ QCoro::Task<> main(StartupOptions options)
     if (auto *binding = channels.binding())
         binding->addShutdownCallback([] { shutdownApplication(); });
 
+    theme::preloadFonts();
+
     // 2. SQLite as the process-wide engine; the file opens at its first use.
-    platform::limitThreadHeaps();
     try {
         if (options.initDatabase)
             options.initDatabase();

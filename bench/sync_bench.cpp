@@ -2,7 +2,8 @@
 // realistic size, beside a bare client that fetches the same pages with a
 // plain QNetworkAccessManager and imports them with the SQLite C library in
 // one transaction; the longest gap of a UI-thread timer while it runs; and
-// the process's resident memory before and after.
+// the process's resident memory before and after. The server runs in a
+// child process, as the school's server is another machine.
 
 #include "bench_ratio.h"
 
@@ -12,7 +13,6 @@
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/sync/sync_engine.h"
-#include "platform/memory.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
 #include "support/test_env.h"
@@ -26,6 +26,8 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
@@ -35,6 +37,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 using namespace velto;
@@ -121,6 +125,20 @@ void answerUncompressed(test::FakeSchoolServer &server)
     server.setHandler("GET", "/correspondence/sync-pull", [letters, raw](const test::RecordedRequest &) {
         return raw(QJsonObject{{"success", true}, {"letters", letters}, {"synced_at", "2026-12-16T08:00:00"}});
     });
+}
+
+// The heap's share of the resident memory: code and data pages of the
+// libraries a sync uses for the first time are file pages and not counted.
+double anonymousMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
 }
 
 double residentMegabytes()
@@ -316,21 +334,123 @@ SyncRun timedSync(int expectedPulled)
     return run;
 }
 
-void startServer(test::FakeSchoolServer &server, int students, bool uncompressed)
+// The school's server in a process of its own: its heap and threads are
+// not ours to count. It prints the address it listens on, then one line
+// per request it answers, and ends when its input closes.
+class ServerProcess
 {
-    server.start();
+public:
+    ServerProcess(int students, bool uncompressed)
+    {
+        m_child.setProcessChannelMode(QProcess::SeparateChannels);
+        m_child.setStandardErrorFile(QProcess::nullDevice());
+        QStringList arguments{QStringLiteral("--serve=%1").arg(students)};
+        if (uncompressed)
+            arguments << QStringLiteral("--uncompressed");
+        m_child.start(QCoreApplication::applicationFilePath(), arguments);
+        while (m_baseUrl.isEmpty() && m_child.waitForReadyRead(60000))
+            read();
+    }
+    ~ServerProcess()
+    {
+        m_child.closeWriteChannel();
+        if (!m_child.waitForFinished(5000))
+            m_child.kill();
+    }
+    QString baseUrl() const { return m_baseUrl; }
+    void clearLog()
+    {
+        settle();
+        m_log.clear();
+    }
+    QList<test::RecordedRequest> requests()
+    {
+        settle();
+        return m_log;
+    }
+
+private:
+    // Takes every line printed so far, until none has come for a moment.
+    void settle()
+    {
+        read();
+        while (m_child.waitForReadyRead(150))
+            read();
+    }
+    void read()
+    {
+        while (m_child.canReadLine()) {
+            const QString line = QString::fromUtf8(m_child.readLine()).chopped(1);
+            const QStringList parts = line.split(QLatin1Char('\t'));
+            if (parts.size() == 2 && parts[0] == QLatin1String("URL")) {
+                m_baseUrl = parts[1];
+            } else if (parts.size() == 5 && parts[0] == QLatin1String("REQ")) {
+                test::RecordedRequest request;
+                request.method = parts[1];
+                request.path = parts[2];
+                request.fullPath = parts[3];
+                const QUrlQuery query(parts[4]);
+                for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded))
+                    request.query.insert(key, value);
+                m_log.append(request);
+            }
+        }
+    }
+
+    QProcess m_child;
+    QString m_baseUrl;
+    QList<test::RecordedRequest> m_log;
+};
+
+int serveChild(int argc, char **argv, int students, bool uncompressed)
+{
+    QCoreApplication app(argc, argv);
+    test::FakeSchoolServer server;
+    if (!server.start())
+        return 1;
     server.setRequireAuth(false);
     seed(server, students);
     if (uncompressed)
         answerUncompressed(server);
-    test::await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
+    std::printf("URL\t%s\n", server.baseUrl().toUtf8().constData());
+    std::fflush(stdout);
+    qsizetype printed = 0;
+    QTimer report;
+    report.setInterval(10);
+    QObject::connect(&report, &QTimer::timeout, [&] {
+        const QList<test::RecordedRequest> seen = server.requests();
+        for (; printed < seen.size(); ++printed) {
+            const test::RecordedRequest &r = seen[printed];
+            QUrlQuery query;
+            for (auto it = r.query.cbegin(); it != r.query.cend(); ++it)
+                query.addQueryItem(it.key(), it.value());
+            std::printf("REQ\t%s\t%s\t%s\t%s\n", r.method.toUtf8().constData(), r.path.toUtf8().constData(),
+                        r.fullPath.toUtf8().constData(), query.toString(QUrl::FullyEncoded).toUtf8().constData());
+        }
+        std::fflush(stdout);
+    });
+    report.start();
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        if (::read(0, buffer, sizeof buffer) <= 0)
+            app.quit();
+    });
+    const int code = app.exec();
+    server.stop();
+    std::_Exit(code);
+}
+
+void signInTo(const QString &baseUrl)
+{
+    test::await(CredentialVault::instance().setServerBaseUrl(baseUrl));
     // A full synchronisation runs signed in: requests carry the stored token.
     CredentialVault::UserSession session;
     session.email = QStringLiteral("tu@sekolah.sch.id");
     session.name = QStringLiteral("Tata Usaha");
     session.password = QStringLiteral("rahasia123");
     session.role = QStringLiteral("admin_sekolah");
-    session.serverUrl = server.baseUrl();
+    session.serverUrl = baseUrl;
     session.token = QStringLiteral("token-bench");
     test::await(CredentialVault::instance().saveUserSession(session));
     ApiClient::instance().resetClient();
@@ -338,16 +458,22 @@ void startServer(test::FakeSchoolServer &server, int students, bool uncompressed
 
 void runFullSyncBench(benchmark::State &state, bool uncompressed)
 {
-    test::FakeSchoolServer server;
-    startServer(server, 5000, uncompressed);
+    ServerProcess server(5000, uncompressed);
+    if (server.baseUrl().isEmpty()) {
+        state.SkipWithError("the server process did not start");
+        return;
+    }
+    signInTo(server.baseUrl());
     const QString origin = server.baseUrl().section(QLatin1Char('/'), 0, 2);
     BareClient bare(QDir(qEnvironmentVariable("APPDATA")).filePath(QStringLiteral("reference.db")));
     bench::RatioTimer timer;
 
     QThreadPool::globalInstance()->waitForDone();
     const double idleMb = residentMegabytes();
+    const double idleAnonMb = anonymousMegabytes();
     double worstStall = 0;
     double afterOursMb = 0;
+    double afterOursAnonMb = 0;
     for (auto _ : state) {
         server.clearLog();
         const SyncRun run = timedSync(7340);
@@ -359,6 +485,7 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
             // After our first sync, before the reference client adds its own.
             QThreadPool::globalInstance()->waitForDone();
             afterOursMb = residentMegabytes();
+            afterOursAnonMb = anonymousMegabytes();
         }
         timer.addOurs(run.ms);
         state.SetIterationTime(run.ms / 1000);
@@ -376,6 +503,8 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
     state.counters["rss_after_first_sync_mb"] = afterOursMb;
     std::printf("RSS   idle %.1f MB, after our first sync %.1f MB (+%.1f MB), after all runs and the reference %.1f MB\n",
                 idleMb, afterOursMb, afterOursMb - idleMb, afterMb);
+    std::printf("HEAP  anonymous pages idle %.1f MB, after our first sync %.1f MB (+%.1f MB)\n",
+                idleAnonMb, afterOursAnonMb, afterOursAnonMb - idleAnonMb);
     std::fflush(stdout);
 }
 
@@ -387,8 +516,12 @@ BENCHMARK(BM_FullSyncUncompressed)->Unit(benchmark::kMillisecond)->UseManualTime
 // The longest UI-thread stall while a school of 20,000 students syncs.
 void BM_UiStallAt20000Students(benchmark::State &state)
 {
-    test::FakeSchoolServer server;
-    startServer(server, 20000, false);
+    ServerProcess server(20000, false);
+    if (server.baseUrl().isEmpty()) {
+        state.SkipWithError("the server process did not start");
+        return;
+    }
+    signInTo(server.baseUrl());
     double worstStall = 0;
     double worstBusy = 0;
     for (auto _ : state) {
@@ -415,9 +548,13 @@ BENCHMARK(BM_UiStallAt20000Students)->Unit(benchmark::kMillisecond)->UseManualTi
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--serve=", 8) == 0) {
+            const bool uncompressed = i + 1 < argc && std::strcmp(argv[i + 1], "--uncompressed") == 0;
+            return serveChild(argc, argv, std::atoi(argv[i] + 8), uncompressed);
+        }
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // As the program's start does, before any worker thread runs.
-    platform::limitThreadHeaps();
     QApplication app(argc, argv);
     test::ProcessProfile profile;
     benchmark::Initialize(&argc, argv);

@@ -23,14 +23,4 @@ void releaseFreedMemory()
     });
 }
 
-void limitThreadHeaps()
-{
-#if defined(__GLIBC__)
-    // Four heaps keep parallel parsing from waiting on one another. A
-    // count set in the environment is left as it is.
-    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
-        mallopt(M_ARENA_MAX, 4);
-#endif
-}
-
 } // namespace velto::platform

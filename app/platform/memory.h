@@ -9,9 +9,4 @@ namespace velto::platform {
 // keep for the rest of the session.
 void releaseFreedMemory();
 
-// Caps the allocator's per-thread heaps. Each worker thread would otherwise
-// get a heap of its own, and each keeps what the pages it parsed left
-// behind. Called before the workers start.
-void limitThreadHeaps();
-
 } // namespace velto::platform

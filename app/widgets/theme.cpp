@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
+#include <QFontMetrics>
+#include <QThreadPool>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -66,6 +68,17 @@ QFont appFont(qreal pointSize)
     font.setPointSizeF(pointSize);
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+void preloadFonts()
+{
+    QThreadPool::globalInstance()->start([] {
+        for (const int weight : {QFont::Normal, QFont::DemiBold, QFont::Bold}) {
+            QFont font = appFont();
+            font.setWeight(QFont::Weight(weight));
+            QFontMetrics(font).horizontalAdvance(QStringLiteral("Masuk ke Sistem"));
+        }
+    });
 }
 
 QString css(const QColor &c)

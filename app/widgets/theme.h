@@ -51,6 +51,10 @@ QColor tone(const QColor &seed, int tone);
 
 const Palette &palette();
 QFont appFont(qreal pointSize = 9.5);
+
+// Loads the font list and the application font's faces on a worker, so
+// the first screen does not wait for them on the UI thread.
+void preloadFonts();
 QString styleSheet();
 
 // Palette, font, style and style sheet for the whole process.

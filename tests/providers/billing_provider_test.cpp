@@ -1,26 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "core/database/local_database.h"
-#include "core/network/api_client.h"
-#include "core/security/credential_vault.h"
 #include "providers/billing_provider.h"
 #include "support/await.h"
 #include "providers/wait_for.h"
 #include "support/outcome_printers.h"
 #include "support/fake_school_server.h"
+#include "support/sync_fixtures.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
-using velto::ApiClient;
 using velto::BillingProvider;
-using velto::CredentialVault;
 using velto::LocalDatabase;
 using velto::Outcome;
 using velto::test::await;
-using velto::test::FakeAccount;
 using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
 
@@ -72,14 +68,7 @@ class BillingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.start());
-        FakeAccount account;
-        account.email = QStringLiteral("tu@sekolah.id");
-        account.password = QStringLiteral("rahasia");
-        const QString token = server.addAccount(account);
-        await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
-        await(CredentialVault::instance().updateAuthToken(token, server.baseUrl()));
-        ApiClient::instance().resetClient();
+        ASSERT_NO_FATAL_FAILURE(velto::test::startSignedIn(server));
     }
 
     std::unique_ptr<BillingProvider> makeProvider()

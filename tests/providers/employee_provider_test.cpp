@@ -9,6 +9,7 @@
 #include "providers/wait_for.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
+#include "support/sync_fixtures.h"
 #include "support/network_fakes.h"
 
 #include <QJsonArray>
@@ -23,7 +24,6 @@ using velto::Outcome;
 using velto::QueryOptions;
 using velto::Row;
 using velto::test::await;
-using velto::test::FakeAccount;
 using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
 using velto::test::waitFor;
@@ -83,14 +83,7 @@ class EmployeeProviderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.start());
-        FakeAccount account;
-        account.email = QStringLiteral("tu@sekolah.id");
-        account.password = QStringLiteral("rahasia");
-        const QString token = server.addAccount(account);
-        await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
-        await(CredentialVault::instance().updateAuthToken(token, server.baseUrl()));
-        ApiClient::instance().resetClient();
+        ASSERT_NO_FATAL_FAILURE(velto::test::startSignedIn(server));
     }
 
     void serverDown()

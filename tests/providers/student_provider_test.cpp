@@ -1,20 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "core/database/local_database.h"
-#include "core/network/api_client.h"
-#include "core/security/credential_vault.h"
 #include "core/support/clock.h"
 #include "core/sync/sync_engine.h"
 #include "providers/student_provider.h"
 #include "providers/wait_for.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
+#include "support/sync_fixtures.h"
 
 #include <QJsonArray>
 
-using velto::ApiClient;
 using velto::Clock;
-using velto::CredentialVault;
 using velto::LocalDatabase;
 using velto::QueryOptions;
 using velto::Row;
@@ -22,7 +19,6 @@ using velto::Rows;
 using velto::StudentModel;
 using velto::StudentProvider;
 using velto::test::await;
-using velto::test::FakeAccount;
 using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
 using velto::test::waitFor;
@@ -70,14 +66,7 @@ protected:
     void SetUp() override
     {
         Clock::setForTests(QDateTime(QDate(2026, 7, 14), QTime(8, 0)));
-        ASSERT_TRUE(server.start());
-        FakeAccount account;
-        account.email = QStringLiteral("tu@sekolah.id");
-        account.password = QStringLiteral("rahasia");
-        const QString token = server.addAccount(account);
-        await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
-        await(CredentialVault::instance().updateAuthToken(token, server.baseUrl()));
-        ApiClient::instance().resetClient();
+        ASSERT_NO_FATAL_FAILURE(velto::test::startSignedIn(server));
     }
     void TearDown() override { Clock::resetForTests(); }
 

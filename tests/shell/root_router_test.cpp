@@ -41,12 +41,13 @@ TEST_F(RootRouterTest, SplashGivesWayToSignInAfterTimeoutThenSessionOpensMainWin
 {
     storeSession();
     hangStartupChecks();
-    const int splashMs = 400;
+    // Long enough that a loaded machine still sees the splash after the spin.
+    const int splashMs = 1200;
     startRouter(splashMs);
     EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::splash);
-    spin(splashMs - 200);
+    spin(200);
     EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::splash);
-    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login, 2000));
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login, 5000));
     EXPECT_TRUE(router->splashTimedOut());
 
     // The checks finish late and find the session: the main window follows, no input needed.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <stdexcept>
 
 namespace velto::test {
@@ -53,7 +55,12 @@ TEST_F(StartupTest, StartsTheRouterAndShowsTheWindowAfterItsOptions)
     ASSERT_TRUE(applicationScope());
     EXPECT_TRUE(applicationScope()->isCreated<AppProvider>()) << "the router's first build creates the session";
 
-    spin(200);
+    // The options run one call after another, beside the first screen's build.
+    const auto shown = [&] { return window->methods().endsWith(QStringLiteral("focus")); };
+    QElapsedTimer waited;
+    waited.start();
+    while (!shown() && waited.elapsed() < 10000)
+        spin(10);
     const QStringList methods = window->methods();
     ASSERT_GE(methods.size(), 3);
     EXPECT_EQ(methods.first(), QStringLiteral("ensureInitialized"));

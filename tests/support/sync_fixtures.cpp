@@ -7,6 +7,18 @@
 
 namespace velto::test {
 
+void startSignedIn(FakeSchoolServer &server)
+{
+    ASSERT_TRUE(server.start());
+    FakeAccount account;
+    account.email = QStringLiteral("tu@sekolah.id");
+    account.password = QStringLiteral("rahasia");
+    const QString token = server.addAccount(account);
+    await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
+    await(CredentialVault::instance().updateAuthToken(token, server.baseUrl()));
+    ApiClient::instance().resetClient();
+}
+
 void SyncServerTest::SetUp()
 {
     server = std::make_unique<FakeSchoolServer>();

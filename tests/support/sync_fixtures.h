@@ -16,6 +16,10 @@
 
 namespace velto::test {
 
+// Starts `server` with a clerk's account, stores its address and the
+// account's token, and rebuilds the client: the program signed in to it.
+void startSignedIn(FakeSchoolServer &server);
+
 class SyncServerTest : public ::testing::Test
 {
 protected:

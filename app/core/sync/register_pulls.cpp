@@ -217,7 +217,8 @@ QFuture<std::shared_ptr<Page>> startReading(QByteArray bytes, const PullPlan &pl
     rules.keptKeys = plan.keptKeys;
     rules.sideKey = plan.sideListKey;
     rules.sideConvert = plan.sideConvert;
-    return QtConcurrent::run(&readPage, std::move(bytes), rules, plan.convert, plan.label, plan.requireServerId);
+    return QtConcurrent::run(&sync_json::answerReaders(), &readPage, std::move(bytes), rules, plan.convert, plan.label,
+                             plan.requireServerId);
 }
 
 // A page answered with another status than 200.

@@ -352,7 +352,7 @@ QCoro::Task<SyncEngine::LetterAnswer> SyncEngine::fetchUpdates()
     }
     // A school's letters make a large answer: parsed on a worker, and freed
     // on the database worker after the write, never on the UI thread.
-    QFuture<std::shared_ptr<QJsonObject>> parsing = QtConcurrent::run(&parseObject, std::move(answer.bytes));
+    QFuture<std::shared_ptr<QJsonObject>> parsing = QtConcurrent::run(&sync_json::answerReaders(), &parseObject, std::move(answer.bytes));
     letters.parsed = co_await parsing;
     if (!letters.parsed || letters.parsed->value(QLatin1String("success")) != QJsonValue(true)) {
         letters.failure = SyncResult::failure(QStringLiteral("Respon server tidak valid."));

@@ -100,4 +100,15 @@ bool namesASchool(const QJsonObject &school)
     return false;
 }
 
+QThreadPool &answerReaders()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        p->setObjectName(QStringLiteral("velto-answers"));
+        return p;
+    }();
+    return *pool;
+}
+
 } // namespace velto::sync_json

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QThreadPool>
 #include <QVariantMap>
 
 #include <optional>
@@ -29,5 +30,10 @@ QVariantMap mergeSchoolSettings(const QJsonObject &body, const QString &placehol
 // Whether a school object names its school (`school_name` or `name`); one
 // that does not would only put placeholders over the local profile.
 bool namesASchool(const QJsonObject &school);
+
+// The threads that parse and convert the server's answers. Two keep pace
+// with the pages arriving; more would only spread what the parsing leaves
+// in the allocator over more per-thread heaps.
+QThreadPool &answerReaders();
 
 } // namespace velto::sync_json
