@@ -201,6 +201,7 @@ void SqliteConnection::fail(const QString &what) const
 
 void SqliteConnection::clearStatements()
 {
+    m_lastInsert = {};
     for (const CachedStatement &cached : std::as_const(m_statements))
         sqlite3_finalize(cached.stmt);
     m_statements.clear();
@@ -209,11 +210,16 @@ void SqliteConnection::clearStatements()
 void SqliteConnection::cacheStatement(const QString &sql, sqlite3_stmt *stmt)
 {
     if (m_statements.size() >= kStatementCacheSize) {
+        // The last insert's statement counts as just used: a loop of inserts
+        // takes it without a lookup that would say so.
+        const auto useOf = [this](const CachedStatement &c) { return c.stmt == m_lastInsert.stmt ? m_uses : c.lastUse; };
         auto oldest = m_statements.begin();
         for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
-            if (it->lastUse < oldest->lastUse)
+            if (useOf(*it) < useOf(*oldest))
                 oldest = it;
         }
+        if (oldest->stmt == m_lastInsert.stmt)
+            m_lastInsert = {};
         sqlite3_finalize(oldest->stmt);
         m_statements.erase(oldest);
     }
@@ -361,6 +367,12 @@ qint64 SqliteConnection::insert(const QString &table, const Row &values, Conflic
     // Built in a buffer kept between rows: its text finds the statement
     // prepared for the rows before, and the values are bound straight from
     // the row.
+    // Rows written in a loop have the same columns as the row before: the
+    // statement is taken straight from the last insert.
+    if (m_lastInsert.stmt && m_lastInsert.conflict == conflict && m_lastInsert.table == table
+        && sameKeys(m_lastInsert.columns, values)) {
+        return insertWith(m_lastInsert.stmt, values);
+    }
     QString &sql = m_insertText;
     sql.resize(0);
     sql += QLatin1StringView("INSERT");
@@ -381,7 +393,26 @@ qint64 SqliteConnection::insert(const QString &table, const Row &values, Conflic
             sql += QLatin1StringView(", ?");
         sql += QLatin1Char(')');
     }
-    StatementGuard guard{keptStatement(sql), true};
+    sqlite3_stmt *stmt = keptStatement(sql);
+    m_lastInsert = LastInsert{table, conflict, values.keys(), stmt};
+    return insertWith(stmt, values);
+}
+
+bool SqliteConnection::sameKeys(const QStringList &columns, const Row &values)
+{
+    if (columns.size() != values.size())
+        return false;
+    auto column = columns.cbegin();
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++column) {
+        if (*column != it.key())
+            return false;
+    }
+    return true;
+}
+
+qint64 SqliteConnection::insertWith(sqlite3_stmt *stmt, const Row &values)
+{
+    StatementGuard guard{stmt, true};
     BoundTexts texts;
     int index = 1;
     for (auto it = values.cbegin(); it != values.cend(); ++it, ++index) {

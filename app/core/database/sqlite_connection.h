@@ -67,6 +67,8 @@ private:
     Rows stepBound(sqlite3_stmt *stmt, QStringList *columnNames, bool *returnsRows);
     // The prepared statement of a one-statement text, kept for its next use.
     sqlite3_stmt *keptStatement(const QString &sql);
+    qint64 insertWith(sqlite3_stmt *stmt, const Row &values);
+    static bool sameKeys(const QStringList &columns, const Row &values);
     void cacheStatement(const QString &sql, sqlite3_stmt *stmt);
     void clearStatements();
     [[noreturn]] void fail(const QString &what) const;
@@ -75,6 +77,16 @@ private:
     sqlite3 *m_db = nullptr;
     QHash<QString, CachedStatement> m_statements;
     QString m_insertText;
+    // The statement of the last insert and what it was made for; it stays
+    // one of the kept statements.
+    struct LastInsert
+    {
+        QString table;
+        ConflictAlgorithm conflict = ConflictAlgorithm::None;
+        QStringList columns;
+        sqlite3_stmt *stmt = nullptr;
+    };
+    LastInsert m_lastInsert;
     quint64 m_uses = 0;
 };
 

@@ -104,7 +104,7 @@ QThreadPool &answerReaders()
 {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
-        p->setMaxThreadCount(2);
+        p->setMaxThreadCount(4);
         p->setObjectName(QStringLiteral("velto-answers"));
         return p;
     }();

@@ -31,7 +31,7 @@ QVariantMap mergeSchoolSettings(const QJsonObject &body, const QString &placehol
 // that does not would only put placeholders over the local profile.
 bool namesASchool(const QJsonObject &school);
 
-// The threads that parse and convert the server's answers. Two keep pace
+// The threads that parse and convert the server's answers. Four keep pace
 // with the pages arriving; more would only spread what the parsing leaves
 // in the allocator over more per-thread heaps.
 QThreadPool &answerReaders();

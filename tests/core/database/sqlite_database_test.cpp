@@ -172,3 +172,42 @@ TEST_F(SqliteDatabaseTest, StatementsKeptForReuseFollowSchemaChangesAndFailures)
     LocalDatabase::resetForTests();
     await(LocalDatabase::releaseMemory()); // nothing open: nothing to do
 }
+
+// Inserts in a loop reuse the last insert's statement; a row of another
+// table, conflict rule or set of columns must never take it, nor a
+// statement the cache has dropped since.
+TEST_F(SqliteDatabaseTest, InsertsWithOtherColumnsTablesOrRulesTakeTheirOwnStatement)
+{
+    await(db->transaction<void>([](Transaction &txn) {
+        txn.insert("students", Row{{"name", "Ani"}, {"nis", "1"}});
+        txn.insert("students", Row{{"name", "Budi"}, {"nisn", "99"}});
+        txn.insert("app_settings", Row{{"key", "nis"}, {"value", "2"}});
+        txn.insert("app_settings", Row{{"key", "nis"}, {"value", "3"}}, velto::ConflictAlgorithm::Replace);
+        txn.insert("app_settings", Row{{"key", "nis"}, {"value", "4"}}, velto::ConflictAlgorithm::Ignore);
+        // More texts than the cache keeps between two inserts of one shape.
+        txn.insert("students", Row{{"name", "Citra"}, {"nisn", "100"}});
+        for (int i = 0; i < 80; ++i)
+            txn.rawQuery(QStringLiteral("SELECT %1 AS n").arg(i));
+        txn.insert("students", Row{{"name", "Dewi"}, {"nisn", "101"}});
+        txn.insert("students", Row{{"name", "Eko"}, {"nis", "5"}});
+        for (int i = 0; i < 80; ++i)
+            txn.rawQuery(QStringLiteral("SELECT %1 AS m").arg(i));
+        txn.insert("students", Row{{"name", "Fajar"}, {"nisn", "102"}});
+    }));
+    const Rows students = await(db->rawQuery("SELECT name, nis, nisn FROM students ORDER BY id"));
+    ASSERT_EQ(students.size(), 6);
+    EXPECT_EQ(students[0].value("nis").toString(), "1");
+    EXPECT_FALSE(students[0].value("nisn").isValid());
+    EXPECT_FALSE(students[1].value("nis").isValid());
+    EXPECT_EQ(students[1].value("nisn").toString(), "99");
+    for (int i : {2, 3, 5})
+        EXPECT_FALSE(students[i].value("nis").isValid()) << i;
+    EXPECT_EQ(students[3].value("nisn").toString(), "101");
+    EXPECT_EQ(students[4].value("nis").toString(), "5");
+    EXPECT_FALSE(students[4].value("nisn").isValid());
+    EXPECT_EQ(students[5].value("name").toString(), "Fajar");
+    EXPECT_EQ(students[5].value("nisn").toString(), "102");
+    const Rows settings = await(db->rawQuery("SELECT value FROM app_settings WHERE key = 'nis'"));
+    ASSERT_EQ(settings.size(), 1);
+    EXPECT_EQ(settings[0].value("value").toString(), "3");
+}
