@@ -507,11 +507,6 @@ QList<PullPlan> registersOfRun()
             subjectsPlan(),       scheduleCategoriesPlan(), schedulePeriodsPlan(), schedulesPlan()};
 }
 
-QCoro::Task<Fetched> fetchFirstOf(QList<PullPlan> plans)
-{
-    co_return co_await fetchPull(plans.first());
-}
-
 } // namespace
 
 QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
@@ -564,20 +559,22 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulesOutcome()
 
 struct SyncEngine::RegisterFetch
 {
+    QList<PullPlan> plans = registersOfRun();
     std::optional<QCoro::Task<Fetched>> first;
 };
 
 std::shared_ptr<SyncEngine::RegisterFetch> SyncEngine::startRegistersOfRun()
 {
     auto started = std::make_shared<RegisterFetch>();
-    started->first.emplace(fetchFirstOf(registersOfRun()));
+    started->first.emplace(fetchPull(started->plans.first()));
     return started;
 }
 
 QCoro::Task<QList<SyncEngine::PullOutcome>> SyncEngine::pullRegistersOfRun(std::shared_ptr<RegisterFetch> started)
 {
     std::optional<QCoro::Task<Fetched>> first = std::move(started->first);
-    co_return co_await runPulls(registersOfRun(), false, std::move(first));
+    QList<PullPlan> plans = std::move(started->plans);
+    co_return co_await runPulls(std::move(plans), false, std::move(first));
 }
 
 QCoro::Task<> SyncEngine::dropRegistersOfRun(std::shared_ptr<RegisterFetch> started)
