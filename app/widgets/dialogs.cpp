@@ -1,6 +1,11 @@
 #include "widgets/dialogs.h"
 
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
 #include <QDialog>
+#include <QStyle>
+#include <QToolButton>
 #include <QWidget>
 
 namespace velto {
@@ -15,6 +20,19 @@ void closeTopDialog(QWidget *context)
         if (w->isWindow())
             return; // a plain window is not a dialog to close
     }
+}
+
+QToolButton *dialogCloseButton(QDialog *dialog, QWidget *parent, const QString &objectName,
+                               const QString &accessibleName)
+{
+    auto *cross = new QToolButton(parent);
+    cross->setObjectName(objectName);
+    cross->setIcon(icons::standard(QStyle::SP_TitleBarCloseButton));
+    cross->setAccessibleName(accessibleName);
+    cross->setToolTip(QStringLiteral("Tutup"));
+    theme::setRole(cross, QStringLiteral("icon"));
+    QObject::connect(cross, &QToolButton::clicked, dialog, &QDialog::reject);
+    return cross;
 }
 
 } // namespace velto

@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "core/support/clock.h"
 #include "providers/employee_provider.h"
+#include "widgets/dialogs.h"
 #include "widgets/record_form_fields.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
@@ -155,14 +156,9 @@ void EmployeeFormDialog::buildUi()
     titles->addWidget(titleLabel);
     titles->addWidget(subtitle);
     headerRow->addLayout(titles, 1);
-    auto *close = new QToolButton(header);
-    close->setObjectName(QStringLiteral("employeeFormClose"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close->setToolTip(QStringLiteral("Tutup"));
-    close->setAccessibleName(QStringLiteral("Tutup formulir"));
-    theme::setRole(close, QStringLiteral("icon"));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    headerRow->addWidget(close, 0, Qt::AlignTop);
+    headerRow->addWidget(
+        dialogCloseButton(this, header, QStringLiteral("employeeFormClose"), QStringLiteral("Tutup formulir")), 0,
+        Qt::AlignTop);
     root->addWidget(header);
 
     // Inputs, scrolling between header and buttons.

@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "providers/student_provider.h"
 #include "services/direct_print_service.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/record_form_fields.h"
 #include "widgets/snackbar_host.h"
@@ -162,14 +163,7 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     theme::setTone(subtitle, QStringLiteral("secondary"));
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
-    auto *cross = new QToolButton(this);
-    cross->setObjectName(QStringLiteral("qrCloseButton"));
-    cross->setIcon(icons::standard(QStyle::SP_TitleBarCloseButton));
-    cross->setAccessibleName(QStringLiteral("Tutup"));
-    cross->setToolTip(QStringLiteral("Tutup"));
-    theme::setRole(cross, QStringLiteral("icon"));
-    connect(cross, &QToolButton::clicked, this, &QDialog::reject);
-    head->addWidget(cross, 0, Qt::AlignTop);
+    head->addWidget(dialogCloseButton(this, this, QStringLiteral("qrCloseButton")), 0, Qt::AlignTop);
     root->addLayout(head);
 
     auto *choices = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "views/students/student_detail_dialog.h"
 
 #include "views/students/tab_siswa_view.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -68,14 +69,7 @@ StudentDetailDialog::StudentDetailDialog(const StudentModel &s, QWidget *parent)
     names->addWidget(name);
     names->addWidget(numbers);
     head->addLayout(names, 1);
-    auto *cross = new QToolButton(this);
-    cross->setObjectName(QStringLiteral("studentDetailCloseIcon"));
-    cross->setIcon(icons::standard(QStyle::SP_TitleBarCloseButton));
-    cross->setAccessibleName(QStringLiteral("Tutup"));
-    cross->setToolTip(QStringLiteral("Tutup"));
-    theme::setRole(cross, QStringLiteral("icon"));
-    connect(cross, &QToolButton::clicked, this, &QDialog::reject);
-    head->addWidget(cross, 0, Qt::AlignTop);
+    head->addWidget(dialogCloseButton(this, this, QStringLiteral("studentDetailCloseIcon")), 0, Qt::AlignTop);
     root->addLayout(head);
 
     auto *line = new QFrame(this);

@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "core/support/clock.h"
 #include "providers/student_provider.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/record_form_fields.h"
 #include "widgets/snackbar_host.h"
@@ -138,14 +139,7 @@ StudentFormDialog::StudentFormDialog(StudentProvider &students, QList<ClassModel
     titles->addWidget(title);
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("studentFormCloseButton"));
-    close->setIcon(icons::standard(QStyle::SP_TitleBarCloseButton));
-    close->setAccessibleName(QStringLiteral("Tutup"));
-    close->setToolTip(QStringLiteral("Tutup"));
-    theme::setRole(close, QStringLiteral("icon"));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    head->addWidget(close, 0, Qt::AlignTop);
+    head->addWidget(dialogCloseButton(this, this, QStringLiteral("studentFormCloseButton")), 0, Qt::AlignTop);
     root->addLayout(head);
 
     auto *tabs = new QHBoxLayout;
