@@ -7,6 +7,7 @@
 #include "platform/window_setup.h"
 #include "providers/app_scope.h"
 #include "velto_desktop_app.h"
+#include "views/auth/login_view.h"
 #include "views/layout/startup_error_view.h"
 #include "widgets/theme.h"
 
@@ -82,6 +83,7 @@ QCoro::Task<> main(StartupOptions options)
         binding->addShutdownCallback([] { shutdownApplication(); });
 
     theme::preloadFonts();
+    LoginView::prepareArtwork();
 
     // 2. SQLite as the process-wide engine; the file opens at its first use.
     try {

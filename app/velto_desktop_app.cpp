@@ -18,7 +18,8 @@ void VeltoDesktopApp::applyApplicationSettings()
     // Every Indonesian text is a literal of the screens; the toolkit's own
     // texts stay in US English.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    theme::applyTheme(*app);
+    // The main window takes the whole sheet when it is built.
+    theme::applyTheme(*app, theme::Sheet::firstScreens);
 }
 
 VeltoDesktopApp::VeltoDesktopApp(AppScope &scope, QWidget *parent) : QWidget(parent)

@@ -1,13 +1,15 @@
 #include "widgets/painted_shadow.h"
 
-#include <qdrawutil.h>
 #include <QEvent>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace velto {
@@ -45,8 +47,9 @@ void boxBlur(QImage &image, int radius, bool horizontal)
 }
 
 // A blurred rounded square whose middle row and column stretch: drawn as
-// nine pieces it makes the shadow of a panel of any size.
-QPixmap drawShadowTile(const ShadowLook &look)
+// nine pieces it makes the shadow of a panel of any size. Painting into an
+// image needs no GUI thread.
+QImage drawShadowTile(ShadowLook look)
 {
     const int blur = look.blurRadius;
     const int corner = std::max(look.cornerRadius, 1);
@@ -74,7 +77,19 @@ QPixmap drawShadowTile(const ShadowLook &look)
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(tinted.rect(), look.color);
     }
-    return QPixmap::fromImage(tinted);
+    return tinted;
+}
+
+QString keyOf(const ShadowLook &look)
+{
+    return QStringLiteral("%1/%2/%3").arg(look.blurRadius).arg(look.cornerRadius).arg(look.color.rgba());
+}
+
+// Tiles drawn on a worker and not taken yet; used from the GUI thread only.
+QHash<QString, QFuture<QImage>> &pendingTiles()
+{
+    static auto &futures = *new QHash<QString, QFuture<QImage>>;
+    return futures;
 }
 
 // Screens show the same few looks many times over.
@@ -82,14 +97,30 @@ QPixmap shadowTile(const ShadowLook &look)
 {
     // Never destroyed: pixmaps must not outlive the application object.
     static auto &tiles = *new QHash<QString, QPixmap>;
-    const QString key = QStringLiteral("%1/%2/%3").arg(look.blurRadius).arg(look.cornerRadius).arg(look.color.rgba());
-    auto found = tiles.constFind(key);
-    if (found == tiles.constEnd())
-        found = tiles.insert(key, drawShadowTile(look));
-    return *found;
+    const QString key = keyOf(look);
+    if (auto found = tiles.constFind(key); found != tiles.constEnd())
+        return *found;
+    // A tile the worker has finished is taken; one still being drawn is
+    // drawn here too rather than waited for.
+    QImage image;
+    if (auto prepared = pendingTiles().find(key); prepared != pendingTiles().end()) {
+        if (prepared->isFinished())
+            image = prepared->result();
+        pendingTiles().erase(prepared);
+    }
+    if (image.isNull())
+        image = drawShadowTile(look);
+    return *tiles.insert(key, QPixmap::fromImage(std::move(image)));
 }
 
 } // namespace
+
+void PaintedShadow::prepare(const ShadowLook &look)
+{
+    const QString key = keyOf(look);
+    if (!pendingTiles().contains(key))
+        pendingTiles().insert(key, QtConcurrent::run(&drawShadowTile, look));
+}
 
 PaintedShadow *PaintedShadow::attach(QWidget *panel, const ShadowLook &look)
 {
@@ -166,10 +197,28 @@ void PaintedShadow::paintEvent(QPaintEvent *)
     if (!m_panel)
         return;
     QPainter p(this);
-    const int edge = m_look.blurRadius + std::max(m_look.cornerRadius, 1);
-    const QMargins margins(edge, edge, edge, edge);
+    const int corner = std::max(m_look.cornerRadius, 1);
+    const int edge = m_look.blurRadius + corner;
     const QRect target = fullRect().translated(-pos());
-    qDrawBorderPixmap(&p, target, margins, m_tile);
+    // Nine pieces: corners as they are, edges and middle stretched. The
+    // middle lies under the panel's opaque face unless the offset moves it
+    // past the panel's rounding, so it is left out then.
+    const int side = m_tile.width();
+    const int sourceCuts[] = {0, edge, side - edge, side};
+    const int xCuts[] = {target.left(), target.left() + edge, target.right() + 1 - edge, target.right() + 1};
+    const int yCuts[] = {target.top(), target.top() + edge, target.bottom() + 1 - edge, target.bottom() + 1};
+    const bool middleHidden = std::abs(m_look.offset.x()) <= corner && std::abs(m_look.offset.y()) <= corner;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1 && middleHidden)
+                continue;
+            const QRect to(QPoint(xCuts[column], yCuts[row]), QPoint(xCuts[column + 1] - 1, yCuts[row + 1] - 1));
+            const QRect from(QPoint(sourceCuts[column], sourceCuts[row]),
+                             QPoint(sourceCuts[column + 1] - 1, sourceCuts[row + 1] - 1));
+            if (to.isValid() && from.isValid())
+                p.drawPixmap(to, m_tile, from);
+        }
+    }
 }
 
 } // namespace velto

@@ -28,6 +28,9 @@ public:
     // Puts a shadow under `panel`; it follows the panel's parent, geometry,
     // visibility and stacking, and goes with the panel.
     static PaintedShadow *attach(QWidget *panel, const ShadowLook &look);
+    // Draws the look's picture on a worker for a panel that will soon be
+    // shown; one not finished by then is drawn when the shadow is made.
+    static void prepare(const ShadowLook &look);
 
     QWidget *panel() const { return m_panel; }
 

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
-#include <QFontMetrics>
+#include <QDebug>
+#include <QFontDatabase>
+#include <QHash>
+#include <QStringTokenizer>
 #include <QThreadPool>
 #include <QStyleFactory>
 #include <QWidget>
@@ -72,13 +75,10 @@ QFont appFont(qreal pointSize)
 
 void preloadFonts()
 {
-    QThreadPool::globalInstance()->start([] {
-        for (const int weight : {QFont::Normal, QFont::DemiBold, QFont::Bold}) {
-            QFont font = appFont();
-            font.setWeight(QFont::Weight(weight));
-            QFontMetrics(font).horizontalAdvance(QStringLiteral("Masuk ke Sistem"));
-        }
-    });
+    // Only the font list: font engines are kept per thread, so faces loaded
+    // here would not serve the GUI thread, and loading them holds the font
+    // database's lock that the first screen waits on.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }
 
 QString css(const QColor &c)
@@ -135,20 +135,25 @@ void setStyleFlag(QWidget *widget, const char *name, bool on)
     setStyleHook(widget, name, on);
 }
 
-QString styleSheet()
+namespace {
+
+// The sheet with its colours named. A rule whose first line starts with "^"
+// styles the first screens (splash, sign-in, start-up error); those rules
+// alone make up the sheet those screens start with, so they must need no
+// other rule.
+QString sheetSource()
 {
-    const Palette &p = palette();
-    QString s = QStringLiteral(R"(
-QToolTip { color: white; background: %tooltip; border: none; padding: 4px 6px; }
+    return QStringLiteral(R"(
+^QToolTip { color: white; background: %tooltip; border: none; padding: 4px 6px; }
 QDialog { background: %surface; }
-QPushButton {
+^QPushButton {
   background: %primary; color: %onPrimary; border: none; border-radius: 6px;
   padding: 6px 16px; min-height: 20px; font-weight: 600;
 }
-QPushButton:hover { background: %primaryHover; }
-QPushButton:pressed { background: %primaryPressed; }
-QPushButton:disabled { background: %outlineVariant; color: %grey; }
-QPushButton:focus { outline: none; border: 2px solid %primaryContainerDark; }
+^QPushButton:hover { background: %primaryHover; }
+^QPushButton:pressed { background: %primaryPressed; }
+^QPushButton:disabled { background: %outlineVariant; color: %grey; }
+^QPushButton:focus { outline: none; border: 2px solid %primaryContainerDark; }
 QPushButton[role="outlined"] { background: transparent; color: %primary; border: 1px solid %outline; }
 QPushButton[role="outlined"]:hover { background: %primaryContainer; }
 QPushButton[role="text"] { background: transparent; color: %primary; }
@@ -156,20 +161,20 @@ QPushButton[role="text"]:hover { background: %primaryContainer; }
 QPushButton[role="danger"] { background: %error; color: %onError; }
 QPushButton[role="danger"]:hover { background: %errorHover; }
 QPushButton[role="outlined"]:disabled, QPushButton[role="text"]:disabled { background: transparent; color: %grey; }
-QPushButton[role="primary"] { background: %primary; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
-QPushButton[role="primary"]:hover { background: %primaryHover; }
-QPushButton[role="primary"]:disabled { background: %grey; color: %onPrimary; }
-QPushButton[role="hero"] { background: %primary; color: %onPrimary; border: none; border-radius: 8px; font-weight: bold; font-size: 11pt; }
-QPushButton[role="hero"]:hover { background: %primaryDarker; }
-QPushButton[role="hero"]:disabled { background: %primaryLighter; }
+^QPushButton[role="primary"] { background: %primary; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
+^QPushButton[role="primary"]:hover { background: %primaryHover; }
+^QPushButton[role="primary"]:disabled { background: %grey; color: %onPrimary; }
+^QPushButton[role="hero"] { background: %primary; color: %onPrimary; border: none; border-radius: 8px; font-weight: bold; font-size: 11pt; }
+^QPushButton[role="hero"]:hover { background: %primaryDarker; }
+^QPushButton[role="hero"]:disabled { background: %primaryLighter; }
 QPushButton[role="violet"] { background: %violet; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
 QPushButton[role="violet"]:disabled { background: %grey; color: %onPrimary; }
-QPushButton[role="link"] { background: transparent; color: %primary; border: none; padding: 6px 12px; }
-QPushButton[role="link"]:hover { background: %primaryContainer; border-radius: 4px; }
-QPushButton[role="option"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
-QPushButton[role="option"]:hover { background: %background; }
-QPushButton[role="option"]:disabled { color: %grey; }
-QPushButton[role="option"][selected="true"][tone="primary"] { background: %primaryContainer; color: %primary; border: 2px solid %primary; font-weight: bold; }
+^QPushButton[role="link"] { background: transparent; color: %primary; border: none; padding: 6px 12px; }
+^QPushButton[role="link"]:hover { background: %primaryContainer; border-radius: 4px; }
+^QPushButton[role="option"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
+^QPushButton[role="option"]:hover { background: %background; }
+^QPushButton[role="option"]:disabled { color: %grey; }
+^QPushButton[role="option"][selected="true"][tone="primary"] { background: %primaryContainer; color: %primary; border: 2px solid %primary; font-weight: bold; }
 QPushButton[role="option"][selected="true"][tone="violet"] { background: %violetContainer; color: %violet; border: 2px solid %violet; font-weight: bold; }
 QPushButton[role="option"][compact="true"] { padding: 4px 2px; }
 QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 6px 12px; }
@@ -178,7 +183,7 @@ QPushButton[role="modeTab"][selected="true"] { background: %violet; color: %onPr
 QPushButton[role="text"][compact="true"] { padding: 0px; }
 QToolButton[role="toggle"] { color: %grey; }
 QToolButton[role="toggle"][selected="true"] { color: %violet; }
-QPushButton[role="option"][selected="true"][tone="success"] { background: %successContainer; color: %success; border: 2px solid %success; font-weight: bold; }
+^QPushButton[role="option"][selected="true"][tone="success"] { background: %successContainer; color: %success; border: 2px solid %success; font-weight: bold; }
 QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
 QPushButton[role="success"]:hover { background: %successDark; }
 QPushButton[role="option"][selected="true"][tone="error"] { background: %errorContainer; color: %error; border: 2px solid %error; font-weight: bold; }
@@ -203,7 +208,7 @@ QPushButton[role="menuEntry"] { background: transparent; border: none; border-ra
 QPushButton[role="menuEntry"]:hover, QPushButton[role="menuEntry"]:focus { background: %background; border: none; }
 QPushButton[role="onDark"] { background: transparent; color: white; font-weight: 700; border: 1px solid rgba(255,255,255,150); border-radius: 4px; padding: 4px 12px; }
 QPushButton[role="onDark"]:hover { background: rgba(255,255,255,40); }
-QToolButton[role="icon"] { border: none; background: transparent; }
+^QToolButton[role="icon"] { border: none; background: transparent; }
 QToolButton[role="onPrimary"] { border: none; padding: 4px; border-radius: 4px; }
 QToolButton[role="onPrimary"]:hover { background: rgba(255,255,255,40); }
 QToolButton[role="onDark"] { color: white; background: transparent; border: none; padding: 2px 6px; }
@@ -218,34 +223,34 @@ QToolButton[role="ribbonTab"][selected="true"] { background: %background; color:
 QToolButton[role="fileTab"] { background: %primary; color: %onPrimary; font-weight: bold; border: none; padding: 0 12px; }
 QToolButton[role="ribbonTab"][compact="true"] { padding: 0 4px; font-size: 8.5pt; }
 QToolButton[role="fileTab"][compact="true"] { padding: 0 8px; font-size: 8.5pt; }
-QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDateEdit, QComboBox {
+^QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDateEdit, QComboBox {
   background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 5px 8px;
   selection-background-color: %primary; selection-color: %onPrimary;
 }
-QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDateEdit:focus, QComboBox:focus {
+^QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDateEdit:focus, QComboBox:focus {
   border: 2px solid %primary; padding: 4px 7px;
 }
-QLineEdit:disabled, QComboBox:disabled { color: %grey; background: %background; }
-QLineEdit[role="field"] { border: 1px solid %outline; border-radius: 6px; padding: 7px 8px; background: %surface; }
-QLineEdit[role="field"]:focus { border: 2px solid %primary; padding: 6px 7px; }
+^QLineEdit:disabled, QComboBox:disabled { color: %grey; background: %background; }
+^QLineEdit[role="field"] { border: 1px solid %outline; border-radius: 6px; padding: 7px 8px; background: %surface; }
+^QLineEdit[role="field"]:focus { border: 2px solid %primary; padding: 6px 7px; }
 QComboBox QAbstractItemView { background: %surface; selection-background-color: %primaryContainer; selection-color: %onSurface; }
 QTableView, QTreeView, QListView { background: %surface; border: 1px solid %outlineVariant; border-radius: 6px;
   gridline-color: %outlineVariant; selection-background-color: %primaryContainer; selection-color: %onSurface; }
 QListView[role="cardGrid"] { background: transparent; border: none; }
 QHeaderView::section { background: %background; color: %onSurfaceVariant; border: none;
   border-bottom: 1px solid %outlineVariant; padding: 6px; font-weight: 600; }
-QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
-QScrollBar::handle:vertical { background: %outlineVariant; border-radius: 5px; min-height: 24px; }
-QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
-QScrollBar::handle:horizontal { background: %outlineVariant; border-radius: 5px; min-width: 24px; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
-QScrollArea[role="clear"] { background: transparent; }
+^QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+^QScrollBar::handle:vertical { background: %outlineVariant; border-radius: 5px; min-height: 24px; }
+^QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+^QScrollBar::handle:horizontal { background: %outlineVariant; border-radius: 5px; min-width: 24px; }
+^QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+^QScrollArea[role="clear"] { background: transparent; }
 QProgressBar { background: %outlineVariant; border: none; border-radius: 4px; height: 8px; text-align: center; }
 QProgressBar::chunk { background: %primary; border-radius: 4px; }
 QProgressBar[tone="violet"]::chunk { background: %violet; }
 QProgressBar[tone="success"]::chunk { background: %success; }
-*[role="page"] { background: %background; }
-QFrame[role="card"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 8px; }
+^*[role="page"] { background: %background; }
+^QFrame[role="card"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 8px; }
 QFrame[role="card"][tone="muted"] { background: %background; }
 QFrame[role="segmentBar"] { background: %background; border-radius: 8px; border: none; }
 QWidget[role="sidePanel"] { border-right: 1px solid %outlineVariant; }
@@ -257,13 +262,13 @@ QFrame[role="card"][tone="error"] { border: 1px solid %error; }
 QFrame[role="subscription"] { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %violet, stop:1 %violetDeep); }
 QFrame[role="banner"] { background: %primaryTone20; border: none; }
 QFrame[role="banner"] QLabel { color: %onPrimary; background: transparent; }
-QFrame[role="panel"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 16px; }
+^QFrame[role="panel"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 16px; }
 QWidget[role="menuPanel"] { background: %surface; border-radius: 12px; }
-QFrame[role="box"] { background: %surfaceTint; border: 1px solid %outlineVariant; border-radius: 10px; }
-QFrame[role="errorBox"] { background: %errorContainer; border: 1px solid %error; border-radius: 8px; }
+^QFrame[role="box"] { background: %surfaceTint; border: 1px solid %outlineVariant; border-radius: 10px; }
+^QFrame[role="errorBox"] { background: %errorContainer; border: 1px solid %error; border-radius: 8px; }
 QFrame[role="offer"] { border: 2px solid %violet; border-radius: 8px; background: %violetContainer; }
 QFrame[role="dropZone"] { background: %background; border: 1px dashed %outline; border-radius: 10px; }
-QFrame[role="box"] QLabel, QFrame[role="errorBox"] QLabel { border: none; background: transparent; }
+^QFrame[role="box"] QLabel, QFrame[role="errorBox"] QLabel { border: none; background: transparent; }
 QFrame[role="line"] { background: %outlineVariant; border: none; }
 QFrame[role="hline"] { color: %outlineVariant; }
 QFrame[role="divider"] { background: %outline; border: none; }
@@ -274,11 +279,11 @@ QWidget[role="toolbar"] { background: %surface; border-bottom: 1px solid %outlin
 QWidget[role="tabBar"] { background: %surface; }
 QWidget[role="statusBar"] { background: %statusBar; border-top: 1px solid %outlineVariant; }
 QWidget[role="userChip"] { background: rgba(255,255,255,38); border-radius: 12px; }
-QLabel[role="emblem"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %brandDeep, stop:1 %brandLight); border-radius: 16px; border: none; }
-QLabel[role="cardTitle"] { font-weight: 700; font-size: 11pt; background: transparent; }
+^QLabel[role="emblem"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %brandDeep, stop:1 %brandLight); border-radius: 16px; border: none; }
+^QLabel[role="cardTitle"] { font-weight: 700; font-size: 11pt; background: transparent; }
 QLabel[role="dialogTitle"] { font-size: 12pt; font-weight: 700; }
-QLabel[role="heading"] { font-size: 17pt; font-weight: bold; color: %onSurface; border: none; }
-QLabel[role="fieldError"] { color: %error; font-size: 8pt; }
+^QLabel[role="heading"] { font-size: 17pt; font-weight: bold; color: %onSurface; border: none; }
+^QLabel[role="fieldError"] { color: %error; font-size: 8pt; }
 QLabel[role="ribbonCaption"] { color: %grey; font-size: 7.5pt; font-weight: 700; background: transparent; }
 QLabel[role="affix"] { background: %background; color: %onSurfaceVariant; border: 1px solid %outlineVariant; padding: 6px 10px; }
 QLabel[role="note"] { background: %background; border-radius: 6px; padding: 8px; font-weight: bold; }
@@ -293,68 +298,134 @@ QLabel[role="badge"][tone="amber"] { color: %amber; background: %amberContainer;
 QLabel[role="spark"] { color: %onPrimary; font-size: 20px; border-radius: 10px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %violet, stop:1 %primary); }
 QLabel[role="badge"][tone="primary"] { color: %onPrimary; background: %primary; }
 QLabel[role="badge"][tone="secondary"] { color: %onPrimary; background: %onSurfaceVariant; }
-*[tone="secondary"] { color: %onSurfaceVariant; }
-*[tone="muted"] { color: %grey; }
-*[tone="error"] { color: %error; }
-*[tone="success"] { color: %success; }
-*[tone="amber"] { color: %amber; }
-*[tone="orange"] { color: %orange; }
-*[tone="violet"] { color: %violet; }
-*[tone="primary"] { color: %primary; }
-*[tone="onSurface"] { color: %onSurface; }
+^*[tone="secondary"] { color: %onSurfaceVariant; }
+^*[tone="muted"] { color: %grey; }
+^*[tone="error"] { color: %error; }
+^*[tone="success"] { color: %success; }
+^*[tone="amber"] { color: %amber; }
+^*[tone="orange"] { color: %orange; }
+^*[tone="violet"] { color: %violet; }
+^*[tone="primary"] { color: %primary; }
+^*[tone="onSurface"] { color: %onSurface; }
 QLabel[tone="onPrimary"] { color: %onPrimary; background: transparent; }
-*[strong="true"] { font-weight: bold; }
+^*[strong="true"] { font-weight: bold; }
 )");
-    const QColor primary = p.primary;
-    const QList<std::pair<QString, QColor>> vars = {
-        {QStringLiteral("%primaryContainerDark"), tone(primary, 75)},
-        {QStringLiteral("%primaryContainer"), p.primaryContainer},
-        {QStringLiteral("%primaryTone85"), tone(primary, 85)},
-        {QStringLiteral("%primaryTone20"), tone(primary, 20)},
-        {QStringLiteral("%primaryDarker"), primary.darker(115)},
-        {QStringLiteral("%primaryLighter"), primary.lighter(130)},
-        {QStringLiteral("%primaryHover"), tone(primary, 35)},
-        {QStringLiteral("%primaryPressed"), tone(primary, 28)},
-        {QStringLiteral("%primary"), primary},
-        {QStringLiteral("%onPrimary"), p.onPrimary},
-        {QStringLiteral("%surface"), p.surface},
-        {QStringLiteral("%onSurfaceVariant"), p.onSurfaceVariant},
-        {QStringLiteral("%onSurface"), p.onSurface},
-        {QStringLiteral("%outlineVariant"), p.outlineVariant},
-        {QStringLiteral("%outline"), p.outline},
-        {QStringLiteral("%background"), p.background},
-        {QStringLiteral("%errorHover"), p.error.darker(115)},
-        {QStringLiteral("%error"), p.error},
-        {QStringLiteral("%onError"), p.onError},
-        {QStringLiteral("%grey"), p.grey},
-        {QStringLiteral("%successDark"), p.success.darker(130)},
-        {QStringLiteral("%successContainer"), p.successContainer},
-        {QStringLiteral("%success"), p.success},
-        {QStringLiteral("%violetWash"), wash(p.violet)},
-        {QStringLiteral("%violetDeep"), p.violet.darker(150)},
-        {QStringLiteral("%violetContainer"), p.violetContainer},
-        {QStringLiteral("%violet"), p.violet},
-        {QStringLiteral("%amber"), p.amber},
-        {QStringLiteral("%amberContainer"), p.amberContainer},
-        {QStringLiteral("%onAmberContainer"), p.onAmberContainer},
-        {QStringLiteral("%orange"), p.orange},
-        {QStringLiteral("%errorContainer"), p.errorContainer},
-        {QStringLiteral("%surfaceTint"), p.surfaceTint},
-        {QStringLiteral("%statusBar"), p.statusBar},
-        {QStringLiteral("%brandDeep"), p.brandDeep},
-        {QStringLiteral("%brandLight"), p.brandLight},
-        {QStringLiteral("%tooltip"), p.tooltip},
-    };
-    // Longer names first, so "%primaryContainer" is not eaten by "%primary".
-    auto ordered = vars;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
-    for (const auto &[name, colour] : ordered)
-        s.replace(name, css(colour));
-    return s;
 }
 
-void applyTheme(QApplication &app)
+// Every colour the sheet names, by its name after the "%".
+QHash<QString, QString> sheetColours()
+{
+    const Palette &p = palette();
+    const QColor primary = p.primary;
+    const std::pair<QString, QColor> colours[] = {
+        {QStringLiteral("primaryContainerDark"), tone(primary, 75)},
+        {QStringLiteral("primaryContainer"), p.primaryContainer},
+        {QStringLiteral("primaryTone85"), tone(primary, 85)},
+        {QStringLiteral("primaryTone20"), tone(primary, 20)},
+        {QStringLiteral("primaryDarker"), primary.darker(115)},
+        {QStringLiteral("primaryLighter"), primary.lighter(130)},
+        {QStringLiteral("primaryHover"), tone(primary, 35)},
+        {QStringLiteral("primaryPressed"), tone(primary, 28)},
+        {QStringLiteral("primary"), primary},
+        {QStringLiteral("onPrimary"), p.onPrimary},
+        {QStringLiteral("surface"), p.surface},
+        {QStringLiteral("onSurfaceVariant"), p.onSurfaceVariant},
+        {QStringLiteral("onSurface"), p.onSurface},
+        {QStringLiteral("outlineVariant"), p.outlineVariant},
+        {QStringLiteral("outline"), p.outline},
+        {QStringLiteral("background"), p.background},
+        {QStringLiteral("errorHover"), p.error.darker(115)},
+        {QStringLiteral("error"), p.error},
+        {QStringLiteral("onError"), p.onError},
+        {QStringLiteral("grey"), p.grey},
+        {QStringLiteral("successDark"), p.success.darker(130)},
+        {QStringLiteral("successContainer"), p.successContainer},
+        {QStringLiteral("success"), p.success},
+        {QStringLiteral("violetWash"), wash(p.violet)},
+        {QStringLiteral("violetDeep"), p.violet.darker(150)},
+        {QStringLiteral("violetContainer"), p.violetContainer},
+        {QStringLiteral("violet"), p.violet},
+        {QStringLiteral("amber"), p.amber},
+        {QStringLiteral("amberContainer"), p.amberContainer},
+        {QStringLiteral("onAmberContainer"), p.onAmberContainer},
+        {QStringLiteral("orange"), p.orange},
+        {QStringLiteral("errorContainer"), p.errorContainer},
+        {QStringLiteral("surfaceTint"), p.surfaceTint},
+        {QStringLiteral("statusBar"), p.statusBar},
+        {QStringLiteral("brandDeep"), p.brandDeep},
+        {QStringLiteral("brandLight"), p.brandLight},
+        {QStringLiteral("tooltip"), p.tooltip},
+    };
+    QHash<QString, QString> byName;
+    for (const auto &[name, colour] : colours)
+        byName.insert(name, css(colour));
+    return byName;
+}
+
+// The sheet with its colours filled in, in one pass over the text. The
+// first screens' sheet keeps only the marked rules, in their order, so
+// those screens look the same under both sheets.
+QString buildSheet(Sheet which)
+{
+    static const QHash<QString, QString> colours = sheetColours();
+    const QString source = sheetSource();
+    QString out;
+    out.reserve(source.size() + source.size() / 8);
+    bool inRule = false;
+    bool keep = true;
+    for (QStringView line : QStringTokenizer(source, u'\n')) {
+        if (!inRule) {
+            const bool marked = line.startsWith(u'^');
+            if (marked)
+                line = line.mid(1);
+            keep = which == Sheet::whole || marked;
+            inRule = line.contains(u'{') && !line.contains(u'}');
+        } else if (line.contains(u'}')) {
+            inRule = false;
+        }
+        if (!keep)
+            continue;
+        // Text up to each "%name" goes over as it is; the name becomes its colour.
+        for (qsizetype from = 0; from < line.size();) {
+            const qsizetype mark = line.indexOf(u'%', from);
+            if (mark < 0) {
+                out += line.sliced(from);
+                break;
+            }
+            out += line.sliced(from, mark - from);
+            qsizetype end = mark + 1;
+            while (end < line.size() && line[end].isLetterOrNumber())
+                ++end;
+            const QStringView name = line.sliced(mark + 1, end - mark - 1);
+            const auto found = colours.constFind(name.toString());
+            if (found == colours.constEnd()) {
+                qWarning().noquote() << "[theme] unknown colour in the style sheet:" << name;
+                out += line.sliced(mark, end - mark);
+            } else {
+                out += *found;
+            }
+            from = end;
+        }
+        out += u'\n';
+    }
+    return out;
+}
+
+} // namespace
+
+QString styleSheet(Sheet which)
+{
+    // Each is built on its first use: a start that never reaches the main
+    // window never builds the whole sheet.
+    if (which == Sheet::whole) {
+        static const QString whole = buildSheet(Sheet::whole);
+        return whole;
+    }
+    static const QString first = buildSheet(Sheet::firstScreens);
+    return first;
+}
+
+void applyTheme(QApplication &app, Sheet sheet)
 {
     const Palette &p = palette();
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
@@ -379,7 +450,15 @@ void applyTheme(QApplication &app)
         pal.setColor(QPalette::Disabled, role, p.grey);
     app.setPalette(pal);
     app.setFont(appFont());
-    app.setStyleSheet(styleSheet());
+    app.setStyleSheet(styleSheet(sheet));
+}
+
+void applyWholeStyleSheet()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    const QString &whole = styleSheet(Sheet::whole);
+    if (app && app->styleSheet() != whole)
+        app->setStyleSheet(whole);
 }
 
 } // namespace velto::theme

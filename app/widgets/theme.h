@@ -52,13 +52,20 @@ QColor tone(const QColor &seed, int tone);
 const Palette &palette();
 QFont appFont(qreal pointSize = 9.5);
 
-// Loads the font list and the application font's faces on a worker, so
-// the first screen does not wait for them on the UI thread.
+// Loads the font list on a worker, so the first screen does not wait for
+// it on the UI thread.
 void preloadFonts();
-QString styleSheet();
+
+// The first screens (splash, sign-in, start-up error) need a small part of
+// the sheet; the program starts with that part, which parses and matches
+// in a fraction of the time, and takes the whole sheet for the main window.
+enum class Sheet { firstScreens, whole };
+QString styleSheet(Sheet which = Sheet::whole);
 
 // Palette, font, style and style sheet for the whole process.
-void applyTheme(QApplication &app);
+void applyTheme(QApplication &app, Sheet sheet = Sheet::whole);
+// The whole sheet, when the process has only the first screens' part.
+void applyWholeStyleSheet();
 
 // "#rrggbb" for style sheets.
 QString css(const QColor &c);

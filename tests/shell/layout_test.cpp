@@ -8,7 +8,9 @@
 #include "support/accessibility.h"
 #include "support/geometry_check.h"
 #include "support/find_child.h"
+#include "views/auth/server_presets.h"
 #include "views/layout/file_menu_overlay.h"
+#include "views/layout/startup_error_view.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -119,6 +121,75 @@ TEST_F(ShellLayoutTest, SignInReadsInEveryMessageState)
         }));
         expectReadable(router.get(), QStringLiteral("sign_in_refused") + at);
     }
+}
+
+// The program starts with the first screens' part of the style sheet and
+// takes the whole sheet for the main window; a sign-in screen that needed a
+// rule outside that part would look different at start than after signing
+// out. Each state is drawn under both sheets and compared pixel for pixel.
+TEST_F(ShellLayoutTest, FirstScreensLookTheSameUnderTheirOwnSheet)
+{
+    // A blinking caret would differ from one picture to the next.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto sameUnderBoth = [&](QWidget *screen, const QString &state) {
+        qApp->setStyleSheet(theme::styleSheet(theme::Sheet::whole));
+        settle();
+        const QImage whole = screen->grab().toImage();
+        qApp->setStyleSheet(theme::styleSheet(theme::Sheet::firstScreens));
+        settle();
+        const QImage first = screen->grab().toImage();
+        qApp->setStyleSheet(theme::styleSheet(theme::Sheet::whole));
+        settle();
+        EXPECT_FALSE(whole.isNull());
+        EXPECT_TRUE(whole == first) << state.toStdString() << " differs under the first screens' sheet";
+    };
+
+    LoginView *view = openSignIn(server->baseUrl());
+    ASSERT_TRUE(view);
+    auto *serverUrl = child<QLineEdit>(view, "serverUrlField");
+    auto *login = child<QPushButton>(view, "loginButton");
+    for (const QSize &size : windowSizes()) {
+        router->resize(size);
+        const QString at = QStringLiteral(" at ") + sizeName(size);
+        sameUnderBoth(router.get(), QStringLiteral("connected") + at);
+
+        // A highlighted preset, then the other one.
+        serverUrl->setText(server_presets::cloud());
+        sameUnderBoth(router.get(), QStringLiteral("cloud preset") + at);
+        serverUrl->setText(server_presets::local());
+        sameUnderBoth(router.get(), QStringLiteral("local preset") + at);
+
+        serverUrl->setText(QStringLiteral("http://127.0.0.1:9/api"));
+        QTest::mouseClick(child<QPushButton>(view, "checkConnectionButton"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !view->isCheckingConnection() && view->connectionResult()
+                                           && !view->connectionResult()->success; }));
+        sameUnderBoth(router.get(), QStringLiteral("unreachable") + at);
+
+        serverUrl->clear();
+        child<QLineEdit>(view, "identifierField")->clear();
+        child<QLineEdit>(view, "passwordField")->clear();
+        QTest::mouseClick(login, Qt::LeftButton);
+        sameUnderBoth(router.get(), QStringLiteral("field errors") + at);
+
+        serverUrl->setText(server->baseUrl());
+        typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("salah"));
+        QTest::mouseClick(child<QToolButton>(view, "revealPasswordButton"), Qt::LeftButton);
+        QTest::mouseClick(login, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+            auto *box = view->findChild<QWidget *>(QStringLiteral("loginErrorBox"));
+            return box && box->isVisible() && login->isEnabled();
+        }));
+        child<QLineEdit>(view, "identifierField")->setFocus();
+        sameUnderBoth(router.get(), QStringLiteral("refused, password shown, identifier focused") + at);
+    }
+
+    StartupErrorView failure(QStringLiteral("Database lokal tidak dapat disiapkan"),
+                             QStringLiteral("Mesin database SQLite gagal dimulai.\nTutup aplikasi lalu jalankan kembali."));
+    failure.resize(1050, 700);
+    failure.show();
+    sameUnderBoth(&failure, QStringLiteral("start-up error"));
+    QApplication::setCursorFlashTime(flashTime);
 }
 
 TEST_F(ShellLayoutTest, SignInFieldsAndButtonsHaveNames)

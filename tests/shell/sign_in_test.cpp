@@ -49,6 +49,8 @@ protected:
 
 TEST_F(SignInTest, OnlineSignInOpensMainWindowAndStartsSilentSync)
 {
+    // As the program starts: the first screens' part of the style sheet.
+    theme::applyTheme(*qApp, theme::Sheet::firstScreens);
     LoginView *view = openSignIn(server->baseUrl());
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->connectionResult()->success);
@@ -66,6 +68,7 @@ TEST_F(SignInTest, OnlineSignInOpensMainWindowAndStartsSilentSync)
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
     ASSERT_TRUE(quickSyncEnabledAtFirstBuild.has_value());
     EXPECT_FALSE(*quickSyncEnabledAtFirstBuild);
+    EXPECT_EQ(qApp->styleSheet(), theme::styleSheet(theme::Sheet::whole)) << "the main window has the whole sheet";
 
     const auto logins = server->requests(QStringLiteral("POST"), QStringLiteral("/auth/login"));
     ASSERT_EQ(logins.size(), 1);

@@ -10,8 +10,11 @@
 #include "velto_desktop_app.h"
 #include "views/auth/root_auth_router.h"
 #include "views/layout/startup_error_view.h"
+#include "widgets/theme.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <QElapsedTimer>
 
@@ -54,6 +57,7 @@ TEST_F(StartupTest, StartsTheRouterAndShowsTheWindowAfterItsOptions)
     ASSERT_TRUE(root->router());
     ASSERT_TRUE(applicationScope());
     EXPECT_TRUE(applicationScope()->isCreated<AppProvider>()) << "the router's first build creates the session";
+    EXPECT_EQ(qApp->styleSheet(), theme::styleSheet(theme::Sheet::firstScreens));
 
     // The options run one call after another, beside the first screen's build.
     const auto shown = [&] { return window->methods().endsWith(QStringLiteral("focus")); };

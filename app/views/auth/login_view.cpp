@@ -37,6 +37,39 @@ const QString kPasswordRequired = QStringLiteral("Kata sandi wajib diisi");
 const QString kLoginFailed = QStringLiteral("Login gagal. Periksa email/username dan password.");
 const QString kAddressRequired = QStringLiteral("Isi alamat server terlebih dahulu.");
 
+// The screen's pictures, listed once so they can be drawn ahead on a worker.
+ShadowLook cardShadow()
+{
+    return {28, {0, 6}, QColor(0, 0, 0, 38), 16};
+}
+
+// In the order of ShellIcon.
+enum ShellIcon { kEmblem, kServer, kCloudPreset, kLocalPreset, kCheck, kIdentifier, kPassword };
+
+const QList<shell_icons::Drawing> &shellDrawings()
+{
+    using shell_icons::Glyph;
+    static const QList<shell_icons::Drawing> drawings = [] {
+        const auto &pal = theme::palette();
+        return QList<shell_icons::Drawing>{
+            {Glyph::school, Qt::white, 34},
+            {Glyph::laptop, pal.primary, 18},
+            {Glyph::cloud, pal.primary, 18},
+            {Glyph::laptop, pal.success, 18},
+            {Glyph::search, Qt::white, 16},
+            {Glyph::person, pal.onSurfaceVariant, 18},
+            {Glyph::lock, pal.onSurfaceVariant, 18},
+        };
+    }();
+    return drawings;
+}
+
+QIcon shellIcon(ShellIcon which)
+{
+    const shell_icons::Drawing &d = shellDrawings().at(which);
+    return shell_icons::icon(d.glyph, d.color, d.size);
+}
+
 // An eye, crossed out while the password is hidden.
 QIcon eyeIcon(bool crossed, const QColor &color)
 {
@@ -78,6 +111,12 @@ QLabel *errorLabel(QWidget *parent)
 
 } // namespace
 
+void LoginView::prepareArtwork()
+{
+    PaintedShadow::prepare(cardShadow());
+    shell_icons::prepare(shellDrawings());
+}
+
 LoginView::LoginView(AppProvider &app, QWidget *parent) : QWidget(parent), m_app(app)
 {
     setObjectName(QStringLiteral("loginView"));
@@ -116,7 +155,7 @@ void LoginView::build()
     card->setObjectName(QStringLiteral("loginCard"));
     card->setFixedWidth(500);
     theme::setRole(card, QStringLiteral("panel"));
-    PaintedShadow::attach(card, {28, {0, 6}, QColor(0, 0, 0, 38), 16});
+    PaintedShadow::attach(card, cardShadow());
     // Centred by stretches, not by alignment: an aligned item gets its plain
     // size hint, and the card would not grow for a message of more lines.
     auto *middle = new QHBoxLayout;
@@ -135,7 +174,7 @@ void LoginView::build()
     emblem->setFixedSize(64, 64);
     emblem->setAlignment(Qt::AlignCenter);
     theme::setRole(emblem, QStringLiteral("emblem"));
-    emblem->setPixmap(shell_icons::icon(shell_icons::Glyph::school, Qt::white, 34).pixmap(34, 34));
+    emblem->setPixmap(shellIcon(kEmblem).pixmap(34, 34));
     col->addWidget(emblem, 0, Qt::AlignHCenter);
     col->addSpacing(10);
     m_heading = new QLabel(card);
@@ -161,7 +200,7 @@ void LoginView::build()
     sc->setSpacing(8);
     auto *titleRow = new QHBoxLayout;
     auto *serverIcon = new QLabel(server);
-    serverIcon->setPixmap(shell_icons::icon(shell_icons::Glyph::laptop, pal.primary, 18).pixmap(18, 18));
+    serverIcon->setPixmap(shellIcon(kServer).pixmap(18, 18));
     auto *serverTitle = new QLabel(QStringLiteral("Konfigurasi Server API"), server);
     serverTitle->setTextFormat(Qt::PlainText);
     theme::setStrong(serverTitle);
@@ -177,10 +216,10 @@ void LoginView::build()
     presets->setSpacing(8);
     m_cloudPreset = new QPushButton(QStringLiteral("Online (velto)"), server);
     m_cloudPreset->setObjectName(QStringLiteral("cloudPreset"));
-    m_cloudPreset->setIcon(shell_icons::icon(shell_icons::Glyph::cloud, pal.primary, 18));
+    m_cloudPreset->setIcon(shellIcon(kCloudPreset));
     m_localPreset = new QPushButton(QStringLiteral("Offline / Lokal"), server);
     m_localPreset->setObjectName(QStringLiteral("localPreset"));
-    m_localPreset->setIcon(shell_icons::icon(shell_icons::Glyph::laptop, pal.success, 18));
+    m_localPreset->setIcon(shellIcon(kLocalPreset));
     for (QPushButton *b : {m_cloudPreset, m_localPreset}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(34);
@@ -211,7 +250,7 @@ void LoginView::build()
     m_checkButton = new QPushButton(QStringLiteral("Cek Koneksi"), server);
     m_checkButton->setObjectName(QStringLiteral("checkConnectionButton"));
     m_checkButton->setAccessibleName(QStringLiteral("Cek Koneksi"));
-    m_checkButton->setIcon(shell_icons::icon(shell_icons::Glyph::search, Qt::white, 16));
+    m_checkButton->setIcon(shellIcon(kCheck));
     m_checkButton->setCursor(Qt::PointingHandCursor);
     m_checkButton->setFixedHeight(34);
     m_serverUrl->setFixedHeight(34);
@@ -251,7 +290,7 @@ void LoginView::build()
     m_identifier = new QLineEdit(card);
     m_identifier->setObjectName(QStringLiteral("identifierField"));
     m_identifier->setPlaceholderText(QStringLiteral("admin@sekolah.sch.id atau username / NIP"));
-    m_identifier->addAction(shell_icons::icon(shell_icons::Glyph::person, pal.onSurfaceVariant, 18),
+    m_identifier->addAction(shellIcon(kIdentifier),
                             QLineEdit::LeadingPosition);
     theme::setRole(m_identifier, QStringLiteral("field"));
     form_fields::nameByCaption(identifierLabel, m_identifier);
@@ -271,7 +310,7 @@ void LoginView::build()
     m_password->setObjectName(QStringLiteral("passwordField"));
 
     m_password->setPlaceholderText(QStringLiteral("••••••••"));
-    m_password->addAction(shell_icons::icon(shell_icons::Glyph::lock, pal.onSurfaceVariant, 18),
+    m_password->addAction(shellIcon(kPassword),
                           QLineEdit::LeadingPosition);
     theme::setRole(m_password, QStringLiteral("field"));
     form_fields::nameByCaption(passwordLabel, m_password);

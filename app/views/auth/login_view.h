@@ -30,6 +30,10 @@ public:
     explicit LoginView(AppProvider &app, QWidget *parent = nullptr);
     ~LoginView() override;
 
+    // Starts drawing the screen's shadow and icons on a worker, for a start
+    // that may show this screen first.
+    static void prepareArtwork();
+
     // View state.
     bool isLoading() const { return m_isLoading; }
     bool obscurePassword() const { return m_obscurePassword; }

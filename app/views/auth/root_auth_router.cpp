@@ -74,6 +74,7 @@ void RootAuthRouter::build()
         next = new LoginView(m_app, this);
         break;
     case Screen::main:
+        theme::applyWholeStyleSheet();
         next = new OfficeRibbonScaffold(m_scope, this);
         break;
     case Screen::none:

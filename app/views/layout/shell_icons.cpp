@@ -1,10 +1,13 @@
 #include "views/layout/shell_icons.h"
 
+#include <QFuture>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velto::shell_icons {
 
@@ -107,32 +110,90 @@ void draw(QPainter &p, Glyph glyph, const QColor &color)
     }
 }
 
-} // namespace
-
-QIcon icon(Glyph glyph, const QColor &color, int size)
+QString keyOf(Glyph glyph, const QColor &color, int size)
 {
-    // Screens are rebuilt with the same few icons; a sharp copy for a
-    // high-density screen is only drawn when one is attached.
-    // Never destroyed: pixmaps must not outlive the application object.
-    static auto &drawn = *new QHash<QString, QIcon>;
-    const QString key = QStringLiteral("%1/%2/%3").arg(int(glyph)).arg(color.rgba()).arg(size);
-    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
-        return *found;
-    QIcon out;
+    return QStringLiteral("%1/%2/%3").arg(int(glyph)).arg(color.rgba()).arg(size);
+}
+
+// The scales an icon is drawn at: a sharp copy for a high-density screen
+// only when one is attached.
+QList<qreal> scales()
+{
     const qreal densest = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    for (const qreal scale : {1.0, 2.0}) {
-        if (scale > 1.0 && densest <= 1.0)
-            break;
-        QPixmap pm(QSize(size, size) * scale);
-        pm.setDevicePixelRatio(scale);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
+    return densest > 1.0 ? QList<qreal>{1.0, 2.0} : QList<qreal>{1.0};
+}
+
+// Painting into an image needs no GUI thread.
+QList<QImage> drawImages(Glyph glyph, QColor color, int size, QList<qreal> atScales)
+{
+    QList<QImage> images;
+    for (const qreal scale : atScales) {
+        QImage image(QSize(size, size) * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(size / 24.0, size / 24.0);
         draw(p, glyph, color);
         p.end();
-        out.addPixmap(pm);
+        images.append(std::move(image));
     }
+    return images;
+}
+
+using Batch = QHash<QString, QList<QImage>>;
+
+// Icons drawn on a worker and not taken yet, by key; the icons of one
+// prepare() share one future. Used from the GUI thread only.
+QHash<QString, QFuture<Batch>> &pending()
+{
+    static auto &futures = *new QHash<QString, QFuture<Batch>>;
+    return futures;
+}
+
+} // namespace
+
+void prepare(const QList<Drawing> &drawings)
+{
+    QList<Drawing> wanted;
+    for (const Drawing &d : drawings)
+        if (!pending().contains(keyOf(d.glyph, d.color, d.size)))
+            wanted.append(d);
+    if (wanted.isEmpty())
+        return;
+    // One task for all: each task of the pool may start a thread of its own.
+    const QList<qreal> atScales = scales();
+    const QFuture<Batch> batch = QtConcurrent::run([wanted, atScales] {
+        Batch images;
+        for (const Drawing &d : wanted)
+            images.insert(keyOf(d.glyph, d.color, d.size), drawImages(d.glyph, d.color, d.size, atScales));
+        return images;
+    });
+    for (const Drawing &d : wanted)
+        pending().insert(keyOf(d.glyph, d.color, d.size), batch);
+}
+
+QIcon icon(Glyph glyph, const QColor &color, int size)
+{
+    // Screens are rebuilt with the same few icons.
+    // Never destroyed: pixmaps must not outlive the application object.
+    static auto &drawn = *new QHash<QString, QIcon>;
+    const QString key = keyOf(glyph, color, size);
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
+    // One the worker has finished is taken; one it is still drawing is drawn
+    // here too rather than waited for.
+    QList<QImage> images;
+    if (auto prepared = pending().find(key); prepared != pending().end()) {
+        if (prepared->isFinished())
+            images = prepared->result().value(key);
+        pending().erase(prepared);
+    }
+    if (images.isEmpty())
+        images = drawImages(glyph, color, size, scales());
+    QIcon out;
+    for (QImage &image : images)
+        out.addPixmap(QPixmap::fromImage(std::move(image)));
     drawn.insert(key, out);
     return out;
 }
