@@ -171,7 +171,7 @@ QPushButton[role="violet"] { background: %violet; color: %onPrimary; font-weight
 QPushButton[role="violet"]:disabled { background: %grey; color: %onPrimary; }
 ^QPushButton[role="link"] { background: transparent; color: %primary; border: none; padding: 6px 12px; }
 ^QPushButton[role="link"]:hover { background: %primaryContainer; border-radius: 4px; }
-^QPushButton[role="option"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
+^QPushButton[role="option"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; font-weight: normal; }
 ^QPushButton[role="option"]:hover { background: %background; }
 ^QPushButton[role="option"]:disabled { color: %grey; }
 ^QPushButton[role="option"][selected="true"][tone="primary"] { background: %primaryContainer; color: %primary; border: 2px solid %primary; font-weight: bold; }

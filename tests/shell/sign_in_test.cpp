@@ -284,6 +284,10 @@ TEST_F(SignInTest, TypingAPresetAddressHighlightsThatPreset)
     child<QLineEdit>(view, "serverUrlField")->setText(QStringLiteral("https://api.velto.id/api"));
     EXPECT_EQ(view->highlightedPreset(), QStringLiteral("cloud"));
     EXPECT_TRUE(child<QPushButton>(view, "cloudPreset")->property("highlighted").toBool());
+    // Only the highlighted preset's label is bold: on a font without a
+    // semi-bold face a semi-bold label would look the same as a bold one.
+    EXPECT_GE(child<QPushButton>(view, "cloudPreset")->font().weight(), QFont::Bold);
+    EXPECT_LE(child<QPushButton>(view, "localPreset")->font().weight(), QFont::Normal);
 }
 
 TEST_F(SignInTest, PasswordRevealToggles)
