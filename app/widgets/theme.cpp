@@ -70,6 +70,11 @@ QFont appFont(qreal pointSize)
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setPointSizeF(pointSize);
     font.setStyleHint(QFont::SansSerif);
+    // Glyphs in their designed shapes and advances, as the documents have
+    // them: text lays out alike on both systems and at every density, and
+    // no glyph runs its font's hinting program, the largest single cost of
+    // drawing text for the first time.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
