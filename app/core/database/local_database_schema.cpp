@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QSet>
 
+#include <span>
+
 namespace velto {
 
 namespace {
@@ -21,8 +23,104 @@ struct ColumnDef
 struct TableRepair
 {
     QLatin1String table;
-    std::initializer_list<ColumnDef> columns;
+    std::span<const ColumnDef> columns;
 };
+
+// The columns added to tables after their first release, per repair step.
+const ColumnDef kStudentColumns[] = {
+    {"email", "TEXT"},          {"nik", "TEXT"},           {"phone", "TEXT"},
+    {"father_name", "TEXT"},    {"mother_name", "TEXT"},   {"guardian_name", "TEXT"},
+    {"previous_school", "TEXT"}, {"kip_number", "TEXT"},   {"transportation", "TEXT"},
+    {"residence_type", "TEXT"},
+};
+const ColumnDef kEmployeeColumns[] = {
+    {"subject", "TEXT"}, {"join_date", "TEXT"},    {"birth_place", "TEXT"},
+    {"birth_date", "TEXT"}, {"address", "TEXT"},   {"user_account", "TEXT"},
+    {"is_user_linked", "INTEGER DEFAULT 1"},
+};
+const ColumnDef kStudentAttendanceColumns[] = {
+    {"student_name", "TEXT"}, {"nis", "TEXT"}, {"nisn", "TEXT"}, {"class_name", "TEXT"},
+    {"session_type", "TEXT DEFAULT 'masuk'"}, {"time_in", "TEXT"}, {"time_out", "TEXT"},
+};
+const ColumnDef kEmployeeAttendanceColumns[] = {
+    {"employee_name", "TEXT"}, {"nip", "TEXT"}, {"method", "TEXT DEFAULT '1-Klik Velto Admin'"},
+};
+const ColumnDef kClassColumns[] = {
+    {"grade_level_id", "INTEGER"}, {"grade_order", "INTEGER DEFAULT 0"}, {"academic_year", "TEXT"},
+    {"homeroom_teacher_nip", "TEXT"}, {"capacity", "INTEGER DEFAULT 36"}, {"status", "TEXT DEFAULT 'active'"},
+};
+const ColumnDef kSubjectColumns[] = {
+    {"description", "TEXT"}, {"teachers", "TEXT"}, {"teacher_name", "TEXT"}, {"is_active", "INTEGER DEFAULT 1"},
+};
+const ColumnDef kScheduleColumns[] = {
+    {"category_name", "TEXT"}, {"semester", "INTEGER DEFAULT 1"}, {"notes", "TEXT"},
+};
+// The top of an offline number lease.
+const ColumnDef kNumberingColumns[] = {{"offline_max_number", "INTEGER DEFAULT 0"}};
+// When a student's create request was last sent: its answer may have been
+// lost after the server stored it.
+const ColumnDef kStudentPushColumns[] = {{"push_sent_at", "TEXT"}};
+// Files of the first release lack these profile columns.
+const ColumnDef kProfileColumns[] = {
+    {"acronym", "TEXT"},  {"custom_domain", "TEXT"}, {"status_lembaga", "TEXT"}, {"established_year", "TEXT"},
+    {"tagline", "TEXT"},  {"village", "TEXT"},       {"district", "TEXT"},       {"state", "TEXT"},
+    {"province", "TEXT"}, {"regency_logo_url", "TEXT"}, {"favicon_url", "TEXT"},
+};
+
+// Every later column of every table, in the order the upgrade and repair
+// steps add them. A table created now takes them in its CREATE statement:
+// the same columns in the same order as an old file's after its repair,
+// without an ALTER TABLE each, after which SQLite parses the whole schema
+// again.
+const TableRepair kLaterColumns[] = {
+    {tables::schoolProfiles, kProfileColumns},
+    {tables::students, kStudentColumns},
+    {tables::employees, kEmployeeColumns},
+    {tables::studentAttendances, kStudentAttendanceColumns},
+    {tables::employeeAttendances, kEmployeeAttendanceColumns},
+    {tables::academicClasses, kClassColumns},
+    {tables::subjects, kSubjectColumns},
+    {tables::schedules, kScheduleColumns},
+    {tables::numberings, kNumberingColumns},
+    {tables::students, kStudentPushColumns},
+};
+
+// The names of the columns in a column list ("id INTEGER, name TEXT, ..."):
+// the first word of each item between top-level commas.
+QSet<QString> declaredNames(QLatin1String columns)
+{
+    QSet<QString> names;
+    int depth = 0;
+    bool quoted = false;
+    bool atItemStart = true;
+    QString name;
+    for (const char c : columns) {
+        if (quoted) {
+            quoted = c != '\'';
+            continue;
+        }
+        if (atItemStart && (QChar::isLetterOrNumber(uchar(c)) || c == '_')) {
+            name += QLatin1Char(c);
+            continue;
+        }
+        if (atItemStart && !name.isEmpty()) {
+            names.insert(name);
+            name.clear();
+            atItemStart = false;
+        }
+        if (c == '\'')
+            quoted = true;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        else if (c == ',' && depth == 0)
+            atItemStart = true;
+    }
+    if (!name.isEmpty())
+        names.insert(name);
+    return names;
+}
 
 QSet<QString> columnNames(Transaction &db, QLatin1String table)
 {
@@ -60,8 +158,19 @@ void guardedStep(const char *name, Transaction &db, void (*step)(Transaction &))
 
 void createTable(Transaction &db, QLatin1String table, const char *columns)
 {
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-                   .arg(QLatin1String(table), QLatin1String(columns)));
+    QString all = QLatin1String(columns);
+    QSet<QString> names = declaredNames(QLatin1String(columns));
+    for (const TableRepair &later : kLaterColumns) {
+        if (later.table != table)
+            continue;
+        for (const ColumnDef &column : later.columns) {
+            if (names.contains(QLatin1String(column.name)))
+                continue;
+            names.insert(QLatin1String(column.name));
+            all += QStringLiteral(", %1 %2").arg(QLatin1String(column.name), QLatin1String(column.declaration));
+        }
+    }
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(QLatin1String(table), all));
 }
 
 } // namespace
@@ -307,16 +416,15 @@ void LocalDatabase::_createSchedulesAndIdentityTables(Transaction &db)
                 "notes TEXT, "
                 "updated_at TEXT");
 
-    // Files of the first release lack these profile columns; on newer files
-    // the column already exists and the statement fails harmlessly.
-    static const char *const profileColumns[] = {
-        "acronym", "custom_domain", "status_lembaga", "established_year", "tagline", "village",
-        "district", "state", "province", "regency_logo_url", "favicon_url",
-    };
-    for (const char *column : profileColumns) {
+    // Files of the first release lack the later profile columns; a column
+    // that is there already is left, and a failure here is harmless.
+    const QSet<QString> present = columnNames(db, tables::schoolProfiles);
+    for (const ColumnDef &column : kProfileColumns) {
+        if (present.contains(QLatin1String(column.name)))
+            continue;
         try {
-            db.execute(QStringLiteral("ALTER TABLE school_profiles ADD COLUMN %1 TEXT")
-                           .arg(QLatin1String(column)));
+            db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                           .arg(tables::schoolProfiles, QLatin1String(column.name), QLatin1String(column.declaration)));
         } catch (const DatabaseError &) {
         }
     }
@@ -335,45 +443,18 @@ void LocalDatabase::_onOpenDB(Transaction &db)
 
 void LocalDatabase::_ensureStudentColumns(Transaction &db)
 {
-    repairTables(db, {{tables::students,
-                       {{"email", "TEXT"},
-                        {"nik", "TEXT"},
-                        {"phone", "TEXT"},
-                        {"father_name", "TEXT"},
-                        {"mother_name", "TEXT"},
-                        {"guardian_name", "TEXT"},
-                        {"previous_school", "TEXT"},
-                        {"kip_number", "TEXT"},
-                        {"transportation", "TEXT"},
-                        {"residence_type", "TEXT"}}}});
+    repairTables(db, {{tables::students, kStudentColumns}});
 }
 
 void LocalDatabase::_ensureEmployeeColumns(Transaction &db)
 {
-    repairTables(db, {{tables::employees,
-                       {{"subject", "TEXT"},
-                        {"join_date", "TEXT"},
-                        {"birth_place", "TEXT"},
-                        {"birth_date", "TEXT"},
-                        {"address", "TEXT"},
-                        {"user_account", "TEXT"},
-                        {"is_user_linked", "INTEGER DEFAULT 1"}}}});
+    repairTables(db, {{tables::employees, kEmployeeColumns}});
 }
 
 void LocalDatabase::_ensureAttendanceColumns(Transaction &db)
 {
-    repairTables(db, {{tables::studentAttendances,
-                       {{"student_name", "TEXT"},
-                        {"nis", "TEXT"},
-                        {"nisn", "TEXT"},
-                        {"class_name", "TEXT"},
-                        {"session_type", "TEXT DEFAULT 'masuk'"},
-                        {"time_in", "TEXT"},
-                        {"time_out", "TEXT"}}},
-                      {tables::employeeAttendances,
-                       {{"employee_name", "TEXT"},
-                        {"nip", "TEXT"},
-                        {"method", "TEXT DEFAULT '1-Klik Velto Admin'"}}}});
+    repairTables(db, {{tables::studentAttendances, kStudentAttendanceColumns},
+                      {tables::employeeAttendances, kEmployeeAttendanceColumns}});
 }
 
 void LocalDatabase::_ensureAchievementTable(Transaction &db)
@@ -394,35 +475,19 @@ void LocalDatabase::_ensureAchievementTable(Transaction &db)
 
 void LocalDatabase::_ensureAcademicColumns(Transaction &db)
 {
-    repairTables(db, {{tables::academicClasses,
-                       {{"grade_level_id", "INTEGER"},
-                        {"grade_order", "INTEGER DEFAULT 0"},
-                        {"academic_year", "TEXT"},
-                        {"homeroom_teacher_nip", "TEXT"},
-                        {"capacity", "INTEGER DEFAULT 36"},
-                        {"status", "TEXT DEFAULT 'active'"}}},
-                      {tables::subjects,
-                       {{"description", "TEXT"},
-                        {"teachers", "TEXT"},
-                        {"teacher_name", "TEXT"},
-                        {"is_active", "INTEGER DEFAULT 1"}}},
-                      {tables::schedules,
-                       {{"category_name", "TEXT"},
-                        {"semester", "INTEGER DEFAULT 1"},
-                        {"notes", "TEXT"}}}});
+    repairTables(db, {{tables::academicClasses, kClassColumns},
+                      {tables::subjects, kSubjectColumns},
+                      {tables::schedules, kScheduleColumns}});
 }
 
-// The top of an offline number lease.
 void LocalDatabase::_ensureNumberingColumns(Transaction &db)
 {
-    repairTables(db, {{tables::numberings, {{"offline_max_number", "INTEGER DEFAULT 0"}}}});
+    repairTables(db, {{tables::numberings, kNumberingColumns}});
 }
 
-// When a student's create request was last sent: its answer may have been
-// lost after the server stored it.
 void LocalDatabase::_ensureStudentPushColumns(Transaction &db)
 {
-    repairTables(db, {{tables::students, {{"push_sent_at", "TEXT"}}}});
+    repairTables(db, {{tables::students, kStudentPushColumns}});
 }
 
 } // namespace velto

@@ -187,6 +187,53 @@ TEST_F(LocalDatabaseTest, NewFileHasTheWholeSchemaAtVersion3)
         EXPECT_EQ(columnNames(db, table), before.value(table)) << table.toStdString();
 }
 
+// A new file takes the later columns in its CREATE statements instead of
+// adding them one ALTER TABLE at a time; it must end with exactly the columns
+// (order, type, default) that the repair gives an older file.
+TEST_F(LocalDatabaseTest, NewFileHasTheColumnsTheRepairGivesAnOlderOne)
+{
+    const auto describe = [&](Database *db) {
+        QMap<QString, QStringList> layout;
+        for (const QString &table : kAllTables)
+            for (const auto &row : await(db->rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table))))
+                layout[table] << QStringLiteral("%1 %2 %3 %4 %5")
+                                     .arg(row.value("name").toString(), row.value("type").toString(),
+                                          row.value("notnull").toString(), row.value("dflt_value").toString(),
+                                          row.value("pk").toString());
+        return layout;
+    };
+    const QMap<QString, QStringList> fresh = describe(open());
+    LocalDatabase::resetForTests();
+
+    // The same file as a release before the repaired columns had it.
+    const struct {
+        const char *table;
+        QStringList columns; // in the order the repair adds them
+    } later[] = {
+        {"students", {"email", "nik", "phone", "father_name", "mother_name", "guardian_name", "previous_school",
+                      "kip_number", "transportation", "residence_type", "push_sent_at"}},
+        {"employees", {"subject", "join_date", "birth_place", "birth_date", "address", "user_account", "is_user_linked"}},
+        {"student_attendances", {"student_name", "nis", "nisn", "class_name", "session_type", "time_in", "time_out"}},
+        {"employee_attendances", {"employee_name", "nip", "method"}},
+        {"academic_classes", {"grade_level_id", "grade_order", "academic_year", "homeroom_teacher_nip", "capacity", "status"}},
+        {"subjects", {"description", "teachers", "teacher_name", "is_active"}},
+        {"schedules", {"category_name"}},
+        {"numberings", {"offline_max_number"}},
+    };
+    QStringList drops;
+    for (const auto &t : later) {
+        ASSERT_TRUE(fresh.value(QLatin1String(t.table)).size() > t.columns.size()) << t.table;
+        for (const QString &column : t.columns) {
+            EXPECT_TRUE(fresh.value(QLatin1String(t.table)).join(QLatin1Char('\n')).contains(column + QLatin1Char(' ')))
+                << t.table << "." << column.toStdString();
+            drops << QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(QLatin1String(t.table), column);
+        }
+    }
+    writeFixture(dbPath(), 3, drops);
+
+    EXPECT_EQ(describe(open()), fresh);
+}
+
 TEST_F(LocalDatabaseTest, OlderAndNewerFilesEndAtVersion3WithTheirRows)
 {
     struct Case
