@@ -2,7 +2,8 @@
 
 // Times our path and the plainest way of doing the same work in the same
 // run, one after the other in every iteration, so both see the same machine
-// load; reports both medians and their ratio as counters.
+// load; reports both medians, their ratio, and the median of the ratios of
+// the iterations' pairs as counters.
 
 #include <benchmark/benchmark.h>
 
@@ -42,19 +43,35 @@ public:
         return samples.size() % 2 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
     }
 
-    // Counters ours_ms, ref_ms, ratio and goal on the benchmark's line, and
-    // one plain line for the notes.
+    // The median of ours / reference over the iterations. A pair runs back
+    // to back on the same machine state; on a machine that moves between a
+    // fast and a slow state, the two medians can come from different states
+    // and their ratio then says more about the machine than about the code.
+    double pairedRatio() const
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < std::min(m_ours.size(), m_reference.size()); ++i)
+            if (m_reference[i] > 0)
+                ratios.push_back(m_ours[i] / m_reference[i]);
+        return median(ratios);
+    }
+
+    // Counters ours_ms, ref_ms, ratio, paired_ratio and goal on the
+    // benchmark's line, and one plain line for the notes; the goal is judged
+    // on the paired ratio.
     void report(benchmark::State &state, const char *what, double goal) const
     {
         const double ours = median(m_ours);
         const double ref = median(m_reference);
         const double ratio = ref > 0 ? ours / ref : 0;
+        const double paired = pairedRatio();
         state.counters["ours_ms"] = ours;
         state.counters["ref_ms"] = ref;
         state.counters["ratio"] = ratio;
+        state.counters["paired_ratio"] = paired;
         state.counters["goal"] = goal;
-        std::printf("RATIO %-44s ours %9.2f ms  reference %9.2f ms  ratio %5.2f  goal <= %.2f  %s\n", what, ours, ref,
-                    ratio, goal, ratio <= goal ? "met" : "NOT MET");
+        std::printf("RATIO %-44s ours %9.2f ms  reference %9.2f ms  ratio %5.2f  paired %5.2f  goal <= %.2f  %s\n",
+                    what, ours, ref, ratio, paired, goal, paired <= goal ? "met" : "NOT MET");
         std::fflush(stdout);
     }
 

@@ -130,7 +130,8 @@ void BM_ColdStartToSignIn(benchmark::State &state)
     }
     timer.report(state, "cold start to the painted sign-in screen", 1.5);
 }
-BENCHMARK(BM_ColdStartToSignIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+// Enough pairs that neither median rests on a few runs of the machine's slow state.
+BENCHMARK(BM_ColdStartToSignIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(41);
 
 // Repainting the sign-in screen in place: the whole window, and one field
 // inside the card (what a caret blink or a hover costs), with the card's
