@@ -10,11 +10,16 @@ using namespace velto;
 
 TEST(Theme, StyleSheetHasEveryColourFilledIn)
 {
-    // A placeholder left behind (or eaten by a shorter name) breaks the whole sheet.
-    const QString sheet = theme::styleSheet();
-    EXPECT_FALSE(sheet.contains(QLatin1Char('%'))) << sheet.toStdString();
-    EXPECT_FALSE(sheet.contains(QRegularExpression(QStringLiteral("#[0-9a-f]{6}[A-Za-z]")))) << sheet.toStdString();
-    EXPECT_TRUE(sheet.contains(theme::css(QColor::fromRgba(theme::kSeed))));
+    // A placeholder left behind (or eaten by a shorter name) breaks the whole sheet;
+    // a marker left on a rule makes the parser drop it.
+    for (const theme::Sheet which : {theme::Sheet::whole, theme::Sheet::firstScreens}) {
+        const QString sheet = theme::styleSheet(which);
+        EXPECT_FALSE(sheet.contains(QLatin1Char('%'))) << sheet.toStdString();
+        EXPECT_FALSE(sheet.contains(QLatin1Char('^'))) << sheet.toStdString();
+        EXPECT_FALSE(sheet.contains(QRegularExpression(QStringLiteral("#[0-9a-f]{6}[A-Za-z]")))) << sheet.toStdString();
+        EXPECT_TRUE(sheet.contains(theme::css(QColor::fromRgba(theme::kSeed))));
+    }
+    EXPECT_LT(theme::styleSheet(theme::Sheet::firstScreens).size() * 2, theme::styleSheet(theme::Sheet::whole).size());
 }
 
 TEST(Theme, AppliesBrandColourAndSegoeFirstWithLinuxFallbacks)

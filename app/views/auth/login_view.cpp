@@ -43,7 +43,7 @@ ShadowLook cardShadow()
     return {28, {0, 6}, QColor(0, 0, 0, 38), 16};
 }
 
-// In the order of ShellIcon.
+// Where each icon stands in shellDrawings().
 enum ShellIcon { kEmblem, kServer, kCloudPreset, kLocalPreset, kCheck, kIdentifier, kPassword };
 
 const QList<shell_icons::Drawing> &shellDrawings()
@@ -290,8 +290,7 @@ void LoginView::build()
     m_identifier = new QLineEdit(card);
     m_identifier->setObjectName(QStringLiteral("identifierField"));
     m_identifier->setPlaceholderText(QStringLiteral("admin@sekolah.sch.id atau username / NIP"));
-    m_identifier->addAction(shellIcon(kIdentifier),
-                            QLineEdit::LeadingPosition);
+    m_identifier->addAction(shellIcon(kIdentifier), QLineEdit::LeadingPosition);
     theme::setRole(m_identifier, QStringLiteral("field"));
     form_fields::nameByCaption(identifierLabel, m_identifier);
     m_identifier->setMinimumHeight(36);
@@ -310,8 +309,7 @@ void LoginView::build()
     m_password->setObjectName(QStringLiteral("passwordField"));
 
     m_password->setPlaceholderText(QStringLiteral("••••••••"));
-    m_password->addAction(shellIcon(kPassword),
-                          QLineEdit::LeadingPosition);
+    m_password->addAction(shellIcon(kPassword), QLineEdit::LeadingPosition);
     theme::setRole(m_password, QStringLiteral("field"));
     form_fields::nameByCaption(passwordLabel, m_password);
     m_password->setMinimumHeight(36);

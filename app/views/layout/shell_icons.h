@@ -14,14 +14,15 @@ enum class Glyph { sync, print, newDocument, receipt, warning, alarm, person, wi
 
 QIcon icon(Glyph glyph, const QColor &color, int size = 24);
 
-// Draws icons a screen will soon ask for on a worker, so icon() only picks
-// them up; one not finished by then is drawn by icon() as usual.
 struct Drawing
 {
     Glyph glyph;
     QColor color;
     int size = 24;
 };
+
+// Draws icons a screen will soon ask for on a worker, so icon() only picks
+// them up; one not finished by then is drawn by icon() as usual.
 void prepare(const QList<Drawing> &drawings);
 
 } // namespace velto::shell_icons
