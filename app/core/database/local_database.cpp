@@ -87,9 +87,9 @@ void LocalDatabase::initFfi()
 {
     // SQLite's memory figures are never read here, and keeping them takes a
     // global lock on every allocation. Only takes effect before the first
-    // initialisation.
+    // initialisation, which the library does itself at the first open, on
+    // the database worker.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    sqlite3_initialize();
     SqliteDatabase::worker();
 }
 
