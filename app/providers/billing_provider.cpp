@@ -289,7 +289,7 @@ QCoro::Task<Outcome> BillingProvider::updateAlertSettings(int daysBefore, bool e
         storedLocally = false;
     }
     if (!self)
-        co_return Outcome{storedLocally, QString()};
+        co_return storedLocally ? Outcome::ok() : Outcome::failure(QString());
     if (!storedLocally) {
         // Nothing was saved, so the screen shows what still holds.
         m_pushAlertEnabled = previousEnabled;

@@ -5,6 +5,8 @@
 #include "core/network/sign_in_request.h"
 #include "core/support/error_text.h"
 
+#include <QJsonArray>
+
 namespace velto::api_http {
 
 namespace {
@@ -161,6 +163,121 @@ bool outOfReach(const Failure &failure)
     // Only an answer in 400..499 is a refusal; a client that could not even
     // be built (no server address) is as good as no server.
     return !(failure.hasAnswer && failure.status >= 400 && failure.status < 500);
+}
+
+namespace {
+
+// The words an answer's body carries: its `message`, else the first of a
+// validation answer's `errors`; empty when it has none.
+QString serverWords(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return {};
+    const QJsonObject body = value.toObject();
+    const QJsonValue message = body.value(QLatin1String("message"));
+    if (message.isString() && !message.toString().trimmed().isEmpty())
+        return message.toString().trimmed();
+    const QJsonValue errors = body.value(QLatin1String("errors"));
+    if (errors.isObject()) {
+        for (const QJsonValue &field : errors.toObject()) {
+            const QJsonValue first = field.isArray() ? field.toArray().first() : field;
+            if (first.isString() && !first.toString().trimmed().isEmpty())
+                return first.toString().trimmed();
+        }
+    }
+    return {};
+}
+
+template <typename Call>
+QCoro::Task<Result<Answer>> attempt(Call call)
+{
+    try {
+        Answer answer = co_await call();
+        co_return Result<Answer>(std::move(answer));
+    } catch (...) {
+        co_return Result<Answer>(describe(std::current_exception()));
+    }
+}
+
+Outcome answerRefusal(const Answer &answer)
+{
+    const QString words = serverWords(answer.body);
+    return Outcome::refused(words.isEmpty() ? QStringLiteral("jawaban server tidak dapat dibaca.") : words,
+                            answer.status);
+}
+
+} // namespace
+
+Outcome outcomeOf(const Failure &failure)
+{
+    const QString words = serverWords(failure.body);
+    if (!outOfReach(failure))
+        return Outcome::refused(words.isEmpty() ? failure.text : words, failure.status);
+    if (failure.hasAnswer) {
+        // A server error counts as absence, but what it said is worth showing.
+        const QString detail = words.isEmpty() ? QStringLiteral("server sedang bermasalah.") : words;
+        return Outcome::unreachable(detail + QStringLiteral(" (HTTP %1)").arg(failure.status), failure.status);
+    }
+    if (!failure.fromClient)
+        return Outcome::failure(failure.text);
+    return Outcome::unreachable();
+}
+
+Outcome outcomeOf(const std::exception_ptr &error)
+{
+    return outcomeOf(describe(error));
+}
+
+Outcome acceptedChange(const Answer &answer)
+{
+    if (answer.status < 200 || answer.status > 299 || !answer.body.isObject()
+        || !successAllows(answer.body.toObject()))
+        return answerRefusal(answer);
+    return Outcome::ok();
+}
+
+Outcome acceptedCreate(const Answer &answer, std::optional<qint64> *id)
+{
+    Outcome outcome = acceptedChange(answer);
+    if (!outcome)
+        return outcome;
+    const std::optional<qint64> created = createdId(answer);
+    if (!created)
+        return answerRefusal(answer);
+    if (id)
+        *id = created;
+    return outcome;
+}
+
+QCoro::Task<Result<Answer>> tryGet(QString path)
+{
+    const QVariantMap noQuery;
+    co_return co_await tryGet(std::move(path), noQuery);
+}
+
+QCoro::Task<Result<Answer>> tryGet(QString path, QVariantMap query)
+{
+    co_return co_await attempt([&]() { return get(path, query); });
+}
+
+QCoro::Task<Result<Answer>> tryPost(QString path, QJsonObject body)
+{
+    co_return co_await attempt([&]() { return post(path, body); });
+}
+
+QCoro::Task<Result<Answer>> tryPut(QString path, QJsonObject body)
+{
+    co_return co_await attempt([&]() { return put(path, body); });
+}
+
+QCoro::Task<Result<Answer>> tryPatch(QString path)
+{
+    co_return co_await attempt([&]() { return patch(path); });
+}
+
+QCoro::Task<Result<Answer>> tryRemove(QString path)
+{
+    co_return co_await attempt([&]() { return remove(path); });
 }
 
 Reason describeFailure(const std::exception_ptr &error)

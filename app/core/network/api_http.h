@@ -11,8 +11,11 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "core/support/outcome.h"
+
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace velto::api_http {
 
@@ -73,6 +76,49 @@ Failure describe(std::exception_ptr error);
 // time-out, a connection error, a server error (5xx) or no client at all.
 // A refusal (4xx) is an answer, not absence.
 bool outOfReach(const Failure &failure);
+
+// The screen's view of a failed request: refused (4xx, with the server's
+// words and status) or unreachable (no answer, time-out, 5xx).
+Outcome outcomeOf(const Failure &failure);
+Outcome outcomeOf(const std::exception_ptr &error);
+
+// Whether an answer that arrived does the job of a change: a status in
+// 200..299 and an object body whose `success` (if any) is true. An HTML page,
+// an empty body or `success: false` is a refusal with the server's words.
+Outcome acceptedChange(const Answer &answer);
+// The same for a create, which must also name the new record's id.
+Outcome acceptedCreate(const Answer &answer, std::optional<qint64> *id = nullptr);
+
+// An answer, or the failure of its request, as a value: coroutines check it
+// instead of catching around co_await.
+template <typename T>
+class Result
+{
+public:
+    Result(T value) : m_value(std::move(value)) {}
+    Result(Failure failure) : m_failure(std::move(failure)) {}
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const T &value() const { return *m_value; }
+    T &value() { return *m_value; }
+    const T *operator->() const { return &*m_value; }
+    const T &operator*() const { return *m_value; }
+    const Failure &failure() const { return m_failure; }
+    // The failure for the screen (only meaningful when !ok()).
+    Outcome outcome() const { return outcomeOf(m_failure); }
+
+private:
+    std::optional<T> m_value;
+    Failure m_failure;
+};
+
+QCoro::Task<Result<Answer>> tryGet(QString path);
+QCoro::Task<Result<Answer>> tryGet(QString path, QVariantMap query);
+QCoro::Task<Result<Answer>> tryPost(QString path, QJsonObject body);
+QCoro::Task<Result<Answer>> tryPut(QString path, QJsonObject body);
+QCoro::Task<Result<Answer>> tryPatch(QString path);
+QCoro::Task<Result<Answer>> tryRemove(QString path);
 
 struct Reason
 {

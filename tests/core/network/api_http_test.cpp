@@ -50,4 +50,74 @@ TEST(ApiHttpCreatedId, ReadsTheIdAndChecksTheCreate)
     }
 }
 
+// What a screen is told about a failed request, and whether an answer that
+// arrived did the change it was sent for.
+TEST(ApiHttpOutcome, TellsRefusalFromAbsenceWithTheServersWords)
+{
+    using velto::OutcomeKind;
+    using velto::api_http::Failure;
+    struct Case
+    {
+        const char *what;
+        Failure failure;
+        OutcomeKind kind;
+        QString text;
+    };
+    const QJsonObject message{{"message", "Nama rombel sudah dipakai."}};
+    const QJsonObject validation{{"errors", QJsonObject{{"name", QJsonArray{"Nama wajib diisi."}}}}};
+    const Case cases[] = {
+        {"422 with message", Failure{true, true, 422, message, false, {}, "Permintaan ditolak oleh server (HTTP 422)."},
+         OutcomeKind::refused, "Gagal menyimpan rombel: Nama rombel sudah dipakai. (HTTP 422)"},
+        {"422 with validation errors", Failure{true, true, 422, validation, false, {}, "x"},
+         OutcomeKind::refused, "Gagal menyimpan rombel: Nama wajib diisi. (HTTP 422)"},
+        {"403 without body", Failure{true, true, 403, {}, false, {}, "Permintaan ditolak oleh server (HTTP 403)."},
+         OutcomeKind::refused, "Gagal menyimpan rombel: Permintaan ditolak oleh server (HTTP 403)."},
+        {"500", Failure{true, true, 500, {}, false, {}, "Server mengalami gangguan (HTTP 500)."},
+         OutcomeKind::unreachable, "Gagal menyimpan rombel: server sedang bermasalah. (HTTP 500)"},
+        {"no answer", Failure{true, false, 0, {}, true, {}, "Tidak dapat terhubung ke server."},
+         OutcomeKind::unreachable, "Gagal menyimpan rombel: server tidak dapat dijangkau."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const velto::Outcome outcome = velto::api_http::outcomeOf(c.failure);
+        EXPECT_FALSE(outcome.success);
+        EXPECT_EQ(outcome.kind, c.kind);
+        EXPECT_EQ(outcome.failureText(QStringLiteral("menyimpan rombel")), c.text);
+    }
+}
+
+TEST(ApiHttpOutcome, AnAnswerThatIsNotTheExpectedShapeIsNoSuccess)
+{
+    struct Case
+    {
+        const char *what;
+        int status;
+        QJsonValue body;
+        bool change;
+        bool create;
+    };
+    const Case cases[] = {
+        {"object with id", 201, withData(5), true, true},
+        {"object without id", 200, QJsonObject{{"success", true}}, true, false},
+        {"success false", 200, QJsonObject{{"success", false}, {"message", "Operasi gagal di server."}}, false, false},
+        {"html page", 200, QJsonValue(QStringLiteral("<html>login</html>")), false, false},
+        {"empty body", 200, QJsonValue(), false, false},
+        {"list", 200, QJsonArray{1}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Answer answer{c.status, c.body, {}};
+        EXPECT_EQ(velto::api_http::acceptedChange(answer).success, c.change);
+        std::optional<qint64> id;
+        const velto::Outcome created = velto::api_http::acceptedCreate(answer, &id);
+        EXPECT_EQ(created.success, c.create);
+        EXPECT_EQ(id.has_value(), c.create);
+        if (!created.success)
+            EXPECT_EQ(created.kind, velto::OutcomeKind::refused);
+    }
+    const velto::Outcome refused = velto::api_http::acceptedChange(
+        Answer{200, QJsonObject{{"success", false}, {"message", "Operasi gagal di server."}}, {}});
+    EXPECT_EQ(refused.message, QStringLiteral("Operasi gagal di server. (HTTP 200)"));
+}
+
 } // namespace
