@@ -391,7 +391,7 @@ void PromotionSection::confirmExecutePromotion()
         showResultSnackbar(self,
                            outcome ? (outcome.message.isEmpty() ? QStringLiteral("Kenaikan kelas massal berhasil diproses!")
                                                                 : outcome.message)
-                                   : failed + QLatin1Char(' ') + outcome.message,
+                                   : failed + QLatin1Char(' ') + outcome.message.left(1).toUpper() + outcome.message.mid(1),
                            outcome.success);
     }(self, academic, options, sourceClass, targetYear),
            "[PromotionSection] executePromotion");
