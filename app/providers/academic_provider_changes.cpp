@@ -56,6 +56,8 @@ QCoro::Task<Sent> send(Method method, QString path, QJsonObject body, bool creat
     Sent sent;
     if (!result->ok())
         sent.outcome = result->outcome();
+    else if (!create && result->value().status == 204)
+        sent.outcome = Outcome::ok(); // "No Content" is how a server says done without a body
     else if (create)
         sent.outcome = api_http::acceptedCreate(result->value(), &sent.createdId);
     else

@@ -241,7 +241,8 @@ TEST_F(AcademicFaultsTest, AClassCreatedWhileTheServerHangsIsKeptHereAndSaysSo)
     const Outcome outcome = await(provider.createClassOutcome(2, 30, "7H", 7, std::nullopt, "active"));
     EXPECT_TRUE(outcome.success) << outcome.message.toStdString();
     EXPECT_TRUE(outcome.message.contains("tidak dapat dijangkau")) << outcome.message.toStdString();
-    EXPECT_EQ(countRows(tables::academicClasses, "name = '7H'"), 1);
+    // Kept here (the late answer's own copy is another matter of the pull).
+    EXPECT_EQ(countRows(tables::academicClasses, "name = '7H' AND server_id IS NULL"), 1);
     const auto shown = std::find_if(provider.classes().begin(), provider.classes().end(),
                                     [](const velto::ClassModel &c) { return c.name == "7H"; });
     ASSERT_NE(shown, provider.classes().end());

@@ -87,7 +87,6 @@ protected:
     }
 
     QWidget *section = nullptr;
-    int port = 0;
     QList<EmployeeModel> teachers{teacher(3, 71, "Sari Wulandari")};
 
     std::vector<Family> families()
@@ -152,8 +151,6 @@ TEST_F(DialogFailuresTest, ARefusedOrUnsentSaveKeepsTheDialogOpenWithItsInputAnd
 {
     for (const Family &family : families()) {
         SCOPED_TRACE(family.name);
-        if (!port)
-            port = server.port();
         useServer(server.baseUrl());
         await(academic.loadAllAcademicData());
         QPointer<QDialog> d = typeInto(family.open(), family.typed);
@@ -175,7 +172,7 @@ TEST_F(DialogFailuresTest, ARefusedOrUnsentSaveKeepsTheDialogOpenWithItsInputAnd
         EXPECT_TRUE(d->findChild<QPushButton *>(family.saveButton)->isEnabled());
 
         // No server at all.
-        server.stop();
+        useServer(deadServer()); // no server answers there
         d->findChild<QPushButton *>(family.saveButton)->click();
         if (family.offlineRoad) {
             // Kept here and said so; the dialog's work is done.
@@ -196,7 +193,6 @@ TEST_F(DialogFailuresTest, ARefusedOrUnsentSaveKeepsTheDialogOpenWithItsInputAnd
         delete section;
         section = nullptr;
         spin(30);
-        ASSERT_TRUE(server.start(port));
     }
 }
 
@@ -223,7 +219,7 @@ TEST_F(DialogFailuresTest, AFailedAdoptionKeepsTheCatalogueOpenAndNamesWhatFaile
     EXPECT_EQ(rowsOf(tables::subjects), before);
 
     // A single adoption out of reach names its subject too.
-    server.stop();
+    useServer(deadServer()); // no server answers there
     const QRect cell = list->visualRect(model->index(0, MasterCatalogModel::Action));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, MasterCatalogDelegate::adoptButtonRect(cell).center());
     ASSERT_TRUE(waitUntil([&] { return line->text().startsWith("Gagal mengadopsi Ilmu Pengetahuan Alam"); }))
@@ -252,7 +248,7 @@ TEST_F(DialogFailuresTest, AFailedAssignmentKeepsThePicksAndSaysWhy)
     EXPECT_EQ(d->findChild<QComboBox *>("assignTeacherPicker")->currentText(), "Sari Wulandari");
     EXPECT_EQ(d->findChild<QComboBox *>("assignClassPicker")->currentText(), "VII B");
 
-    server.stop();
+    useServer(deadServer()); // no server answers there
     d->findChild<QPushButton *>("assignTeacherButton")->click();
     ASSERT_TRUE(waitUntil([&] { return line->text() == "Gagal menugaskan guru: server tidak dapat dijangkau."; }))
         << line->text().toStdString();
@@ -267,7 +263,7 @@ TEST_F(DialogFailuresTest, OfflineTheLessonDialogBlamesTheServerNotAMissingTeach
     QPointer<LessonDialog> d = new LessonDialog(academic, std::nullopt, board, window.get());
     d->open();
     choose(d->findChild<QComboBox *>("lessonSubjectPicker"), "Matematika - Bu Sari");
-    server.stop();
+    useServer(deadServer()); // no server answers there
     d->findChild<QPushButton *>("lessonSaveButton")->click();
     auto *line = d->findChild<QLabel *>("lessonError");
     ASSERT_TRUE(waitUntil([&] { return line->isVisible(); }));
