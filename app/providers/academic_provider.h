@@ -145,12 +145,13 @@ public:
     QCoro::Task<Outcome> deleteClassOutcome(qint64 classId);
 
     // --- changes: subjects -------------------------------------------------
-    // Subjects, categories, lesson slots, school years and semesters that
-    // the server knows (or that a request would create there) are written
-    // here only once the server has taken the change: these tables keep no
-    // pending state, so a change written first and then refused or unsent
-    // would be overwritten by the next reload without a word. A record the
-    // server does not know is changed here alone.
+    // Subjects, categories, lesson slots, school years and semesters are
+    // written here only once the server has taken the change (a save of one
+    // it does not know yet creates it there): these tables keep no pending
+    // state, so a change written first and then refused or unsent would be
+    // overwritten by the next reload without a word. A toggle or deletion
+    // of a record without a server id, and a semester of a year without
+    // one, is a change here alone.
     QCoro::Task<bool> saveSubject(SubjectModel subject);
     QCoro::Task<bool> deleteSubject(qint64 localId);
     QCoro::Task<bool> adoptMasterSubjects(QList<qint64> masterIds);

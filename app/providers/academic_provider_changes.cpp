@@ -1,9 +1,9 @@
 // The change operations of AcademicProvider. Each entity has its road:
 // classes go to the server first and are written here only when the server
 // is out of reach; lessons, subject teachers and adoptions go to the server
-// only; subjects, years, semesters, categories and lesson slots the server
-// knows are written here once the server took the change (a record it does
-// not know is changed here alone). A refusal writes nothing. Requests name
+// only; subjects, years, semesters, categories and lesson slots are written
+// here once the server took the change (a toggle or deletion of a record
+// without a server id stays here). A refusal writes nothing. Requests name
 // records by their server ids only. Each change answers its Outcome; the
 // yes/no operations wrap it.
 
@@ -556,7 +556,7 @@ std::optional<qint64> categoryServerId(const QList<ScheduleCategoryModel> &categ
     return std::nullopt;
 }
 
-// Writes a record the server took (or one it does not know) in one transaction.
+// Writes a record the server took in one transaction.
 QCoro::Task<Outcome> storeRecord(QString table, Row row, std::optional<qint64> localId,
                                  std::optional<qint64> serverId, const char *what)
 {
