@@ -585,7 +585,9 @@ ScheduleModel ScheduleModel::fromJson(const QVariantMap &m)
     if (subject.isEmpty() && subjectTeacher)
         if (const auto o = objectIf(*subjectTeacher, k("subject")))
             subject = firstName(*o, "name", "subject_name");
-    if (subject.isEmpty())
+    // An activity without a subject (a ceremony) is named by its note; a
+    // lesson of a subject teacher is not, or its note would read as the subject.
+    if (subject.isEmpty() && !s.subjectTeacherId)
         subject = textOr(m.value(k("notes")), QString()).trimmed();
     s.subjectName = subject;
 

@@ -159,10 +159,24 @@ QString AcademicProvider::activeYearName() const
 QList<ClassModel> AcademicProvider::filteredClasses() const
 {
     const QString search = m_classSearchQuery.trimmed().toLower();
+    // A year written here keeps its local id while the classes the server
+    // gives name its server id: the filter's year matches by either.
+    QStringList yearIds;
+    if (m_classYearFilter != QLatin1String("all")) {
+        yearIds.append(m_classYearFilter);
+        for (const AcademicYearModel &year : m_academicYears) {
+            const bool chosen = decimal(year.id) == m_classYearFilter || decimal(year.serverId) == m_classYearFilter;
+            if (!chosen)
+                continue;
+            for (const std::optional<qint64> &id : {year.id, year.serverId})
+                if (id && !yearIds.contains(QString::number(*id)))
+                    yearIds.append(QString::number(*id));
+            break;
+        }
+    }
     QList<ClassModel> result;
     for (const ClassModel &c : m_classes) {
-        if (m_classYearFilter != QLatin1String("all")
-            && (!c.academicYearId || QString::number(*c.academicYearId) != m_classYearFilter))
+        if (!yearIds.isEmpty() && (!c.academicYearId || !yearIds.contains(QString::number(*c.academicYearId))))
             continue;
         if (!m_classGradeFilter.isEmpty() && decimal(c.gradeLevelId) != m_classGradeFilter
             && c.gradeLevel != m_classGradeFilter)
@@ -308,7 +322,6 @@ QCoro::Task<> AcademicProvider::_loadFromLocalDatabase(Database *db)
     classes.reserve(classRows.size());
     for (const Row &row : classRows)
         classes.append(ClassModel::fromMap(row));
-    m_classes = classes;
 
     QueryOptions yearOrder;
     yearOrder.orderBy = QStringLiteral("is_active DESC, id DESC");
@@ -334,6 +347,25 @@ QCoro::Task<> AcademicProvider::_loadFromLocalDatabase(Database *db)
         years.append(AcademicYearModel::fromMap(row, periods));
     }
     m_academicYears = years;
+
+    // A class the server answered with bare ids (or one written here) is
+    // shown with the names of its grade, year and homeroom teacher.
+    const bool teacherUnnamed = std::any_of(classes.begin(), classes.end(), [](const ClassModel &c) {
+        return c.homeroomTeacherId && (!c.homeroomTeacherName || c.homeroomTeacherName->trimmed().isEmpty()
+                                       || *c.homeroomTeacherName == QLatin1String("-"));
+    });
+    QHash<qint64, QString> teacherNames;
+    if (teacherUnnamed) {
+        const QString sql = QStringLiteral("SELECT server_id, name FROM %1 WHERE server_id IS NOT NULL").arg(tables::employees);
+        const QVariantList noArgs;
+        const Rows teachers = co_await db->rawQuery(sql, noArgs);
+        if (!self)
+            co_return;
+        for (const Row &t : teachers)
+            teacherNames.insert(t.value(QStringLiteral("server_id")).toLongLong(), t.value(QStringLiteral("name")).toString());
+    }
+    fillClassNames(classes, teacherNames);
+    m_classes = classes;
 
     QueryOptions subjectOrder;
     subjectOrder.orderBy = QStringLiteral("order_index ASC, name ASC");
@@ -414,6 +446,35 @@ QCoro::Task<> AcademicProvider::fetchMasterSubjects()
         co_return;
     m_isLoadingMasterSubjects = false;
     Q_EMIT changed();
+}
+
+void AcademicProvider::fillClassNames(QList<ClassModel> &list, const QHash<qint64, QString> &teacherNames) const
+{
+    QList<GradeLevel> levels = m_gradeLevels;
+    if (levels.isEmpty())
+        levels = builtInGradeLevels();
+    for (ClassModel &c : list) {
+        if (c.gradeLevelId && c.gradeLevel == QLatin1String("Umum")) {
+            for (const GradeLevel &level : levels) {
+                if (level.id == c.gradeLevelId) {
+                    c.gradeLevel = level.filterLabel();
+                    if (c.gradeOrder < 1 && level.order)
+                        c.gradeOrder = static_cast<int>(*level.order);
+                    break;
+                }
+            }
+        }
+        if (c.academicYearId && c.academicYear == QLatin1String("-")) {
+            if (const std::optional<AcademicYearModel> year = yearById(*c.academicYearId))
+                c.academicYear = year->name;
+        }
+        if (c.homeroomTeacherId && (!c.homeroomTeacherName || c.homeroomTeacherName->trimmed().isEmpty()
+                                    || *c.homeroomTeacherName == QLatin1String("-"))) {
+            const QString name = teacherNames.value(*c.homeroomTeacherId);
+            if (!name.isEmpty())
+                c.homeroomTeacherName = name;
+        }
+    }
 }
 
 // ---- lookups ----

@@ -7,14 +7,18 @@
 // this data); the filters of the classes and subjects sections; the
 // promotion worklist; the section the academic tab shows.
 //
-// Operations never fail towards their callers: a failure is a no, an empty
-// list or nothing. Every change that succeeds ends with one full reload.
+// Operations never fail towards their callers: a change answers its
+// Outcome (done, refused with the server's words, unreachable, or a local
+// rule), and its yes/no form is a thin wrapper over it; a load answers an
+// empty list or nothing. Every change that succeeds ends with one full reload.
 
 #include "core/database/database.h"
+#include "core/support/outcome.h"
 #include "models/academic_model.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -130,25 +134,60 @@ public:
                                   std::optional<qint64> gradeLevelId, std::optional<qint64> homeroomTeacherId,
                                   QString status);
     QCoro::Task<bool> deleteClass(qint64 classId);
+    // The same changes with their outcome. Out of reach, a class is written
+    // here only and the outcome says so in its (success) message.
+    QCoro::Task<Outcome> createClassOutcome(std::optional<qint64> academicYearId, int capacity, QString name,
+                                            std::optional<qint64> gradeLevelId,
+                                            std::optional<qint64> homeroomTeacherId, QString status);
+    QCoro::Task<Outcome> updateClassOutcome(std::optional<qint64> academicYearId, int capacity, qint64 classId,
+                                            QString name, std::optional<qint64> gradeLevelId,
+                                            std::optional<qint64> homeroomTeacherId, QString status);
+    QCoro::Task<Outcome> deleteClassOutcome(qint64 classId);
 
-    // --- changes: subjects (local first, then sent) -----------------------
+    // --- changes: subjects -------------------------------------------------
+    // Subjects, categories, lesson slots, school years and semesters are
+    // written here only once the server has taken the change (a save of one
+    // it does not know yet creates it there): these tables keep no pending
+    // state, so a change written first and then refused or unsent would be
+    // overwritten by the next reload without a word. A toggle or deletion
+    // of a record without a server id, and a semester of a year without
+    // one, is a change here alone.
     QCoro::Task<bool> saveSubject(SubjectModel subject);
     QCoro::Task<bool> deleteSubject(qint64 localId);
     QCoro::Task<bool> adoptMasterSubjects(QList<qint64> masterIds);
     QCoro::Task<bool> adoptSingleSubject(qint64 masterId);
+    QCoro::Task<Outcome> saveSubjectOutcome(SubjectModel subject);
+    QCoro::Task<Outcome> deleteSubjectOutcome(qint64 localId);
+    QCoro::Task<Outcome> adoptMasterSubjectsOutcome(QList<qint64> masterIds);
+    QCoro::Task<Outcome> adoptSingleSubjectOutcome(qint64 masterId);
     // Subject-teacher assignments (server only). `subjectId` is the
     // subject's local id (the request carries its server id; none: nothing
     // is sent), `teacherId` the employee's server id, `classId` the class's
     // server id, else its local id.
     QCoro::Task<QList<QJsonObject>> loadSubjectTeacherAssignments(qint64 subjectId);
+    // The list with the outcome of its request: a failure says why the list
+    // is empty (a subject the server does not know yet is `invalid`).
+    struct Assignments
+    {
+        QList<QJsonObject> items;
+        Outcome outcome;
+    };
+    QCoro::Task<Assignments> subjectTeacherAssignments(qint64 subjectId);
     QCoro::Task<bool> assignSubjectTeacher(std::optional<qint64> classId, qint64 subjectId, qint64 teacherId);
     QCoro::Task<bool> deleteSubjectTeacherAssignment(qint64 assignmentId);
+    QCoro::Task<Outcome> assignSubjectTeacherOutcome(std::optional<qint64> classId, qint64 subjectId,
+                                                     qint64 teacherId);
+    QCoro::Task<Outcome> deleteSubjectTeacherAssignmentOutcome(qint64 assignmentId);
 
-    // --- changes: schedule categories and lesson slots (local, then sent) --
+    // --- changes: schedule categories and lesson slots ----------------------
     QCoro::Task<bool> saveScheduleCategory(ScheduleCategoryModel category);
     QCoro::Task<bool> toggleScheduleCategoryStatus(qint64 localId);
     QCoro::Task<bool> saveSchedulePeriod(SchedulePeriodModel period);
     QCoro::Task<bool> deleteSchedulePeriod(qint64 localId);
+    QCoro::Task<Outcome> saveScheduleCategoryOutcome(ScheduleCategoryModel category);
+    QCoro::Task<Outcome> toggleScheduleCategoryStatusOutcome(qint64 localId);
+    QCoro::Task<Outcome> saveSchedulePeriodOutcome(SchedulePeriodModel period);
+    QCoro::Task<Outcome> deleteSchedulePeriodOutcome(qint64 localId);
 
     // --- changes: timetable lessons (server only) -------------------------
     struct LessonInput
@@ -166,13 +205,20 @@ public:
     // `lessonId`: the lesson's server id, else its local id.
     QCoro::Task<bool> updateScheduleDirect(qint64 lessonId, LessonInput lesson);
     QCoro::Task<bool> deleteScheduleDirect(qint64 lessonId);
+    QCoro::Task<Outcome> createScheduleOutcome(LessonInput lesson);
+    QCoro::Task<Outcome> updateScheduleOutcome(qint64 lessonId, LessonInput lesson);
+    QCoro::Task<Outcome> deleteScheduleOutcome(qint64 lessonId);
 
-    // --- changes: school years and semesters (local, then sent) -----------
+    // --- changes: school years and semesters -----------------------------
     QCoro::Task<bool> saveAcademicYear(AcademicYearModel year);
     QCoro::Task<bool> toggleAcademicYearStatus(qint64 yearId);
     // `yearId`: the year's local id (a pulled year's equals its server id).
     QCoro::Task<bool> savePeriod(qint64 yearId, AcademicYearPeriodModel period);
     QCoro::Task<bool> togglePeriodStatus(qint64 yearId, qint64 periodLocalId);
+    QCoro::Task<Outcome> saveAcademicYearOutcome(AcademicYearModel year);
+    QCoro::Task<Outcome> toggleAcademicYearStatusOutcome(qint64 yearId);
+    QCoro::Task<Outcome> savePeriodOutcome(qint64 yearId, AcademicYearPeriodModel period);
+    QCoro::Task<Outcome> togglePeriodStatusOutcome(qint64 yearId, qint64 periodLocalId);
 
     // --- promotion worklist (its operations live in academic_provider_promotion.cpp)
     const QList<PromotionStudentItem> &promotionStudents() const { return m_promotionStudents; }
@@ -193,6 +239,7 @@ public:
     // nothing; out of reach, the decisions wait on the local rows as
     // pending changes for the next push.
     QCoro::Task<bool> executePromotion(qint64 sourceClassId, qint64 targetYearId);
+    QCoro::Task<Outcome> executePromotionOutcome(qint64 sourceClassId, qint64 targetYearId);
 
 Q_SIGNALS:
     void changed();
@@ -207,11 +254,18 @@ private:
     void takeClassAnswer(const QJsonObject &answer);
 
     // Adopts master subjects on the server, then reloads both lists.
-    QCoro::Task<bool> adopt(QJsonObject body);
-    // Local-first sends: wait for the answer and learn a created id.
-    QCoro::Task<> _tryPushSubject(SubjectModel subject, qint64 localId);
-    QCoro::Task<> _tryPushYear(AcademicYearModel year, qint64 localId);
-    QCoro::Task<> _tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period, qint64 localId);
+    QCoro::Task<Outcome> adopt(QJsonObject body, int asked);
+    // Each sends the record and answers the outcome and, for a create, the id the server gave.
+    struct Pushed
+    {
+        Outcome outcome;
+        std::optional<qint64> serverId;
+    };
+    QCoro::Task<Pushed> _tryPushSubject(SubjectModel subject);
+    QCoro::Task<Pushed> _tryPushYear(AcademicYearModel year);
+    QCoro::Task<Pushed> _tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period);
+    // The names a class row lacks (grade, year, homeroom teacher), from the holder's lists.
+    void fillClassNames(QList<ClassModel> &classes, const QHash<qint64, QString> &teacherNames) const;
 
     // List lookups by an id that may be local or the server's.
     std::optional<ClassModel> classById(qint64 id) const;

@@ -2,8 +2,10 @@
 // classes go to the server first and are written here only when the server
 // is out of reach; lessons, subject teachers and adoptions go to the server
 // only; subjects, years, semesters, categories and lesson slots are written
-// here first and then sent once. A refusal (4xx) of a server-first change
-// writes nothing. Requests name records by their server ids only.
+// here once the server took the change (a toggle or deletion of a record
+// without a server id stays here). A refusal writes nothing. Requests name
+// records by their server ids only. Each change answers its Outcome; the
+// yes/no operations wrap it.
 
 #include "providers/academic_provider.h"
 
@@ -26,46 +28,55 @@ namespace {
 
 enum class Method { Post, Put, Patch, Delete };
 
-// What became of one request.
+// What became of one request: its outcome (an answer that does not do the
+// job is a refusal) and, for a create, the id the server gave.
 struct Sent
 {
-    bool ok = false;
-    bool refused = false; // the server answered 4xx
-    int status = 0;
-    api_http::Answer answer;
+    Outcome outcome;
+    std::optional<qint64> createdId;
 };
 
-QCoro::Task<Sent> send(Method method, QString path, QJsonObject body)
+QCoro::Task<Sent> send(Method method, QString path, QJsonObject body, bool create = false)
 {
+    std::optional<api_http::Result<api_http::Answer>> result;
+    switch (method) {
+    case Method::Post:
+        result.emplace(co_await api_http::tryPost(path, body));
+        break;
+    case Method::Put:
+        result.emplace(co_await api_http::tryPut(path, body));
+        break;
+    case Method::Patch:
+        result.emplace(co_await api_http::tryPatch(path));
+        break;
+    case Method::Delete:
+        result.emplace(co_await api_http::tryRemove(path));
+        break;
+    }
     Sent sent;
-    std::exception_ptr error;
-    try {
-        switch (method) {
-        case Method::Post:
-            sent.answer = co_await api_http::post(path, body);
-            break;
-        case Method::Put:
-            sent.answer = co_await api_http::put(path, body);
-            break;
-        case Method::Patch:
-            sent.answer = co_await api_http::patch(path);
-            break;
-        case Method::Delete:
-            sent.answer = co_await api_http::remove(path);
-            break;
-        }
-        sent.ok = true;
-        sent.status = sent.answer.status;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        const api_http::Failure failure = api_http::describe(error);
-        sent.refused = !api_http::outOfReach(failure);
-        sent.status = failure.status;
-        qWarning().noquote() << "[AcademicProvider]" << path << "not taken:" << failure.text;
-    }
+    if (!result->ok())
+        sent.outcome = result->outcome();
+    else if (!create && result->value().status == 204)
+        sent.outcome = Outcome::ok(); // "No Content" is how a server says done without a body
+    else if (create)
+        sent.outcome = api_http::acceptedCreate(result->value(), &sent.createdId);
+    else
+        sent.outcome = api_http::acceptedChange(result->value());
+    if (!sent.outcome)
+        qWarning().noquote() << "[AcademicProvider]" << path << "not taken:" << sent.outcome.message;
     co_return sent;
+}
+
+// A local write that failed after the checks: the clerk's words for it.
+Outcome localFailure(const char *what, const std::exception &e)
+{
+    qWarning().noquote() << "[AcademicProvider]" << what << "failed:" << e.what();
+    return Outcome::failure(QStringLiteral("data tidak dapat disimpan di komputer ini."));
+}
+
+Outcome notFound()
+{
+    return Outcome::invalid(QStringLiteral("data tidak ditemukan. Segarkan daftar, lalu coba lagi."));
 }
 
 QJsonValue jsonOr(const std::optional<qint64> &value)
@@ -88,89 +99,67 @@ qint64 nextLocalOnlyId(Transaction &txn, const QString &table)
     return highest ? *highest + 1 : AcademicProvider::localOnlyIdStart;
 }
 
-// A record written here learns the id the server gave it, so the next pull
-// updates the row instead of adding the server's copy beside it. When a
-// pull brought that copy already, the local row gives way to it.
-void learnServerId(Transaction &txn, const QString &table, qint64 localId, qint64 serverId,
-                   const std::function<void(Transaction &, qint64)> &beforeDrop)
+// Writes a record the server has taken. `localId`: the row to change (none:
+// a new row). `serverId`: the id the server knows it by; a row that already
+// carries it (a pull brought it meanwhile) takes the values instead, and the
+// local row gives way. `localOnlyIds`: a new row takes an id from the
+// local-only range. The local id of the row written.
+qint64 storeTaken(Transaction &txn, const QString &table, Row row, std::optional<qint64> localId,
+                  std::optional<qint64> serverId, bool localOnlyIds)
 {
-    const std::optional<qint64> other = txn.firstIntValue(
-        QStringLiteral("SELECT id FROM %1 WHERE server_id = ? AND id != ?").arg(table), {serverId, localId});
-    if (other) {
-        if (beforeDrop)
-            beforeDrop(txn, *other);
-        txn.remove(table, QStringLiteral("id = ? AND server_id IS NULL"), {localId});
-        return;
-    }
-    const Row learnt{{QStringLiteral("server_id"), serverId}};
-    txn.update(table, learnt, QStringLiteral("id = ? AND server_id IS NULL"), {localId});
-}
-
-QCoro::Task<bool> writeBackWith(QString table, qint64 localId, qint64 serverId,
-                                std::function<void(Transaction &, qint64)> beforeDrop)
-{
-    try {
-        Database *db = co_await LocalDatabase::database();
-        std::function<void(Transaction &)> body = [table, localId, serverId, beforeDrop](Transaction &txn) {
-            learnServerId(txn, table, localId, serverId, beforeDrop);
-        };
-        co_await db->transaction<void>(std::move(body));
-        co_return true;
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] keeping the server id in" << table << "failed:" << e.what();
-    }
-    co_return false;
-}
-
-// Not a coroutine: the empty hook is built outside any co_await.
-QCoro::Task<bool> writeBack(QString table, qint64 localId, qint64 serverId)
-{
-    return writeBackWith(std::move(table), localId, serverId, nullptr);
-}
-
-// Inserts a row (no local id) or updates it by its local id; the local id.
-QCoro::Task<qint64> upsert(QString table, Row row, std::optional<qint64> localId)
-{
-    Database *db = co_await LocalDatabase::database();
     row.remove(QStringLiteral("id"));
-    if (localId) {
-        const QString where = QStringLiteral("id = ?");
-        const QVariantList args{*localId};
-        co_await db->update(table, row, where, args);
-        co_return *localId;
+    if (serverId)
+        row.insert(QStringLiteral("server_id"), *serverId);
+    std::optional<qint64> other;
+    if (serverId) {
+        other = localId ? txn.firstIntValue(QStringLiteral("SELECT id FROM %1 WHERE server_id = ? AND id != ?").arg(table),
+                                            {*serverId, *localId})
+                        : txn.firstIntValue(QStringLiteral("SELECT id FROM %1 WHERE server_id = ?").arg(table),
+                                            {*serverId});
     }
-    co_return co_await db->insert(table, row);
+    if (other) {
+        txn.update(table, row, QStringLiteral("id = ?"), {*other});
+        if (localId)
+            txn.remove(table, QStringLiteral("id = ?"), {*localId});
+        return *other;
+    }
+    if (localId) {
+        txn.update(table, row, QStringLiteral("id = ?"), {*localId});
+        return *localId;
+    }
+    if (localOnlyIds)
+        row.insert(QStringLiteral("id"), nextLocalOnlyId(txn, table));
+    return txn.insert(table, row);
 }
 
 const QJsonObject noBody;
 
-bool isGone(const Sent &sent)
+bool isGone(const Outcome &outcome)
 {
-    return sent.refused && sent.status == 404;
+    return outcome.refusedByServer() && outcome.status == 404;
 }
 
-// Deletes rows here; false (and a log line) when the statement failed.
-QCoro::Task<bool> removeRows(QString table, QString where, QVariantList args)
+// Deletes rows here.
+QCoro::Task<Outcome> removeRows(QString table, QString where, QVariantList args)
 {
     try {
         Database *db = co_await LocalDatabase::database();
         co_await db->remove(table, where, args);
-        co_return true;
+        co_return Outcome::ok();
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] deleting from" << table << "failed:" << e.what();
+        co_return localFailure("deleting", e);
     }
-    co_return false;
 }
 
 // A record the server may hold: deleted there first when it has a server id
 // (a refusal keeps it; one the server no longer has may go), then here by
 // "id = ? OR server_id = ?".
-QCoro::Task<bool> deleteThereThenHere(std::optional<QString> path, QString table, qint64 id)
+QCoro::Task<Outcome> deleteThereThenHere(std::optional<QString> path, QString table, qint64 id)
 {
     if (path) {
         const Sent sent = co_await send(Method::Delete, *path, noBody);
-        if (sent.refused && !isGone(sent))
-            co_return false;
+        if (sent.outcome.refusedByServer() && !isGone(sent.outcome))
+            co_return sent.outcome;
     }
     const QString where = QStringLiteral("id = ? OR server_id = ?");
     const QVariantList args{id, id};
@@ -214,15 +203,39 @@ QCoro::Task<bool> AcademicProvider::createClass(std::optional<qint64> academicYe
                                                 std::optional<qint64> gradeLevelId,
                                                 std::optional<qint64> homeroomTeacherId, QString status)
 {
+    const Outcome outcome =
+        co_await createClassOutcome(academicYearId, capacity, name, gradeLevelId, homeroomTeacherId, status);
+    co_return outcome.success;
+}
+
+namespace {
+
+const QString &storedHereOnly()
+{
+    static const QString text =
+        QStringLiteral("Server tidak dapat dijangkau: rombel disimpan di komputer ini saja dan belum tercatat di server.");
+    return text;
+}
+
+} // namespace
+
+QCoro::Task<Outcome> AcademicProvider::createClassOutcome(std::optional<qint64> academicYearId, int capacity,
+                                                          QString name, std::optional<qint64> gradeLevelId,
+                                                          std::optional<qint64> homeroomTeacherId, QString status)
+{
     QPointer<AcademicProvider> self(this);
     const std::optional<AcademicYearModel> year = academicYearId ? yearById(*academicYearId) : std::nullopt;
     const QJsonObject body =
         classBody(name, gradeLevelId, year ? year->serverId : std::nullopt, homeroomTeacherId, capacity, status);
     const QString path = QStringLiteral("/classes");
     const Sent sent = co_await send(Method::Post, path, body);
-    if (!self || sent.refused)
-        co_return false;
-    if (!sent.ok) {
+    if (!self)
+        co_return Outcome::failure(QStringLiteral("program ditutup."));
+    // Only absence takes the offline road; a refusal writes nothing.
+    if (!sent.outcome && !sent.outcome.outOfReach())
+        co_return sent.outcome;
+    Outcome outcome = Outcome::ok();
+    if (sent.outcome.outOfReach()) {
         try {
             Database *db = co_await LocalDatabase::database();
             Row row = classRow(name, gradeLevelId, academicYearId, homeroomTeacherId, capacity, status);
@@ -232,33 +245,48 @@ QCoro::Task<bool> AcademicProvider::createClass(std::optional<qint64> academicYe
             };
             co_await db->transaction<void>(std::move(insert));
         } catch (const std::exception &e) {
-            qWarning().noquote() << "[AcademicProvider] storing the class here failed:" << e.what();
-            co_return false;
+            co_return localFailure("storing the class here", e);
         }
+        outcome = Outcome::ok(storedHereOnly());
     }
     if (!self)
-        co_return false;
+        co_return outcome;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return outcome;
 }
 
 QCoro::Task<bool> AcademicProvider::updateClass(std::optional<qint64> academicYearId, int capacity, qint64 classId,
                                                 QString name, std::optional<qint64> gradeLevelId,
                                                 std::optional<qint64> homeroomTeacherId, QString status)
 {
+    const Outcome outcome =
+        co_await updateClassOutcome(academicYearId, capacity, classId, name, gradeLevelId, homeroomTeacherId, status);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::updateClassOutcome(std::optional<qint64> academicYearId, int capacity,
+                                                          qint64 classId, QString name,
+                                                          std::optional<qint64> gradeLevelId,
+                                                          std::optional<qint64> homeroomTeacherId, QString status)
+{
     QPointer<AcademicProvider> self(this);
     const std::optional<ClassModel> entry = classById(classId);
     const std::optional<qint64> serverId = entry ? entry->serverId : std::nullopt;
     bool stored = false;
+    Outcome outcome = Outcome::ok();
     if (serverId) {
         const std::optional<AcademicYearModel> year = academicYearId ? yearById(*academicYearId) : std::nullopt;
         const QJsonObject body =
             classBody(name, gradeLevelId, year ? year->serverId : std::nullopt, homeroomTeacherId, capacity, status);
         const QString path = QStringLiteral("/classes/%1").arg(*serverId);
         const Sent sent = co_await send(Method::Put, path, body);
-        if (!self || sent.refused)
-            co_return false;
-        stored = sent.ok;
+        if (!self)
+            co_return sent.outcome;
+        if (!sent.outcome && !sent.outcome.outOfReach())
+            co_return sent.outcome;
+        stored = sent.outcome.success;
+        if (!stored)
+            outcome = Outcome::ok(storedHereOnly());
     }
     if (!stored) {
         try {
@@ -268,116 +296,159 @@ QCoro::Task<bool> AcademicProvider::updateClass(std::optional<qint64> academicYe
             const QVariantList args{classId, classId};
             co_await db->update(tables::academicClasses, row, where, args);
         } catch (const std::exception &e) {
-            qWarning().noquote() << "[AcademicProvider] changing the class here failed:" << e.what();
-            co_return false;
+            co_return localFailure("changing the class here", e);
         }
     }
     if (!self)
-        co_return false;
+        co_return outcome;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return outcome;
 }
 
 QCoro::Task<bool> AcademicProvider::deleteClass(qint64 classId)
+{
+    const Outcome outcome = co_await deleteClassOutcome(classId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::deleteClassOutcome(qint64 classId)
 {
     QPointer<AcademicProvider> self(this);
     const std::optional<ClassModel> entry = classById(classId);
     std::optional<QString> path;
     if (entry && entry->serverId)
         path = QStringLiteral("/classes/%1").arg(*entry->serverId);
-    const bool deleted = co_await deleteThereThenHere(path, tables::academicClasses, classId);
+    const Outcome deleted = co_await deleteThereThenHere(path, tables::academicClasses, classId);
     if (!self || !deleted)
-        co_return false;
+        co_return deleted;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return deleted;
 }
 
 // ---- subjects ----
 
 QCoro::Task<bool> AcademicProvider::saveSubject(SubjectModel subject)
 {
-    QPointer<AcademicProvider> self(this);
-    qint64 localId = 0;
-    try {
-        const Row row = subject.toMap();
-        localId = co_await upsert(tables::subjects, row, subject.id);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] storing the subject failed:" << e.what();
-        co_return false;
-    }
-    if (!self)
-        co_return false;
-    co_await _tryPushSubject(subject, localId);
-    if (!self)
-        co_return false;
-    co_await loadAllAcademicData();
-    co_return true;
+    const Outcome outcome = co_await saveSubjectOutcome(subject);
+    co_return outcome.success;
 }
 
-QCoro::Task<> AcademicProvider::_tryPushSubject(SubjectModel subject, qint64 localId)
+QCoro::Task<Outcome> AcademicProvider::saveSubjectOutcome(SubjectModel subject)
+{
+    QPointer<AcademicProvider> self(this);
+    const Pushed pushed = co_await _tryPushSubject(subject);
+    if (!self || !pushed.outcome)
+        co_return pushed.outcome;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const Row row = subject.toMap();
+        const std::optional<qint64> localId = subject.id;
+        const std::optional<qint64> serverId = pushed.serverId ? pushed.serverId : subject.serverId;
+        std::function<qint64(Transaction &)> write = [row, localId, serverId](Transaction &txn) {
+            return storeTaken(txn, tables::subjects, row, localId, serverId, false);
+        };
+        co_await db->transaction<qint64>(std::move(write));
+    } catch (const std::exception &e) {
+        co_return localFailure("storing the subject", e);
+    }
+    if (!self)
+        co_return pushed.outcome;
+    co_await loadAllAcademicData();
+    co_return pushed.outcome;
+}
+
+QCoro::Task<AcademicProvider::Pushed> AcademicProvider::_tryPushSubject(SubjectModel subject)
 {
     QJsonObject body;
     body.insert(QStringLiteral("name"), subject.name);
     body.insert(QStringLiteral("code"), subject.code);
     body.insert(QStringLiteral("category"), subject.category);
     body.insert(QStringLiteral("order_index"), subject.orderIndex);
+    Pushed pushed;
     if (subject.serverId) {
         const QString path = QStringLiteral("/subjects/%1").arg(*subject.serverId);
-        co_await send(Method::Put, path, body);
-        co_return;
+        const Sent sent = co_await send(Method::Put, path, body);
+        pushed.outcome = sent.outcome;
+        co_return pushed;
     }
     const QString path = QStringLiteral("/subjects");
-    const Sent sent = co_await send(Method::Post, path, body);
-    if (const std::optional<qint64> id = sent.ok ? api_http::namedId(sent.answer.body) : std::nullopt)
-        co_await writeBack(tables::subjects, localId, *id);
+    const Sent sent = co_await send(Method::Post, path, body, true);
+    pushed.outcome = sent.outcome;
+    pushed.serverId = sent.createdId;
+    co_return pushed;
 }
 
 QCoro::Task<bool> AcademicProvider::deleteSubject(qint64 localId)
 {
+    const Outcome outcome = co_await deleteSubjectOutcome(localId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::deleteSubjectOutcome(qint64 localId)
+{
     QPointer<AcademicProvider> self(this);
     const QString where = QStringLiteral("id = ?");
     const QVariantList args{localId};
-    const bool deleted = co_await removeRows(tables::subjects, where, args);
+    const Outcome deleted = co_await removeRows(tables::subjects, where, args);
     if (!self || !deleted)
-        co_return false;
+        co_return deleted;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return deleted;
 }
 
 QCoro::Task<bool> AcademicProvider::adoptMasterSubjects(QList<qint64> masterIds)
 {
+    const Outcome outcome = co_await adoptMasterSubjectsOutcome(masterIds);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::adoptMasterSubjectsOutcome(QList<qint64> masterIds)
+{
     if (masterIds.isEmpty())
-        co_return false;
+        co_return Outcome::invalid(QStringLiteral("belum ada mata pelajaran yang dipilih."));
     QJsonArray ids;
     for (qint64 id : masterIds)
         ids.append(id);
     QJsonObject body;
     body.insert(QStringLiteral("subject_ids"), ids);
-    co_return co_await adopt(body);
+    co_return co_await adopt(body, static_cast<int>(masterIds.size()));
 }
 
 QCoro::Task<bool> AcademicProvider::adoptSingleSubject(qint64 masterId)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("subject_id"), masterId);
-    co_return co_await adopt(body);
+    const Outcome outcome = co_await adoptSingleSubjectOutcome(masterId);
+    co_return outcome.success;
 }
 
-QCoro::Task<bool> AcademicProvider::adopt(QJsonObject body)
+QCoro::Task<Outcome> AcademicProvider::adoptSingleSubjectOutcome(qint64 masterId)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("subject_id"), masterId);
+    co_return co_await adopt(body, 1);
+}
+
+QCoro::Task<Outcome> AcademicProvider::adopt(QJsonObject body, int asked)
 {
     QPointer<AcademicProvider> self(this);
     const QString path = QStringLiteral("/subjects");
     const Sent sent = co_await send(Method::Post, path, body);
-    if (!self || !sent.ok)
-        co_return false;
+    if (!self || !sent.outcome)
+        co_return sent.outcome;
     co_await loadAllAcademicData();
     if (!self)
-        co_return false;
+        co_return sent.outcome;
     co_await fetchMasterSubjects();
-    co_return true;
+    co_return Outcome::ok(asked == 1 ? QStringLiteral("Mata pelajaran berhasil diadopsi.")
+                                     : QStringLiteral("%1 mata pelajaran berhasil diadopsi.").arg(asked));
 }
 
 QCoro::Task<QList<QJsonObject>> AcademicProvider::loadSubjectTeacherAssignments(qint64 subjectId)
+{
+    const Assignments loaded = co_await subjectTeacherAssignments(subjectId);
+    co_return loaded.items;
+}
+
+QCoro::Task<AcademicProvider::Assignments> AcademicProvider::subjectTeacherAssignments(qint64 subjectId)
 {
     std::optional<qint64> serverId;
     for (const SubjectModel &subject : m_subjects) {
@@ -386,30 +457,44 @@ QCoro::Task<QList<QJsonObject>> AcademicProvider::loadSubjectTeacherAssignments(
             break;
         }
     }
-    QList<QJsonObject> result;
-    if (!serverId)
+    Assignments result;
+    if (!serverId) {
+        result.outcome = Outcome::invalid(QStringLiteral("mata pelajaran ini belum tercatat di server."));
         co_return result;
-    try {
-        const QString path = QStringLiteral("/subject-teachers");
-        QVariantMap query;
-        query.insert(QStringLiteral("subject_id"), *serverId);
-        const api_http::Answer answer = co_await api_http::get(path, query);
-        const QJsonValue data = answer.body.toObject().value(QLatin1String("data"));
-        if (answer.status == 200 && answer.body.isObject() && data.isArray()) {
-            for (const QJsonValue &item : data.toArray()) {
-                if (item.isObject())
-                    result.append(item.toObject());
-            }
-        }
-    } catch (...) {
-        qWarning().noquote() << "[AcademicProvider] subject teachers not loaded:"
-                             << api_http::describe(std::current_exception()).text;
     }
+    const QString path = QStringLiteral("/subject-teachers");
+    QVariantMap query;
+    query.insert(QStringLiteral("subject_id"), *serverId);
+    const api_http::Result<api_http::Answer> answer = co_await api_http::tryGet(path, query);
+    if (!answer.ok()) {
+        result.outcome = answer.outcome();
+        qWarning().noquote() << "[AcademicProvider] subject teachers not loaded:" << result.outcome.message;
+        co_return result;
+    }
+    const QJsonValue data = answer->body.toObject().value(QLatin1String("data"));
+    if (answer->status != 200 || !answer->body.isObject() || !data.isArray()) {
+        result.outcome = api_http::acceptedChange(*answer);
+        if (result.outcome)
+            result.outcome = Outcome::refused(QStringLiteral("jawaban server tidak berisi daftar guru."), answer->status);
+        co_return result;
+    }
+    for (const QJsonValue &item : data.toArray()) {
+        if (item.isObject())
+            result.items.append(item.toObject());
+    }
+    result.outcome = Outcome::ok();
     co_return result;
 }
 
 QCoro::Task<bool> AcademicProvider::assignSubjectTeacher(std::optional<qint64> classId, qint64 subjectId,
                                                          qint64 teacherId)
+{
+    const Outcome outcome = co_await assignSubjectTeacherOutcome(classId, subjectId, teacherId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::assignSubjectTeacherOutcome(std::optional<qint64> classId, qint64 subjectId,
+                                                                   qint64 teacherId)
 {
     QPointer<AcademicProvider> self(this);
     std::optional<qint64> subjectServerId;
@@ -428,21 +513,27 @@ QCoro::Task<bool> AcademicProvider::assignSubjectTeacher(std::optional<qint64> c
     }
     const QString path = QStringLiteral("/subject-teachers");
     const Sent sent = co_await send(Method::Post, path, body);
-    if (!self || !sent.ok)
-        co_return false;
+    if (!self || !sent.outcome)
+        co_return sent.outcome;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return sent.outcome;
 }
 
 QCoro::Task<bool> AcademicProvider::deleteSubjectTeacherAssignment(qint64 assignmentId)
 {
+    const Outcome outcome = co_await deleteSubjectTeacherAssignmentOutcome(assignmentId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::deleteSubjectTeacherAssignmentOutcome(qint64 assignmentId)
+{
     QPointer<AcademicProvider> self(this);
     const QString path = QStringLiteral("/subject-teachers/%1").arg(assignmentId);
     const Sent sent = co_await send(Method::Delete, path, noBody);
-    if (!self || !sent.ok)
-        co_return false;
+    if (!self || !sent.outcome)
+        co_return sent.outcome;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return sent.outcome;
 }
 
 // ---- schedule categories and lesson slots ----
@@ -465,40 +556,66 @@ std::optional<qint64> categoryServerId(const QList<ScheduleCategoryModel> &categ
     return std::nullopt;
 }
 
+// Writes a record the server took in one transaction.
+QCoro::Task<Outcome> storeRecord(QString table, Row row, std::optional<qint64> localId,
+                                 std::optional<qint64> serverId, const char *what)
+{
+    try {
+        Database *db = co_await LocalDatabase::database();
+        std::function<qint64(Transaction &)> write = [table, row, localId, serverId](Transaction &txn) {
+            return storeTaken(txn, table, row, localId, serverId, false);
+        };
+        co_await db->transaction<qint64>(std::move(write));
+    } catch (const std::exception &e) {
+        co_return localFailure(what, e);
+    }
+    co_return Outcome::ok();
+}
+
+// A change of a record the server knows: PUT, or POST for a new one (its id learnt).
+QCoro::Task<Sent> sendRecord(QString path, std::optional<qint64> serverId, QJsonObject body)
+{
+    if (serverId) {
+        const QString put = path + QStringLiteral("/%1").arg(*serverId);
+        co_return co_await send(Method::Put, put, body);
+    }
+    co_return co_await send(Method::Post, path, body, true);
+}
+
 } // namespace
 
 QCoro::Task<bool> AcademicProvider::saveScheduleCategory(ScheduleCategoryModel category)
 {
+    const Outcome outcome = co_await saveScheduleCategoryOutcome(category);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::saveScheduleCategoryOutcome(ScheduleCategoryModel category)
+{
     QPointer<AcademicProvider> self(this);
-    qint64 localId = 0;
-    try {
-        const Row row = category.toMap();
-        localId = co_await upsert(tables::scheduleCategories, row, category.id);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] storing the category failed:" << e.what();
-        co_return false;
-    }
-    if (!self)
-        co_return false;
     QJsonObject body;
     body.insert(QStringLiteral("name"), category.name);
     body.insert(QStringLiteral("is_active"), category.isActive);
-    if (category.serverId) {
-        const QString path = QStringLiteral("/schedule-categories/%1").arg(*category.serverId);
-        co_await send(Method::Put, path, body);
-    } else {
-        const QString path = QStringLiteral("/schedule-categories");
-        const Sent sent = co_await send(Method::Post, path, body);
-        if (const std::optional<qint64> id = sent.ok ? api_http::namedId(sent.answer.body) : std::nullopt)
-            co_await writeBack(tables::scheduleCategories, localId, *id);
-    }
-    if (!self)
-        co_return false;
+    const QString path = QStringLiteral("/schedule-categories");
+    const Sent sent = co_await sendRecord(path, category.serverId, body);
+    if (!self || !sent.outcome)
+        co_return sent.outcome;
+    const Outcome stored = co_await storeRecord(tables::scheduleCategories, category.toMap(), category.id,
+                                                sent.createdId ? sent.createdId : category.serverId,
+                                                "storing the category");
+    if (!self || !stored)
+        co_return stored;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return stored;
 }
 
 QCoro::Task<bool> AcademicProvider::toggleScheduleCategoryStatus(qint64 localId)
+{
+    const Outcome outcome = co_await toggleScheduleCategoryStatusOutcome(localId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::toggleScheduleCategoryStatusOutcome(qint64 localId)
 {
     QPointer<AcademicProvider> self(this);
     std::optional<ScheduleCategoryModel> entry;
@@ -509,7 +626,13 @@ QCoro::Task<bool> AcademicProvider::toggleScheduleCategoryStatus(qint64 localId)
         }
     }
     if (!entry)
-        co_return false;
+        co_return notFound();
+    if (entry->serverId) {
+        const QString path = QStringLiteral("/schedule-categories/%1/toggle-status").arg(*entry->serverId);
+        const Sent sent = co_await send(Method::Patch, path, noBody);
+        if (!self || !sent.outcome)
+            co_return sent.outcome;
+    }
     try {
         Database *db = co_await LocalDatabase::database();
         const Row row{{QStringLiteral("is_active"), entry->isActive ? 0 : 1}};
@@ -517,34 +640,23 @@ QCoro::Task<bool> AcademicProvider::toggleScheduleCategoryStatus(qint64 localId)
         const QVariantList args{localId};
         co_await db->update(tables::scheduleCategories, row, where, args);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] toggling the category failed:" << e.what();
-        co_return false;
+        co_return localFailure("toggling the category", e);
     }
     if (!self)
-        co_return false;
-    if (entry->serverId) {
-        const QString path = QStringLiteral("/schedule-categories/%1/toggle-status").arg(*entry->serverId);
-        co_await send(Method::Patch, path, noBody);
-    }
-    if (!self)
-        co_return false;
+        co_return Outcome::ok();
     co_await loadAllAcademicData();
-    co_return true;
+    co_return Outcome::ok();
 }
 
 QCoro::Task<bool> AcademicProvider::saveSchedulePeriod(SchedulePeriodModel period)
 {
+    const Outcome outcome = co_await saveSchedulePeriodOutcome(period);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::saveSchedulePeriodOutcome(SchedulePeriodModel period)
+{
     QPointer<AcademicProvider> self(this);
-    qint64 localId = 0;
-    try {
-        const Row row = period.toMap();
-        localId = co_await upsert(tables::schedulePeriods, row, period.id);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] storing the lesson slot failed:" << e.what();
-        co_return false;
-    }
-    if (!self)
-        co_return false;
     QJsonObject body;
     body.insert(QStringLiteral("schedule_category_id"),
                 jsonOr(categoryServerId(m_scheduleCategories, period.scheduleCategoryId)));
@@ -555,22 +667,26 @@ QCoro::Task<bool> AcademicProvider::saveSchedulePeriod(SchedulePeriodModel perio
     body.insert(QStringLiteral("end_time"), period.endTime);
     body.insert(QStringLiteral("is_break"), period.isBreak);
     body.insert(QStringLiteral("description"), jsonOr(period.description));
-    if (period.serverId) {
-        const QString path = QStringLiteral("/schedule-periods/%1").arg(*period.serverId);
-        co_await send(Method::Put, path, body);
-    } else {
-        const QString path = QStringLiteral("/schedule-periods");
-        const Sent sent = co_await send(Method::Post, path, body);
-        if (const std::optional<qint64> id = sent.ok ? api_http::namedId(sent.answer.body) : std::nullopt)
-            co_await writeBack(tables::schedulePeriods, localId, *id);
-    }
-    if (!self)
-        co_return false;
+    const QString path = QStringLiteral("/schedule-periods");
+    const Sent sent = co_await sendRecord(path, period.serverId, body);
+    if (!self || !sent.outcome)
+        co_return sent.outcome;
+    const Outcome stored = co_await storeRecord(tables::schedulePeriods, period.toMap(), period.id,
+                                                sent.createdId ? sent.createdId : period.serverId,
+                                                "storing the lesson slot");
+    if (!self || !stored)
+        co_return stored;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return stored;
 }
 
 QCoro::Task<bool> AcademicProvider::deleteSchedulePeriod(qint64 localId)
+{
+    const Outcome outcome = co_await deleteSchedulePeriodOutcome(localId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::deleteSchedulePeriodOutcome(qint64 localId)
 {
     QPointer<AcademicProvider> self(this);
     std::optional<SchedulePeriodModel> entry;
@@ -581,20 +697,22 @@ QCoro::Task<bool> AcademicProvider::deleteSchedulePeriod(qint64 localId)
         }
     }
     if (!entry)
-        co_return false;
-    const QString where = QStringLiteral("id = ?");
-    const QVariantList args{localId};
-    const bool deleted = co_await removeRows(tables::schedulePeriods, where, args);
-    if (!self || !deleted)
-        co_return false;
+        co_return notFound();
     if (entry->serverId) {
         const QString path = QStringLiteral("/schedule-periods/%1").arg(*entry->serverId);
-        co_await send(Method::Delete, path, noBody);
+        const Sent sent = co_await send(Method::Delete, path, noBody);
+        if (!self)
+            co_return sent.outcome;
+        if (!sent.outcome && !isGone(sent.outcome))
+            co_return sent.outcome;
     }
-    if (!self)
-        co_return false;
+    const QString where = QStringLiteral("id = ?");
+    const QVariantList args{localId};
+    const Outcome deleted = co_await removeRows(tables::schedulePeriods, where, args);
+    if (!self || !deleted)
+        co_return deleted;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return deleted;
 }
 
 // ---- timetable lessons ----
@@ -620,118 +738,147 @@ QJsonObject lessonBody(const AcademicProvider::LessonInput &lesson, std::optiona
 
 QCoro::Task<bool> AcademicProvider::createScheduleDirect(LessonInput lesson)
 {
+    const Outcome outcome = co_await createScheduleOutcome(lesson);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::createScheduleOutcome(LessonInput lesson)
+{
     QPointer<AcademicProvider> self(this);
     const std::optional<ClassModel> entry = classById(lesson.classId);
     const QJsonObject body = lessonBody(lesson, entry ? entry->serverId : std::nullopt,
                                         categoryServerId(m_scheduleCategories, lesson.scheduleCategoryId));
     const QString path = QStringLiteral("/schedules");
     const Sent sent = co_await send(Method::Post, path, body);
-    if (!self || !sent.ok)
-        co_return false;
+    if (!self || !sent.outcome)
+        co_return sent.outcome;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return sent.outcome;
 }
 
 QCoro::Task<bool> AcademicProvider::updateScheduleDirect(qint64 lessonId, LessonInput lesson)
 {
+    const Outcome outcome = co_await updateScheduleOutcome(lessonId, lesson);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::updateScheduleOutcome(qint64 lessonId, LessonInput lesson)
+{
     QPointer<AcademicProvider> self(this);
     const std::optional<ScheduleModel> existing = lessonById(lessonId);
-    if (!existing || !existing->serverId)
-        co_return false;
+    if (!existing)
+        co_return notFound();
+    if (!existing->serverId)
+        co_return Outcome::invalid(QStringLiteral("jadwal ini belum tercatat di server."));
     const std::optional<ClassModel> entry = classById(lesson.classId);
     const QJsonObject body = lessonBody(lesson, entry ? entry->serverId : std::nullopt,
                                         categoryServerId(m_scheduleCategories, lesson.scheduleCategoryId));
     const QString path = QStringLiteral("/schedules/%1").arg(*existing->serverId);
     const Sent sent = co_await send(Method::Put, path, body);
-    if (!self || !sent.ok)
-        co_return false;
+    if (!self || !sent.outcome)
+        co_return sent.outcome;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return sent.outcome;
 }
 
 QCoro::Task<bool> AcademicProvider::deleteScheduleDirect(qint64 lessonId)
+{
+    const Outcome outcome = co_await deleteScheduleOutcome(lessonId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::deleteScheduleOutcome(qint64 lessonId)
 {
     QPointer<AcademicProvider> self(this);
     const std::optional<ScheduleModel> existing = lessonById(lessonId);
     std::optional<QString> path;
     if (existing && existing->serverId)
         path = QStringLiteral("/schedules/%1").arg(*existing->serverId);
-    const bool deleted = co_await deleteThereThenHere(path, tables::schedules, lessonId);
+    const Outcome deleted = co_await deleteThereThenHere(path, tables::schedules, lessonId);
     if (!self || !deleted)
-        co_return false;
+        co_return deleted;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return deleted;
 }
 
 // ---- school years and semesters ----
 
 QCoro::Task<bool> AcademicProvider::saveAcademicYear(AcademicYearModel year)
 {
-    QPointer<AcademicProvider> self(this);
-    qint64 localId = 0;
-    try {
-        Database *db = co_await LocalDatabase::database();
-        Row row = year.toMap();
-        if (year.id) {
-            row.remove(QStringLiteral("id"));
-            const QString where = QStringLiteral("id = ?");
-            const QVariantList args{*year.id};
-            co_await db->update(tables::academicYears, row, where, args);
-            localId = *year.id;
-        } else {
-            std::function<qint64(Transaction &)> insert = [row](Transaction &txn) mutable {
-                const qint64 id = nextLocalOnlyId(txn, tables::academicYears);
-                row.insert(QStringLiteral("id"), id);
-                txn.insert(tables::academicYears, row);
-                return id;
-            };
-            localId = co_await db->transaction<qint64>(std::move(insert));
-        }
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] storing the school year failed:" << e.what();
-        co_return false;
-    }
-    if (!self)
-        co_return false;
-    co_await _tryPushYear(year, localId);
-    if (!self)
-        co_return false;
-    co_await loadAllAcademicData();
-    co_return true;
+    const Outcome outcome = co_await saveAcademicYearOutcome(year);
+    co_return outcome.success;
 }
 
-QCoro::Task<> AcademicProvider::_tryPushYear(AcademicYearModel year, qint64 localId)
+QCoro::Task<Outcome> AcademicProvider::saveAcademicYearOutcome(AcademicYearModel year)
+{
+    QPointer<AcademicProvider> self(this);
+    const Pushed pushed = co_await _tryPushYear(year);
+    if (!self || !pushed.outcome)
+        co_return pushed.outcome;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const Row row = year.toMap();
+        const std::optional<qint64> localId = year.id;
+        const std::optional<qint64> serverId = pushed.serverId ? pushed.serverId : year.serverId;
+        // A year written here keeps an id of the local-only range (its
+        // server id beside it); semesters saved under it follow a pulled copy.
+        std::function<qint64(Transaction &)> write = [row, localId, serverId](Transaction &txn) {
+            std::optional<qint64> pulled;
+            if (serverId && localId)
+                pulled = txn.firstIntValue(
+                    QStringLiteral("SELECT id FROM %1 WHERE server_id = ? AND id != ?").arg(tables::academicYears),
+                    {*serverId, *localId});
+            const qint64 kept = storeTaken(txn, tables::academicYears, row, localId, serverId, true);
+            if (pulled && localId) {
+                const Row moved{{QStringLiteral("academic_year_id"), kept}};
+                txn.update(tables::schoolYearPeriods, moved, QStringLiteral("academic_year_id = ?"), {*localId});
+            }
+            return kept;
+        };
+        co_await db->transaction<qint64>(std::move(write));
+    } catch (const std::exception &e) {
+        co_return localFailure("storing the school year", e);
+    }
+    if (!self)
+        co_return pushed.outcome;
+    co_await loadAllAcademicData();
+    co_return pushed.outcome;
+}
+
+QCoro::Task<AcademicProvider::Pushed> AcademicProvider::_tryPushYear(AcademicYearModel year)
 {
     QJsonObject body;
     body.insert(QStringLiteral("year_name"), year.name);
     body.insert(QStringLiteral("start_date"), jsonOr(year.startDate));
     body.insert(QStringLiteral("end_date"), jsonOr(year.endDate));
     body.insert(QStringLiteral("is_current"), year.isCurrent);
-    if (year.serverId) {
-        const QString path = QStringLiteral("/academic-years/%1").arg(*year.serverId);
-        co_await send(Method::Put, path, body);
-        co_return;
-    }
     const QString path = QStringLiteral("/academic-years");
-    const Sent sent = co_await send(Method::Post, path, body);
-    const std::optional<qint64> id = sent.ok ? api_http::namedId(sent.answer.body) : std::nullopt;
-    if (!id)
-        co_return;
-    // Semesters saved under the local year follow it when a pulled copy wins.
-    std::function<void(Transaction &, qint64)> moveSemesters = [localId](Transaction &txn, qint64 keptId) {
-        const Row moved{{QStringLiteral("academic_year_id"), keptId}};
-        txn.update(tables::schoolYearPeriods, moved, QStringLiteral("academic_year_id = ?"), {localId});
-    };
-    co_await writeBackWith(tables::academicYears, localId, *id, moveSemesters);
+    const Sent sent = co_await sendRecord(path, year.serverId, body);
+    Pushed pushed;
+    pushed.outcome = sent.outcome;
+    pushed.serverId = sent.createdId;
+    co_return pushed;
 }
 
 QCoro::Task<bool> AcademicProvider::toggleAcademicYearStatus(qint64 yearId)
+{
+    const Outcome outcome = co_await toggleAcademicYearStatusOutcome(yearId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::toggleAcademicYearStatusOutcome(qint64 yearId)
 {
     QPointer<AcademicProvider> self(this);
     // A year the list does not hold changes no flags.
     const std::optional<AcademicYearModel> entry = yearById(yearId);
     if (!entry)
-        co_return false;
+        co_return notFound();
+    if (entry->serverId) {
+        const QString path = QStringLiteral("/academic-years/%1/activate").arg(*entry->serverId);
+        const Sent sent = co_await send(Method::Post, path, noBody);
+        if (!self || !sent.outcome)
+            co_return sent.outcome;
+    }
     try {
         Database *db = co_await LocalDatabase::database();
         const qint64 localId = entry->id.value_or(yearId);
@@ -743,19 +890,12 @@ QCoro::Task<bool> AcademicProvider::toggleAcademicYearStatus(qint64 yearId)
         };
         co_await db->transaction<void>(std::move(activate));
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] activating the school year failed:" << e.what();
-        co_return false;
+        co_return localFailure("activating the school year", e);
     }
     if (!self)
-        co_return false;
-    if (entry->serverId) {
-        const QString path = QStringLiteral("/academic-years/%1/activate").arg(*entry->serverId);
-        co_await send(Method::Post, path, noBody);
-    }
-    if (!self)
-        co_return false;
+        co_return Outcome::ok();
     co_await loadAllAcademicData();
-    co_return true;
+    co_return Outcome::ok();
 }
 
 namespace {
@@ -785,67 +925,71 @@ QString inList(const QString &column, qsizetype count)
 
 QCoro::Task<bool> AcademicProvider::savePeriod(qint64 yearId, AcademicYearPeriodModel period)
 {
+    const Outcome outcome = co_await savePeriodOutcome(yearId, period);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::savePeriodOutcome(qint64 yearId, AcademicYearPeriodModel period)
+{
     QPointer<AcademicProvider> self(this);
     const QVariantList keys = yearKeys(yearById(yearId), yearId);
-    qint64 localId = 0;
+    const Pushed pushed = co_await _tryPushPeriod(yearId, period);
+    if (!self || !pushed.outcome)
+        co_return pushed.outcome;
     try {
         Database *db = co_await LocalDatabase::database();
         Row row = period.toMap();
-        row.remove(QStringLiteral("id"));
         if (!period.id)
             row.insert(QStringLiteral("academic_year_id"), yearId);
         const std::optional<qint64> existing = period.id;
+        const std::optional<qint64> serverId = pushed.serverId ? pushed.serverId : period.serverId;
         const bool active = period.isActive;
-        std::function<qint64(Transaction &)> write = [row, keys, existing, active](Transaction &txn) {
+        std::function<qint64(Transaction &)> write = [row, keys, existing, serverId, active](Transaction &txn) {
             if (active) {
                 const Row off{{QStringLiteral("is_active"), 0}};
                 txn.update(tables::schoolYearPeriods, off, inList(QStringLiteral("academic_year_id"), keys.size()),
                            keys);
             }
-            if (existing) {
-                txn.update(tables::schoolYearPeriods, row, QStringLiteral("id = ?"), {*existing});
-                return *existing;
-            }
-            return txn.insert(tables::schoolYearPeriods, row);
+            return storeTaken(txn, tables::schoolYearPeriods, row, existing, serverId, false);
         };
-        localId = co_await db->transaction<qint64>(std::move(write));
+        co_await db->transaction<qint64>(std::move(write));
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] storing the semester failed:" << e.what();
-        co_return false;
+        co_return localFailure("storing the semester", e);
     }
     if (!self)
-        co_return false;
-    co_await _tryPushPeriod(yearId, period, localId);
-    if (!self)
-        co_return false;
+        co_return pushed.outcome;
     co_await loadAllAcademicData();
-    co_return true;
+    co_return pushed.outcome;
 }
 
-QCoro::Task<> AcademicProvider::_tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period, qint64 localId)
+QCoro::Task<AcademicProvider::Pushed> AcademicProvider::_tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period)
 {
+    Pushed pushed;
+    pushed.outcome = Outcome::ok();
+    // A year the server does not know keeps its semesters here.
     const std::optional<AcademicYearModel> year = yearById(yearId);
     if (!year || !year->serverId)
-        co_return;
+        co_return pushed;
     QJsonObject body;
     body.insert(QStringLiteral("period_name"), period.periodName);
     body.insert(QStringLiteral("semester"), period.semester);
     body.insert(QStringLiteral("start_date"), jsonOr(period.startDate));
     body.insert(QStringLiteral("end_date"), jsonOr(period.endDate));
     body.insert(QStringLiteral("is_active"), period.isActive);
-    if (period.serverId) {
-        const QString path =
-            QStringLiteral("/academic-years/%1/periods/%2").arg(*year->serverId).arg(*period.serverId);
-        co_await send(Method::Put, path, body);
-        co_return;
-    }
     const QString path = QStringLiteral("/academic-years/%1/periods").arg(*year->serverId);
-    const Sent sent = co_await send(Method::Post, path, body);
-    if (const std::optional<qint64> id = sent.ok ? api_http::namedId(sent.answer.body) : std::nullopt)
-        co_await writeBack(tables::schoolYearPeriods, localId, *id);
+    const Sent sent = co_await sendRecord(path, period.serverId, body);
+    pushed.outcome = sent.outcome;
+    pushed.serverId = sent.createdId;
+    co_return pushed;
 }
 
 QCoro::Task<bool> AcademicProvider::togglePeriodStatus(qint64 yearId, qint64 periodLocalId)
+{
+    const Outcome outcome = co_await togglePeriodStatusOutcome(yearId, periodLocalId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::togglePeriodStatusOutcome(qint64 yearId, qint64 periodLocalId)
 {
     QPointer<AcademicProvider> self(this);
     const std::optional<AcademicYearModel> year = yearById(yearId);
@@ -857,6 +1001,14 @@ QCoro::Task<bool> AcademicProvider::togglePeriodStatus(qint64 yearId, qint64 per
                 periodServerId = p.serverId;
         }
     }
+    if (year && year->serverId && periodServerId) {
+        const QString path = QStringLiteral("/academic-years/%1/periods/%2/toggle-status")
+                                 .arg(*year->serverId)
+                                 .arg(*periodServerId);
+        const Sent sent = co_await send(Method::Patch, path, noBody);
+        if (!self || !sent.outcome)
+            co_return sent.outcome;
+    }
     try {
         Database *db = co_await LocalDatabase::database();
         std::function<void(Transaction &)> activate = [keys, periodLocalId](Transaction &txn) {
@@ -867,21 +1019,12 @@ QCoro::Task<bool> AcademicProvider::togglePeriodStatus(qint64 yearId, qint64 per
         };
         co_await db->transaction<void>(std::move(activate));
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[AcademicProvider] activating the semester failed:" << e.what();
-        co_return false;
+        co_return localFailure("activating the semester", e);
     }
     if (!self)
-        co_return false;
-    if (year && year->serverId && periodServerId) {
-        const QString path = QStringLiteral("/academic-years/%1/periods/%2/toggle-status")
-                                 .arg(*year->serverId)
-                                 .arg(*periodServerId);
-        co_await send(Method::Patch, path, noBody);
-    }
-    if (!self)
-        co_return false;
+        co_return Outcome::ok();
     co_await loadAllAcademicData();
-    co_return true;
+    co_return Outcome::ok();
 }
 
 } // namespace velto

@@ -245,8 +245,14 @@ void AcademicProvider::setAllPromotionAction(const QString &action, std::optiona
 
 QCoro::Task<bool> AcademicProvider::executePromotion(qint64 sourceClassId, qint64 targetYearId)
 {
+    const Outcome outcome = co_await executePromotionOutcome(sourceClassId, targetYearId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::executePromotionOutcome(qint64 sourceClassId, qint64 targetYearId)
+{
     if (m_promotionStudents.isEmpty())
-        co_return false;
+        co_return Outcome::invalid(QStringLiteral("belum ada siswa di daftar promosi."));
     QPointer<AcademicProvider> self(this);
     ++m_promotionBusy;
     m_isPromotionLoading = m_promotionBusy > 0;
@@ -284,28 +290,33 @@ QCoro::Task<bool> AcademicProvider::executePromotion(qint64 sourceClassId, qint6
 
     enum class Road { Done, Refused, Local };
     Road road = Road::Local;
+    Outcome answered = Outcome::ok();
     if (sourceServerId && !promotions.isEmpty()) {
         QJsonObject body{{QStringLiteral("source_class_id"), *sourceServerId},
                          {QStringLiteral("target_year_id"), targetYearId},
                          {QStringLiteral("promotions"), promotions}};
-        try {
-            const QString path = QStringLiteral("/promotions/execute");
-            const api_http::Answer answer = co_await api_http::post(path, body);
-            road = answer.status == 200 ? Road::Done : Road::Refused;
-        } catch (...) {
-            const std::exception_ptr error = std::current_exception();
-            road = api_http::outOfReach(api_http::describe(error)) ? Road::Local : Road::Refused;
-            qDebug().noquote() << "[AcademicProvider] promotion not taken by the server:"
-                               << api_http::describeFailure(error).text;
+        const QString path = QStringLiteral("/promotions/execute");
+        const api_http::Result<api_http::Answer> result = co_await api_http::tryPost(path, body);
+        if (!result.ok()) {
+            answered = result.outcome();
+            road = answered.outOfReach() ? Road::Local : Road::Refused;
+        } else {
+            // Only a 200 whose body confirms the change moved anyone.
+            answered = api_http::acceptedChange(*result);
+            if (answered && result->status != 200)
+                answered = Outcome::refused(QStringLiteral("server tidak memproses kenaikan kelas."), result->status);
+            road = answered ? Road::Done : Road::Refused;
         }
+        if (!answered)
+            qDebug().noquote() << "[AcademicProvider] promotion not taken by the server:" << answered.message;
     }
     if (!self)
-        co_return false;
+        co_return answered;
     if (road == Road::Refused) {
         --m_promotionBusy;
         m_isPromotionLoading = m_promotionBusy > 0;
         Q_EMIT changed();
-        co_return false;
+        co_return answered;
     }
 
     const QList<PromotionStudentItem> applied = road == Road::Done ? localOnly : worklist;
@@ -361,13 +372,14 @@ QCoro::Task<bool> AcademicProvider::executePromotion(qint64 sourceClassId, qint6
             ok = false;
         }
     }
+    const Outcome localFailed = Outcome::failure(QStringLiteral("perubahan siswa tidak dapat disimpan di komputer ini."));
     if (!self)
-        co_return ok;
+        co_return ok ? Outcome::ok() : localFailed;
     if (!ok) {
         --m_promotionBusy;
         m_isPromotionLoading = m_promotionBusy > 0;
         Q_EMIT changed();
-        co_return false;
+        co_return localFailed;
     }
 
     m_promotionStudents.clear();
@@ -377,7 +389,10 @@ QCoro::Task<bool> AcademicProvider::executePromotion(qint64 sourceClassId, qint6
         m_isPromotionLoading = m_promotionBusy > 0;
         Q_EMIT changed();
     }
-    co_return true;
+    if (road == Road::Local && answered.outOfReach())
+        co_return Outcome::ok(QStringLiteral("Server tidak dapat dijangkau: kenaikan kelas dicatat di komputer ini "
+                                             "dan dikirim pada sinkronisasi berikutnya."));
+    co_return Outcome::ok();
 }
 
 } // namespace velto

@@ -200,6 +200,11 @@ TEST(ScheduleModel, NamesFromNestedObjects)
     EXPECT_EQ(upacara.className, "");
     EXPECT_EQ(upacara.categoryName, std::nullopt);
     EXPECT_EQ(upacara.dayOfWeek, 6);
+    // A lesson of a subject teacher is never titled with its note.
+    const ScheduleModel lesson =
+        ScheduleModel::fromJson(json(R"({"notes": "Lab IPA", "subject_teacher_id": 7, "day_of_week": 2})"));
+    EXPECT_EQ(lesson.subjectName, "");
+    EXPECT_EQ(lesson.notes, "Lab IPA");
 
     EXPECT_THROW(ScheduleModel::fromJson(json(R"({"schedule_category": "Reguler"})")), ConversionError);
     const QVariantMap m = s.toMap();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/tables.h"
+#include "core/sync/sync_engine.h"
 #include "providers/academic_provider.h"
 #include "support/await.h"
 #include "support/sync_fixtures.h"
@@ -69,12 +70,12 @@ TEST_F(AcademicChangesTest, NewClassTakesItsRoadByTheServersAnswer)
     EXPECT_EQ(body.value("homeroom_teacher_id").toInt(), 1);
     EXPECT_EQ(body.value("capacity").toInt(), 30);
 
-    // The class stored here shows with the row defaults.
+    // The class stored here shows the names of the grade and year it was given.
     const auto local = std::find_if(provider.classes().begin(), provider.classes().end(),
                                     [](const velto::ClassModel &c) { return c.name == "Gangguan"; });
     ASSERT_NE(local, provider.classes().end());
-    EXPECT_EQ(local->gradeLevel, "Umum");
-    EXPECT_EQ(local->academicYear, "-");
+    EXPECT_EQ(local->gradeLevel, "Kelas 7");
+    EXPECT_EQ(local->academicYear, "2026/2027");
 }
 
 TEST_F(AcademicChangesTest, ALocalYearIsNeverNamedInAClassRequest)
@@ -161,12 +162,15 @@ TEST_F(AcademicChangesTest, LocalFirstRecordsLearnTheirServerIdAndAreNotDoubled)
     ASSERT_NE(shown, provider.academicYears().end());
     EXPECT_EQ(shown->periods.size(), 1);
 
-    // Offline the record stays here and the operation still says yes.
+    // Offline nothing is stored that the next reload would silently drop or
+    // never send: the operation says no and the clerk keeps the dialog.
     server->stop();
     velto::ScheduleCategoryModel category;
     category.name = "Ujian";
-    EXPECT_TRUE(await(provider.saveScheduleCategory(category)));
-    EXPECT_EQ(countRows(tables::scheduleCategories, "name = 'Ujian' AND server_id IS NULL"), 1);
+    const velto::Outcome offline = await(provider.saveScheduleCategoryOutcome(category));
+    EXPECT_TRUE(offline.outOfReach());
+    EXPECT_FALSE(await(provider.saveScheduleCategory(category)));
+    EXPECT_EQ(countRows(tables::scheduleCategories, "name = 'Ujian'"), 0);
 }
 
 TEST_F(AcademicChangesTest, YearActivationAndSemesterToggles)
@@ -241,4 +245,51 @@ TEST_F(AcademicChangesTest, LessonsAndAssignmentsLiveOnTheServerOnly)
     EXPECT_EQ(assignments.size(), 2);
     EXPECT_EQ(server->requests("GET", "/subject-teachers").last().query.value("subject_id"),
               QString::number(*math->serverId));
+}
+
+TEST_F(AcademicChangesTest, AYearMadeHereFiltersTheClassesTheServerFiledUnderIt)
+{
+    velto::AcademicYearModel year;
+    year.name = "2027/2028";
+    ASSERT_TRUE(await(provider.saveAcademicYearOutcome(year)).success);
+    const auto made = std::find_if(provider.academicYears().begin(), provider.academicYears().end(),
+                                   [](const velto::AcademicYearModel &y) { return y.name == "2027/2028"; });
+    ASSERT_NE(made, provider.academicYears().end());
+    ASSERT_TRUE(made->id && made->serverId);
+    // The class dialog offers the year by its local id; the server files the class under its own.
+    ASSERT_TRUE(await(provider.createClassOutcome(made->id, 32, "7Z", 7, std::nullopt, "active")).success);
+    EXPECT_EQ(lastBody("POST", "/classes").value("academic_year_id").toInteger(), *made->serverId);
+
+    // The filter's value is the year's local id, as the year picker offers it.
+    provider.setClassYearFilter(QString::number(*made->id));
+    QStringList shown;
+    for (const velto::ClassModel &c : provider.filteredClasses())
+        shown.append(c.name);
+    EXPECT_EQ(shown, QStringList{"7Z"});
+    provider.setClassYearFilter(QString::number(*made->serverId));
+    EXPECT_EQ(provider.filteredClasses().size(), 1);
+    provider.setClassYearFilter("2");
+    EXPECT_EQ(provider.filteredClasses().size(), 3);
+}
+
+TEST_F(AcademicChangesTest, AClassTheServerAnswersWithBareIdsShowsItsGradeYearAndTeacherNames)
+{
+    await(velto::SyncEngine::instance().pullEmployees());
+    ASSERT_TRUE(await(provider.createClassOutcome(2, 30, "7Y", 7, 2, "active")).success);
+    server->failNext("POST", "/classes", 1, 503);
+    ASSERT_TRUE(await(provider.createClassOutcome(2, 30, "7X", 8, 1, "active")).success);
+    struct Case
+    {
+        const char *name;
+        const char *grade;
+        const char *teacher;
+    };
+    for (const Case c : {Case{"7Y", "Kelas 7", "Budi Santoso, S.Pd."}, Case{"7X", "Kelas 8", "Siti Rahmawati, S.Pd."}}) {
+        const auto found = std::find_if(provider.classes().begin(), provider.classes().end(),
+                                        [&](const velto::ClassModel &m) { return m.name == c.name; });
+        ASSERT_NE(found, provider.classes().end()) << c.name;
+        EXPECT_EQ(found->gradeLevel, c.grade) << c.name;
+        EXPECT_EQ(found->academicYear, "2026/2027") << c.name;
+        EXPECT_EQ(found->homeroomTeacherName.value_or(""), c.teacher) << c.name;
+    }
 }

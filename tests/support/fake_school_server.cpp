@@ -632,6 +632,27 @@ void FakeSchoolServer::Impl::addAcademicRoutes()
                                                        {"data", added}}));
                    }});
 
+    // Like the school's server, the subject list names the teachers assigned to each subject.
+    routes.append({"GET", "/subjects", true, [](Impl &s, const Ctx &) {
+                       QJsonArray out;
+                       for (const QJsonValue &v : s.col("subjects")) {
+                           QJsonObject subject = v.toObject();
+                           QJsonArray names = subject.value("teachers").toArray();
+                           for (const QJsonValue &a : s.col("subject_teachers")) {
+                               const QJsonObject assignment = a.toObject();
+                               if (idOf(assignment.value("subject_id")) != idOf(subject.value("id")))
+                                   continue;
+                               const QJsonObject teacher = assignment.value("teacher").toObject();
+                               const QString name = teacher.value("full_name").toString(teacher.value("name").toString());
+                               if (!name.isEmpty() && !names.contains(name))
+                                   names.append(name);
+                           }
+                           if (!names.isEmpty())
+                               subject.insert("teachers", names);
+                           out.append(subject);
+                       }
+                       return FakeReply::json(200, ok({{"data", out}}));
+                   }});
     crud("/subject-teachers", "subject_teachers", false, "Guru mapel");
     routes.append({"GET", "/subject-teachers", true, [](Impl &s, const Ctx &c) {
                        QJsonArray out;
@@ -645,8 +666,12 @@ void FakeSchoolServer::Impl::addAcademicRoutes()
                        QJsonObject item = c.body();
                        item.remove("id");
                        const int t = s.indexOf("employees", idOf(item.value("teacher_id")));
-                       if (t >= 0)
-                           item.insert("teacher", s.col("employees")[t].toObject());
+                       if (t >= 0) {
+                           QJsonObject teacher = s.col("employees")[t].toObject();
+                           if (!teacher.contains("full_name"))
+                               teacher.insert("full_name", teacher.value("name"));
+                           item.insert("teacher", teacher);
+                       }
                        return FakeReply::json(201, ok({{"data", s.add("subject_teachers", item)}}));
                    }});
 
@@ -663,6 +688,29 @@ void FakeSchoolServer::Impl::addAcademicRoutes()
                    }});
     crud("/schedule-periods", "schedule_periods", false, "Jam pelajaran");
     crud("/schedules", "schedules", false, "Jadwal");
+    // Like the school's server, a lesson is served with its subject, teacher and class names.
+    auto withNames = [](Impl &s, QJsonObject lesson) {
+        const int a = s.indexOf("subject_teachers", idOf(lesson.value("subject_teacher_id")));
+        if (a >= 0) {
+            const QJsonObject assignment = s.col("subject_teachers")[a].toObject();
+            const int subject = s.indexOf("subjects", idOf(assignment.value("subject_id")));
+            if (subject >= 0 && !lesson.contains("subject_name"))
+                lesson.insert("subject_name", s.col("subjects")[subject].toObject().value("name"));
+            const QJsonObject teacher = assignment.value("teacher").toObject();
+            if (!lesson.contains("teacher_name") && !teacher.isEmpty())
+                lesson.insert("teacher_name", teacher.value("full_name").toString(teacher.value("name").toString()));
+        }
+        const int c = s.indexOf("classes", idOf(lesson.value("class_id")));
+        if (c >= 0 && !lesson.contains("class_name"))
+            lesson.insert("class_name", s.col("classes")[c].toObject().value("class_name"));
+        return lesson;
+    };
+    routes.append({"POST", "/schedules", true, [withNames](Impl &s, const Ctx &c) {
+                       QJsonObject item = c.body();
+                       item.remove("id");
+                       item = s.add("schedules", withNames(s, item));
+                       return FakeReply::json(201, ok({{"message", "Jadwal berhasil ditambahkan."}, {"data", item}}));
+                   }});
     routes.append({"GET", "/schedules", true, [](Impl &s, const Ctx &) {
                        return FakeReply::json(200, ok({{"data", s.col("schedules")},
                                                        {"categories", s.col("schedule_categories")},

@@ -4,6 +4,10 @@
 #include "widgets/theme.h"
 
 #include "widgets/card.h"
+#include "core/support/async.h"
+#include "widgets/snackbar_host.h"
+
+#include <QPointer>
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -106,6 +110,60 @@ DialogFrame dialogFrame(QDialog *dialog, const QString &objectName, const QStrin
     f.buttons->addStretch(1);
     root->addLayout(f.buttons);
     return f;
+}
+
+QLabel *failureLine(QDialog *dialog, QVBoxLayout *content, const QString &objectName)
+{
+    QLabel *line = form_fields::plainLabel(QString(), dialog);
+    line->setObjectName(objectName);
+    line->setWordWrap(true);
+    theme::setRole(line, QStringLiteral("fieldError"));
+    line->hide();
+    if (content)
+        content->addWidget(line);
+    return line;
+}
+
+void awaitDialogChange(QDialog *dialog, QAbstractButton *button, QLabel *line, QCoro::Task<Outcome> change,
+                       QString action)
+{
+    if (line)
+        line->hide();
+    if (button)
+        button->setEnabled(false);
+    QWidget *host = dialog ? dialog->parentWidget() : nullptr;
+    detach([](QPointer<QDialog> dialog, QPointer<QAbstractButton> button, QPointer<QLabel> line,
+              QPointer<QWidget> host, QCoro::Task<Outcome> change, QString action) -> QCoro::Task<> {
+        const Outcome outcome = co_await std::move(change);
+        if (button)
+            button->setEnabled(true);
+        if (outcome) {
+            if (dialog)
+                dialog->accept();
+            if (!outcome.message.isEmpty())
+                showSnackbar(host, outcome.message, SnackbarKind::Success);
+            co_return;
+        }
+        const QString text = outcome.failureText(action);
+        if (dialog && dialog->isVisible() && line) {
+            line->setText(text);
+            line->show();
+            co_return;
+        }
+        showSnackbar(host, text, SnackbarKind::Failure);
+    }(QPointer<QDialog>(dialog), QPointer<QAbstractButton>(button), QPointer<QLabel>(line), QPointer<QWidget>(host),
+      std::move(change), std::move(action)),
+           "[AcademicDialog] change");
+}
+
+void reportFailure(QWidget *context, QCoro::Task<Outcome> change, QString action)
+{
+    detach([](QPointer<QWidget> context, QCoro::Task<Outcome> change, QString action) -> QCoro::Task<> {
+        const Outcome outcome = co_await std::move(change);
+        if (!outcome && context)
+            showSnackbar(context, outcome.failureText(action), SnackbarKind::Failure);
+    }(QPointer<QWidget>(context), std::move(change), std::move(action)),
+           "[AcademicSection] change");
 }
 
 } // namespace velto::section_parts

@@ -4,12 +4,17 @@
 // (title, one-line description, buttons on the right) and the icon button
 // that refreshes a section.
 
+#include "core/support/outcome.h"
+
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
 #include <functional>
 
+class QAbstractButton;
 class QDialog;
+class QLabel;
 class QHBoxLayout;
 class QVBoxLayout;
 class QToolButton;
@@ -48,5 +53,19 @@ struct DialogFrame
 };
 DialogFrame dialogFrame(QDialog *dialog, const QString &objectName, const QString &title, const QString &subtitle,
                         int contentWidth);
+
+// The red line of a dialog that tells why its change failed; hidden until then.
+QLabel *failureLine(QDialog *dialog, QVBoxLayout *content, const QString &objectName);
+
+// Waits for a dialog's change with `button` disabled. Done: the dialog
+// closes and a message the outcome carries is shown green beneath it.
+// Failed: the dialog stays open with what was typed and `line` shows
+// "Gagal <action>: <reason>" (red beneath the dialog when it was closed meanwhile).
+void awaitDialogChange(QDialog *dialog, QAbstractButton *button, QLabel *line, QCoro::Task<Outcome> change,
+                       QString action);
+
+// Waits for a change started from a list (a switch, a delete) and shows a
+// failure's reason red beneath `context`'s window.
+void reportFailure(QWidget *context, QCoro::Task<Outcome> change, QString action);
 
 } // namespace velto::section_parts

@@ -2,6 +2,7 @@
 
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
+#include "views/academic/academic_section_parts.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -168,6 +169,7 @@ ClassDialog::ClassDialog(AcademicProvider &academic, std::optional<ClassModel> c
     content->setAutoFillBackground(false); // setWidget turned it on
     scroll->setMinimumWidth(500);
     outer->addWidget(scroll, 1);
+    m_error = section_parts::failureLine(this, outer, QStringLiteral("classError"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -181,6 +183,7 @@ ClassDialog::ClassDialog(AcademicProvider &academic, std::optional<ClassModel> c
     saveButton->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(saveButton);
+    m_save = saveButton;
     outer->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &ClassDialog::save);
@@ -287,13 +290,12 @@ void ClassDialog::save()
     const std::optional<qint64> year = m_yearId;
     const std::optional<qint64> teacher = m_teacherId;
     const QString status = m_status;
-    accept();
-    if (item) {
-        const qint64 id = item->serverId ? *item->serverId : item->id.value_or(0);
-        detach(academic.updateClass(year, capacity, id, name, grade, teacher, status), "[TabAkademikView] updateClass");
-    } else {
-        detach(academic.createClass(year, capacity, name, grade, teacher, status), "[TabAkademikView] createClass");
-    }
+    QCoro::Task<Outcome> change = item ? academic.updateClassOutcome(year, capacity,
+                                                                     item->serverId ? *item->serverId
+                                                                                    : item->id.value_or(0),
+                                                                     name, grade, teacher, status)
+                                       : academic.createClassOutcome(year, capacity, name, grade, teacher, status);
+    section_parts::awaitDialogChange(this, m_save, m_error, std::move(change), QStringLiteral("menyimpan rombel"));
 }
 
 } // namespace velto

@@ -1,8 +1,9 @@
 #pragma once
 
 // The dialog that adds or edits a class. It checks only the name; saving
-// closes it first and then hands the class to the academic holder, which
-// writes it on the server or, out of reach, here.
+// hands the class to the academic holder, which writes it on the server or,
+// out of reach, here. The dialog closes once the class is saved; a refusal
+// keeps it open with what was typed and the server's reason.
 
 #include "models/academic_model.h"
 #include "models/employee_model.h"
@@ -13,6 +14,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -57,6 +59,8 @@ private:
     QComboBox *m_teacher = nullptr;
     QPushButton *m_active = nullptr;
     QPushButton *m_inactive = nullptr;
+    QPushButton *m_save = nullptr;
+    QLabel *m_error = nullptr;
 };
 
 } // namespace velto

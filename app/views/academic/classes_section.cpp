@@ -4,6 +4,7 @@
 #include "providers/academic_provider.h"
 #include "providers/app_scope.h"
 #include "providers/employee_provider.h"
+#include "views/academic/academic_section_parts.h"
 #include "views/academic/class_dialog.h"
 #include "views/academic/class_list_model.h"
 #include "views/academic/tab_akademik_view.h"
@@ -121,6 +122,8 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     m_gradeFilter->setObjectName(QStringLiteral("classGradeFilter"));
     m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."), icons::standard(QStyle::SP_FileDialogContentsView), this);
     m_search->setObjectName(QStringLiteral("classSearchField"));
+    // The holder's kept search still filters the list: the field shows it.
+    m_search->setText(m_academic.classSearchQuery());
     filters->addWidget(form_fields::labelled(QStringLiteral("TAHUN AJARAN"), m_yearFilter, {}, this), 3);
     filters->addWidget(form_fields::labelled(QStringLiteral("TINGKAT KELAS"), m_gradeFilter, {}, this), 3);
     filters->addWidget(form_fields::labelled(QStringLiteral("CARI KELAS"), m_search, {}, this), 4);
@@ -287,12 +290,12 @@ void ClassesSection::confirmDeleteClass(ClassModel classItem)
     options.destructive = true;
     AcademicProvider *academic = &m_academic;
     auto asked = ConfirmationDialog::ask(this, options);
-    QCoro::connect(std::move(asked), this, [academic, classItem](bool confirmed) {
+    QCoro::connect(std::move(asked), this, [this, academic, classItem](bool confirmed) {
         if (!confirmed)
             return;
         const std::optional<qint64> id = classItem.serverId ? classItem.serverId : classItem.id;
         if (id)
-            detach(academic->deleteClass(*id), "[TabAkademikView] deleteClass");
+            section_parts::reportFailure(this, academic->deleteClassOutcome(*id), QStringLiteral("menghapus rombel"));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/tab_akademik_view.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/snackbar_host.h"
 #include "widgets/form_fields.h"
 #include "widgets/record_form_fields.h"
 #include "widgets/theme.h"
@@ -184,7 +185,9 @@ LessonDialog::LessonDialog(AcademicProvider &academic, std::optional<ScheduleMod
         m_subjectId = m_subject->itemData(i).toLongLong();
         m_subjectPicked = true;
     });
-    fields->addWidget(form_fields::labelled(QStringLiteral("Mata Pelajaran & Guru *"), m_subject));
+    // "&&": a caption with a buddy reads a lone "&" as a mnemonic.
+    m_subject->setAccessibleName(QStringLiteral("Mata Pelajaran & Guru *"));
+    fields->addWidget(form_fields::labelled(QStringLiteral("Mata Pelajaran && Guru *"), m_subject));
 
     auto *times = new QHBoxLayout;
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -264,30 +267,46 @@ void LessonDialog::save()
     m_error->hide();
     m_save->setBusy(true);
     QPointer<LessonDialog> self(this);
-    detach([](QPointer<LessonDialog> self, AcademicProvider *academic, AcademicProvider::LessonInput lesson,
-              std::optional<qint64> lessonId, std::optional<SubjectModel> subject,
+    QPointer<QWidget> host(parentWidget());
+    detach([](QPointer<LessonDialog> self, QPointer<QWidget> host, AcademicProvider *academic,
+              AcademicProvider::LessonInput lesson, std::optional<qint64> lessonId, std::optional<SubjectModel> subject,
               std::optional<ClassModel> schoolClass, std::optional<qint64> ownAssignment) -> QCoro::Task<> {
+        const QString action = QStringLiteral("menyimpan jadwal");
         std::optional<qint64> assignment = ownAssignment;
+        Outcome outcome = Outcome::ok();
         if (!assignment && subject && subject->id) {
-            const QList<QJsonObject> assignments = co_await academic->loadSubjectTeacherAssignments(*subject->id);
-            assignment = pickAssignment(assignments, schoolClass);
+            const AcademicProvider::Assignments loaded = co_await academic->subjectTeacherAssignments(*subject->id);
+            assignment = pickAssignment(loaded.items, schoolClass);
+            outcome = loaded.outcome;
         }
-        if (!self)
-            co_return;
-        if (!assignment) {
-            self->m_save->setBusy(false);
-            self->m_error->setText(QStringLiteral("Mata pelajaran ini belum memiliki guru pengampu di server. "
-                                                  "Tugaskan guru pengampu terlebih dahulu di bagian Mata Pelajaran."));
-            self->m_error->show();
+        if (!assignment && outcome) {
+            outcome = Outcome::invalid(QStringLiteral("Mata pelajaran ini belum memiliki guru pengampu di server. "
+                                                      "Tugaskan guru pengampu terlebih dahulu di bagian Mata Pelajaran."));
+        }
+        if (assignment) {
+            lesson.subjectTeacherId = *assignment;
+            if (lessonId)
+                outcome = co_await academic->updateScheduleOutcome(*lessonId, lesson);
+            else
+                outcome = co_await academic->createScheduleOutcome(lesson);
+        }
+        if (!self) {
+            // Closed meanwhile: the reason still reaches the clerk.
+            if (!outcome)
+                showSnackbar(host, outcome.failureText(action), SnackbarKind::Failure);
             co_return;
         }
-        lesson.subjectTeacherId = *assignment;
-        self->accept();
-        if (lessonId)
-            co_await academic->updateScheduleDirect(*lessonId, lesson);
-        else
-            co_await academic->createScheduleDirect(lesson);
-    }(self, &m_academic, lesson, lessonId, subject, schoolClass,
+        self->m_save->setBusy(false);
+        if (outcome) {
+            self->accept();
+            co_return;
+        }
+        // A missing teacher is a rule of the school's data, said as it stands.
+        self->m_error->setText(outcome.kind == OutcomeKind::invalid && !assignment && outcome.message.startsWith(QLatin1String("Mata"))
+                                   ? outcome.message
+                                   : outcome.failureText(action));
+        self->m_error->show();
+    }(self, host, &m_academic, lesson, lessonId, subject, schoolClass,
                   keepOwn ? m_edit->subjectTeacherId : std::nullopt),
            "[LessonDialog] save");
 }

@@ -2,6 +2,7 @@
 
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
+#include "widgets/snackbar_host.h"
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/row_actions.h"
 #include "widgets/busy_indicator.h"
@@ -262,6 +263,7 @@ MasterCatalogDialog::MasterCatalogDialog(AcademicProvider &academic, QWidget *pa
             [this](int row) { adoptSingle(m_model->keyAt(row)); });
     connect(m_model, &MasterCatalogModel::selectionChanged, this, &MasterCatalogDialog::redraw);
 
+    m_error = section_parts::failureLine(this, root, QStringLiteral("catalogError"));
     QHBoxLayout *bottom = f.buttons;
     m_total = form_fields::plainLabel(QString(), this);
     m_total->setObjectName(QStringLiteral("catalogTotal"));
@@ -301,17 +303,39 @@ void MasterCatalogDialog::redraw()
     m_bulk->setAllowed(selected > 0 && !m_submitting);
 }
 
+namespace {
+
+// The names of the catalogue entries with these ids, for a failure's text.
+QString namesOf(const AcademicProvider &academic, const QList<qint64> &keys)
+{
+    QStringList names;
+    for (const MasterSubject &m : academic.masterSubjects())
+        if (keys.contains(m.id))
+            names.append(m.name.isEmpty() ? m.code : m.name);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 void MasterCatalogDialog::adoptSingle(qint64 key)
 {
     if (key <= 0)
         return;
+    m_error->hide();
     QPointer<MasterCatalogDialog> self(this);
     AcademicProvider *academic = &m_academic;
-    detach([](QPointer<MasterCatalogDialog> self, AcademicProvider *academic, qint64 key) -> QCoro::Task<> {
-        co_await academic->adoptSingleSubject(key);
-        if (self)
-            self->redraw();
-    }(self, academic, key),
+    const QString names = namesOf(m_academic, {key});
+    detach([](QPointer<MasterCatalogDialog> self, AcademicProvider *academic, qint64 key,
+              QString names) -> QCoro::Task<> {
+        const Outcome outcome = co_await academic->adoptSingleSubjectOutcome(key);
+        if (!self)
+            co_return;
+        self->redraw();
+        if (!outcome) {
+            self->m_error->setText(outcome.failureText(QStringLiteral("mengadopsi ") + names));
+            self->m_error->show();
+        }
+    }(self, academic, key, names),
            "[MasterCatalogDialog] adoptSingleSubject");
 }
 
@@ -320,15 +344,29 @@ void MasterCatalogDialog::adoptSelected()
     if (m_submitting || m_model->selection().isEmpty())
         return;
     m_submitting = true;
+    m_error->hide();
     redraw();
     QPointer<MasterCatalogDialog> self(this);
+    QPointer<QWidget> host(parentWidget());
     AcademicProvider *academic = &m_academic;
     const QList<qint64> keys = m_model->selection();
-    detach([](QPointer<MasterCatalogDialog> self, AcademicProvider *academic, QList<qint64> keys) -> QCoro::Task<> {
-        co_await academic->adoptMasterSubjects(keys);
-        if (self)
+    const QString names = namesOf(m_academic, keys);
+    detach([](QPointer<MasterCatalogDialog> self, QPointer<QWidget> host, AcademicProvider *academic,
+              QList<qint64> keys, QString names) -> QCoro::Task<> {
+        const Outcome outcome = co_await academic->adoptMasterSubjectsOutcome(keys);
+        if (!self)
+            co_return;
+        self->m_submitting = false;
+        if (outcome) {
             self->accept();
-    }(self, academic, keys),
+            showSnackbar(host, outcome.message, SnackbarKind::Success);
+            co_return;
+        }
+        // The selection stays so the clerk can try again.
+        self->redraw();
+        self->m_error->setText(outcome.failureText(QStringLiteral("mengadopsi ") + names));
+        self->m_error->show();
+    }(self, host, academic, keys, names),
            "[MasterCatalogDialog] adoptMasterSubjects");
 }
 

@@ -93,6 +93,7 @@ private:
     MasterCatalogModel *m_model = nullptr;
     QLabel *m_total = nullptr;
     BusyButton *m_bulk = nullptr;
+    QLabel *m_error = nullptr;
     bool m_submitting = false;
 };
 

@@ -250,26 +250,49 @@ void PromotionSection::buildUi()
     root->addStretch(1);
 }
 
-QList<ClassModel> PromotionSection::sourceClassChoices() const
+namespace {
+
+// Whether a class belongs to the year a picker holds (the year's local or server id).
+bool inYear(const AcademicProvider &academic, const ClassModel &c, const std::optional<qint64> &yearId)
 {
-    if (!m_academic.sourceClasses().isEmpty())
-        return m_academic.sourceClasses();
+    if (!yearId || !c.academicYearId)
+        return true;
+    if (c.academicYearId == yearId)
+        return true;
+    for (const AcademicYearModel &y : academic.academicYears())
+        if (y.id == yearId || y.serverId == yearId)
+            return c.academicYearId == y.id || c.academicYearId == y.serverId;
+    return false;
+}
+
+// The context's list narrowed to the chosen year, so the class picker never
+// offers another year's classes (a list kept from an earlier visit); the
+// local classes of the year when the list has none of it.
+QList<ClassModel> choicesOf(const AcademicProvider &academic, const QList<ClassModel> &context,
+                            const std::optional<qint64> &yearId)
+{
     QList<ClassModel> out;
-    for (const ClassModel &c : m_academic.classes())
-        if (!promotionSourceYearId || c.academicYearId == promotionSourceYearId)
+    for (const ClassModel &c : context)
+        if (inYear(academic, c, yearId))
+            out.append(c);
+    if (!out.isEmpty())
+        return out;
+    for (const ClassModel &c : academic.classes())
+        if (!yearId || (c.academicYearId && inYear(academic, c, yearId)))
             out.append(c);
     return out;
 }
 
+} // namespace
+
+QList<ClassModel> PromotionSection::sourceClassChoices() const
+{
+    return choicesOf(m_academic, m_academic.sourceClasses(), promotionSourceYearId);
+}
+
 QList<ClassModel> PromotionSection::targetClassChoices() const
 {
-    if (!m_academic.targetClasses().isEmpty())
-        return m_academic.targetClasses();
-    QList<ClassModel> out;
-    for (const ClassModel &c : m_academic.classes())
-        if (!promotionTargetYearId || c.academicYearId == promotionTargetYearId)
-            out.append(c);
-    return out;
+    return choicesOf(m_academic, m_academic.targetClasses(), promotionTargetYearId);
 }
 
 QString PromotionSection::sourceClassName() const
@@ -360,12 +383,16 @@ void PromotionSection::confirmExecutePromotion()
         const bool confirmed = co_await ConfirmationDialog::ask(self, options);
         if (!confirmed || !self || !sourceClass || !targetYear)
             co_return;
-        const bool done = co_await academic->executePromotion(*sourceClass, *targetYear);
+        const Outcome outcome = co_await academic->executePromotionOutcome(*sourceClass, *targetYear);
         if (!self)
             co_return;
-        showResultSnackbar(self, done ? QStringLiteral("Kenaikan kelas massal berhasil diproses!")
-                                      : QStringLiteral("Gagal memproses kenaikan kelas."),
-                           done);
+        // The reason follows the fixed failure text; an offline road says where the change waits.
+        const QString failed = QStringLiteral("Gagal memproses kenaikan kelas.");
+        showResultSnackbar(self,
+                           outcome ? (outcome.message.isEmpty() ? QStringLiteral("Kenaikan kelas massal berhasil diproses!")
+                                                                : outcome.message)
+                                   : failed + QLatin1Char(' ') + outcome.message.left(1).toUpper() + outcome.message.mid(1),
+                           outcome.success);
     }(self, academic, options, sourceClass, targetYear),
            "[PromotionSection] executePromotion");
 }

@@ -181,7 +181,8 @@ ScheduleCategoriesView::ScheduleCategoriesView(AcademicProvider &academic, QWidg
     const auto toggle = [this](int row) {
         const ScheduleCategoryModel *c = m_model->recordAt(row);
         if (c && c->id)
-            detach(m_academic.toggleScheduleCategoryStatus(*c->id), "[ScheduleCategoriesView] toggle");
+            section_parts::reportFailure(this, m_academic.toggleScheduleCategoryStatusOutcome(*c->id),
+                                         QStringLiteral("mengubah status kategori"));
     };
     connect(delegate, &CategoryCardDelegate::toggled, this, toggle);
     // Keyboard: Enter on a card turns its switch.
@@ -234,6 +235,7 @@ void ScheduleCategoriesView::showCategoryDialog()
     active->setObjectName(QStringLiteral("categoryActiveField"));
     active->setChecked(true);
     f.content->addWidget(active);
+    QLabel *failure = section_parts::failureLine(dialog, f.content, QStringLiteral("categoryError"));
     auto *cancel = new QPushButton(QStringLiteral("Batal"), dialog);
     cancel->setObjectName(QStringLiteral("categoryCancelButton"));
     auto *save = addButton(QStringLiteral("Simpan"), QStringLiteral("categorySaveButton"), dialog);
@@ -249,8 +251,8 @@ void ScheduleCategoriesView::showCategoryDialog()
         ScheduleCategoryModel category;
         category.name = text;
         category.isActive = active->isChecked();
-        dialog->accept();
-        detach(academic->saveScheduleCategory(category), "[ScheduleCategoriesView] saveScheduleCategory");
+        section_parts::awaitDialogChange(dialog, save, failure, academic->saveScheduleCategoryOutcome(category),
+                                         QStringLiteral("menyimpan kategori jadwal"));
     });
     dialog->open();
 }
@@ -375,7 +377,8 @@ SchedulePeriodsView::SchedulePeriodsView(AcademicProvider &academic, QWidget *pa
         // No confirmation: a slot is quickly made again.
         const SchedulePeriodModel *p = m_model->recordAt(row);
         if (p && p->id)
-            detach(m_academic.deleteSchedulePeriod(*p->id), "[SchedulePeriodsView] deleteSchedulePeriod");
+            section_parts::reportFailure(this, m_academic.deleteSchedulePeriodOutcome(*p->id),
+                                         QStringLiteral("menghapus slot jam pelajaran"));
     };
     connect(delegate, &PeriodSlotDelegate::removeClicked, this, remove);
     auto *removeKey = new QAction(QStringLiteral("Hapus slot"), m_list);
@@ -435,6 +438,7 @@ void SchedulePeriodsView::showPeriodSlotDialog()
     f.content->addWidget(description);
     connect(isBreak, &QCheckBox::toggled, description, &QWidget::setVisible);
 
+    QLabel *failure = section_parts::failureLine(dialog, f.content, QStringLiteral("periodError"));
     auto *cancel = new QPushButton(QStringLiteral("Batal"), dialog);
     cancel->setObjectName(QStringLiteral("periodCancelButton"));
     auto *save = addButton(QStringLiteral("Simpan"), QStringLiteral("periodSaveButton"), dialog);
@@ -455,8 +459,8 @@ void SchedulePeriodsView::showPeriodSlotDialog()
         period.isBreak = isBreak->isChecked();
         if (period.isBreak)
             period.description = description->text().trimmed();
-        dialog->accept();
-        detach(academic->saveSchedulePeriod(period), "[SchedulePeriodsView] saveSchedulePeriod");
+        section_parts::awaitDialogChange(dialog, save, failure, academic->saveSchedulePeriodOutcome(period),
+                                         QStringLiteral("menyimpan slot jam pelajaran"));
     });
     dialog->open();
 }

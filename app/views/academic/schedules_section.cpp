@@ -11,6 +11,7 @@
 #include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
+#include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
 #include <QAction>
@@ -382,8 +383,11 @@ void SchedulesSection::confirmDeleteSchedule(const ScheduleModel &lesson)
     detach([](QPointer<SchedulesSection> self, AcademicProvider *academic, ConfirmationDialog::Options options,
               std::optional<qint64> id) -> QCoro::Task<> {
         const bool confirmed = co_await ConfirmationDialog::ask(self, options);
-        if (confirmed && id)
-            co_await academic->deleteScheduleDirect(*id);
+        if (!confirmed || !id)
+            co_return;
+        const Outcome outcome = co_await academic->deleteScheduleOutcome(*id);
+        if (self && !outcome)
+            showSnackbar(self, outcome.failureText(QStringLiteral("menghapus jadwal")), SnackbarKind::Failure);
     }(QPointer<SchedulesSection>(this), &m_academic, options, id),
            "[SchedulesSection] deleteScheduleDirect");
 }

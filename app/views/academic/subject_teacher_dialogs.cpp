@@ -41,6 +41,8 @@ SubjectTeacherRow SubjectTeacherRow::fromJson(const QJsonObject &json)
     const QJsonObject teacher = json.value(QLatin1String("teacher")).toObject();
     row.teacherName = textOf(teacher, "full_name");
     if (row.teacherName.isEmpty())
+        row.teacherName = textOf(teacher, "name");
+    if (row.teacherName.isEmpty())
         row.teacherName = textOf(json, "teacher_name");
     if (row.teacherName.isEmpty())
         row.teacherName = QStringLiteral("Guru");
@@ -255,8 +257,10 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     // The server knows a teacher only by its own id: staff not yet on the
     // server cannot be assigned.
     for (const EmployeeModel &e : teachers)
-        if (e.serverId)
+        if (e.serverId) {
             m_teacher->addItem(e.name, *e.serverId);
+            m_teacherNames.insert(*e.serverId, e.name);
+        }
     m_teacher->setCurrentIndex(-1);
     connect(m_teacher, &QComboBox::currentIndexChanged, this, &SubjectTeacherDialog::redraw);
     m_class = new QComboBox(this);
@@ -273,6 +277,7 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     theme::setRole(m_assign, QStringLiteral("violet"));
     connect(m_assign, &QPushButton::clicked, this, &SubjectTeacherDialog::assign);
     root->addWidget(m_assign);
+    m_error = section_parts::failureLine(this, root, QStringLiteral("assignError"));
 
     auto *close = new QPushButton(QStringLiteral("Tutup"), this);
     close->setObjectName(QStringLiteral("subjectTeacherCloseButton"));
@@ -290,15 +295,26 @@ void SubjectTeacherDialog::startLoad()
     QPointer<SubjectTeacherDialog> self(this);
     detach([](QPointer<SubjectTeacherDialog> self, AcademicProvider *academic, qint64 subjectId,
               quint64 generation) -> QCoro::Task<> {
-        const QList<QJsonObject> items = co_await academic->loadSubjectTeacherAssignments(subjectId);
+        const AcademicProvider::Assignments loaded = co_await academic->subjectTeacherAssignments(subjectId);
         if (!self || generation != self->m_loadGeneration)
             co_return;
         QList<SubjectTeacherRow> rows;
-        for (const QJsonObject &item : items)
-            rows.append(SubjectTeacherRow::fromJson(item));
+        for (const QJsonObject &item : loaded.items) {
+            SubjectTeacherRow row = SubjectTeacherRow::fromJson(item);
+            // An answer with the teacher's id alone: the name from the staff list.
+            const std::optional<qint64> teacherId = read::lenientInt(item.value(QLatin1String("teacher_id")));
+            if (row.teacherName == QLatin1String("Guru") && teacherId && self->m_teacherNames.contains(*teacherId))
+                row.teacherName = self->m_teacherNames.value(*teacherId);
+            rows.append(row);
+        }
         self->m_model->setRecords(rows);
         self->m_loading = false;
         self->redraw();
+        // An empty list because the server could not say: tell why.
+        if (!loaded.outcome && self->m_error->isHidden()) {
+            self->m_error->setText(loaded.outcome.failureText(QStringLiteral("memuat guru pengampu")));
+            self->m_error->show();
+        }
     }(self, &m_academic, m_subject.id.value_or(0), generation),
            "[SubjectTeacherDialog] loadSubjectTeacherAssignments");
 }
@@ -319,14 +335,22 @@ void SubjectTeacherDialog::assign()
     const std::optional<qint64> classId =
         m_class->currentIndex() > 0 ? std::optional<qint64>(m_class->currentData().toLongLong()) : std::nullopt;
     m_submitting = true;
+    m_error->hide();
     redraw();
     QPointer<SubjectTeacherDialog> self(this);
     detach([](QPointer<SubjectTeacherDialog> self, AcademicProvider *academic, std::optional<qint64> classId,
               qint64 subjectId, qint64 teacherId) -> QCoro::Task<> {
-        co_await academic->assignSubjectTeacher(classId, subjectId, teacherId);
+        const Outcome outcome = co_await academic->assignSubjectTeacherOutcome(classId, subjectId, teacherId);
         if (!self)
             co_return;
         self->m_submitting = false;
+        if (!outcome) {
+            // The picks stay so the clerk can try again.
+            self->redraw();
+            self->m_error->setText(outcome.failureText(QStringLiteral("menugaskan guru")));
+            self->m_error->show();
+            co_return;
+        }
         self->m_teacher->setCurrentIndex(-1);
         self->m_class->setCurrentIndex(0);
         self->startLoad();
@@ -340,10 +364,16 @@ void SubjectTeacherDialog::removeAssignment(int row)
     if (!r || !r->id)
         return;
     QPointer<SubjectTeacherDialog> self(this);
+    m_error->hide();
     detach([](QPointer<SubjectTeacherDialog> self, AcademicProvider *academic, qint64 id) -> QCoro::Task<> {
-        co_await academic->deleteSubjectTeacherAssignment(id);
-        if (self)
-            self->startLoad();
+        const Outcome outcome = co_await academic->deleteSubjectTeacherAssignmentOutcome(id);
+        if (!self)
+            co_return;
+        if (!outcome) {
+            self->m_error->setText(outcome.failureText(QStringLiteral("menghapus penugasan")));
+            self->m_error->show();
+        }
+        self->startLoad();
     }(self, &m_academic, *r->id),
            "[SubjectTeacherDialog] deleteSubjectTeacherAssignment");
 }

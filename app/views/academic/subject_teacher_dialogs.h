@@ -11,6 +11,7 @@
 
 #include <QAbstractListModel>
 #include <QDialog>
+#include <QHash>
 #include <QJsonObject>
 #include <QStyledItemDelegate>
 
@@ -84,6 +85,8 @@ private:
     QComboBox *m_teacher = nullptr;
     QComboBox *m_class = nullptr;
     BusyButton *m_assign = nullptr;
+    QLabel *m_error = nullptr;
+    QHash<qint64, QString> m_teacherNames; // server id -> name, for answers that give only the id
     bool m_loading = true;
     bool m_submitting = false;
     quint64 m_loadGeneration = 0;

@@ -10,6 +10,7 @@
 #include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
+#include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
 #include <QAction>
@@ -89,6 +90,8 @@ void SubjectsSection::buildUi()
                                                     style()->standardIcon(QStyle::SP_FileDialogContentsView), this);
     subjectSearchController->setObjectName(QStringLiteral("subjectsSearchField"));
     subjectSearchController->setClearButtonEnabled(true);
+    // The holder's kept search still filters the list: the field shows it.
+    subjectSearchController->setText(m_academic.subjectSearchQuery());
     connect(subjectSearchController, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_academic.setSubjectSearchQuery(text); });
     filters->addWidget(form_fields::labelled(QStringLiteral("CARI MATA PELAJARAN"), subjectSearchController), 5);
@@ -223,6 +226,7 @@ void SubjectsSection::showSubjectDialog(const SubjectModel &subject)
     active->setObjectName(QStringLiteral("subjectActiveField"));
     active->setChecked(subject.isActive);
     f.content->addWidget(active);
+    QLabel *failure = section_parts::failureLine(f.dialog, f.content, QStringLiteral("subjectError"));
 
     auto *cancel = new QPushButton(QStringLiteral("Batal"), f.dialog);
     cancel->setObjectName(QStringLiteral("subjectCancelButton"));
@@ -253,8 +257,8 @@ void SubjectsSection::showSubjectDialog(const SubjectModel &subject)
         edited.isActive = active->isChecked();
         // Editing keeps the subject's place in the list.
         edited.orderIndex = subject.orderIndex;
-        dialog->accept();
-        detach(academic->saveSubject(edited), "[SubjectsSection] saveSubject");
+        section_parts::awaitDialogChange(dialog, save, failure, academic->saveSubjectOutcome(edited),
+                                         QStringLiteral("menyimpan mata pelajaran"));
     });
     dialog->open();
 }
@@ -265,11 +269,15 @@ void SubjectsSection::confirmDeleteSubject(const SubjectModel &subject)
         return;
     ConfirmationDialog::Options options;
     options.title = QStringLiteral("Hapus Mata Pelajaran");
-    // The deletion is local: the lessons and teacher assignments on the
-    // server stay, so the text promises nothing about them.
+    // The deletion is local only: a subject the server keeps comes back with
+    // the next reload, so the text says so instead of promising a removal.
     options.message = QStringLiteral("Apakah Anda yakin ingin menghapus ") + subject.name
-                      + QStringLiteral(" dari kurikulum sekolah? Jadwal dan penugasan guru yang sudah tersimpan di "
-                                       "server tidak ikut terhapus.");
+                      + QStringLiteral(" dari kurikulum sekolah? ")
+                      + (subject.serverId
+                             ? QStringLiteral("Mata pelajaran ini hanya dihapus dari komputer ini: selama masih tercatat "
+                                              "di server, ia akan muncul kembali saat data akademik disegarkan. Jadwal "
+                                              "dan penugasan guru di server tidak ikut terhapus.")
+                             : QStringLiteral("Mata pelajaran ini belum tercatat di server, jadi akan hilang dari daftar."));
     options.confirmLabel = QStringLiteral("Hapus Mapel");
     options.destructive = true;
     const qint64 id = *subject.id;
@@ -277,8 +285,11 @@ void SubjectsSection::confirmDeleteSubject(const SubjectModel &subject)
     detach([](QPointer<SubjectsSection> self, AcademicProvider *academic, ConfirmationDialog::Options options,
               qint64 id) -> QCoro::Task<> {
         const bool confirmed = co_await ConfirmationDialog::ask(self, options);
-        if (confirmed)
-            co_await academic->deleteSubject(id);
+        if (!confirmed)
+            co_return;
+        const Outcome outcome = co_await academic->deleteSubjectOutcome(id);
+        if (self && !outcome)
+            showSnackbar(self, outcome.failureText(QStringLiteral("menghapus mata pelajaran")), SnackbarKind::Failure);
     }(QPointer<SubjectsSection>(this), academic, options, id),
            "[SubjectsSection] deleteSubject");
 }

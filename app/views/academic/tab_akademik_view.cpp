@@ -176,6 +176,7 @@ void TabAkademikView::startVisitLoads()
     detach(m_academic.loadAllAcademicData(), "[TabAkademikView] loadAllAcademicData");
     // The staff tab's current page is the teacher list of the tab's dialogs.
     detach(m_scope.get<EmployeeProvider>().fetchEmployees(), "[TabAkademikView] fetchEmployees");
+    detach(m_academic.loadPromotionContext(), "[TabAkademikView] loadPromotionContext");
 }
 
 void TabAkademikView::refresh()

@@ -5,6 +5,7 @@
 
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
+#include "views/academic/academic_section_parts.h"
 #include "widgets/chip.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
@@ -170,7 +171,8 @@ QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year)
         // The switch shows the stored flag; only turning one on acts.
         active->setChecked(stored);
         if (on && localId)
-            detach(m_academic.toggleAcademicYearStatus(*localId), "[TabBerandaView] toggleAcademicYearStatus");
+            section_parts::reportFailure(this, m_academic.toggleAcademicYearStatusOutcome(*localId),
+                          QStringLiteral("mengaktifkan tahun ajaran"));
     });
     row->addWidget(active);
     column->addLayout(row);
@@ -185,7 +187,7 @@ QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year)
     box->setContentsMargins(12, 8, 12, 8);
     box->setSpacing(6);
     auto *boxHead = new QHBoxLayout;
-    boxHead->addWidget(boldLabel(QStringLiteral("Daftar Semester (school_year_periods):")));
+    boxHead->addWidget(boldLabel(QStringLiteral("Daftar Semester:")));
     boxHead->addStretch(1);
     auto *room = form_fields::helperLabel(year.periods.size() < 2 ? QStringLiteral("+ Tambah Semester")
                                                                   : QStringLiteral("Lengkap (Maks. 2 Semester)"));
@@ -225,7 +227,8 @@ QWidget *TabBerandaView::_buildPeriodRow(const AcademicYearModel &year, const Ac
     const std::optional<qint64> periodId = period.id;
     connect(status, &QToolButton::clicked, this, [this, yearId, periodId] {
         if (yearId && periodId)
-            detach(m_academic.togglePeriodStatus(*yearId, *periodId), "[TabBerandaView] togglePeriodStatus");
+            section_parts::reportFailure(this, m_academic.togglePeriodStatusOutcome(*yearId, *periodId),
+                          QStringLiteral("mengaktifkan semester"));
     });
     row->addWidget(status);
     auto *texts = new QVBoxLayout;

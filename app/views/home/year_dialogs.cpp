@@ -2,6 +2,7 @@
 
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
+#include "views/academic/academic_section_parts.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -60,6 +61,8 @@ QPushButton *addButtons(QDialog *dialog, QVBoxLayout *outer, const QString &save
     row->addWidget(cancel);
     row->addWidget(save);
     outer->addStretch(1);
+    // Why a save failed; the dialog stays open with what was typed.
+    section_parts::failureLine(dialog, outer, prefix + QStringLiteral("Error"));
     outer->addLayout(row);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return save;
@@ -132,9 +135,10 @@ void SchoolYearDialog::save()
     const std::optional<AcademicYearModel> year = built();
     if (!year)
         return;
-    AcademicProvider &academic = m_academic;
-    accept();
-    detach(academic.saveAcademicYear(*year), "[TabBerandaView] saveAcademicYear");
+    section_parts::awaitDialogChange(this, findChild<QPushButton *>(QStringLiteral("yearSaveButton")),
+                                     findChild<QLabel *>(QStringLiteral("yearError")),
+                                     m_academic.saveAcademicYearOutcome(*year),
+                                     QStringLiteral("menyimpan tahun ajaran"));
 }
 
 SemesterDialog::SemesterDialog(AcademicProvider &academic, AcademicYearPeriodModel period, qint64 yearId, QWidget *parent)
@@ -204,10 +208,10 @@ void SemesterDialog::save()
     const std::optional<AcademicYearPeriodModel> period = built();
     if (!period)
         return;
-    AcademicProvider &academic = m_academic;
-    const qint64 yearId = m_yearId;
-    accept();
-    detach(academic.savePeriod(yearId, *period), "[TabBerandaView] savePeriod");
+    section_parts::awaitDialogChange(this, findChild<QPushButton *>(QStringLiteral("semesterSaveButton")),
+                                     findChild<QLabel *>(QStringLiteral("semesterError")),
+                                     m_academic.savePeriodOutcome(m_yearId, *period),
+                                     QStringLiteral("menyimpan semester"));
 }
 
 } // namespace velto

@@ -206,4 +206,15 @@ TEST_F(SubjectsSectionTest, TheDistributionOverviewLeadsToTheSubjectTeacherDialo
     EXPECT_EQ(teachersDialog->windowTitle(), "Penugasan Guru: Seni Budaya");
 }
 
+TEST_F(SubjectsSectionTest, AnAssignmentAnsweredWithTheTeachersIdAloneIsNamedFromTheStaffList)
+{
+    server.setRecords("subject_teachers", QJsonArray{QJsonObject{{"id", 62}, {"subject_id", 31}, {"teacher_id", 71}}});
+    clickAction(rowOf("Matematika"), SubjectAction::AssignTeacher);
+    QDialog *d = dialog("subjectTeacherDialog");
+    ASSERT_NE(d, nullptr);
+    auto *list = d->findChild<QListView *>("assignmentList");
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), "Sari Wulandari");
+}
+
 } // namespace

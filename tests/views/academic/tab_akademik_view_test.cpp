@@ -305,3 +305,75 @@ TEST_F(AcademicTabTest, DeletingAsksFirstAndNamesTheServerId)
     ASSERT_TRUE(waitUntil([&] { return server.count("DELETE", "/classes/3") == 1; }));
     ASSERT_TRUE(waitUntil([&] { return academic().classes().size() == 2 && !academic().isLoading(); }));
 }
+
+TEST_F(AcademicTabTest, EveryVisitLoadsThePromotionContextAndThePickersAgreeOnTheNextVisit)
+{
+    server.addRecord("classes", QJsonObject{{"id", 10}, {"class_name", "6A"}, {"academic_year_id", 1}, {"grade_order", 6}});
+    academic().setActiveSection("promotion");
+    openTab();
+    ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/promotions/context") == 1 && !academic().isPromotionLoading(); }));
+    EXPECT_TRUE(server.requests("GET", "/promotions/context").first().query.isEmpty());
+
+    // The clerk looks at last year's classes.
+    auto *sourceYear = find<QComboBox>("promotionSourceYear");
+    const int last = sourceYear->findText("2025/2026");
+    ASSERT_GE(last, 0);
+    sourceYear->setCurrentIndex(last);
+    Q_EMIT sourceYear->activated(last);
+    ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/promotions/context") == 2 && !academic().isPromotionLoading(); }));
+    auto classChoices = [&] {
+        QStringList names;
+        auto *picker = find<QComboBox>("promotionSourceClass");
+        for (int i = 0; i < picker->count(); ++i)
+            names.append(picker->itemText(i));
+        return names;
+    };
+    EXPECT_EQ(classChoices(), QStringList{"6A"});
+
+    // The next visit starts on the active year, and its classes are that year's.
+    delete tab;
+    tab = show(new TabAkademikView(*scope));
+    ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/promotions/context") == 3 && !academic().isPromotionLoading()
+                                       && !academic().isLoading(); }));
+    spin(30);
+    EXPECT_EQ(find<QComboBox>("promotionSourceYear")->currentText(), "2026/2027 (Aktif Saat Ini)");
+    const QStringList shown = classChoices();
+    EXPECT_EQ(shown.size(), 3) << shown.join(", ").toStdString();
+    EXPECT_FALSE(shown.contains("6A"));
+}
+
+TEST_F(AcademicTabTest, ANewVisitShowsTheSearchTextThatStillFiltersTheList)
+{
+    academic().setClassViewMode("table");
+    openTab();
+    QTest::keyClicks(find<QLineEdit>("classSearchField"), "9");
+    EXPECT_EQ(figure("totalClassesCard"), "1 Kelas");
+    delete tab;
+    openTab();
+    EXPECT_EQ(find<QLineEdit>("classSearchField")->text(), "9");
+    EXPECT_EQ(figure("totalClassesCard"), "1 Kelas");
+}
+
+TEST_F(AcademicTabTest, AYearAndAClassMadeInTheProgramAreFoundByTheYearFilter)
+{
+    openTab();
+    AcademicYearModel year;
+    year.name = "2027/2028";
+    ASSERT_TRUE(await(academic().saveAcademicYearOutcome(year)).success);
+    std::optional<qint64> yearId;
+    for (const AcademicYearModel &y : academic().academicYears())
+        if (y.name == "2027/2028")
+            yearId = y.id;
+    ASSERT_TRUE(yearId);
+    ASSERT_TRUE(await(academic().createClassOutcome(yearId, 32, "7Z", 7, std::nullopt, "active")).success);
+    ASSERT_TRUE(waitUntil([&] { return !academic().isLoading(); }));
+    spin(30);
+    auto *filter = find<QComboBox>("classYearFilter");
+    ASSERT_NE(filter, nullptr);
+    const int at = filter->findText("2027/2028");
+    ASSERT_GE(at, 0);
+    filter->setCurrentIndex(at);
+    Q_EMIT filter->activated(at);
+    EXPECT_EQ(figure("totalClassesCard"), "1 Kelas");
+    screenshot("academic_year_filter_new_year.png");
+}

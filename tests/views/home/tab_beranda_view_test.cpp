@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -233,8 +234,10 @@ TEST_F(HomeTabTest, WithoutYearsTheFirstNewYearIsActiveAndABlankNameSavesNothing
 
     d->findChild<QLineEdit *>(QStringLiteral("yearNameField"))->setText(QStringLiteral(" 2026-2027 "));
     d->findChild<QLineEdit *>(QStringLiteral("yearEndField"))->setText(QStringLiteral("  "));
+    QPointer<QDialog> open(d);
     QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_FALSE(d->isVisible());
+    // It closes once the year is saved.
+    ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
     ASSERT_TRUE(waitUntil([&] { return academic().academicYears().size() == 1 && yearCard("2026-2027"); }));
     const AcademicYearModel stored = academic().academicYears().first();
     EXPECT_TRUE(stored.isCurrent);
@@ -309,8 +312,9 @@ TEST_F(HomeTabTest, TheSemesterDialogNamesTheChosenNumberAndSavesTheSemester)
     Q_EMIT choice->activated(1);
     EXPECT_EQ(label->text(), "Semester 2");
     d->findChild<QCheckBox *>(QStringLiteral("semesterActiveField"))->setChecked(false);
+    QPointer<QDialog> open(d);
     QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("semesterSaveButton")), Qt::LeftButton);
-    EXPECT_FALSE(d->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
     ASSERT_TRUE(waitUntil([&] {
         const QList<AcademicYearModel> &years = academic().academicYears();
         return !years.isEmpty() && !years.first().periods.isEmpty() && years.first().periods.first().semester == 2;

@@ -1,0 +1,252 @@
+// Every academic change against the answers a server gives when it does not
+// do the job: nothing is shown as done that did not happen, and nothing the
+// holder had is lost or overwritten here.
+
+#include <gtest/gtest.h>
+
+#include "core/database/tables.h"
+#include "core/network/api_client.h"
+#include "core/sync/sync_engine.h"
+#include "providers/academic_provider.h"
+#include "support/await.h"
+#include "support/sync_fixtures.h"
+
+#include <QJsonArray>
+
+#include <functional>
+
+using velto::AcademicProvider;
+using velto::Outcome;
+using velto::test::await;
+using velto::test::FakeReply;
+namespace tables = velto::tables;
+
+namespace {
+
+struct Fault
+{
+    const char *name;
+    FakeReply reply;
+    bool outOfReach; // a server error: the offline road may apply
+};
+
+std::vector<Fault> faults()
+{
+    return {
+        {"HTML 200", FakeReply::rawText(200, "<html><body>Maintenance</body></html>", "text/html"), false},
+        {"kosong 200", FakeReply::rawText(200, "", "application/json"), false},
+        {"success:false", FakeReply::json(200, QJsonObject{{"success", false}, {"message", "Operasi gagal di server."}}),
+         false},
+        {"422", FakeReply::error(422, "Data ditolak server."), false},
+        {"500", FakeReply::error(500, "Server sedang sibuk."), true},
+    };
+}
+
+struct Operation
+{
+    const char *name;
+    QString method;
+    QString path;  // the route the fault answers
+    QString table; // the local rows that must stay as they were
+    std::function<QCoro::Task<Outcome>(AcademicProvider &)> run;
+    // Out of reach this change takes the offline road: it is applied here and
+    // says so instead of failing.
+    bool offlineRoad = false;
+};
+
+class AcademicFaultsTest : public velto::test::SyncServerTest
+{
+protected:
+    void SetUp() override
+    {
+        SyncServerTest::SetUp();
+        server->seedSampleSchool();
+        await(provider.loadAllAcademicData());
+        await(velto::SyncEngine::instance().pullStudents());
+        server->clearLog();
+    }
+
+    AcademicProvider provider;
+};
+
+velto::SubjectModel newSubject()
+{
+    velto::SubjectModel s;
+    s.code = "PKN";
+    s.name = "Pendidikan Pancasila";
+    s.category = "Umum";
+    return s;
+}
+
+std::vector<Operation> operations()
+{
+    using P = AcademicProvider;
+    return {
+        {"rombel baru", "POST", "/classes", tables::academicClasses,
+         [](P &p) { return p.createClassOutcome(2, 30, "7Z", 7, 1, "active"); }, true},
+        {"ubah rombel", "PUT", "/classes/{id}", tables::academicClasses,
+         [](P &p) { return p.updateClassOutcome(2, 40, 1, "7A Baru", 7, 2, "active"); }, true},
+        {"mapel baru", "POST", "/subjects", tables::subjects, [](P &p) { return p.saveSubjectOutcome(newSubject()); }},
+        {"ubah mapel", "PUT", "/subjects/{id}", tables::subjects,
+         [](P &p) {
+             velto::SubjectModel s = p.subjects().first();
+             s.name = "Nama Baru";
+             return p.saveSubjectOutcome(s);
+         }},
+        {"adopsi katalog", "POST", "/subjects", tables::subjects,
+         [](P &p) { return p.adoptMasterSubjectsOutcome({101, 103}); }},
+        {"adopsi satu", "POST", "/subjects", tables::subjects, [](P &p) { return p.adoptSingleSubjectOutcome(102); }},
+        {"guru mapel", "POST", "/subject-teachers", tables::subjects,
+         [](P &p) { return p.assignSubjectTeacherOutcome(std::nullopt, *p.subjects().first().id, 3); }},
+        {"kategori baru", "POST", "/schedule-categories", tables::scheduleCategories,
+         [](P &p) {
+             velto::ScheduleCategoryModel c;
+             c.name = "Ujian";
+             return p.saveScheduleCategoryOutcome(c);
+         }},
+        {"status kategori", "PATCH", "/schedule-categories/{id}/toggle-status", tables::scheduleCategories,
+         [](P &p) { return p.toggleScheduleCategoryStatusOutcome(*p.scheduleCategories().first().id); }},
+        {"slot baru", "POST", "/schedule-periods", tables::schedulePeriods,
+         [](P &p) {
+             velto::SchedulePeriodModel s;
+             s.scheduleCategoryId = 1;
+             s.dayOfWeek = "Selasa";
+             s.startTime = "07:00";
+             s.endTime = "07:40";
+             return p.saveSchedulePeriodOutcome(s);
+         }},
+        {"hapus slot", "DELETE", "/schedule-periods/{id}", tables::schedulePeriods,
+         [](P &p) { return p.deleteSchedulePeriodOutcome(*p.schedulePeriods().first().id); }},
+        {"jadwal baru", "POST", "/schedules", tables::schedules,
+         [](P &p) {
+             P::LessonInput l;
+             l.classId = 1;
+             l.dayOfWeek = 2;
+             l.startTime = "08:00";
+             l.endTime = "08:40";
+             l.scheduleCategoryId = 1;
+             l.subjectTeacherId = 2;
+             return p.createScheduleOutcome(l);
+         }},
+        {"ubah jadwal", "PUT", "/schedules/{id}", tables::schedules,
+         [](P &p) {
+             const velto::ScheduleModel s = p.schedules().first();
+             P::LessonInput l;
+             l.classId = 1;
+             l.dayOfWeek = s.dayOfWeek;
+             l.startTime = "09:00";
+             l.endTime = "09:40";
+             l.subjectTeacherId = 1;
+             return p.updateScheduleOutcome(*s.serverId, l);
+         }},
+        {"tahun baru", "POST", "/academic-years", tables::academicYears,
+         [](P &p) {
+             velto::AcademicYearModel y;
+             y.name = "2027/2028";
+             return p.saveAcademicYearOutcome(y);
+         }},
+        {"aktifkan tahun", "POST", "/academic-years/{id}/activate", tables::academicYears,
+         [](P &p) { return p.toggleAcademicYearStatusOutcome(1); }},
+        {"semester baru", "POST", "/academic-years/{id}/periods", tables::schoolYearPeriods,
+         [](P &p) {
+             velto::AcademicYearPeriodModel s;
+             s.periodName = "Semester Pendek";
+             s.semester = 3;
+             s.isActive = true;
+             return p.savePeriodOutcome(2, s);
+         }},
+        {"aktifkan semester", "PATCH", "/academic-years/{id}/periods/{periodId}/toggle-status",
+         tables::schoolYearPeriods,
+         [](P &p) {
+             qint64 local = 0;
+             for (const velto::AcademicYearModel &y : p.academicYears())
+                 for (const velto::AcademicYearPeriodModel &s : y.periods)
+                     if (s.serverId == 4)
+                         local = *s.id;
+             return p.togglePeriodStatusOutcome(2, local);
+         }},
+    };
+}
+
+TEST_F(AcademicFaultsTest, AChangeTheServerDidNotTakeIsNeitherShownAsDoneNorAppliedHere)
+{
+    for (const Operation &op : operations()) {
+        for (const Fault &fault : faults()) {
+            SCOPED_TRACE(std::string(op.name) + " / " + fault.name);
+            await(provider.loadAllAcademicData());
+            const velto::Rows before = rows(op.table);
+            const int sentBefore = server->count(op.method, op.path);
+            server->scriptNext(op.method, op.path, fault.reply);
+            const Outcome outcome = await(op.run(provider));
+            ASSERT_EQ(server->count(op.method, op.path), sentBefore + 1) << "the request was not sent";
+
+            if (fault.outOfReach && op.offlineRoad) {
+                // Written here only, and the clerk is told it is not on the server.
+                EXPECT_TRUE(outcome.success);
+                EXPECT_TRUE(outcome.message.contains("tidak dapat dijangkau")) << outcome.message.toStdString();
+                continue;
+            }
+            EXPECT_FALSE(outcome.success) << outcome.message.toStdString();
+            EXPECT_EQ(outcome.outOfReach(), fault.outOfReach) << outcome.message.toStdString();
+            EXPECT_FALSE(outcome.message.trimmed().isEmpty());
+            if (QString(fault.name) == "422")
+                EXPECT_EQ(outcome.failureText("menyimpan"), "Gagal menyimpan: Data ditolak server. (HTTP 422)");
+            if (QString(fault.name) == "success:false")
+                EXPECT_TRUE(outcome.message.contains("Operasi gagal di server.")) << outcome.message.toStdString();
+            EXPECT_EQ(rows(op.table), before) << "the local rows changed";
+        }
+    }
+}
+
+TEST_F(AcademicFaultsTest, APromotionTheServerDidNotTakeMovesNoStudent)
+{
+    for (const Fault &fault : faults()) {
+        SCOPED_TRACE(fault.name);
+        await(provider.loadAllAcademicData());
+        await(velto::SyncEngine::instance().pullStudents());
+        await(provider.loadPromotionContext(2, 2));
+        await(provider.fetchStudentsInSourceClass(1, 2));
+        ASSERT_FALSE(provider.promotionStudents().isEmpty());
+        const velto::Rows before = rows(tables::students);
+        server->scriptNext("POST", "/promotions/execute", fault.reply);
+        const Outcome outcome = await(provider.executePromotionOutcome(1, 2));
+        if (fault.outOfReach) {
+            // The decisions wait on the local rows for the next push, and the message says so.
+            EXPECT_TRUE(outcome.success);
+            EXPECT_TRUE(outcome.message.contains("tidak dapat dijangkau")) << outcome.message.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(outcome.success) << outcome.message.toStdString();
+        EXPECT_EQ(rows(tables::students), before);
+        EXPECT_FALSE(provider.promotionStudents().isEmpty()) << "the worklist was dropped";
+    }
+}
+
+TEST_F(AcademicFaultsTest, ALessonWhoseAssignmentsCannotBeReadSaysTheServerIsOutOfReach)
+{
+    const qint64 subject = *provider.subjects().first().id;
+    server->scriptNext("GET", "/subject-teachers", FakeReply::error(503));
+    const AcademicProvider::Assignments failed = await(provider.subjectTeacherAssignments(subject));
+    EXPECT_TRUE(failed.outcome.outOfReach());
+    EXPECT_TRUE(failed.items.isEmpty());
+    const AcademicProvider::Assignments read = await(provider.subjectTeacherAssignments(subject));
+    EXPECT_TRUE(read.outcome.success);
+    EXPECT_FALSE(read.items.isEmpty());
+}
+
+TEST_F(AcademicFaultsTest, AClassCreatedWhileTheServerHangsIsKeptHereAndSaysSo)
+{
+    velto::ApiClient::instance().setTimeouts({2000, 300, 1000, 1000});
+    server->scriptNext("POST", "/classes", FakeReply::delayed(1500));
+    const Outcome outcome = await(provider.createClassOutcome(2, 30, "7H", 7, std::nullopt, "active"));
+    EXPECT_TRUE(outcome.success) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains("tidak dapat dijangkau")) << outcome.message.toStdString();
+    // Kept here (the late answer's own copy is another matter of the pull).
+    EXPECT_EQ(countRows(tables::academicClasses, "name = '7H' AND server_id IS NULL"), 1);
+    const auto shown = std::find_if(provider.classes().begin(), provider.classes().end(),
+                                    [](const velto::ClassModel &c) { return c.name == "7H"; });
+    ASSERT_NE(shown, provider.classes().end());
+    velto::ApiClient::instance().setTimeouts({});
+}
+
+} // namespace
