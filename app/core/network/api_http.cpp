@@ -257,27 +257,32 @@ QCoro::Task<Result<Answer>> tryGet(QString path)
 
 QCoro::Task<Result<Answer>> tryGet(QString path, QVariantMap query)
 {
-    co_return co_await attempt([&]() { return get(path, query); });
+    auto call = [&]() { return get(path, query); };
+    co_return co_await attempt(call);
 }
 
 QCoro::Task<Result<Answer>> tryPost(QString path, QJsonObject body)
 {
-    co_return co_await attempt([&]() { return post(path, body); });
+    auto call = [&]() { return post(path, body); };
+    co_return co_await attempt(call);
 }
 
 QCoro::Task<Result<Answer>> tryPut(QString path, QJsonObject body)
 {
-    co_return co_await attempt([&]() { return put(path, body); });
+    auto call = [&]() { return put(path, body); };
+    co_return co_await attempt(call);
 }
 
 QCoro::Task<Result<Answer>> tryPatch(QString path)
 {
-    co_return co_await attempt([&]() { return patch(path); });
+    auto call = [&]() { return patch(path); };
+    co_return co_await attempt(call);
 }
 
 QCoro::Task<Result<Answer>> tryRemove(QString path)
 {
-    co_return co_await attempt([&]() { return remove(path); });
+    auto call = [&]() { return remove(path); };
+    co_return co_await attempt(call);
 }
 
 Reason describeFailure(const std::exception_ptr &error)
