@@ -424,6 +424,12 @@ QCoro::Task<SyncResult> AppProvider::triggerSync(bool silent)
     if (!silent)
         Q_EMIT changed();
 
+    // A profile change that did not reach the server goes first, so the
+    // pull brings it back; if it still cannot go, it is put back over what
+    // the pull wrote.
+    const Outcome profileSent = co_await sendUnsentSchoolProfile();
+    if (!self)
+        co_return SyncResult::failure(QStringLiteral("Sinkronisasi dihentikan."));
     SyncResult result;
     try {
         result = co_await SyncEngine::instance().runFullSync();
@@ -433,6 +439,10 @@ QCoro::Task<SyncResult> AppProvider::triggerSync(bool silent)
     if (!self)
         co_return result;
     m_isSyncing = false;
+    if (!profileSent)
+        co_await keepUnsentSchoolProfile();
+    if (!self)
+        co_return result;
     // The pulls may have replaced the school profile.
     try {
         std::optional<SchoolModel> school = co_await readSchoolProfile();
@@ -548,45 +558,178 @@ QCoro::Task<SignInOutcome> AppProvider::switchServerAndAuthenticate(QString addr
                                             + QStringLiteral(". Silakan masukkan password untuk login ke server ini."));
 }
 
+namespace {
+
+// A profile saved here while the server could not take it: the body to
+// send and the row to keep, until a send succeeds.
+const QString kUnsentProfileKey = QStringLiteral("school_profile_unsent");
+
+QJsonObject jsonOfRow(const Row &row)
+{
+    QJsonObject json;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        json.insert(it.key(), read::isAbsent(it.value()) ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(it.value()));
+    return json;
+}
+
+Row rowOfJson(const QJsonObject &json)
+{
+    Row row;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        row.insert(it.key(), it.value().isNull() ? QVariant() : it.value().toVariant());
+    return row;
+}
+
+QCoro::Task<std::optional<QJsonObject>> unsentProfile(Database *db)
+{
+    const QString sql = QStringLiteral("SELECT value FROM app_settings WHERE key = ?");
+    const QVariantList args{kUnsentProfileKey};
+    const Rows rows = co_await db->rawQuery(sql, args);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(rows.first().value(QStringLiteral("value")).toString().toUtf8());
+    if (!doc.isObject())
+        co_return std::nullopt;
+    co_return doc.object();
+}
+
+QCoro::Task<> keepUnsentProfile(Database *db, QJsonObject body, Row row)
+{
+    QJsonObject kept;
+    kept.insert(QStringLiteral("body"), body);
+    kept.insert(QStringLiteral("row"), jsonOfRow(row));
+    const Row values{{QStringLiteral("key"), kUnsentProfileKey},
+                     {QStringLiteral("value"), QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact))}};
+    co_await db->insert(tables::appSettings, values, ConflictAlgorithm::Replace);
+}
+
+QCoro::Task<> forgetUnsentProfile(Database *db)
+{
+    const QVariantList args{kUnsentProfileKey};
+    co_await db->remove(tables::appSettings, QStringLiteral("key = ?"), args);
+}
+
+QCoro::Task<> writeProfileRow(Database *db, Row row)
+{
+    std::function<void(Transaction &)> body = [row](Transaction &txn) {
+        txn.remove(tables::schoolProfiles);
+        txn.insert(tables::schoolProfiles, row);
+    };
+    co_await db->transaction<void>(std::move(body));
+}
+
+const QString kIdentitySaved = QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!");
+const QString kIdentityWaiting = QStringLiteral(
+    "Pengaturan identitas sekolah disimpan di komputer ini, tetapi belum terkirim ke server. Perubahan dikirim lagi "
+    "saat sinkronisasi atau penyimpanan berikutnya dan tidak ditimpa data lama dari server. Alasan: ");
+
+} // namespace
+
 QCoro::Task<bool> AppProvider::updateSchoolProfile(SchoolModel school)
+{
+    // Yes when the profile is stored here (sent, or waiting to be sent).
+    const Outcome outcome = co_await updateSchoolProfileOutcome(std::move(school));
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AppProvider::updateSchoolProfileOutcome(SchoolModel school)
 {
     QPointer<AppProvider> self(this);
     // Without a stored profile the form never showed the server's values:
     // only what was typed goes out, never a blank over what the server holds.
     bool knewProfile = false;
+    Database *db = nullptr;
+    const Row row = school.toMap();
+    Rows before;
     try {
-        Database *db = co_await LocalDatabase::database();
-        const Row row = school.toMap();
+        db = co_await LocalDatabase::database();
         // Both or neither: never leave the table without a profile.
-        std::function<bool(Transaction &)> body = [row](Transaction &txn) {
-            const bool had = txn.firstIntValue(QStringLiteral("SELECT COUNT(*) FROM school_profiles")).value_or(0) > 0;
+        std::function<Rows(Transaction &)> body = [row](Transaction &txn) {
+            const Rows had = txn.query(tables::schoolProfiles, QueryOptions{});
             txn.remove(tables::schoolProfiles);
             txn.insert(tables::schoolProfiles, row);
             return had;
         };
-        knewProfile = co_await db->transaction<bool>(std::move(body));
+        before = co_await db->transaction<Rows>(std::move(body));
+        knewProfile = !before.isEmpty();
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Saving the school profile failed:" << e.what();
-        co_return false;
+        co_return Outcome::invalid(QStringLiteral("identitas sekolah tidak dapat ditulis ke penyimpanan di komputer ini."));
     }
     if (!self)
-        co_return true;
+        co_return Outcome::ok(kIdentitySaved);
+    const std::optional<SchoolModel> previous = m_school;
     m_school = school;
     Q_EMIT changed();
 
-    try {
-        QJsonObject body = schoolSettingsBody(school);
-        if (!knewProfile) {
-            body = withoutBlanks(body);
-            if (body.value(QStringLiteral("school_name")).toString() == unnamedSchool)
-                body.remove(QStringLiteral("school_name"));
-        }
-        co_await api_http::post(QStringLiteral("/settings"), body);
-    } catch (const std::exception &e) {
-        // The next synchronisation pulls the server's profile.
-        qWarning() << "[AppProvider] Sending the school profile failed:" << e.what();
+    QJsonObject body = schoolSettingsBody(school);
+    if (!knewProfile) {
+        body = withoutBlanks(body);
+        if (body.value(QStringLiteral("school_name")).toString() == unnamedSchool)
+            body.remove(QStringLiteral("school_name"));
     }
-    co_return true;
+    const QString path = QStringLiteral("/settings");
+    const api_http::Result<api_http::Answer> answer = co_await api_http::tryPost(path, body);
+    const Outcome sent = answer ? api_http::acceptedChange(*answer) : answer.outcome();
+    try {
+        if (sent) {
+            co_await forgetUnsentProfile(db);
+            co_return Outcome::ok(kIdentitySaved);
+        }
+        if (sent.refusedByServer()) {
+            // Refused: the profile as it was comes back; the form keeps what was typed.
+            std::function<void(Transaction &)> restore = [before](Transaction &txn) {
+                txn.remove(tables::schoolProfiles);
+                for (const Row &old : before)
+                    txn.insert(tables::schoolProfiles, old);
+            };
+            co_await db->transaction<void>(std::move(restore));
+            if (self) {
+                m_school = previous;
+                Q_EMIT changed();
+            }
+            co_return sent;
+        }
+        // Out of reach: kept here and sent later; the next pull must not
+        // put the server's older values over it.
+        co_await keepUnsentProfile(db, body, row);
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Keeping the unsent school profile failed:" << e.what();
+    }
+    qWarning().noquote() << "[AppProvider] Sending the school profile failed:" << sent.message;
+    co_return Outcome::offline(kIdentityWaiting + sent.message);
+}
+
+QCoro::Task<Outcome> AppProvider::sendUnsentSchoolProfile()
+{
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const std::optional<QJsonObject> unsent = co_await unsentProfile(db);
+        if (!unsent)
+            co_return Outcome::ok();
+        const QString path = QStringLiteral("/settings");
+        const QJsonObject body = unsent->value(QStringLiteral("body")).toObject();
+        const api_http::Result<api_http::Answer> answer = co_await api_http::tryPost(path, body);
+        const Outcome sent = answer ? api_http::acceptedChange(*answer) : answer.outcome();
+        // Sent or refused, the kept copy has had its answer.
+        if (sent || sent.refusedByServer())
+            co_await forgetUnsentProfile(db);
+        co_return sent;
+    } catch (const std::exception &e) {
+        co_return Outcome::failure(QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<> AppProvider::keepUnsentSchoolProfile()
+{
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const std::optional<QJsonObject> unsent = co_await unsentProfile(db);
+        if (unsent)
+            co_await writeProfileRow(db, rowOfJson(unsent->value(QStringLiteral("row")).toObject()));
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Restoring the unsent school profile failed:" << e.what();
+    }
 }
 
 QCoro::Task<> AppProvider::reloadSchoolProfile()

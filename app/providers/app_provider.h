@@ -4,6 +4,7 @@
 // connectivity, the one entry to a full synchronisation, pending letters and
 // leased offline numbers, and the envelope print format.
 
+#include "core/support/outcome.h"
 #include "core/sync/sync_result.h"
 #include "models/school_model.h"
 #include "providers/connectivity_source.h"
@@ -75,10 +76,19 @@ public:
     // The outcome of login(), or needsPassword when no password is stored for the new server.
     QCoro::Task<SignInOutcome> switchServerAndAuthenticate(QString address,
                                                            std::optional<QString> password = std::nullopt);
-    // False when the local write failed; the send to the server is best effort.
-    // Saved while no profile was known, the blank fields are not sent.
+    // Stores the profile here and sends it. Done when the server took it; a
+    // refusal puts the stored profile back and answers the server's reason;
+    // out of reach, it stays here, is kept over the next pull and is sent
+    // again before the next synchronisation (done, with a note that it
+    // waits). Saved while no profile was known, the blank fields are not sent.
+    QCoro::Task<Outcome> updateSchoolProfileOutcome(SchoolModel school);
+    // Yes when the profile is stored here.
     QCoro::Task<bool> updateSchoolProfile(SchoolModel school);
+    // Sends a profile kept because its send failed; done when there is none.
+    QCoro::Task<Outcome> sendUnsentSchoolProfile();
     QCoro::Task<> reloadSchoolProfile();
+    // Puts a profile that still waits to be sent back over the stored one.
+    QCoro::Task<> keepUnsentSchoolProfile();
     QCoro::Task<bool> testServerConnection(QString address);
     void setEnvelopeMode(QString mode);
     void forceUnauthenticated();

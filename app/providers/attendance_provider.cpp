@@ -10,6 +10,8 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QMap>
+#include <tuple>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -79,8 +81,54 @@ QCoro::Task<QHash<qint64, QVariantMap>> serverMarks(qint64 classId, QString date
     co_return marks;
 }
 
-// Marks stored here for the day and session that were not sent yet, by
-// student id: they win over the server's until they reach it.
+QString identityText(const QVariant &value)
+{
+    return read::textOr(value, QString()).trimmed().toLower();
+}
+
+// Whether a stored mark was made for this student: a mark keeps the name and
+// NIS it was made for, so an id that local and server ids share cannot tie
+// it to someone else.
+bool markBelongsTo(const QVariantMap &mark, const QVariantMap &student)
+{
+    const QString markNis = identityText(mark.value(QStringLiteral("nis")));
+    const QString markName = identityText(mark.value(QStringLiteral("student_name")));
+    if (markNis.isEmpty() && markName.isEmpty())
+        return true; // a mark that names no one is taken by its id
+    return (!markNis.isEmpty() && markNis == identityText(student.value(QStringLiteral("nis"))))
+           || (!markName.isEmpty() && markName == identityText(student.value(QStringLiteral("name"))));
+}
+
+// The server id of the student a stored mark was made for: the mark names
+// the student by server id, or by local id when the student had none yet
+// (pushed since). None while the student is not on the server.
+QCoro::Task<std::optional<qint64>> serverStudentOf(Database *db, QVariantMap mark)
+{
+    const std::optional<qint64> key = read::strictInt(mark, QStringLiteral("student_id"));
+    if (!key)
+        co_return std::nullopt;
+    QueryOptions byEither;
+    byEither.columns = {QStringLiteral("id"), QStringLiteral("server_id"), QStringLiteral("name"), QStringLiteral("nis")};
+    byEither.where = QStringLiteral("server_id = ? OR id = ?");
+    byEither.whereArgs = {*key, *key};
+    const Rows students = co_await db->query(tables::students, byEither);
+    // A mark read from the server's sheet of a student not pulled here yet.
+    if (students.isEmpty())
+        co_return key;
+    // The server id first: that is what a mark of a known student carries.
+    for (const Row &student : students) {
+        if (read::strictInt(student, QStringLiteral("server_id")) == key && markBelongsTo(mark, student))
+            co_return key;
+    }
+    for (const Row &student : students) {
+        if (read::strictInt(student, QStringLiteral("id")) == key && markBelongsTo(mark, student))
+            co_return read::strictInt(student, QStringLiteral("server_id"));
+    }
+    co_return std::nullopt;
+}
+
+// Marks stored here for the day and session that were not sent yet, by the
+// student's server id: they win over the server's until they reach it.
 QCoro::Task<QHash<qint64, QVariantMap>> pendingMarks(Database *db, QString date, QString session)
 {
     QueryOptions options;
@@ -89,8 +137,11 @@ QCoro::Task<QHash<qint64, QVariantMap>> pendingMarks(Database *db, QString date,
     options.orderBy = QStringLiteral("id ASC");
     const Rows rows = co_await db->query(tables::studentAttendances, options);
     QHash<qint64, QVariantMap> byStudent;
-    for (const Row &row : rows)
-        byStudent.insert(read::strictInt(row, QStringLiteral("student_id")).value_or(0), row);
+    for (const Row &row : rows) {
+        const std::optional<qint64> student = co_await serverStudentOf(db, row);
+        if (student)
+            byStudent.insert(*student, row);
+    }
     co_return byStudent;
 }
 
@@ -181,20 +232,36 @@ QCoro::Task<BuiltSheet> localSheet(Database *db, std::optional<qint64> classId, 
     day.where = QStringLiteral("date = ? AND session_type = ?");
     day.whereArgs = {date, session};
     const Rows storedRows = co_await db->query(tables::studentAttendances, day);
-    QHash<qint64, Row> stored;
+    // By student id; one id may name two students (a local id and a server id).
+    QHash<qint64, QList<Row>> stored;
     for (const Row &row : storedRows)
-        stored.insert(read::strictInt(row, QStringLiteral("student_id")).value_or(0), row);
+        stored[read::strictInt(row, QStringLiteral("student_id")).value_or(0)].append(row);
+    const auto markOf = [&stored](qint64 key, const Row &student) -> const Row * {
+        const auto found = stored.constFind(key);
+        if (found == stored.constEnd())
+            return nullptr;
+        for (const Row &mark : *found) {
+            if (markBelongsTo(mark, student))
+                return &mark;
+        }
+        return nullptr;
+    };
 
     BuiltSheet sheet;
     for (const Row &student : studentRows) {
         const std::optional<qint64> serverId = read::strictInt(student, QStringLiteral("server_id"));
         const qint64 localId = read::strictInt(student, QStringLiteral("id")).value_or(0);
         const qint64 keyA = serverId.value_or(localId);
-        auto found = stored.constFind(keyA);
-        if (found == stored.constEnd())
-            found = stored.constFind(localId);
-        if (found != stored.constEnd()) {
-            sheet.rows.append(StudentAttendanceModel::fromMap(*found));
+        // A mark made while the student had no server id carries the local
+        // id; it stays the student's after the push (and is sent under the
+        // server id from now on).
+        const Row *found = markOf(keyA, student);
+        if (!found && serverId)
+            found = markOf(localId, student);
+        if (found) {
+            StudentAttendanceModel mark = StudentAttendanceModel::fromMap(*found);
+            mark.studentId = keyA;
+            sheet.rows.append(mark);
         } else {
             StudentAttendanceModel row;
             row.studentId = keyA;
@@ -271,6 +338,7 @@ QCoro::Task<> AttendanceProvider::fetchStudentAttendances()
         sheet = {};
     m_studentAttendances = sheet.rows;
     m_rowKnownToServer = sheet.knownToServer;
+    m_sheetEdited = false;
     m_sheetKey = key;
     m_loadingStudents = false;
     Q_EMIT changed();
@@ -278,6 +346,76 @@ QCoro::Task<> AttendanceProvider::fetchStudentAttendances()
 
 QCoro::Task<bool> AttendanceProvider::saveStudentAttendances()
 {
+    // Yes when the sheet is stored here; a send that failed keeps it pending.
+    const Outcome outcome = co_await saveStudentAttendancesOutcome();
+    co_return outcome.success || outcome.kind != OutcomeKind::invalid;
+}
+
+namespace {
+
+const QString kMarksSaved = QStringLiteral("Presensi siswa berhasil disimpan dan dikirim ke server.");
+const QString kMarksLocal = QStringLiteral("Presensi siswa berhasil disimpan di komputer ini.");
+const QString kMarksWaiting = QStringLiteral(
+    "Presensi siswa disimpan di komputer ini, tetapi belum terkirim ke server. Presensi dikirim lagi saat Anda "
+    "menyimpan atau membuka presensi berikutnya. Alasan: ");
+const QString kMarksRefusedKept = QStringLiteral(" Presensi tetap tersimpan di komputer ini dan dikirim lagi nanti.");
+
+struct MarkToSend
+{
+    qint64 serverStudent = 0;
+    qint64 storedStudent = 0; // as the row names the student
+    QString status;
+    QString notes;
+};
+
+// One send of a class's marks of a day; on acceptance the rows are marked
+// sent (under the student id they carry).
+QCoro::Task<Outcome> sendMarks(Database *db, qint64 classId, QString date, QString session, QList<MarkToSend> marks)
+{
+    if (marks.isEmpty())
+        co_return Outcome::ok();
+    QJsonArray attendance;
+    for (const MarkToSend &m : std::as_const(marks)) {
+        QJsonObject mark;
+        mark.insert(QStringLiteral("student_id"), m.serverStudent);
+        mark.insert(QStringLiteral("status"), StudentAttendanceModel::statusToServer(m.status));
+        mark.insert(QStringLiteral("notes"), m.notes);
+        attendance.append(mark);
+    }
+    QJsonObject body;
+    body.insert(QStringLiteral("class_id"), classId);
+    body.insert(QStringLiteral("date"), date);
+    body.insert(QStringLiteral("type"), QStringLiteral("daily"));
+    body.insert(QStringLiteral("attendance"), attendance);
+    const QString path = QStringLiteral("/student-attendance");
+    const api_http::Result<api_http::Answer> answer = co_await api_http::tryPost(path, body);
+    if (!answer)
+        co_return answer.outcome();
+    const Outcome accepted = api_http::acceptedChange(*answer);
+    if (!accepted)
+        co_return accepted;
+    try {
+        // The server has these marks now; they no longer win over its sheet.
+        std::function<void(Transaction &)> markSent = [marks, date, session](Transaction &txn) {
+            const QString where =
+                QStringLiteral("student_id = ? AND date = ? AND session_type = ? AND sync_status = 'pending'");
+            const Row synced{{QStringLiteral("sync_status"), QStringLiteral("synced")}};
+            for (const MarkToSend &m : marks)
+                txn.update(tables::studentAttendances, synced, where, QVariantList{m.storedStudent, date, session});
+        };
+        co_await db->transaction<void>(markSent);
+    } catch (const std::exception &e) {
+        co_return Outcome::failure(QString::fromUtf8(e.what()));
+    }
+    co_return Outcome::ok();
+}
+
+} // namespace
+
+QCoro::Task<Outcome> AttendanceProvider::saveStudentAttendancesOutcome()
+{
+    QPointer<AttendanceProvider> self(this);
+    const quint64 editsAtStart = m_sheetEdits;
     const QList<StudentAttendanceModel> rows = m_studentAttendances;
     const QList<bool> knownToServer = m_rowKnownToServer;
     const SheetKey key = m_sheetKey.value_or(
@@ -287,60 +425,114 @@ QCoro::Task<bool> AttendanceProvider::saveStudentAttendances()
     try {
         db = co_await LocalDatabase::database();
         std::function<void(Transaction &)> write = [rows, key](Transaction &txn) {
-            const QString where = QStringLiteral("student_id = ? AND date = ? AND session_type = ?");
+            // A student's earlier mark of the day: the same id and name (a
+            // local id and another student's server id may be equal).
+            const QString where = QStringLiteral(
+                "student_id = ? AND date = ? AND session_type = ? AND (student_name IS NULL OR student_name = '' "
+                "OR student_name = ?)");
             for (const StudentAttendanceModel &row : rows) {
-                const QVariantList args{row.studentId, key.date, key.session};
+                const QVariantList args{row.studentId, key.date, key.session, row.studentName};
                 txn.remove(tables::studentAttendances, where, args);
-                txn.insert(tables::studentAttendances, row.toMap());
+                // The stored mark may carry the student's earlier (local) id.
+                if (row.id)
+                    txn.remove(tables::studentAttendances, QStringLiteral("id = ?"), QVariantList{*row.id});
+                StudentAttendanceModel stored = row;
+                stored.syncStatus = QStringLiteral("pending");
+                txn.insert(tables::studentAttendances, stored.toMap());
             }
         };
         co_await db->transaction<void>(write);
+        if (self && editsAtStart == m_sheetEdits)
+            m_sheetEdited = false;
     } catch (const std::exception &e) {
         qDebug() << "[AttendanceProvider] Error saving student attendance:" << e.what();
-        co_return false;
+        co_return Outcome::invalid(QStringLiteral("presensi tidak dapat ditulis ke penyimpanan di komputer ini."));
     }
 
     if (!key.classId || *key.classId < 1)
-        co_return true;
+        co_return Outcome::ok(kMarksLocal);
+    bool classOnServer = false;
     try {
-        if (!co_await classKnownToServer(db, *key.classId))
-            co_return true;
-        QJsonArray attendance;
-        QVariantList sentStudents;
-        for (int i = 0; i < rows.size(); ++i) {
-            if (!knownToServer.value(i, false))
-                continue;
-            const StudentAttendanceModel &row = rows.at(i);
-            QJsonObject mark;
-            mark.insert(QStringLiteral("student_id"), row.studentId);
-            mark.insert(QStringLiteral("status"), StudentAttendanceModel::statusToServer(row.status));
-            mark.insert(QStringLiteral("notes"), row.notes.value_or(QString()));
-            attendance.append(mark);
-            sentStudents << row.studentId;
-        }
-        QJsonObject body;
-        body.insert(QStringLiteral("class_id"), *key.classId);
-        body.insert(QStringLiteral("date"), key.date);
-        body.insert(QStringLiteral("type"), QStringLiteral("daily"));
-        body.insert(QStringLiteral("attendance"), attendance);
-        co_await api_http::post(QStringLiteral("/student-attendance"), body);
-
-        // The server has these marks now; they no longer win over its sheet.
-        std::function<void(Transaction &)> markSent = [sentStudents, key](Transaction &txn) {
-            const QString where =
-                QStringLiteral("student_id = ? AND date = ? AND session_type = ? AND sync_status = 'pending'");
-            const Row synced{{QStringLiteral("sync_status"), QStringLiteral("synced")}};
-            for (const QVariant &studentId : sentStudents) {
-                const QVariantList args{studentId, key.date, key.session};
-                txn.update(tables::studentAttendances, synced, where, args);
-            }
-        };
-        co_await db->transaction<void>(markSent);
+        classOnServer = co_await classKnownToServer(db, *key.classId);
     } catch (const std::exception &e) {
-        // Kept locally as pending; shown over the server's marks until sent.
-        qDebug() << "[AttendanceProvider] Student attendance not sent:" << e.what();
+        qDebug() << "[AttendanceProvider] Class not read:" << e.what();
     }
-    co_return true;
+    if (!classOnServer)
+        co_return Outcome::ok(kMarksLocal);
+    QList<MarkToSend> marks;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!knownToServer.value(i, false))
+            continue;
+        const StudentAttendanceModel &row = rows.at(i);
+        marks.append(MarkToSend{row.studentId, row.studentId, row.status, row.notes.value_or(QString())});
+    }
+    const Outcome sent = co_await sendMarks(db, *key.classId, key.date, key.session, marks);
+    if (sent) {
+        // Other days' or classes' marks still waiting get their chance now.
+        detach(sendPendingStudentMarks(), "[AttendanceProvider] sendPendingStudentMarks");
+        co_return Outcome::ok(kMarksSaved);
+    }
+    qDebug().noquote() << "[AttendanceProvider] Student attendance not sent:" << sent.message;
+    if (sent.refusedByServer()) {
+        Outcome refused = sent;
+        refused.message = sent.message + kMarksRefusedKept;
+        co_return refused;
+    }
+    co_return Outcome::offline(kMarksWaiting + sent.message);
+}
+
+QCoro::Task<Outcome> AttendanceProvider::sendPendingStudentMarks()
+{
+    if (m_sendingMarks)
+        co_return Outcome::ok();
+    QPointer<AttendanceProvider> self(this);
+    m_sendingMarks = true;
+    Outcome result = Outcome::ok();
+    int left = 0;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions waiting;
+        waiting.where = QStringLiteral("sync_status = 'pending' AND class_id IS NOT NULL");
+        waiting.orderBy = QStringLiteral("date ASC, id ASC");
+        const Rows rows = co_await db->query(tables::studentAttendances, waiting);
+        // One send per class, day and session, as the sheet sends them.
+        QMap<std::tuple<qint64, QString, QString>, QList<MarkToSend>> groups;
+        for (const Row &row : rows) {
+            const std::optional<qint64> classId = read::strictInt(row, QStringLiteral("class_id"));
+            if (!classId)
+                continue;
+            const std::optional<qint64> student = co_await serverStudentOf(db, row);
+            if (!student)
+                continue; // not on the server yet: it waits for the student's push
+            MarkToSend mark{*student, read::strictInt(row, QStringLiteral("student_id")).value_or(0),
+                            read::textOr(row.value(QStringLiteral("status")), kHadir),
+                            read::textOr(row.value(QStringLiteral("notes")), QString())};
+            groups[{*classId, read::textOr(row.value(QStringLiteral("date")), QString()),
+                    read::textOr(row.value(QStringLiteral("session_type")), sessionMasuk)}]
+                .append(mark);
+        }
+        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+            const auto &[classId, date, session] = it.key();
+            const bool known = co_await classKnownToServer(db, classId);
+            if (!known)
+                continue;
+            const Outcome sent = co_await sendMarks(db, classId, date, session, it.value());
+            if (sent)
+                continue;
+            left += int(it.value().size());
+            if (result)
+                result = sent;
+            if (sent.outOfReach())
+                break;
+        }
+    } catch (const std::exception &e) {
+        result = Outcome::failure(QString::fromUtf8(e.what()));
+    }
+    if (self)
+        m_sendingMarks = false;
+    if (!result && left > 0)
+        result.message = QStringLiteral("%1 presensi siswa belum terkirim ke server: %2").arg(left).arg(result.message);
+    co_return result;
 }
 
 void AttendanceProvider::setSelectedClass(std::optional<qint64> classId, QString className)
@@ -367,6 +559,8 @@ void AttendanceProvider::updateStudentStatus(int index, QString status)
     if (index < 0 || index >= m_studentAttendances.size())
         return;
     m_studentAttendances[index] = m_studentAttendances.at(index).copyWith(std::move(status));
+    m_sheetEdited = true;
+    ++m_sheetEdits;
     Q_EMIT changed();
 }
 
@@ -375,12 +569,16 @@ void AttendanceProvider::updateStudentNotes(int index, QString notes)
     if (index < 0 || index >= m_studentAttendances.size())
         return;
     m_studentAttendances[index] = m_studentAttendances.at(index).copyWith(std::nullopt, std::move(notes));
+    m_sheetEdited = true;
+    ++m_sheetEdits;
 }
 
 void AttendanceProvider::setAllPresent()
 {
     for (StudentAttendanceModel &row : m_studentAttendances)
         row = row.copyWith(kHadir);
+    m_sheetEdited = true;
+    ++m_sheetEdits;
     Q_EMIT changed();
 }
 

@@ -5,6 +5,7 @@
 // the one-click record and the signed-in user's own check-in and check-out.
 // Every change is written locally first; a failed send never fails it.
 
+#include "core/support/outcome.h"
 #include "models/employee_attendance_model.h"
 #include "models/student_attendance_model.h"
 
@@ -49,13 +50,23 @@ public:
     QString studentSessionType() const { return m_studentSessionType; }
     const QList<StudentAttendanceModel> &studentAttendances() const { return m_studentAttendances; }
     bool isLoadingStudents() const { return m_loadingStudents; }
+    // Marks changed on the sheet since it was read or saved.
+    bool hasUnsavedMarks() const { return m_sheetEdited; }
 
     // Rebuilds the sheet from the server's members and marks, else from the
     // local tables. Notifies at its start and its end; never throws.
     QCoro::Task<> fetchStudentAttendances();
-    // Stores the sheet in one transaction, then sends it once. No when the
-    // local write failed; a failed send does not change the result.
+    // Stores the sheet in one transaction (every mark pending), then sends
+    // it. Done when sent (or when the class is not on the server); done with
+    // a note that it waits when the server could not be reached; a refusal
+    // keeps the marks here, pending, and answers the server's reason; a
+    // failed local write answers its reason.
+    QCoro::Task<Outcome> saveStudentAttendancesOutcome();
+    // No when the local write failed; a failed send does not change it.
     QCoro::Task<bool> saveStudentAttendances();
+    // Sends the marks stored here and not yet sent (any class, any day), one
+    // request per class, day and session. Done when none is left.
+    QCoro::Task<Outcome> sendPendingStudentMarks();
 
     void setSelectedClass(std::optional<qint64> classId, QString className);
     void setStudentDate(QDate date);
@@ -92,9 +103,19 @@ public:
     QCoro::Task<> fetchEmployeeAttendances();
     void setEmployeeSearchQuery(QString query);
     void setEmployeeStatusFilter(QString filter);
-    // Replaces today's record of the row's staff member, sends it, reloads.
+    // Replaces today's record of the row's staff member (pending), sends it,
+    // reloads. Done when sent (or the member is not on the server); done
+    // with a note when it waits for the server; a refusal keeps the record
+    // here, pending, and answers the server's reason.
+    QCoro::Task<Outcome> quickRecordEmployeeAttendanceOutcome(EmployeeAttendanceModel row, QString status);
+    // Yes when the record is stored here.
     QCoro::Task<bool> quickRecordEmployeeAttendance(EmployeeAttendanceModel row, QString status);
-    // The signed-in user's own check-in and check-out, local only.
+    // Sends the one-click records stored here and not yet sent.
+    QCoro::Task<Outcome> sendPendingStaffMarks();
+    // The signed-in user's own check-in and check-out, local only; a failure
+    // names its rule (no staff row, already checked in, nothing to close).
+    QCoro::Task<Outcome> recordEmployeeCheckInOutcome();
+    QCoro::Task<Outcome> recordEmployeeCheckOutOutcome();
     QCoro::Task<bool> recordEmployeeCheckIn();
     QCoro::Task<bool> recordEmployeeCheckOut();
 
@@ -129,6 +150,9 @@ private:
     std::optional<SheetKey> m_sheetKey;
     quint64 m_sheetGeneration = 0;
     bool m_loadingStudents = false;
+    bool m_sendingMarks = false;
+    bool m_sheetEdited = false;
+    quint64 m_sheetEdits = 0;
 
     QString m_employeeSearchQuery;
     QString m_employeeStatusFilter = filterAll;
@@ -139,6 +163,7 @@ private:
     bool m_hasCheckedOut = false;
     std::optional<OwnEmployee> m_myEmployee;
     quint64 m_staffGeneration = 0;
+    bool m_sendingStaffMarks = false;
 };
 
 } // namespace velto

@@ -231,6 +231,56 @@ void AttendanceProvider::setEmployeeStatusFilter(QString filter)
 
 QCoro::Task<bool> AttendanceProvider::quickRecordEmployeeAttendance(EmployeeAttendanceModel row, QString status)
 {
+    // Yes when the record is stored here; a failed send keeps it pending.
+    const Outcome outcome = co_await quickRecordEmployeeAttendanceOutcome(std::move(row), std::move(status));
+    co_return outcome.success || outcome.kind != OutcomeKind::invalid;
+}
+
+namespace {
+
+// The server id of a staff row, by its local id.
+QCoro::Task<std::optional<qint64>> staffServerId(Database *db, qint64 localId)
+{
+    QueryOptions byId;
+    byId.columns = {QStringLiteral("server_id")};
+    byId.where = QStringLiteral("id = ?");
+    byId.whereArgs = {localId};
+    byId.limit = 1;
+    const Rows found = co_await db->query(tables::employees, byId);
+    co_return found.isEmpty() ? std::nullopt : read::strictInt(found.first(), QStringLiteral("server_id"));
+}
+
+// One send of a day's staff record; on acceptance the row is marked sent.
+QCoro::Task<Outcome> sendStaffMark(Database *db, qint64 rowId, qint64 serverEmployee, QString date, QString timeIn,
+                                   QString status)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("employee_id"), serverEmployee);
+    body.insert(QStringLiteral("date"), date);
+    body.insert(QStringLiteral("time_in"), timeIn);
+    body.insert(QStringLiteral("status"), status.toLower());
+    const QString path = QStringLiteral("/employee-attendance");
+    const api_http::Result<api_http::Answer> answer = co_await api_http::tryPost(path, body);
+    if (!answer)
+        co_return answer.outcome();
+    const Outcome accepted = api_http::acceptedChange(*answer);
+    if (!accepted)
+        co_return accepted;
+    try {
+        const Row synced{{QStringLiteral("sync_status"), QStringLiteral("synced")}};
+        const QVariantList args{rowId};
+        co_await db->update(tables::employeeAttendances, synced, QStringLiteral("id = ?"), args);
+    } catch (const std::exception &e) {
+        co_return Outcome::failure(QString::fromUtf8(e.what()));
+    }
+    co_return Outcome::ok();
+}
+
+} // namespace
+
+QCoro::Task<Outcome> AttendanceProvider::quickRecordEmployeeAttendanceOutcome(EmployeeAttendanceModel row,
+                                                                             QString status)
+{
     QPointer<AttendanceProvider> self(this);
     Database *db = nullptr;
     EmployeeAttendanceModel record;
@@ -246,6 +296,7 @@ QCoro::Task<bool> AttendanceProvider::quickRecordEmployeeAttendance(EmployeeAtte
         record.timeOut = kNoTime;
         record.status = status;
         record.method = methodQuick;
+        record.syncStatus = QStringLiteral("pending");
         std::function<qint64(Transaction &)> write = [record](Transaction &txn) {
             const QVariantList args{record.employeeId, record.nip, record.date};
             txn.remove(tables::employeeAttendances, kOwnRowsToday, args);
@@ -254,39 +305,98 @@ QCoro::Task<bool> AttendanceProvider::quickRecordEmployeeAttendance(EmployeeAtte
         rowId = co_await db->transaction<qint64>(write);
     } catch (const std::exception &e) {
         qDebug() << "[AttendanceProvider] Error recording staff attendance:" << e.what();
-        co_return false;
+        co_return Outcome::invalid(QStringLiteral("presensi tidak dapat ditulis ke penyimpanan di komputer ini."));
     }
 
+    const QString done = QStringLiteral("Presensi ") + record.employeeName + QStringLiteral(" diubah ke ") + status
+                         + QLatin1Char('!');
+    Outcome result = Outcome::ok(done);
     try {
         // Only a staff member the server knows is named in a request.
-        QueryOptions byId;
-        byId.columns = {QStringLiteral("server_id")};
-        byId.where = QStringLiteral("id = ?");
-        byId.whereArgs = {record.employeeId};
-        byId.limit = 1;
-        const Rows found = co_await db->query(tables::employees, byId);
-        const std::optional<qint64> serverId =
-            found.isEmpty() ? std::nullopt : read::strictInt(found.first(), QStringLiteral("server_id"));
+        const std::optional<qint64> serverId = co_await staffServerId(db, record.employeeId);
         if (serverId) {
-            QJsonObject body;
-            body.insert(QStringLiteral("employee_id"), *serverId);
-            body.insert(QStringLiteral("date"), record.date);
-            body.insert(QStringLiteral("time_in"), record.timeIn);
-            body.insert(QStringLiteral("status"), status.toLower());
-            co_await api_http::post(QStringLiteral("/employee-attendance"), body);
-            const Row synced{{QStringLiteral("sync_status"), QStringLiteral("synced")}};
-            const QVariantList args{rowId};
-            co_await db->update(tables::employeeAttendances, synced, QStringLiteral("id = ?"), args);
+            const Outcome sent = co_await sendStaffMark(db, rowId, *serverId, record.date, record.timeIn, status);
+            if (sent.refusedByServer())
+                result = Outcome{false,
+                                 sent.message + QStringLiteral(" Presensi tetap tercatat di komputer ini dan dikirim "
+                                                               "lagi nanti."),
+                                 sent.kind, sent.status};
+            else if (!sent)
+                result = Outcome::offline(done + QStringLiteral(" Belum terkirim ke server; dikirim lagi saat "
+                                                                "presensi pegawai dibuka berikutnya. Alasan: ")
+                                          + sent.message);
         }
     } catch (const std::exception &e) {
         qDebug() << "[AttendanceProvider] Staff attendance not sent:" << e.what();
     }
     if (self)
         co_await fetchEmployeeAttendances();
-    co_return true;
+    co_return result;
+}
+
+QCoro::Task<Outcome> AttendanceProvider::sendPendingStaffMarks()
+{
+    if (m_sendingStaffMarks)
+        co_return Outcome::ok();
+    QPointer<AttendanceProvider> self(this);
+    m_sendingStaffMarks = true;
+    Outcome result = Outcome::ok();
+    int left = 0;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        // The one-click records are the ones the server takes.
+        QueryOptions waiting;
+        waiting.where = QStringLiteral("sync_status = 'pending' AND method = ?");
+        waiting.whereArgs = {methodQuick};
+        waiting.orderBy = QStringLiteral("id ASC");
+        const Rows rows = co_await db->query(tables::employeeAttendances, waiting);
+        for (const Row &row : rows) {
+            const qint64 employee = read::strictInt(row, QStringLiteral("employee_id")).value_or(0);
+            const std::optional<qint64> serverId = co_await staffServerId(db, employee);
+            if (!serverId)
+                continue;
+            const Outcome sent = co_await sendStaffMark(
+                db, read::strictInt(row, QStringLiteral("id")).value_or(0), *serverId,
+                read::textOr(row.value(QStringLiteral("date")), QString()),
+                read::textOr(row.value(QStringLiteral("time_in")), kNoTime),
+                read::textOr(row.value(QStringLiteral("status")), QStringLiteral("Hadir")));
+            if (sent)
+                continue;
+            ++left;
+            if (result)
+                result = sent;
+            if (sent.outOfReach())
+                break;
+        }
+    } catch (const std::exception &e) {
+        result = Outcome::failure(QString::fromUtf8(e.what()));
+    }
+    if (self)
+        m_sendingStaffMarks = false;
+    if (!result && left > 0)
+        result.message = QStringLiteral("Presensi pegawai belum terkirim ke server: ") + result.message;
+    co_return result;
 }
 
 QCoro::Task<bool> AttendanceProvider::recordEmployeeCheckIn()
+{
+    const Outcome outcome = co_await recordEmployeeCheckInOutcome();
+    co_return outcome.success;
+}
+
+QCoro::Task<bool> AttendanceProvider::recordEmployeeCheckOut()
+{
+    const Outcome outcome = co_await recordEmployeeCheckOutOutcome();
+    co_return outcome.success;
+}
+
+namespace {
+const QString kNoOwnRow =
+    QStringLiteral("akun yang sedang masuk belum terhubung dengan data pegawai mana pun di komputer ini.");
+const QString kNotWritten = QStringLiteral("presensi tidak dapat ditulis ke penyimpanan di komputer ini.");
+} // namespace
+
+QCoro::Task<Outcome> AttendanceProvider::recordEmployeeCheckInOutcome()
 {
     QPointer<AttendanceProvider> self(this);
     try {
@@ -294,7 +404,7 @@ QCoro::Task<bool> AttendanceProvider::recordEmployeeCheckIn()
         const std::optional<OwnEmployee> own = co_await findOwnEmployee(db);
         if (!own) {
             qDebug() << "[AttendanceProvider] Check-in refused: the signed-in account has no staff row";
-            co_return false;
+            co_return Outcome::invalid(kNoOwnRow);
         }
         const QTime now = Clock::now().time();
         EmployeeAttendanceModel record;
@@ -323,28 +433,30 @@ QCoro::Task<bool> AttendanceProvider::recordEmployeeCheckIn()
             return true;
         };
         const bool written = co_await db->transaction<bool>(write);
+        const Outcome result = written ? Outcome::ok(QStringLiteral("Presensi Masuk berhasil direkam!"))
+                                       : Outcome::invalid(QStringLiteral("presensi masuk hari ini sudah tercatat."));
         if (!self)
-            co_return written;
+            co_return result;
         if (written) {
             m_myTimeIn = record.timeIn;
             m_hasCheckedIn = true;
         }
         co_await fetchEmployeeAttendances();
-        co_return written;
+        co_return result;
     } catch (const std::exception &e) {
         qDebug() << "[AttendanceProvider] Error recording check-in:" << e.what();
-        co_return false;
+        co_return Outcome::invalid(kNotWritten);
     }
 }
 
-QCoro::Task<bool> AttendanceProvider::recordEmployeeCheckOut()
+QCoro::Task<Outcome> AttendanceProvider::recordEmployeeCheckOutOutcome()
 {
     QPointer<AttendanceProvider> self(this);
     try {
         Database *db = co_await LocalDatabase::database();
         const std::optional<OwnEmployee> own = co_await findOwnEmployee(db);
         if (!own)
-            co_return false;
+            co_return Outcome::invalid(kNoOwnRow);
         const QString time = nowTime();
         const Row values{{QStringLiteral("time_out"), time},
                          {QStringLiteral("updated_at"), dates::changeStamp()}};
@@ -353,18 +465,21 @@ QCoro::Task<bool> AttendanceProvider::recordEmployeeCheckOut()
                                              " AND time_in IS NOT NULL AND time_in != '-' AND time_in != ''");
         const QVariantList args{own->id, own->nip, today()};
         const int changedRows = co_await db->update(tables::employeeAttendances, values, where, args);
+        // Nothing to check out from is a failure, not a recorded departure.
+        const Outcome result =
+            changedRows > 0 ? Outcome::ok(QStringLiteral("Presensi Pulang berhasil direkam!"))
+                            : Outcome::invalid(QStringLiteral("tidak ada presensi masuk hari ini yang belum ditutup."));
         if (!self)
-            co_return changedRows > 0;
+            co_return result;
         if (changedRows > 0) {
             m_myTimeOut = time;
             m_hasCheckedOut = true;
         }
         co_await fetchEmployeeAttendances();
-        // Nothing to check out from is a failure, not a recorded departure.
-        co_return changedRows > 0;
+        co_return result;
     } catch (const std::exception &e) {
         qDebug() << "[AttendanceProvider] Error recording check-out:" << e.what();
-        co_return false;
+        co_return Outcome::invalid(kNotWritten);
     }
 }
 

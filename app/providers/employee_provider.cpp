@@ -8,6 +8,9 @@
 #include "core/support/async.h"
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
+#include "core/sync/sync_json.h"
+
+#include <QJsonArray>
 
 #include <QDebug>
 #include <QPointer>
@@ -31,11 +34,15 @@ const QString kLinkFailed = QStringLiteral("Gagal menghubungkan akun: ");
 // A row the server never acknowledged has no server id to name in a request.
 const QString kNotOnServer =
     QStringLiteral("data pegawai belum tersimpan di server. Simpan ulang data ini saat server terhubung, lalu coba lagi.");
-
-QString reasonOf(const std::exception_ptr &error)
-{
-    return api_http::describeFailure(error).text;
-}
+const QString kSavedOffline = QStringLiteral(
+    "data pegawai ini disimpan saat server tidak terhubung dan belum terkirim ke server. Coba lagi saat server "
+    "terhubung. Alasan: ");
+const QString kNotAccepted = QStringLiteral("data pegawai ini belum diterima server: ");
+const QString kLocalSaveFailed = QStringLiteral("data pegawai tidak dapat ditulis ke penyimpanan di komputer ini.");
+const QString kSavedAndSent = QStringLiteral("Data pegawai berhasil disimpan dan dikirim ke server.");
+const QString kSavedNotSent = QStringLiteral(
+    "Data pegawai disimpan di komputer ini, tetapi belum terkirim ke server. Data dikirim lagi saat Anda menyimpan "
+    "atau membuka tab Kepegawaian berikutnya. Alasan: ");
 
 QString messageIn(const api_http::Answer &answer)
 {
@@ -107,7 +114,7 @@ QCoro::Task<> EmployeeProvider::fetchEmployees()
     m_isLoading = true;
     Q_EMIT changed();
 
-    std::optional<int> total, pns, pppk;
+    std::optional<int> total, pns, pppk, civil;
     QList<EmployeeModel> rows;
     try {
         Database *db = co_await LocalDatabase::database();
@@ -133,6 +140,9 @@ QCoro::Task<> EmployeeProvider::fetchEmployees()
         pns = int(pnsRows.value_or(0));
         const std::optional<qint64> pppkRows = co_await db->firstIntValue(pppkSql);
         pppk = int(pppkRows.value_or(0));
+        const QString civilSql = QStringLiteral("SELECT COUNT(*) FROM employees WHERE employment_type LIKE '%PNS%'");
+        const std::optional<qint64> civilRows = co_await db->firstIntValue(civilSql);
+        civil = int(civilRows.value_or(0));
     } catch (const std::exception &e) {
         rows.clear();
         qWarning() << "[EmployeeProvider] Failed to load the staff register:" << e.what();
@@ -147,6 +157,8 @@ QCoro::Task<> EmployeeProvider::fetchEmployees()
         m_pnsCount = *pns;
     if (pppk)
         m_pppkCount = *pppk;
+    if (civil)
+        m_civilServantCount = *civil;
     m_employees = std::move(rows);
     m_isLoading = false;
     Q_EMIT changed();
@@ -176,8 +188,16 @@ void EmployeeProvider::setPage(int page)
 
 QCoro::Task<bool> EmployeeProvider::saveEmployee(EmployeeModel employee)
 {
+    const Outcome outcome = co_await saveEmployeeOutcome(std::move(employee));
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> EmployeeProvider::saveEmployeeOutcome(EmployeeModel employee)
+{
     QPointer<EmployeeProvider> self(this);
     EmployeeModel saved = employee.copyWith(std::nullopt, QStringLiteral("pending"));
+    // The row as it was before this save: a refused send puts it back.
+    std::optional<Row> before;
     try {
         Database *db = co_await LocalDatabase::database();
         Row row = saved.toMap();
@@ -189,68 +209,281 @@ QCoro::Task<bool> EmployeeProvider::saveEmployee(EmployeeModel employee)
             // yet; the stored one stays, so the send updates instead of
             // creating the member a second time.
             const qint64 id = *saved.id;
-            auto body = [row, id](Transaction &txn) -> std::optional<qint64> {
+            auto body = [row, id](Transaction &txn) -> Row {
                 Row values = row;
                 values.remove(QStringLiteral("id"));
                 QueryOptions byId;
-                byId.columns = QStringList{QStringLiteral("server_id")};
                 byId.where = QStringLiteral("id = ?");
                 byId.whereArgs = QVariantList{id};
                 const Rows stored = txn.query(tables::employees, byId);
                 if (stored.isEmpty())
                     throw DatabaseError("the staff row is gone");
-                const std::optional<qint64> storedServerId = read::lenientInt(stored.first().value("server_id"));
                 if (read::isAbsent(values.value(QStringLiteral("server_id"))))
                     values.remove(QStringLiteral("server_id"));
                 txn.update(tables::employees, values, QStringLiteral("id = ?"), QVariantList{id});
-                return storedServerId;
+                return stored.first();
             };
-            const std::optional<qint64> storedServerId = co_await db->transaction<std::optional<qint64>>(body);
-            if (!saved.serverId)
-                saved.serverId = storedServerId;
+            before = co_await db->transaction<Row>(body);
         }
     } catch (const std::exception &e) {
         qWarning() << "[EmployeeProvider] Failed to save a staff member:" << e.what();
-        co_return false;
+        co_return Outcome::failure(kLocalSaveFailed);
     }
     if (!self)
-        co_return true;
-    detach(_tryPushEmployeeToApi(saved), "[EmployeeProvider] push");
+        co_return Outcome::ok();
     co_await fetchEmployees();
-    co_return true;
+    if (!self)
+        co_return Outcome::ok();
+
+    // A row that was stored before without a server id may have been
+    // created by a send whose answer was lost.
+    const bool lookUp = before && read::isAbsent(before->value(QStringLiteral("server_id")));
+    const Outcome sent = co_await pushStoredRow(*saved.id, lookUp);
+    if (!self)
+        co_return sent.success ? Outcome::ok(kSavedAndSent) : Outcome::offline(kSavedNotSent + sent.message);
+
+    if (sent.refusedByServer()) {
+        // Refused: nothing of this save stays here.
+        try {
+            Database *db = co_await LocalDatabase::database();
+            const QVariantList byId{*saved.id};
+            if (before) {
+                Row values = *before;
+                values.remove(QStringLiteral("id"));
+                co_await db->update(tables::employees, values, QStringLiteral("id = ?"), byId);
+            } else {
+                co_await db->remove(tables::employees, QStringLiteral("id = ?"), byId);
+            }
+        } catch (const std::exception &e) {
+            qWarning() << "[EmployeeProvider] Taking back a refused staff save failed:" << e.what();
+        }
+        if (self)
+            co_await fetchEmployees();
+        co_return sent;
+    }
+    if (!sent.success) {
+        // Kept here as pending; the next save or visit sends it.
+        co_return Outcome::offline(kSavedNotSent + sent.message);
+    }
+    co_await fetchEmployees();
+    // Any other row still waiting gets its chance now.
+    if (self)
+        detach(sendPendingEmployees(), "[EmployeeProvider] sendPending");
+    co_return Outcome::ok(kSavedAndSent);
+}
+
+QString EmployeeProvider::isoDateForServer(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
+    if (date.isValid())
+        return date.toString(Qt::ISODate);
+    const QDate loose = QDate::fromString(trimmed, QStringLiteral("d/M/yyyy"));
+    return loose.isValid() ? loose.toString(Qt::ISODate) : text;
+}
+
+namespace {
+
+QJsonObject serverBody(const EmployeeModel &employee)
+{
+    QJsonObject body = employee.toApiJson();
+    for (const QString &key : {QStringLiteral("join_date"), QStringLiteral("birth_date")}) {
+        if (body.contains(key))
+            body.insert(key, EmployeeProvider::isoDateForServer(body.value(key).toString()));
+    }
+    return body;
+}
+
+QString lowerTrimmed(const QJsonValue &value)
+{
+    return read::textOr(value, QString()).trimmed().toLower();
+}
+
+// The server's copy of a member an earlier create may have stored: the same
+// NIP, else (no NIP) the same name with the same e-mail and phone.
+QCoro::Task<api_http::Result<std::optional<qint64>>> lookUpOnServer(EmployeeModel employee)
+{
+    using Found = api_http::Result<std::optional<qint64>>;
+    const QString nip = employee.nip.trimmed();
+    const QString name = employee.name.trimmed().toLower();
+    const QString key = nip.isEmpty() ? employee.name.trimmed() : nip;
+    if (key.isEmpty())
+        co_return Found(std::optional<qint64>());
+    QVariantMap query;
+    query.insert(QStringLiteral("search"), key);
+    query.insert(QStringLiteral("per_page"), 100);
+    const QString path = QStringLiteral("/employees");
+    const api_http::Result<api_http::Answer> answer = co_await api_http::tryGet(path, query);
+    if (!answer)
+        co_return Found(answer.failure());
+    const std::optional<QJsonArray> list =
+        answer->status == 200 ? sync_json::answerList(answer->body, QStringLiteral("employees")) : std::nullopt;
+    if (!list) {
+        api_http::Failure unreadable;
+        unreadable.fromClient = true;
+        unreadable.hasAnswer = true;
+        unreadable.status = answer->status == 200 ? 422 : answer->status;
+        unreadable.text = QStringLiteral("daftar pegawai server tidak dapat dibaca.");
+        co_return Found(unreadable);
+    }
+    const QString email = employee.email.value_or(QString()).trimmed().toLower();
+    const QString phone = employee.phone.value_or(QString()).trimmed().toLower();
+    for (const QJsonValue &item : *list) {
+        const QJsonObject other = item.toObject();
+        bool same = false;
+        if (!nip.isEmpty()) {
+            same = read::textOr(other.value(QLatin1String("nip")), QString()).trimmed() == nip;
+        } else {
+            same = lowerTrimmed(other.value(QLatin1String("name"))) == name
+                   && lowerTrimmed(other.value(QLatin1String("nip"))).isEmpty()
+                   && (email.isEmpty() || lowerTrimmed(other.value(QLatin1String("email"))) == email)
+                   && (phone.isEmpty() || lowerTrimmed(other.value(QLatin1String("phone"))) == phone);
+        }
+        if (same) {
+            if (const auto id = api_http::idIn(other.value(QLatin1String("id"))))
+                co_return Found(std::optional<qint64>(*id));
+        }
+    }
+    co_return Found(std::optional<qint64>());
+}
+
+} // namespace
+
+QCoro::Task<Outcome> EmployeeProvider::pushStoredRow(qint64 localId, bool lookUpFirst)
+{
+    Database *db = nullptr;
+    Row row;
+    try {
+        db = co_await LocalDatabase::database();
+        QueryOptions byId;
+        byId.where = QStringLiteral("id = ?");
+        byId.whereArgs = {localId};
+        byId.limit = 1;
+        const Rows rows = co_await db->query(tables::employees, byId);
+        if (rows.isEmpty())
+            co_return Outcome::invalid(QStringLiteral("data pegawai tidak ditemukan di komputer ini."));
+        row = rows.first();
+    } catch (const std::exception &e) {
+        co_return Outcome::failure(QString::fromUtf8(e.what()));
+    }
+    const EmployeeModel employee = EmployeeModel::fromMap(row);
+    const QJsonObject body = serverBody(employee);
+    std::optional<qint64> serverId = read::lenientInt(row.value(QStringLiteral("server_id")));
+    if (!serverId && lookUpFirst) {
+        const api_http::Result<std::optional<qint64>> found = co_await lookUpOnServer(employee);
+        if (!found) {
+            // Unknown whether the server has it: no create now, it waits.
+            const Outcome why = found.outcome();
+            co_return why.outOfReach()
+                ? why
+                : Outcome::unreachable(QStringLiteral("daftar pegawai server tidak dapat diperiksa (") + why.message
+                                           + QStringLiteral(")."),
+                                       why.status);
+        }
+        serverId = *found;
+        if (serverId)
+            qDebug() << "[EmployeeProvider] staff member" << localId << "found on the server as" << *serverId;
+    }
+
+    std::optional<qint64> confirmed;
+    if (serverId) {
+        const QString path = QStringLiteral("/employees/%1").arg(*serverId);
+        const api_http::Result<api_http::Answer> answer = co_await api_http::tryPut(path, body);
+        if (!answer)
+            co_return answer.outcome();
+        const Outcome accepted = api_http::acceptedChange(*answer);
+        if (!accepted)
+            co_return accepted;
+        confirmed = serverId;
+    } else {
+        const QString path = QStringLiteral("/employees");
+        const api_http::Result<api_http::Answer> answer = co_await api_http::tryPost(path, body);
+        if (!answer)
+            co_return answer.outcome();
+        const Outcome accepted = api_http::acceptedCreate(*answer, &confirmed);
+        if (!accepted)
+            co_return accepted;
+    }
+    try {
+        const qint64 serverKey = *confirmed;
+        std::function<void(Transaction &)> link = [localId, serverKey](Transaction &txn) {
+            // A pull may have brought the server's copy of a create whose
+            // answer was lost: this row is that record, the copy goes.
+            txn.remove(tables::employees, QStringLiteral("server_id = ? AND id != ? AND sync_status != 'pending'"),
+                       QVariantList{serverKey, localId});
+            Row values;
+            values.insert(QStringLiteral("server_id"), serverKey);
+            values.insert(QStringLiteral("sync_status"), QStringLiteral("synced"));
+            txn.update(tables::employees, values, QStringLiteral("id = ?"), QVariantList{localId});
+        };
+        co_await db->transaction<void>(link);
+    } catch (const std::exception &e) {
+        co_return Outcome::failure(QString::fromUtf8(e.what()));
+    }
+    co_return Outcome::ok();
 }
 
 QCoro::Task<> EmployeeProvider::_tryPushEmployeeToApi(EmployeeModel employee)
 {
-    const QJsonObject body = employee.toApiJson();
-    try {
-        std::optional<qint64> confirmedServerId;
-        if (!employee.serverId) {
-            const QString path = QStringLiteral("/employees");
-            const api_http::Answer answer = co_await api_http::post(path, body);
-            confirmedServerId = api_http::createdId(answer);
-            if (!confirmedServerId)
-                qWarning() << "[EmployeeProvider] The server named no id for the new staff member; it stays pending.";
-        } else {
-            const QString path = QStringLiteral("/employees/%1").arg(*employee.serverId);
-            co_await api_http::put(path, body);
-            confirmedServerId = employee.serverId;
-        }
-        if (!confirmedServerId || !employee.id)
-            co_return;
-        Database *db = co_await LocalDatabase::database();
-        Row values;
-        values.insert(QStringLiteral("server_id"), *confirmedServerId);
-        values.insert(QStringLiteral("sync_status"), QStringLiteral("synced"));
-        const QVariantList args{*employee.id};
-        co_await db->update(tables::employees, values, QStringLiteral("id = ?"), args);
-    } catch (...) {
-        qWarning().noquote() << "[EmployeeProvider] Send of a staff member failed; it stays pending:"
-                             << reasonOf(std::current_exception());
-    }
+    if (!employee.id)
+        co_return;
+    const Outcome sent = co_await pushStoredRow(*employee.id, !employee.serverId);
+    if (!sent)
+        qWarning().noquote() << "[EmployeeProvider] Send of a staff member failed; it stays pending:" << sent.message;
 }
 
-QCoro::Task<bool> EmployeeProvider::deleteEmployee(qint64 id)
+QCoro::Task<Outcome> EmployeeProvider::sendPendingEmployees()
+{
+    if (m_sendingPending)
+        co_return Outcome::ok();
+    QPointer<EmployeeProvider> self(this);
+    m_sendingPending = true;
+    QList<qint64> pending;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions waiting;
+        waiting.columns = {QStringLiteral("id")};
+        waiting.where = QStringLiteral("sync_status = 'pending'");
+        waiting.orderBy = QStringLiteral("id ASC");
+        const Rows rows = co_await db->query(tables::employees, waiting);
+        for (const Row &row : rows)
+            pending << row.value(QStringLiteral("id")).toLongLong();
+    } catch (const std::exception &e) {
+        if (self)
+            m_sendingPending = false;
+        co_return Outcome::failure(QString::fromUtf8(e.what()));
+    }
+    int sent = 0;
+    int left = 0;
+    std::optional<Outcome> firstFailure;
+    for (int i = 0; i < pending.size(); ++i) {
+        const Outcome outcome = co_await pushStoredRow(pending.at(i), true);
+        if (outcome) {
+            ++sent;
+            continue;
+        }
+        ++left;
+        if (!firstFailure)
+            firstFailure = outcome;
+        // Silence now means silence for the rest: they wait for the next chance.
+        if (outcome.outOfReach()) {
+            left += int(pending.size()) - i - 1;
+            break;
+        }
+    }
+    if (!self)
+        co_return Outcome::ok();
+    m_sendingPending = false;
+    if (sent > 0)
+        co_await fetchEmployees();
+    if (!firstFailure)
+        co_return Outcome::ok();
+    Outcome failed = *firstFailure;
+    failed.message = QStringLiteral("%1 data pegawai belum terkirim ke server: %2").arg(left).arg(firstFailure->message);
+    co_return failed;
+}
+
+QCoro::Task<Outcome> EmployeeProvider::deleteEmployeeOutcome(qint64 id)
 {
     QPointer<EmployeeProvider> self(this);
     int removed = 0;
@@ -260,11 +493,77 @@ QCoro::Task<bool> EmployeeProvider::deleteEmployee(qint64 id)
         removed = co_await db->remove(tables::employees, QStringLiteral("id = ?"), args);
     } catch (const std::exception &e) {
         qWarning() << "[EmployeeProvider] Failed to delete a staff member:" << e.what();
-        co_return false;
+        co_return Outcome::failure(QString::fromUtf8(e.what()));
     }
     if (self)
         co_await fetchEmployees();
-    co_return removed > 0;
+    if (removed == 0)
+        co_return Outcome::invalid(QStringLiteral("data pegawai tidak ditemukan di komputer ini."));
+    co_return Outcome::ok();
+}
+
+QCoro::Task<bool> EmployeeProvider::deleteEmployee(qint64 id)
+{
+    const Outcome outcome = co_await deleteEmployeeOutcome(id);
+    co_return outcome.success;
+}
+
+QCoro::Task<std::optional<qint64>> EmployeeProvider::serverIdOf(EmployeeModel employee, Outcome *why)
+{
+    // The stored row, not the screen's copy: the copy may predate the send
+    // that wrote the server id.
+    std::optional<qint64> serverId = employee.serverId;
+    bool pending = false;
+    try {
+        if (employee.id) {
+            Database *db = co_await LocalDatabase::database();
+            QueryOptions byId;
+            byId.columns = {QStringLiteral("server_id"), QStringLiteral("sync_status")};
+            byId.where = QStringLiteral("id = ?");
+            byId.whereArgs = {*employee.id};
+            byId.limit = 1;
+            const Rows rows = co_await db->query(tables::employees, byId);
+            if (rows.isEmpty()) {
+                *why = Outcome::invalid(QStringLiteral("data pegawai tidak ditemukan di komputer ini."));
+                co_return std::nullopt;
+            }
+            serverId = read::lenientInt(rows.first().value(QStringLiteral("server_id")));
+            pending = rows.first().value(QStringLiteral("sync_status")).toString() == QLatin1String("pending");
+        }
+    } catch (const std::exception &e) {
+        *why = Outcome::failure(QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+    if (serverId)
+        co_return serverId;
+    if (!employee.id || !pending) {
+        *why = Outcome::invalid(kNotOnServer);
+        co_return std::nullopt;
+    }
+    // Saved while the server could not be reached: send it now.
+    const Outcome sent = co_await pushStoredRow(*employee.id, true);
+    if (!sent) {
+        Outcome reason = sent;
+        reason.message = (sent.outOfReach() ? kSavedOffline : kNotAccepted) + sent.message;
+        *why = reason;
+        co_return std::nullopt;
+    }
+    try {
+        Database *db = co_await LocalDatabase::database();
+        QueryOptions byId;
+        byId.columns = {QStringLiteral("server_id")};
+        byId.where = QStringLiteral("id = ?");
+        byId.whereArgs = {*employee.id};
+        const Rows rows = co_await db->query(tables::employees, byId);
+        if (!rows.isEmpty())
+            serverId = read::lenientInt(rows.first().value(QStringLiteral("server_id")));
+    } catch (const std::exception &e) {
+        *why = Outcome::failure(QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+    if (!serverId)
+        *why = Outcome::invalid(kNotOnServer);
+    co_return serverId;
 }
 
 QCoro::Task<Outcome> EmployeeProvider::resetEmployeePassword(EmployeeModel employee)
@@ -274,20 +573,21 @@ QCoro::Task<Outcome> EmployeeProvider::resetEmployeePassword(EmployeeModel emplo
     if (nip.isEmpty())
         co_return Outcome::failure(QStringLiteral(
             "NIP belum diisi! Harap lengkapi data NIP terlebih dahulu untuk digunakan sebagai kata sandi baru."));
-    if (!employee.serverId)
-        co_return Outcome::failure(kResetFailed + kNotOnServer);
+    Outcome why;
+    const std::optional<qint64> serverId = co_await serverIdOf(employee, &why);
+    if (!serverId)
+        co_return Outcome{false, kResetFailed + why.message, why.kind, why.status};
 
     QString message = QStringLiteral("Kata sandi berhasil direset menjadi NIP: ") + nip;
-    try {
-        const QString path = QStringLiteral("/employees/%1/reset-password").arg(*employee.serverId);
-        const QJsonObject noBody;
-        const api_http::Answer answer = co_await api_http::post(path, noBody);
-        const QString said = messageIn(answer);
-        if (!said.isEmpty())
-            message = said;
-    } catch (...) {
-        co_return Outcome::failure(kResetFailed + reasonOf(std::current_exception()));
-    }
+    const QString path = QStringLiteral("/employees/%1/reset-password").arg(*serverId);
+    const QJsonObject noBody;
+    const api_http::Result<api_http::Answer> answer = co_await api_http::tryPost(path, noBody);
+    const Outcome accepted = answer ? api_http::acceptedChange(*answer) : answer.outcome();
+    if (!accepted)
+        co_return Outcome{false, kResetFailed + accepted.message, accepted.kind, accepted.status};
+    const QString said = messageIn(*answer);
+    if (!said.isEmpty())
+        message = said;
 
     try {
         if (employee.id) {
@@ -311,21 +611,26 @@ QCoro::Task<Outcome> EmployeeProvider::resetEmployeePassword(EmployeeModel emplo
 QCoro::Task<EmployeeProvider::AccountLink> EmployeeProvider::connectUser(EmployeeModel employee)
 {
     QPointer<EmployeeProvider> self(this);
-    if (!employee.serverId)
-        co_return AccountLink{false, kLinkFailed + kNotOnServer, QString()};
+    const auto failed = [](const Outcome &reason) {
+        const Outcome shown{false, kLinkFailed + reason.message, reason.kind, reason.status};
+        return AccountLink{false, shown.message, QString(), shown};
+    };
+    Outcome why;
+    const std::optional<qint64> serverId = co_await serverIdOf(employee, &why);
+    if (!serverId)
+        co_return failed(why);
 
-    AccountLink result{true, QStringLiteral("Akun user berhasil dihubungkan!"), QString()};
-    try {
-        const QString path = QStringLiteral("/employees/%1/connect-user").arg(*employee.serverId);
-        const QJsonObject noBody;
-        const api_http::Answer answer = co_await api_http::post(path, noBody);
-        const QString said = messageIn(answer);
-        if (!said.isEmpty())
-            result.message = said;
-        result.username = usernameIn(answer);
-    } catch (...) {
-        co_return AccountLink{false, kLinkFailed + reasonOf(std::current_exception()), QString()};
-    }
+    AccountLink result{true, QStringLiteral("Akun user berhasil dihubungkan!"), QString(), Outcome()};
+    const QString path = QStringLiteral("/employees/%1/connect-user").arg(*serverId);
+    const QJsonObject noBody;
+    const api_http::Result<api_http::Answer> answer = co_await api_http::tryPost(path, noBody);
+    const Outcome accepted = answer ? api_http::acceptedChange(*answer) : answer.outcome();
+    if (!accepted)
+        co_return failed(accepted);
+    const QString said = messageIn(*answer);
+    if (!said.isEmpty())
+        result.message = said;
+    result.username = usernameIn(*answer);
     if (result.username.isEmpty())
         result.username = !employee.nip.isEmpty() ? employee.nip : employee.name.toLower().remove(u' ');
 
@@ -342,10 +647,11 @@ QCoro::Task<EmployeeProvider::AccountLink> EmployeeProvider::connectUser(Employe
             co_await db->update(tables::employees, values, QStringLiteral("id = ?"), args);
         }
     } catch (const std::exception &e) {
-        co_return AccountLink{false, kLinkFailed + QString::fromUtf8(e.what()), QString()};
+        co_return failed(Outcome::failure(QString::fromUtf8(e.what())));
     }
     if (self)
         co_await fetchEmployees();
+    result.outcome = Outcome::ok(result.message);
     co_return result;
 }
 

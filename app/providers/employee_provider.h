@@ -3,9 +3,12 @@
 // The register of teachers and staff (table `employees`): one page of 50 rows
 // by name under a search text and an employment-status filter, the matching
 // count and the whole-table PNS and PPPK counts. A save is written locally
-// as pending and sent to the server once; deletes are local only. The two
-// account actions (password reset, account link) change the local row only
-// after the server confirmed them.
+// as pending and sent to the server; a refused send takes the local write
+// back, an unanswered one leaves the row pending until a later save or visit
+// sends it (after looking the member up, so a create that reached the server
+// is not made twice). Deletes are local only. The two account actions
+// (password reset, account link) change the local row only after the server
+// confirmed them.
 
 #include "core/support/outcome.h"
 #include "models/employee_model.h"
@@ -30,6 +33,7 @@ public:
         bool success = false;
         QString message;
         QString username;
+        Outcome outcome; // why it failed (or the success text)
         bool operator==(const AccountLink &) const = default;
     };
 
@@ -47,6 +51,9 @@ public:
     // Over the whole table, without search or filter.
     int pnsCount() const { return m_pnsCount; }
     int pppkCount() const { return m_pppkCount; }
+    // Civil servants only (the type names PNS): the PNS group above also
+    // holds permanent foundation staff ("Tetap Yayasan").
+    int civilServantCount() const { return m_civilServantCount; }
 
     // Reloads the counts and the current page; notifies at start and end.
     // A failure leaves an empty page; an answer overtaken by a newer load is
@@ -59,15 +66,28 @@ public:
     void setPage(int page);
 
     // Writes the record as pending (a new row, or the row of its local id),
-    // starts one send to the server and reloads. False when the local write
-    // failed.
+    // reloads, sends it and reloads again. Done when stored and sent; done
+    // with a message saying it waits when the server could not be reached
+    // (it stays pending); a refusal takes the local write back and answers
+    // the server's reason; a failed local write answers its reason.
+    QCoro::Task<Outcome> saveEmployeeOutcome(EmployeeModel employee);
+    // The same, as yes/no.
     QCoro::Task<bool> saveEmployee(EmployeeModel employee);
-    // Local only. False when no row was deleted.
+    // Local only. Fails when no row was deleted.
+    QCoro::Task<Outcome> deleteEmployeeOutcome(qint64 id);
     QCoro::Task<bool> deleteEmployee(qint64 id);
-    // Asks the server to reset the login password to the NIP.
+    // Sends every pending row once (an update, else a create after a look-up
+    // on the server). Done when none is left pending; else the first reason.
+    QCoro::Task<Outcome> sendPendingEmployees();
+    // Asks the server to reset the login password to the NIP. The server id
+    // is read from the stored row; a row still pending is sent first.
     QCoro::Task<Outcome> resetEmployeePassword(EmployeeModel employee);
-    // Asks the server to create or link the login account.
+    // Asks the server to create or link the login account (same rules).
     QCoro::Task<AccountLink> connectUser(EmployeeModel employee);
+
+    // A date as the server takes it: "dd/MM/yyyy" (as the form shows it)
+    // becomes "yyyy-MM-dd"; any other text stays as it is.
+    static QString isoDateForServer(const QString &text);
 
     // The condition of an employment-status filter ("Semua Status" gives
     // none); appends its argument, if any, to `args`.
@@ -81,6 +101,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> _tryPushEmployeeToApi(EmployeeModel employee);
+    // One send of the stored row; `lookUpFirst` asks the register before a
+    // create, for a row an earlier send may already have created.
+    QCoro::Task<Outcome> pushStoredRow(qint64 localId, bool lookUpFirst);
+    // The server id of a stored row, sending the row first when it has none.
+    QCoro::Task<std::optional<qint64>> serverIdOf(EmployeeModel employee, Outcome *why);
 
     QList<EmployeeModel> m_employees;
     bool m_isLoading = false;
@@ -90,7 +115,9 @@ private:
     QString m_typeFilter = allStatuses;
     int m_pnsCount = 0;
     int m_pppkCount = 0;
+    int m_civilServantCount = 0;
     quint64 m_generation = 0;
+    bool m_sendingPending = false;
 };
 
 } // namespace velto

@@ -256,6 +256,12 @@ bool LetterProvider::consumeAiDraftRequest()
 
 QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
 {
+    const Outcome outcome = co_await createLetterOutcome(std::move(input));
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> LetterProvider::createLetterOutcome(NewLetter input)
+{
     QPointer<LetterProvider> self(this);
     LetterModel letter;
     letter.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -293,11 +299,11 @@ QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
         co_await db->transaction<QString>(std::move(body));
     } catch (const std::exception &e) {
         qWarning() << "[LetterProvider] Failed to record letter:" << e.what();
-        co_return false;
+        co_return Outcome::invalid(QString::fromUtf8(e.what()));
     }
     if (self)
         co_await self->fetchLetters();
-    co_return true;
+    co_return Outcome::ok();
 }
 
 QCoro::Task<std::optional<QString>> LetterProvider::takeNextReferenceNumber(QString category, QString subject)

@@ -8,6 +8,8 @@
 #include "models/letter_model.h"
 #include "models/template_model.h"
 
+#include "core/support/outcome.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -87,6 +89,8 @@ public:
     // and the insert are one transaction, so two letters never share a
     // number. False when the letter could not be recorded.
     QCoro::Task<bool> createLetter(NewLetter letter);
+    // The same, with the reason when the letter could not be recorded.
+    QCoro::Task<Outcome> createLetterOutcome(NewLetter letter);
     // Takes the next number for a letter that is made before it is recorded:
     // formatted and counted in one transaction, so no later letter gets it.
     // Nullopt when the numbering could not be read or advanced.

@@ -161,6 +161,12 @@ void StudentProvider::setGenderFilter(QString gender)
 
 QCoro::Task<bool> StudentProvider::saveStudent(StudentModel student)
 {
+    const Outcome outcome = co_await saveStudentOutcome(std::move(student));
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> StudentProvider::saveStudentOutcome(StudentModel student)
+{
     QPointer<StudentProvider> self(this);
     try {
         Database *db = co_await LocalDatabase::database();
@@ -181,13 +187,14 @@ QCoro::Task<bool> StudentProvider::saveStudent(StudentModel student)
             detach(_tryPushStudentToApi(student), "[StudentProvider] push");
         }
         if (!self)
-            co_return true;
+            co_return Outcome::ok();
         co_await fetchStudents();
-        co_return true;
+        co_return Outcome::ok();
     } catch (const std::exception &e) {
         qWarning() << "[StudentProvider] Failed to save a student:" << e.what();
+        co_return Outcome::invalid(QStringLiteral("data siswa tidak dapat ditulis ke penyimpanan di komputer ini (")
+                                   + QString::fromUtf8(e.what()) + QStringLiteral(")."));
     }
-    co_return false;
 }
 
 QCoro::Task<> StudentProvider::_tryPushStudentToApi(StudentModel student)
@@ -216,18 +223,39 @@ QCoro::Task<> StudentProvider::_tryPushStudentToApi(StudentModel student)
 
 QCoro::Task<bool> StudentProvider::deleteStudent(qint64 id)
 {
+    const Outcome outcome = co_await deleteStudentOutcome(id);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> StudentProvider::deleteStudentOutcome(qint64 id)
+{
     QPointer<StudentProvider> self(this);
     try {
         Database *db = co_await LocalDatabase::database();
-        const QVariantList byId{id};
-        co_await db->remove(tables::students, QStringLiteral("id = ?"), byId);
+        QueryOptions byId;
+        byId.columns = {QStringLiteral("name"), QStringLiteral("server_id")};
+        byId.where = QStringLiteral("id = ?");
+        byId.whereArgs = {id};
+        const Rows rows = co_await db->query(tables::students, byId);
+        if (rows.isEmpty())
+            co_return Outcome::invalid(QStringLiteral("data siswa tidak ditemukan di komputer ini."));
+        const QString name = read::textOr(rows.first().value(QStringLiteral("name")), QString());
+        const bool onServer = !read::isAbsent(rows.first().value(QStringLiteral("server_id")));
+        const QVariantList args{id};
+        co_await db->remove(tables::students, QStringLiteral("id = ?"), args);
         if (self)
             co_await fetchStudents();
-        co_return true;
+        // The server is not told: say what holds.
+        co_return Outcome::ok(
+            onServer ? QStringLiteral("Data siswa ") + name
+                           + QStringLiteral(" dihapus dari komputer ini. Data di server tetap tersimpan, sehingga "
+                                            "siswa ini muncul kembali setelah sinkronisasi berikutnya.")
+                     : QStringLiteral("Data siswa ") + name
+                           + QStringLiteral(" dihapus dari komputer ini (data ini belum pernah terkirim ke server)."));
     } catch (const std::exception &e) {
         qWarning() << "[StudentProvider] Failed to delete a student:" << e.what();
+        co_return Outcome::invalid(QString::fromUtf8(e.what()));
     }
-    co_return false;
 }
 
 bool StudentProvider::isFemale(const QString &gender)

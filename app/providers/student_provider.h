@@ -7,6 +7,8 @@
 
 #include "models/student_model.h"
 
+#include "core/support/outcome.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -56,8 +58,12 @@ public:
     // without waiting and reloads the page. False when the local write or
     // the reload failed.
     QCoro::Task<bool> saveStudent(StudentModel student);
+    // The same, with the reason of a failed local write.
+    QCoro::Task<Outcome> saveStudentOutcome(StudentModel student);
     // Local delete only. False when the row could not be deleted.
     QCoro::Task<bool> deleteStudent(qint64 id);
+    // Local only; the success text says the server keeps its record.
+    QCoro::Task<Outcome> deleteStudentOutcome(qint64 id);
     // The server's next number, else the local rule; never fails.
     QCoro::Task<QString> generateNextNis(std::optional<qint64> classId, QString gender);
     // Active, non-alumni students of the class (any letter case; "Semua

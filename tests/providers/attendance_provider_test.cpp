@@ -342,6 +342,39 @@ TEST_F(AttendanceTest, AFailedSendStillSavesAndThePendingMarkWinsUntilSent)
     EXPECT_EQ(statuses(later), (QStringList{"Alpa", "Hadir", "Hadir"}));
 }
 
+TEST_F(AttendanceTest, AMarkMadeBeforeTheStudentsPushStaysTheirs)
+{
+    seedLocalStudents();
+    // Joko's server id is the local id Andi Baru had before his push.
+    const qint64 andi = rowsOf("students", "name = 'Andi Baru'").first().value("id").toLongLong();
+    insertRow("students", {{"server_id", andi}, {"name", "Joko"}, {"nis", "1010"}, {"class_id", 10},
+                           {"class_name", "X IPA 1"}, {"is_active", 1}});
+    server.script("GET", "/classes/10/members", FakeReply::error(500));
+    {
+        AttendanceProvider p;
+        loadClass(p, 10, "X IPA 1");
+        ASSERT_EQ(names(p), (QStringList{"Andi Baru", "Budi", "Citra", "Joko"}));
+        p.updateStudentStatus(0, "Sakit");
+        ASSERT_TRUE(await(p.saveStudentAttendances()));
+    }
+    // Andi is pushed and gets his server id.
+    await(db().update("students", {{"server_id", 150}}, "id = ?", {andi}));
+
+    AttendanceProvider later;
+    loadClass(later, 10, "X IPA 1");
+    ASSERT_EQ(names(later), (QStringList{"Andi Baru", "Budi", "Citra", "Joko"}));
+    EXPECT_EQ(statuses(later), (QStringList{"Sakit", "Hadir", "Hadir", "Hadir"}));
+    ASSERT_TRUE(await(later.saveStudentAttendances()));
+    const QJsonArray sent =
+        server.requests("POST", "/student-attendance").last().body.toObject().value("attendance").toArray();
+    QHash<qint64, QString> byStudent;
+    for (const QJsonValue &mark : sent)
+        byStudent.insert(mark.toObject().value("student_id").toInteger(), mark.toObject().value("status").toString());
+    EXPECT_EQ(byStudent.value(150), "sick");          // under the server id, never the local one
+    EXPECT_EQ(byStudent.value(andi), "present");      // Joko keeps his own mark
+    EXPECT_EQ(rowsOf("student_attendances", "date = ? AND session_type = 'masuk'", {kDay}).size(), 4);
+}
+
 TEST_F(AttendanceTest, TheBatchCommitsWholeOrNotAtAll)
 {
     server.stop();

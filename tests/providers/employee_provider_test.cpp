@@ -217,23 +217,96 @@ TEST_F(EmployeeProviderTest, PagingStopsAtTheLastPage)
 
 TEST_F(EmployeeProviderTest, NewMemberIsStoredPendingThenSentOnce)
 {
-    EXPECT_TRUE(await(provider.saveEmployee(newMember("Rina Marlina", "198001"))));
+    QStringList statusesSeen;
+    QObject::connect(&provider, &EmployeeProvider::changed, [&] {
+        if (!provider.isLoading() && !provider.employees().isEmpty())
+            statusesSeen << provider.employees().first().syncStatus;
+    });
+    const Outcome saved = await(provider.saveEmployeeOutcome(newMember("Rina Marlina", "198001")));
+    EXPECT_TRUE(saved.success);
+    EXPECT_EQ(saved.kind, velto::OutcomeKind::done);
+    // Listed as pending at once, then as sent once the server took it.
+    EXPECT_EQ(statusesSeen, (QStringList{"pending", "synced"}));
     ASSERT_EQ(provider.employees().size(), 1);
     const EmployeeModel loaded = provider.employees().first();
-    EXPECT_EQ(loaded.syncStatus, "pending");
     EXPECT_TRUE(loaded.isConnected()); // a new member with a NIP shows as linked
     EXPECT_EQ(loaded.userAccount, "198001");
 
-    ASSERT_TRUE(waitFor([&] { return storedRow(*loaded.id).value("sync_status") == "synced"; }));
     const auto posts = server.requests("POST", "/employees");
     ASSERT_EQ(posts.size(), 1);
     const QJsonObject body = posts.first().body.toObject();
     EXPECT_EQ(body.value("employment_type").toString(), "PNS");
-    EXPECT_EQ(body.value("join_date").toString(), "19/09/2026"); // sent as typed
-    EXPECT_EQ(body.value("birth_date").toString(), "03/02/1985");
+    // The form's dd/MM/yyyy goes out as the server's ISO date.
+    EXPECT_EQ(body.value("join_date").toString(), "2026-09-19");
+    EXPECT_EQ(body.value("birth_date").toString(), "1985-02-03");
     const Row row = storedRow(*loaded.id);
+    EXPECT_EQ(row.value("sync_status").toString(), "synced");
     EXPECT_EQ(row.value("server_id").toLongLong(), server.records("employees").last().toObject().value("id").toInt());
-    EXPECT_EQ(row.value("join_date").toString(), "19/09/2026");
+    EXPECT_EQ(row.value("join_date").toString(), "19/09/2026"); // kept as typed
+}
+
+TEST_F(EmployeeProviderTest, DatesGoToTheServerInIsoForm)
+{
+    struct Case
+    {
+        QString typed;
+        QString sent;
+    };
+    for (const Case &c : {Case{"19/09/2026", "2026-09-19"}, Case{"3/2/1985", "1985-02-03"},
+                          Case{"1985-02-03", "1985-02-03"}, Case{"", ""}, Case{"31/02/2026", "31/02/2026"},
+                          Case{"kemarin", "kemarin"}}) {
+        EXPECT_EQ(EmployeeProvider::isoDateForServer(c.typed), c.sent) << c.typed.toStdString();
+    }
+}
+
+TEST_F(EmployeeProviderTest, MembersSavedWhileTheServerIsDownAreSentAtTheNextChance)
+{
+    const QString address = server.baseUrl();
+    serverDown();
+    const Outcome offline = await(provider.saveEmployeeOutcome(newMember("Rina", "198001")));
+    EXPECT_TRUE(offline.waitsForServer());
+    EXPECT_TRUE(offline.message.contains("belum terkirim ke server")) << offline.message.toStdString();
+    const qint64 id = *provider.employees().first().id;
+    EXPECT_EQ(storedRow(id).value("sync_status").toString(), "pending");
+
+    // The next chance (a save or a visit) sends it, after looking it up.
+    await(CredentialVault::instance().setServerBaseUrl(address));
+    ApiClient::instance().resetClient();
+    const Outcome sent = await(provider.sendPendingEmployees());
+    EXPECT_TRUE(sent.success) << sent.message.toStdString();
+    EXPECT_EQ(server.count("POST", "/employees"), 1);
+    EXPECT_EQ(server.requests("GET", "/employees").first().query.value("search"), "198001");
+    EXPECT_EQ(storedRow(id).value("sync_status").toString(), "synced");
+    EXPECT_EQ(storedRow(id).value("server_id").toLongLong(), server.records("employees").first().toObject().value("id").toInt());
+}
+
+TEST_F(EmployeeProviderTest, ACreateWhoseAnswerWasLostIsNotMadeTwice)
+{
+    velto::ApiTimeouts quick;
+    quick.receiveMs = 300;
+    ApiClient::instance().setTimeouts(quick);
+    ApiClient::instance().resetClient();
+    server.scriptNext("POST", "/employees", FakeReply::storedThenSilent(3000));
+    const Outcome first = await(provider.saveEmployeeOutcome(newMember("Rina", "198001")));
+    EXPECT_TRUE(first.waitsForServer()) << first.message.toStdString();
+    ASSERT_EQ(server.records("employees").size(), 1); // it did reach the server
+    const qint64 id = *provider.employees().first().id;
+    EXPECT_EQ(storedRow(id).value("sync_status").toString(), "pending");
+    ApiClient::instance().setTimeouts(velto::ApiTimeouts{});
+    ApiClient::instance().resetClient();
+
+    // The next save looks the member up and updates the copy it finds.
+    EmployeeModel edited = provider.employees().first();
+    edited.position = QStringLiteral("Wali Kelas");
+    const Outcome second = await(provider.saveEmployeeOutcome(edited));
+    EXPECT_TRUE(second.success);
+    EXPECT_EQ(second.kind, velto::OutcomeKind::done);
+    ASSERT_EQ(server.records("employees").size(), 1);
+    EXPECT_EQ(server.count("POST", "/employees"), 1);
+    const qint64 serverId = server.records("employees").first().toObject().value("id").toInt();
+    EXPECT_EQ(server.record("employees", serverId)->value("position").toString(), "Wali Kelas");
+    EXPECT_EQ(storedRow(id).value("server_id").toLongLong(), serverId);
+    EXPECT_EQ(storedRow(id).value("sync_status").toString(), "synced");
 }
 
 TEST_F(EmployeeProviderTest, NewMemberWithoutNipReadsBackAsNotLinked)
@@ -249,9 +322,9 @@ TEST_F(EmployeeProviderTest, NewMemberWithoutNipReadsBackAsNotLinked)
 TEST_F(EmployeeProviderTest, ResaveOfAStaleRecordUpdatesTheServerCopy)
 {
     EXPECT_TRUE(await(provider.saveEmployee(newMember("Rina", "198001"))));
-    // The page still shows the record as it was before the send came back.
+    // A copy read before its send came back carries no server id.
     EmployeeModel stale = provider.employees().first();
-    ASSERT_FALSE(stale.serverId);
+    stale.serverId.reset();
     ASSERT_TRUE(waitFor([&] { return storedRow(*stale.id).value("sync_status") == "synced"; }));
     const qint64 serverId = storedRow(*stale.id).value("server_id").toLongLong();
 
@@ -285,7 +358,8 @@ TEST_F(EmployeeProviderTest, PasswordResetChangesTheRowOnlyWhenTheServerConfirme
 {
     const qint64 onServer = saveAndSend(provider, newMember("Rina", "198001"));
     const EmployeeModel synced = EmployeeModel::fromMap(storedRow(onServer));
-    const qint64 localOnly = insertRow("Lokal", "PNS", {{"nip", "77"}, {"sync_status", "pending"}});
+    // Stored without a server id and not waiting to be sent: nothing to name.
+    const qint64 localOnly = insertRow("Lokal", "PNS", {{"nip", "77"}, {"sync_status", "synced"}});
     const EmployeeModel pending = EmployeeModel::fromMap(storedRow(localOnly));
     EmployeeModel blanks = synced;
     blanks.nip = QStringLiteral("   ");
@@ -302,11 +376,12 @@ TEST_F(EmployeeProviderTest, PasswordResetChangesTheRowOnlyWhenTheServerConfirme
     EXPECT_EQ(server.requests().size(), 0);
     EXPECT_TRUE(velto::read::isAbsent(storedRow(localOnly).value("user_account")));
 
-    // Refused by the server.
-    server.failNext("POST", QStringLiteral("/employees/%1/reset-password").arg(*synced.serverId), 1, 500);
+    // Refused by the server, in its own words.
+    server.scriptNext("POST", QStringLiteral("/employees/%1/reset-password").arg(*synced.serverId),
+                      FakeReply::json(422, QJsonObject{{"message", "Akun pegawai dikunci."}}));
     r = await(provider.resetEmployeePassword(synced));
     EXPECT_FALSE(r.success);
-    EXPECT_TRUE(r.message.startsWith("Gagal mereset kata sandi: "));
+    EXPECT_EQ(r.message, "Gagal mereset kata sandi: Akun pegawai dikunci. (HTTP 422)");
 
     // Confirmed: the server's words.
     r = await(provider.resetEmployeePassword(synced));
@@ -319,7 +394,45 @@ TEST_F(EmployeeProviderTest, PasswordResetChangesTheRowOnlyWhenTheServerConfirme
     serverDown();
     r = await(provider.resetEmployeePassword(synced));
     EXPECT_FALSE(r.success);
-    EXPECT_TRUE(r.message.startsWith("Gagal mereset kata sandi: Tidak dapat menghubungi server"));
+    EXPECT_TRUE(r.outOfReach());
+    EXPECT_EQ(r.message, "Gagal mereset kata sandi: server tidak dapat dijangkau.");
+}
+
+TEST_F(EmployeeProviderTest, AccountActionsRightAfterTheSaveUseTheStoredServerId)
+{
+    EXPECT_TRUE(await(provider.saveEmployee(newMember("Rina", "198001"))));
+    const qint64 id = *provider.employees().first().id;
+    const qint64 serverId = storedRow(id).value("server_id").toLongLong();
+    ASSERT_GT(serverId, 0);
+    // The screen's copy was taken before the server id was written.
+    EmployeeModel screenCopy = provider.employees().first();
+    screenCopy.serverId.reset();
+
+    const EmployeeProvider::AccountLink link = await(provider.connectUser(screenCopy));
+    EXPECT_TRUE(link.success) << link.message.toStdString();
+    EXPECT_EQ(server.count("POST", QStringLiteral("/employees/%1/connect-user").arg(serverId)), 1);
+    const Outcome reset = await(provider.resetEmployeePassword(screenCopy));
+    EXPECT_TRUE(reset.success) << reset.message.toStdString();
+    EXPECT_EQ(server.count("POST", QStringLiteral("/employees/%1/reset-password").arg(serverId)), 1);
+
+    // Saved while the server was down: the action says so, and sends the
+    // member first once the server is back.
+    const QString address = server.baseUrl();
+    serverDown();
+    EXPECT_TRUE(await(provider.saveEmployee(newMember("Tono", "198002"))));
+    EmployeeModel offline;
+    for (const EmployeeModel &e : provider.employees())
+        if (e.name == "Tono")
+            offline = e;
+    const EmployeeProvider::AccountLink waiting = await(provider.connectUser(offline));
+    EXPECT_FALSE(waiting.success);
+    EXPECT_TRUE(waiting.message.contains("disimpan saat server tidak terhubung")) << waiting.message.toStdString();
+    EXPECT_FALSE(waiting.message.contains("belum tersimpan"));
+    await(CredentialVault::instance().setServerBaseUrl(address));
+    ApiClient::instance().resetClient();
+    const EmployeeProvider::AccountLink linked = await(provider.connectUser(offline));
+    EXPECT_TRUE(linked.success) << linked.message.toStdString();
+    EXPECT_FALSE(velto::read::isAbsent(storedRow(*offline.id).value("server_id")));
 }
 
 TEST_F(EmployeeProviderTest, AccountLinkKeepsPendingWorkAndNamesTheAccount)
@@ -358,10 +471,6 @@ TEST_F(EmployeeProviderTest, AccountLinkKeepsPendingWorkAndNamesTheAccount)
     r = await(provider.connectUser(member));
     EXPECT_FALSE(r.success);
     EXPECT_TRUE(r.message.startsWith("Gagal menghubungkan akun: "));
-    EmployeeModel notOnServer = member;
-    notOnServer.serverId.reset();
-    r = await(provider.connectUser(notOnServer));
-    EXPECT_FALSE(r.success);
     serverDown();
     r = await(provider.connectUser(member));
     EXPECT_FALSE(r.success);

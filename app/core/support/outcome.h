@@ -33,9 +33,14 @@ struct Outcome {
     static Outcome refused(QString serverMessage, int status);
     // `detail` is optional; without it the reason is that the server cannot be reached.
     static Outcome unreachable(QString detail = {}, int status = 0);
+    // Applied here while the server could not be reached: the change waits
+    // to be sent; `message` says so.
+    static Outcome offline(QString message) { return {true, std::move(message), OutcomeKind::unreachable, 0}; }
 
     bool refusedByServer() const { return !success && kind == OutcomeKind::refused; }
     bool outOfReach() const { return !success && kind == OutcomeKind::unreachable; }
+    // Done here, but not yet on the server (see offline()).
+    bool waitsForServer() const { return success && kind == OutcomeKind::unreachable; }
 
     // "Gagal <action>: <reason>" for a failure; the message itself for a
     // success, or `successText` when the success carries none.

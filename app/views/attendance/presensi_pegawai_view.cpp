@@ -1,7 +1,9 @@
 #include "views/attendance/presensi_pegawai_view.h"
 
+#include "core/support/async.h"
 #include "providers/app_scope.h"
 #include "providers/attendance_provider.h"
+#include "providers/employee_provider.h"
 #include "views/attendance/attendance_empty_state.h"
 #include "views/attendance/staff_attendance_list.h"
 #include "widgets/chip.h"
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -29,7 +32,24 @@ PresensiPegawaiView::PresensiPegawaiView(AppScope &scope, QWidget *parent)
     setObjectName(QStringLiteral("presensiPegawaiView"));
     buildUi();
     connect(&m_attendance, &AttendanceProvider::changed, this, &PresensiPegawaiView::refresh);
+    // Staff added or changed (or the register reloaded by "Segarkan") show
+    // in today's list and the own card at once.
+    if (scope.isRegistered<EmployeeProvider>()) {
+        EmployeeProvider &staff = scope.get<EmployeeProvider>();
+        connect(&staff, &EmployeeProvider::changed, this, [this, &staff] {
+            if (!staff.isLoading())
+                detach(m_attendance.fetchEmployeeAttendances(), "[PresensiPegawaiView] fetchEmployeeAttendances");
+        });
+    }
     refresh();
+    // Records that were not sent get their chance at each visit.
+    QTimer::singleShot(0, this, [this] {
+        QPointer<PresensiPegawaiView> view(this);
+        QCoro::connect(m_attendance.sendPendingStaffMarks(), this, [view](const Outcome &sent) {
+            if (view && !sent)
+                showSnackbar(view, sent.message, SnackbarKind::Warning, 8000);
+        });
+    });
 }
 
 const QStringList &PresensiPegawaiView::filterChips()
@@ -195,26 +215,16 @@ void PresensiPegawaiView::pressSelfButton()
         return;
     }
     m_busy = true;
-    if (!m_attendance.hasCheckedIn()) {
-        QCoro::connect(m_attendance.recordEmployeeCheckIn(), this, [this](bool recorded) {
-            m_busy = false;
-            if (recorded)
-                showSnackbar(this, QStringLiteral("Presensi Masuk berhasil direkam!"), SnackbarKind::Success);
-            else
-                showSnackbar(this, QStringLiteral("Gagal merekam presensi masuk."), SnackbarKind::Failure);
-        });
-        return;
-    }
-    QCoro::connect(m_attendance.recordEmployeeCheckOut(), this, [this](bool recorded) {
+    const bool arriving = !m_attendance.hasCheckedIn();
+    auto shown = [this, arriving](const Outcome &recorded) {
         m_busy = false;
-        if (recorded)
-            showSnackbar(this, QStringLiteral("Presensi Pulang berhasil direkam!"), SnackbarKind::Warning);
-        else
-            showSnackbar(this,
-                         QStringLiteral("Gagal merekam presensi pulang: tidak ada presensi masuk hari ini yang "
-                                        "belum ditutup."),
-                         SnackbarKind::Failure);
-    });
+        const QString action = arriving ? QStringLiteral("merekam presensi masuk") : QStringLiteral("merekam presensi pulang");
+        showSnackbar(this, recorded.text(action), recorded ? SnackbarKind::Success : SnackbarKind::Failure);
+    };
+    if (arriving)
+        QCoro::connect(m_attendance.recordEmployeeCheckInOutcome(), this, shown);
+    else
+        QCoro::connect(m_attendance.recordEmployeeCheckOutOutcome(), this, shown);
 }
 
 void PresensiPegawaiView::openMenu(int row, QPoint at)
@@ -238,16 +248,15 @@ void PresensiPegawaiView::openMenu(int row, QPoint at)
 
 void PresensiPegawaiView::record(const EmployeeAttendanceModel &chosen, const QString &status)
 {
-    QCoro::connect(m_attendance.quickRecordEmployeeAttendance(chosen, status), this,
-                   [this, name = chosen.employeeName, status](bool recorded) {
-                       if (recorded)
-                           showSnackbar(this,
-                                        QStringLiteral("Presensi ") + name + QStringLiteral(" diubah ke ") + status +
-                                            QLatin1Char('!'),
-                                        SnackbarKind::Success);
+    QCoro::connect(m_attendance.quickRecordEmployeeAttendanceOutcome(chosen, status), this,
+                   [this, name = chosen.employeeName](const Outcome &recorded) {
+                       if (!recorded)
+                           showSnackbar(this, recorded.failureText(QStringLiteral("mengubah presensi ") + name),
+                                        SnackbarKind::Failure, 8000);
+                       else if (recorded.waitsForServer())
+                           showSnackbar(this, recorded.message, SnackbarKind::Warning, 8000);
                        else
-                           showSnackbar(this, QStringLiteral("Gagal mengubah presensi ") + name + QLatin1Char('.'),
-                                        SnackbarKind::Failure);
+                           showSnackbar(this, recorded.message, SnackbarKind::Success);
                    });
 }
 

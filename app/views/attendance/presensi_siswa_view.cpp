@@ -4,8 +4,10 @@
 #include "providers/academic_provider.h"
 #include "providers/app_scope.h"
 #include "providers/attendance_provider.h"
+#include "providers/student_provider.h"
 #include "views/attendance/attendance_empty_state.h"
 #include "views/attendance/attendance_sheet_model.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
@@ -57,7 +59,23 @@ PresensiSiswaView::PresensiSiswaView(AppScope &scope, QWidget *parent)
     buildUi();
     connect(&m_attendance, &AttendanceProvider::changed, this, &PresensiSiswaView::refresh);
     connect(&m_academic, &AcademicProvider::changed, this, &PresensiSiswaView::refreshClasses);
+    // A student added or changed in another tab shows in the sheet at once.
+    if (scope.isRegistered<StudentProvider>()) {
+        StudentProvider &students = scope.get<StudentProvider>();
+        connect(&students, &StudentProvider::changed, this, [this, &students] {
+            if (!students.isLoading() && m_attendance.selectedClassId() && !m_attendance.hasUnsavedMarks()
+                && !m_attendance.isLoadingStudents())
+                detach(m_attendance.fetchStudentAttendances(), "[PresensiSiswaView] fetchStudentAttendances");
+        });
+    }
     refreshClasses();
+    // Each visit: the sheet of the class kept from before is read again (it
+    // may have gained students), and marks that were not sent get their chance.
+    QTimer::singleShot(0, this, [this] {
+        if (m_attendance.selectedClassId() && !m_attendance.selectedClassName().isEmpty())
+            detach(m_attendance.fetchStudentAttendances(), "[PresensiSiswaView] fetchStudentAttendances");
+        detach(m_attendance.sendPendingStudentMarks(), "[PresensiSiswaView] sendPendingStudentMarks");
+    });
 }
 
 QDate PresensiSiswaView::firstPickableDate()
@@ -119,9 +137,11 @@ void PresensiSiswaView::buildUi()
     });
     header->addWidget(m_reload, 0, Qt::AlignVCenter);
 
-    m_save = new QPushButton(QStringLiteral("Simpan Presensi"), page);
+    m_save = new BusyButton(QStringLiteral("Simpan Presensi"),
+                            icons::tinted(icons::standard(QStyle::SP_DialogSaveButton), theme::palette().onPrimary),
+                            page);
     m_save->setObjectName(QStringLiteral("attendanceSave"));
-    m_save->setIcon(icons::tinted(icons::standard(QStyle::SP_DialogSaveButton), theme::palette().onPrimary));
+    m_save->setBusyText(QStringLiteral("Menyimpan..."));
     theme::setRole(m_save, QStringLiteral("violet"));
     connect(m_save, &QPushButton::clicked, this, &PresensiSiswaView::save);
     header->addWidget(m_save, 0, Qt::AlignVCenter);
@@ -314,6 +334,15 @@ void PresensiSiswaView::refresh()
         entry = 0;
     if (m_classBox->currentIndex() != entry)
         m_classBox->setCurrentIndex(entry);
+    // The shown class's count follows the sheet once it is read: the class
+    // list may predate a student added since.
+    if (entry >= 0 && !m_attendance.isLoadingStudents() && m_attendance.selectedClassName() == shown) {
+        const int listed = int(m_attendance.studentAttendances().size());
+        const int counted = listed > 0 ? listed : m_classes.at(entry).totalStudents;
+        const QString label = counted >= 1 ? shown + QStringLiteral(" (%1 Siswa)").arg(counted) : shown;
+        if (m_classBox->itemText(entry) != label)
+            m_classBox->setItemText(entry, label);
+    }
 
     m_model->refresh();
     m_empty->setVisible(m_model->rowCount() == 0);
@@ -417,12 +446,17 @@ void PresensiSiswaView::save()
     if (m_saving)
         return;
     m_saving = true;
-    QCoro::connect(m_attendance.saveStudentAttendances(), this, [this](bool saved) {
+    m_save->setBusy(true);
+    QCoro::connect(m_attendance.saveStudentAttendancesOutcome(), this, [this](const Outcome &saved) {
         m_saving = false;
-        if (saved)
-            showSnackbar(this, QStringLiteral("Presensi siswa berhasil disimpan ke database!"), SnackbarKind::Success);
+        m_save->setBusy(false);
+        if (!saved)
+            showSnackbar(this, saved.failureText(QStringLiteral("menyimpan presensi")), SnackbarKind::Failure, 8000);
+        else if (saved.waitsForServer())
+            showSnackbar(this, saved.message, SnackbarKind::Warning, 8000);
         else
-            showSnackbar(this, QStringLiteral("Gagal menyimpan presensi"), SnackbarKind::Failure);
+            showSnackbar(this, saved.text(QString(), QStringLiteral("Presensi siswa berhasil disimpan.")),
+                         SnackbarKind::Success);
     });
 }
 

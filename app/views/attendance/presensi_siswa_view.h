@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace velto {
 
+class BusyButton;
+
 class AcademicProvider;
 class AppScope;
 class AttendanceProvider;
@@ -60,7 +62,7 @@ private:
     QComboBox *m_classBox = nullptr;
     QPushButton *m_masuk = nullptr;
     QPushButton *m_pulang = nullptr;
-    QPushButton *m_save = nullptr;
+    BusyButton *m_save = nullptr;
     QToolButton *m_reload = nullptr;
     QList<QLabel *> m_counts;
     QList<QLabel *> m_percents;

@@ -285,7 +285,9 @@ void TabBerandaView::redraw()
     m_studentFigures.value->setText(QString::number(m_students.totalCount()));
     m_studentFigures.detail->setText(QStringLiteral("%1 L • %2 P").arg(m_students.maleCount()).arg(m_students.femaleCount()));
     m_staffFigures.value->setText(QString::number(m_employees.totalCount()));
-    m_staffFigures.detail->setText(QStringLiteral("%1 PNS • %2 PPPK").arg(m_employees.pnsCount()).arg(m_employees.pppkCount()));
+    // Permanent foundation staff are no civil servants: only a PNS type counts.
+    m_staffFigures.detail->setText(
+        QStringLiteral("%1 PNS • %2 PPPK").arg(m_employees.civilServantCount()).arg(m_employees.pppkCount()));
     m_classFigures.value->setText(QString::number(m_academic.classes().size()));
     m_classFigures.detail->setText(QString::number(m_academic.subjects().size()) + QStringLiteral(" Mapel Kurikulum"));
     m_letterFigures.value->setText(QString::number(m_letters.totalLetters()));

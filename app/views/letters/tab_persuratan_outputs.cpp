@@ -155,14 +155,16 @@ QCoro::Task<> TabPersuratanView::_triggerPrint()
         showSnackbar(this, QStringLiteral("Pencetakan dibatalkan; surat tidak dicatat ke BUKU AGENDA."));
     } else {
         const QString word = QStringLiteral("Tercetak");
-        const bool recorded = co_await _recordLetterToAgenda(word);
+        const Outcome recorded = co_await _recordLetterToAgenda(word);
         if (!self)
             co_return;
         if (recorded)
             showSnackbar(this, QStringLiteral("Surat dikirim ke printer & dicatat ke BUKU AGENDA."),
                          SnackbarKind::Success);
         else
-            showSnackbar(this, QStringLiteral("Gagal mencatat surat ke BUKU AGENDA; surat sudah dikirim ke printer."),
+            showSnackbar(this,
+                         QStringLiteral("Gagal mencatat surat ke BUKU AGENDA (") + recorded.message
+                             + QStringLiteral("); surat sudah dikirim ke printer."),
                          SnackbarKind::Failure);
     }
     Q_EMIT outputFinished();
@@ -199,7 +201,7 @@ QCoro::Task<> TabPersuratanView::_triggerExportPdf()
         co_return;
     }
     const QString word = QStringLiteral("Ekspor PDF");
-    const bool recorded = co_await _recordLetterToAgenda(word);
+    const Outcome recorded = co_await _recordLetterToAgenda(word);
     if (!self)
         co_return;
     Snackbar message;
@@ -211,8 +213,8 @@ QCoro::Task<> TabPersuratanView::_triggerExportPdf()
                        + QStringLiteral(" & dicatat ke BUKU AGENDA");
         message.kind = SnackbarKind::Success;
     } else {
-        message.text = QStringLiteral("Gagal mencatat surat ke BUKU AGENDA; dokumen PDF tersimpan di ")
-                       + QDir::toNativeSeparators(path);
+        message.text = QStringLiteral("Gagal mencatat surat ke BUKU AGENDA (") + recorded.message
+                       + QStringLiteral("); dokumen PDF tersimpan di ") + QDir::toNativeSeparators(path);
         message.kind = SnackbarKind::Failure;
     }
     if (auto *host = SnackbarHost::of(this))

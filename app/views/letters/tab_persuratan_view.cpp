@@ -294,15 +294,18 @@ QCoro::Task<> TabPersuratanView::_saveCurrentTemplate()
         co_return;
     }
     const QString status = QStringLiteral("Tersimpan");
-    const bool recorded = co_await _recordLetterToAgenda(status);
+    const Outcome recorded = co_await _recordLetterToAgenda(status);
     if (!self)
         co_return;
     if (recorded)
         showSnackbar(this, QStringLiteral("Template surat berhasil disimpan & dicatat ke BUKU AGENDA."),
                      SnackbarKind::Success, 3000);
     else
-        showSnackbar(this, QStringLiteral("Template surat tersimpan, tetapi gagal dicatat ke BUKU AGENDA."),
-                     SnackbarKind::Warning);
+        // The entry failed, the letter itself is saved: red, with both facts.
+        showSnackbar(this,
+                     recorded.failureText(QStringLiteral("mencatat surat ke BUKU AGENDA"))
+                         + QStringLiteral(" Template surat sudah tersimpan."),
+                     SnackbarKind::Failure);
 }
 
 QCoro::Task<> TabPersuratanView::_loadSavedTemplateForCurrent()
@@ -357,7 +360,7 @@ QCoro::Task<> TabPersuratanView::_resetCurrentTemplate()
     showSnackbar(this, QStringLiteral("Template surat dikembalikan ke format bawaan sistem."), SnackbarKind::Violet);
 }
 
-QCoro::Task<bool> TabPersuratanView::_recordLetterToAgenda(QString status)
+QCoro::Task<Outcome> TabPersuratanView::_recordLetterToAgenda(QString status)
 {
     QPointer<TabPersuratanView> self(this);
     LetterProvider::NewLetter letter;
@@ -393,14 +396,15 @@ QCoro::Task<bool> TabPersuratanView::_recordLetterToAgenda(QString status)
         + (appliedTemplate ? appliedTemplate->name : currentTemplateKey) + QLatin1Char(')');
     letter.templateId = appliedTemplate ? appliedTemplate->id : std::nullopt;
     LetterProvider *letters = &m_letters;
-    bool recorded = false;
+    Outcome recorded = Outcome::failure(QStringLiteral("buku agenda tidak dapat ditulis."));
     try {
-        recorded = co_await letters->createLetter(letter);
+        recorded = co_await letters->createLetterOutcome(letter);
     } catch (const std::exception &e) {
         qWarning() << "[TabPersuratanView] Register entry failed:" << e.what();
+        recorded = Outcome::failure(errorText(e));
     }
     if (!recorded)
-        qWarning() << "[TabPersuratanView] The letter was not entered in the register";
+        qWarning().noquote() << "[TabPersuratanView] The letter was not entered in the register:" << recorded.message;
     co_return recorded;
 }
 

@@ -5,6 +5,7 @@
 // The widget is the editor's state: it is built when the tab is shown and
 // dropped when it is left, so every visit starts from the summons letter.
 
+#include "core/support/outcome.h"
 #include "core/database/database.h"
 #include "models/employee_model.h"
 #include "models/letter_model.h"
@@ -127,7 +128,8 @@ public:
     QCoro::Task<> _loadSavedTemplateForCurrent();
     QCoro::Task<> _resetCurrentTemplate();
     // True when the letter was entered in the register.
-    QCoro::Task<bool> _recordLetterToAgenda(QString status);
+    // Done, or why the register entry failed.
+    QCoro::Task<Outcome> _recordLetterToAgenda(QString status);
 
     // ---- Loads ----
     QCoro::Task<> _loadAllStudentsFromDb();

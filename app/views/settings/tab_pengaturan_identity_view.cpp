@@ -367,20 +367,22 @@ QCoro::Task<> SchoolIdentityView::_saveIdentitySettings()
     QPointer<SchoolIdentityView> self(this);
     AppProvider &app = m_app;
     const SchoolModel model = formModel(app.school());
-    bool saved = false;
-    try {
-        saved = co_await app.updateSchoolProfile(model);
-    } catch (const std::exception &e) {
-        qWarning() << "[TabPengaturanView] Saving the identity failed:" << e.what();
-    }
+    const Outcome saved = co_await app.updateSchoolProfileOutcome(model);
     if (!self)
         co_return;
     m_isSavingIdentity = false;
     refreshSaveButton();
-    showResultSnackbar(this,
-                       saved ? QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")
-                             : QStringLiteral("Gagal menyimpan pengaturan identitas."),
-                       saved);
+    // The busy button gave its focus away; it takes it back rather than
+    // leaving the school name selected.
+    m_save->setFocus(Qt::OtherFocusReason);
+    if (!saved)
+        showSnackbar(this, saved.failureText(QStringLiteral("menyimpan pengaturan identitas")), SnackbarKind::Failure,
+                     8000);
+    else if (saved.waitsForServer())
+        showSnackbar(this, saved.message, SnackbarKind::Warning, 8000);
+    else
+        showSnackbar(this, saved.text(QString(), QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")),
+                     SnackbarKind::Success);
 }
 
 } // namespace velto

@@ -3,12 +3,15 @@
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
+#include "core/support/dates.h"
 #include "providers/settings_provider.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "widgets/card.h"
 #include "widgets/chip.h"
+
+#include <QDateTime>
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
@@ -246,11 +249,32 @@ QPushButton *ApiIntegrationView::_buildPresetButton(const QString &label, const 
     return button;
 }
 
+QString ApiIntegrationView::shownStamp(const QString &stamp)
+{
+    // "2026-12-17T09:05:00" (or with a blank, seconds optional) reads as
+    // "17 Desember 2026 09.05"; any other text stays as it is.
+    const QString text = stamp.trimmed();
+    QDateTime at = QDateTime::fromString(text, Qt::ISODate);
+    if (!at.isValid())
+        at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!at.isValid())
+        at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!at.isValid())
+        return text;
+    if (at.timeSpec() != Qt::LocalTime)
+        at = at.toLocalTime();
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(at.date().day())
+        .arg(dates::monthName(at.date().month()))
+        .arg(at.date().year())
+        .arg(at.time().toString(QStringLiteral("HH.mm")));
+}
+
 void ApiIntegrationView::refreshToken()
 {
     m_token->setText(m_settings.apiToken());
     m_token->setCursorPosition(0);
-    m_tokenUpdated->setText(QStringLiteral("Terakhir diperbarui: ") + m_settings.apiTokenUpdatedAt());
+    m_tokenUpdated->setText(QStringLiteral("Terakhir diperbarui: ") + shownStamp(m_settings.apiTokenUpdatedAt()));
 }
 
 void ApiIntegrationView::refreshPing()

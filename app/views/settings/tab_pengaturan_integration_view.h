@@ -25,6 +25,8 @@ class ApiIntegrationView : public QWidget
 {
     Q_OBJECT
 public:
+    // A stored time stamp as the clerk reads it.
+    static QString shownStamp(const QString &stamp);
     // Settings key of the desktop client key and its built-in value.
     static inline const QString clientKeyKey = QStringLiteral("velto_desktop_client_key");
     static QString defaultClientKey() { return QStringLiteral("71593826"); }

@@ -2,7 +2,9 @@
 
 #include "core/support/async.h"
 #include "core/support/clock.h"
+#include "core/support/outcome.h"
 #include "providers/employee_provider.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/dialogs.h"
 #include "widgets/record_form_fields.h"
 #include "widgets/snackbar_host.h"
@@ -78,11 +80,45 @@ QString textOf(const std::optional<QString> &value)
 }
 
 QCoro::Task<> runSave(QPointer<EmployeeFormDialog> dialog, EmployeeProvider *employees, EmployeeModel record,
-                      std::function<void(bool)> done)
+                      std::function<void(const Outcome &)> done)
 {
-    const bool saved = co_await employees->saveEmployee(record);
+    const Outcome saved = co_await employees->saveEmployeeOutcome(record);
     if (dialog)
         done(saved);
+}
+
+// The item of the list a stored type belongs to ("PNS" is shown as "PNS /
+// Tetap Yayasan", "Honorer" as "Honorer / GTT"); -1 when it fits none.
+int itemForType(const QString &type)
+{
+    const int exact = int(employmentTypes().indexOf(type));
+    if (exact >= 0)
+        return exact;
+    const QString t = type.trimmed().toLower();
+    if (t.isEmpty())
+        return 0;
+    if (t.contains(QLatin1String("pppk")))
+        return 2;
+    if (t.contains(QLatin1String("pns")) || t.contains(QLatin1String("tetap")) || t == QLatin1String("permanent"))
+        return 0;
+    if (t.contains(QLatin1String("honor")) || t.contains(QLatin1String("gtt")) || t == QLatin1String("temporary"))
+        return 1;
+    if (t.contains(QLatin1String("kontrak")) || t == QLatin1String("contract"))
+        return 3;
+    if (t.contains(QLatin1String("ptt")))
+        return 4;
+    return -1;
+}
+
+// A stored ISO date ("1985-02-03", as the server sends it) shows in the
+// form's own "dd/MM/yyyy"; any other text shows as stored.
+QString shownDate(const std::optional<QString> &stored)
+{
+    const QString text = stored.value_or(QString()).trimmed();
+    const QDate iso = QDate::fromString(text.left(10), Qt::ISODate);
+    if (iso.isValid() && (text.size() == 10 || text.at(10) == u'T' || text.at(10) == u' '))
+        return iso.toString(kDateFormat);
+    return text;
 }
 
 } // namespace
@@ -220,12 +256,19 @@ void EmployeeFormDialog::buildUi()
     m_status = new QComboBox(body);
     m_status->setObjectName(QStringLiteral("employeeStatusChoice"));
     m_status->addItems(employmentTypes());
-    // A stored type outside the list ("PNS") shows as the first item but
-    // is kept as it is until an item is picked.
-    m_status->setCurrentIndex(qMax(0, int(employmentTypes().indexOf(m_employmentType))));
+    // A stored type outside the list shows as the item of its group ("PNS"
+    // as "PNS / Tetap Yayasan") and is kept as it is until an item is
+    // picked; a type of no group shows as itself.
+    int typeItem = itemForType(m_employmentType);
+    if (typeItem < 0) {
+        m_status->addItem(m_employmentType);
+        typeItem = m_status->count() - 1;
+    }
+    m_status->setCurrentIndex(typeItem);
     connect(m_status, &QComboBox::activated, this, [this](int i) { m_employmentType = m_status->itemText(i); });
     auto *joinPicker = calendarButton(QStringLiteral("employeeJoinDatePicker"), QStringLiteral("Pilih tanggal bergabung"));
-    const QString joinDate = e.joinDate && !e.joinDate->isEmpty() ? *e.joinDate : Clock::today().toString(kDateFormat);
+    // No join date stays empty: today would be stored as if it were known.
+    const QString joinDate = shownDate(e.joinDate);
     m_joinDate = field(QStringLiteral("employeeJoinDateField"), joinDate, QStringLiteral("19/09/2026"), 1, joinPicker);
     connect(joinPicker, &QToolButton::clicked, this, [this] { pickDate(m_joinDate, joinDateRange()); });
     place(QStringLiteral("Status Kepegawaian"), record_form::_buildDropdownContainer(m_status, body), row, 0);
@@ -234,7 +277,7 @@ void EmployeeFormDialog::buildUi()
     grid->addWidget(sectionTitle(QStringLiteral("3. TEMPAT, TANGGAL LAHIR & ALAMAT"), body), row++, 0, 1, 2);
     m_birthPlace = field(QStringLiteral("employeeBirthPlaceField"), textOf(e.birthPlace), QStringLiteral("Contoh: Bandung"));
     auto *birthPicker = calendarButton(QStringLiteral("employeeBirthDatePicker"), QStringLiteral("Pilih tanggal lahir"));
-    m_birthDate = field(QStringLiteral("employeeBirthDateField"), textOf(e.birthDate), QStringLiteral("Pilih Tanggal Lahir"),
+    m_birthDate = field(QStringLiteral("employeeBirthDateField"), shownDate(e.birthDate), QStringLiteral("Pilih Tanggal Lahir"),
                         1, birthPicker);
     connect(birthPicker, &QToolButton::clicked, this, [this] { pickDate(m_birthDate, birthDateRange()); });
     place(QStringLiteral("Tempat Lahir"), m_birthPlace, row, 0);
@@ -264,7 +307,9 @@ void EmployeeFormDialog::buildUi()
     auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
     cancel->setObjectName(QStringLiteral("employeeCancelButton"));
     theme::setRole(cancel, QStringLiteral("text"));
-    m_save = new QPushButton(editing ? QStringLiteral("Perbarui Pegawai") : QStringLiteral("Simpan Pegawai"), this);
+    auto *save = new BusyButton(editing ? QStringLiteral("Perbarui Pegawai") : QStringLiteral("Simpan Pegawai"), {}, this);
+    save->setBusyText(QStringLiteral("Menyimpan..."));
+    m_save = save;
     m_save->setObjectName(QStringLiteral("employeeSaveButton"));
     theme::setRole(m_save, QStringLiteral("violet"));
     cancel->setAutoDefault(false);
@@ -331,23 +376,27 @@ void EmployeeFormDialog::save()
         return;
     }
     m_saving = true;
-    m_save->setEnabled(false);
+    m_save->setBusy(true);
     m_error->hide();
     QPointer<EmployeeFormDialog> self(this);
+    QPointer<QWidget> screen = parentWidget();
     detach(runSave(self, &m_employees, buildRecord(),
-                   [self](bool saved) {
+                   [self, screen](const Outcome &saved) {
                        self->m_saving = false;
-                       self->m_save->setEnabled(true);
+                       self->m_save->setBusy(false);
                        if (saved) {
+                           // Stored here but not yet on the server: say so.
+                           if (saved.waitsForServer() && screen)
+                               showSnackbar(screen, saved.message, SnackbarKind::Warning, 8000);
                            self->accept();
                            return;
                        }
                        // Everything typed stays for another try.
-                       self->m_error->setText(QStringLiteral(
-                           "Gagal menyimpan data pegawai ke penyimpanan lokal. Data pada formulir tidak hilang; "
-                           "silakan coba simpan lagi."));
+                       const QString reason = saved.failureText(QStringLiteral("menyimpan data pegawai"));
+                       self->m_error->setText(reason + QStringLiteral(" Data pada formulir tidak hilang; silakan "
+                                                                      "perbaiki lalu simpan lagi."));
                        self->m_error->show();
-                       showSnackbar(self, QStringLiteral("Gagal menyimpan data pegawai."), SnackbarKind::Failure);
+                       showSnackbar(self, reason, SnackbarKind::Failure);
                    }),
            "[EmployeeFormDialog] save");
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 // The form that adds a teacher or staff member or edits one. A save that
-// the local store refuses keeps the form open with everything typed; the
-// save button takes one press at a time.
+// fails (the server refused it, or the local store did) keeps the form open
+// with everything typed and the reason; one stored while the server could
+// not be reached closes with a note that it waits. The save button takes one
+// press at a time and shows that it is busy.
 
 #include "models/employee_model.h"
 
@@ -19,6 +21,7 @@ class QPushButton;
 namespace velto {
 
 class EmployeeProvider;
+class BusyButton;
 class RecordTextField;
 
 class EmployeeFormDialog : public QDialog
@@ -69,7 +72,7 @@ private:
     RecordTextField *m_birthDate = nullptr;
     RecordTextField *m_address = nullptr;
     QLabel *m_error = nullptr;
-    QPushButton *m_save = nullptr;
+    BusyButton *m_save = nullptr;
     bool m_saving = false;
 };
 

@@ -78,8 +78,17 @@ QLabel *plain(const QString &text, QWidget *parent)
     return l;
 }
 
+// Green for done, orange for done here but waiting for the server, red
+// ("Gagal ...") for a failure.
+SnackbarKind kindOf(const Outcome &outcome)
+{
+    if (!outcome.success)
+        return SnackbarKind::Failure;
+    return outcome.waitsForServer() ? SnackbarKind::Warning : SnackbarKind::Success;
+}
+
 // Account actions: the confirmation closes first, then the holder runs and
-// its answer shows while the tab is still there (green, else orange).
+// its answer shows while the tab is still there.
 QCoro::Task<> resetPassword(QPointer<QWidget> screen, EmployeeProvider *employees, EmployeeModel employee,
                             ConfirmationDialog::Options options)
 {
@@ -89,8 +98,8 @@ QCoro::Task<> resetPassword(QPointer<QWidget> screen, EmployeeProvider *employee
     const Outcome result = co_await employees->resetEmployeePassword(employee);
     if (!screen)
         co_return;
-    const QString text = result.message.isEmpty() ? QStringLiteral("Kata sandi berhasil direset ke NIP!") : result.message;
-    showSnackbar(screen, text, result.success ? SnackbarKind::Success : SnackbarKind::Warning);
+    showSnackbar(screen, result.text(QStringLiteral("mereset kata sandi"), QStringLiteral("Kata sandi berhasil direset ke NIP!")),
+                 kindOf(result));
 }
 
 QCoro::Task<> linkAccount(QPointer<QWidget> screen, EmployeeProvider *employees, EmployeeModel employee,
@@ -103,15 +112,27 @@ QCoro::Task<> linkAccount(QPointer<QWidget> screen, EmployeeProvider *employees,
     if (!screen)
         co_return;
     const QString text = result.message.isEmpty() ? QStringLiteral("Akun login berhasil dihubungkan!") : result.message;
-    showSnackbar(screen, text, result.success ? SnackbarKind::Success : SnackbarKind::Warning);
+    showSnackbar(screen, text, result.success ? SnackbarKind::Success : SnackbarKind::Failure);
 }
 
 QCoro::Task<> deleteAfterConfirmation(QPointer<QWidget> screen, EmployeeProvider *employees, qint64 id,
                                       ConfirmationDialog::Options options)
 {
     const bool yes = co_await ConfirmationDialog::ask(screen, options);
-    if (yes && screen)
-        co_await employees->deleteEmployee(id);
+    if (!yes || !screen)
+        co_return;
+    const Outcome result = co_await employees->deleteEmployeeOutcome(id);
+    if (screen && !result)
+        showSnackbar(screen, result.failureText(QStringLiteral("menghapus data pegawai")), SnackbarKind::Failure);
+}
+
+// Rows saved while the server was out of reach get their chance at each
+// visit; the clerk hears of those that still wait.
+QCoro::Task<> sendWaitingRows(QPointer<QWidget> screen, EmployeeProvider *employees)
+{
+    const Outcome result = co_await employees->sendPendingEmployees();
+    if (screen && !result)
+        showSnackbar(screen, result.message, SnackbarKind::Warning);
 }
 
 QCoro::Task<> runExport(QPointer<QWidget> screen, staff_export::Request request)
@@ -153,6 +174,7 @@ TabKepegawaianView::TabKepegawaianView(AppScope &scope, QWidget *parent)
     // Every visit reloads the register page and today's staff attendance.
     QTimer::singleShot(0, this, [this] {
         detach(m_employees.fetchEmployees(), "[TabKepegawaianView] fetchEmployees");
+        detach(sendWaitingRows(this, &m_employees), "[TabKepegawaianView] sendPending");
         if (m_scope.isRegistered<AttendanceProvider>())
             detach(m_scope.get<AttendanceProvider>().fetchEmployeeAttendances(),
                    "[TabKepegawaianView] fetchEmployeeAttendances");
@@ -465,7 +487,7 @@ void TabKepegawaianView::handleAccountLinkClick(const EmployeeModel &employee)
         options.confirmLabel = QStringLiteral("Ya, Sinkronkan");
     } else {
         options.title = QStringLiteral("Koneksikan Akun User?");
-        options.message = QStringLiteral("Hubungkan atau buatkan akun login baru di tabel users untuk ") + employee.name
+        options.message = QStringLiteral("Hubungkan atau buatkan akun login baru untuk ") + employee.name
                           + QStringLiteral("? Sandi awal otomatis menggunakan NIP.");
         options.confirmLabel = QStringLiteral("Ya, Buat & Hubungkan");
     }

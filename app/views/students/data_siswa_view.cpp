@@ -61,14 +61,13 @@ QCoro::Task<> deleteAfterConfirmation(QPointer<QWidget> screen, StudentProvider 
     const bool yes = co_await ConfirmationDialog::ask(screen, options);
     if (!yes || !student.id || !screen)
         co_return;
-    const bool deleted = co_await students->deleteStudent(*student.id);
+    const Outcome deleted = co_await students->deleteStudentOutcome(*student.id);
     if (!screen)
         co_return;
     if (deleted)
-        showSnackbar(screen, QStringLiteral("Data siswa ") + student.name + QStringLiteral(" berhasil dihapus."),
-                     SnackbarKind::Success);
+        showSnackbar(screen, deleted.message, SnackbarKind::Success, 6000);
     else
-        showSnackbar(screen, QStringLiteral("Gagal menghapus data siswa ") + student.name + QLatin1Char('.'),
+        showSnackbar(screen, deleted.failureText(QStringLiteral("menghapus data siswa ") + student.name),
                      SnackbarKind::Failure);
 }
 

@@ -68,7 +68,7 @@ QCoro::Task<> fillNis(QPointer<StudentFormDialog> dialog, QPointer<QLineEdit> in
 QCoro::Task<> saveAndClose(QPointer<StudentFormDialog> dialog, StudentProvider *students, StudentModel student,
                            QPushButton *saveButton)
 {
-    const bool saved = co_await students->saveStudent(student);
+    const Outcome saved = co_await students->saveStudentOutcome(student);
     if (!dialog)
         co_return;
     if (saved) {
@@ -77,7 +77,7 @@ QCoro::Task<> saveAndClose(QPointer<StudentFormDialog> dialog, StudentProvider *
     }
     // The form stays with everything typed in it.
     saveButton->setEnabled(true);
-    showSnackbar(dialog, QStringLiteral("Gagal menyimpan data siswa. Periksa data lalu coba lagi."),
+    showSnackbar(dialog, saved.failureText(QStringLiteral("menyimpan data siswa")) + QStringLiteral(" Data pada formulir tidak hilang."),
                  SnackbarKind::Failure);
 }
 

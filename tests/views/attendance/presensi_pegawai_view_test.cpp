@@ -1,6 +1,7 @@
 #include "views/attendance/attendance_fixture.h"
 
 #include "views/attendance/presensi_pegawai_view.h"
+#include "providers/employee_provider.h"
 #include "views/attendance/staff_attendance_list.h"
 #include "widgets/chip.h"
 
@@ -175,4 +176,39 @@ TEST(StaffStatusColours, FollowTheLowerCasedStatus)
                  {"sakit", pal.primary}, {"Alpa", pal.error},           {"Belum Absen", pal.onSurfaceVariant}};
     for (const auto &c : cases)
         EXPECT_EQ(staff_status::colour(QString::fromUtf8(c.status)), c.expected) << c.status;
+}
+
+TEST_F(PresensiPegawaiTest, NewStaffAndTheOwnCardFollowTheRegister)
+{
+    scope->registerHolder<EmployeeProvider>([] { return std::make_unique<EmployeeProvider>(); }, {});
+    signIn(QStringLiteral("baru@sekolah.id"));
+    open();
+    EXPECT_FALSE(find<QPushButton>("attendanceSelfButton")->isEnabled());
+
+    // The clerk's own staff row is added in the staff register.
+    EmployeeModel own;
+    own.name = QStringLiteral("Dodi Baru");
+    own.email = QStringLiteral("baru@sekolah.id");
+    own.employmentType = QStringLiteral("Honorer / GTT");
+    own.position = QStringLiteral("Staf TU");
+    ASSERT_TRUE(await(scope->get<EmployeeProvider>().saveEmployee(own)));
+    ASSERT_TRUE(waitUntil([&] { return shownNames().contains("Dodi Baru"); }));
+    ASSERT_TRUE(waitUntil([&] { return find<QPushButton>("attendanceSelfButton")->isEnabled(); }));
+    EXPECT_EQ(find<QPushButton>("attendanceSelfButton")->text(), "Absen Masuk");
+}
+
+TEST_F(PresensiPegawaiTest, AnUnsentQuickRecordSaysSoAndGoesAtTheNextVisit)
+{
+    signIn(QStringLiteral("tu@sekolah.id"));
+    open();
+    EmployeeAttendanceModel row = attendance().employeeAttendances().first();
+    server.scriptNext("POST", "/employee-attendance", FakeReply::error(500));
+    await(attendance().quickRecordEmployeeAttendanceOutcome(row, QStringLiteral("Sakit")));
+    const Rows before = rowsOf("employee_attendances");
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_EQ(before.first().value("sync_status").toString(), "pending");
+    delete view;
+    view = show(new PresensiPegawaiView(*scope));
+    ASSERT_TRUE(waitUntil([&] { return rowsOf("employee_attendances").first().value("sync_status").toString() == "synced"; }));
+    EXPECT_EQ(server.count("POST", "/employee-attendance"), 2);
 }

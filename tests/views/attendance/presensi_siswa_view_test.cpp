@@ -1,5 +1,8 @@
 #include "views/attendance/attendance_fixture.h"
 
+#include "providers/student_provider.h"
+#include "widgets/busy_indicator.h"
+
 #include "core/support/async.h"
 #include "views/attendance/attendance_sheet_model.h"
 #include "views/attendance/presensi_siswa_view.h"
@@ -110,7 +113,7 @@ TEST_F(PresensiSiswaTest, MarksNotesAndSaveOnTheFirstClass)
     screenshot(QStringLiteral("presensi_siswa_1050.png"));
 
     QTest::mouseClick(find<QPushButton>("attendanceSave"), Qt::LeftButton);
-    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Presensi siswa berhasil disimpan ke database!")));
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Presensi siswa berhasil disimpan dan dikirim ke server.")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
     ASSERT_EQ(server.count("POST", "/student-attendance"), 1);
     const QJsonArray sent = server.requests("POST", "/student-attendance").first().body.toObject().value("attendance").toArray();
@@ -205,4 +208,76 @@ TEST_F(PresensiSiswaTest, AFailedSaveSaysSo)
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menyimpan presensi")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(server.count("POST", "/student-attendance"), 0);
+}
+
+TEST_F(PresensiSiswaTest, AnUnsentSaveSaysItWaitsAndIsSentAtTheNextVisit)
+{
+    seedClasses();
+    open();
+    clickCircle(0, 1); // Sakit
+    // Refused in the server's words: red, and the marks stay here.
+    server.scriptNext("POST", "/student-attendance", FakeReply::json(422, QJsonObject{{"message", "Tanggal sudah dikunci."}}));
+    QTest::mouseClick(find<QPushButton>("attendanceSave"), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menyimpan presensi: Tanggal sudah dikunci. (HTTP 422)")));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+    EXPECT_TRUE(snackbar()->currentText().contains("tetap tersimpan di komputer ini"));
+    // The server hangs: the button shows it is busy, then the clerk hears the marks wait.
+    server.scriptNext("POST", "/student-attendance", FakeReply::error(503, "Sedang perawatan."));
+    auto *save = find<BusyButton>("attendanceSave");
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(save->isBusy());
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Presensi siswa disimpan di komputer ini, tetapi belum terkirim")));
+    EXPECT_FALSE(save->isBusy());
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Warning);
+    screenshot(QStringLiteral("presensi_siswa_waiting.png"));
+    for (const Row &row : rowsOf("student_attendances"))
+        EXPECT_EQ(row.value("sync_status").toString(), "pending");
+
+    // The next visit sends them.
+    delete view;
+    view = show(new PresensiSiswaView(*scope));
+    ASSERT_TRUE(waitUntil([&] {
+        const Rows rows = rowsOf("student_attendances");
+        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [](const Row &r) {
+            return r.value("sync_status").toString() == "synced";
+        });
+    }));
+    EXPECT_EQ(server.requests("POST", "/student-attendance").last().body.toObject().value("attendance").toArray().first()
+                  .toObject().value("status").toString(),
+              "sick");
+}
+
+TEST_F(PresensiSiswaTest, AStudentAddedElsewhereShowsInTheSheetAndItsCount)
+{
+    seedClasses();
+    scope->registerHolder<StudentProvider>([] { return std::make_unique<StudentProvider>(); }, {});
+    // The local sheet: the server's member list is not available.
+    server.script("GET", "/classes/10/members", FakeReply::error(500));
+    insertRow("students", {{"server_id", 101}, {"name", "Budi Santoso"}, {"nis", "1001"}, {"class_id", 10},
+                           {"class_name", "X IPA 1"}, {"is_active", 1}});
+    insertRow("students", {{"server_id", 102}, {"name", "Citra Lestari"}, {"nis", "1002"}, {"class_id", 10},
+                           {"class_name", "X IPA 1"}, {"is_active", 1}});
+    open();
+    ASSERT_EQ(sheet()->model()->rowCount(), 2);
+    auto *classes = find<QComboBox>("attendanceClass");
+    EXPECT_EQ(classes->itemText(0), "X IPA 1 (2 Siswa)");
+
+    // Added in the students tab minutes later.
+    StudentModel added;
+    added.name = QStringLiteral("Eka Putri");
+    added.nis = QStringLiteral("1004");
+    added.classId = 10;
+    added.className = QStringLiteral("X IPA 1");
+    added.isActive = true;
+    ASSERT_TRUE(await(scope->get<StudentProvider>().saveStudent(added)));
+    ASSERT_TRUE(waitUntil([&] { return sheet()->model()->rowCount() == 3; }));
+    EXPECT_EQ(classes->itemText(0), "X IPA 1 (3 Siswa)");
+
+    // Marks being made are never thrown away by such a reload.
+    clickCircle(0, 1);
+    added.name = QStringLiteral("Fikri");
+    added.nis = QStringLiteral("1005");
+    ASSERT_TRUE(await(scope->get<StudentProvider>().saveStudent(added)));
+    spin(200);
+    EXPECT_EQ(attendance().studentAttendances().first().status, "Sakit");
 }

@@ -98,7 +98,7 @@ TEST_F(HomeTabTest, CountsFollowTheHoldersAndTheirFilters)
              {"Ayu", "P"}, {"Bima", "L"}, {"Citra", "perempuan"}, {"Dedi", "L"}, {"Eko", "X"}})
         insertStudentRowForHome(name, gender);
     for (const auto &[name, type] : std::vector<std::pair<QString, QString>>{
-             {"Sari", "PNS"}, {"Tono", "PPPK"}, {"Umar", "Honorer"}})
+             {"Sari", "PNS"}, {"Tono", "PPPK"}, {"Umar", "Honorer"}, {"Vina", "Tetap Yayasan"}})
         await(documentsDb().insert(QStringLiteral("employees"),
                                    Row{{"name", name}, {"employment_type", type}, {"sync_status", "synced"}}));
     insertRegisterLetter(1, "outgoing");
@@ -118,7 +118,8 @@ TEST_F(HomeTabTest, CountsFollowTheHoldersAndTheirFilters)
     EXPECT_EQ(text("studentsCard", "statValue"), "5");
     // Only the male and female codes count in the detail line.
     EXPECT_EQ(text("studentsCard", "statDetail"), "2 L • 2 P");
-    EXPECT_EQ(text("staffCard", "statValue"), "3");
+    EXPECT_EQ(text("staffCard", "statValue"), "4");
+    // Permanent foundation staff are not counted as civil servants.
     EXPECT_EQ(text("staffCard", "statDetail"), "1 PNS • 1 PPPK");
     EXPECT_EQ(text("classesCard", "statValue"), "2");
     EXPECT_EQ(text("classesCard", "statDetail"), "1 Mapel Kurikulum");

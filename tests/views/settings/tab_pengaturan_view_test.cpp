@@ -221,14 +221,14 @@ TEST_F(SettingsTabTest, AFailedLocalSaveShowsRedAndKeepsTheForm)
     Database *db = await(LocalDatabase::database());
     await(db->execute(QStringLiteral("DROP TABLE school_profiles")));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menyimpan pengaturan identitas.")));
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menyimpan pengaturan identitas: ")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(identity->taglineField()->text(), "Cerdas dan Berkarakter");
     EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isEnabled());
     EXPECT_FALSE(identity->isSavingIdentity());
 }
 
-TEST_F(SettingsTabTest, ServerDownMidSaveStillSavesLocallyAndFreesTheButton)
+TEST_F(SettingsTabTest, ServerDownMidSaveKeepsTheChangeSaysItWaitsAndFreesTheButton)
 {
     storeProfile(storedProfile());
     openTab();
@@ -238,9 +238,62 @@ TEST_F(SettingsTabTest, ServerDownMidSaveStillSavesLocallyAndFreesTheButton)
     EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isBusy());
     EXPECT_FALSE(child<BusyButton>(identity, "primaryButton")->isEnabled()); // no second save while one runs
     server.stop();
-    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!"), 20000));
+    // Never the green "berhasil": the change is here, not on the server.
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah disimpan di komputer ini, tetapi belum terkirim"),
+                                20000));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Warning);
     EXPECT_EQ(app().school()->phone.value_or("?"), "0813");
     EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isEnabled());
+    // The focus is back on the button, not on a selected school name.
+    EXPECT_EQ(window->focusWidget(), child<BusyButton>(identity, "primaryButton"));
+    EXPECT_FALSE(identity->nameField()->hasSelectedText());
+    screenshot(QStringLiteral("settings_identity_waiting.png"));
+}
+
+TEST_F(SettingsTabTest, AnUnsentIdentityIsNotOverwrittenByTheNextPull)
+{
+    server.seedSampleSchool();
+    await(app().triggerSync());
+    openTab();
+    ASSERT_TRUE(identity->isPopulated());
+    type(identity->nameField(), QStringLiteral("SMP Negeri 1 Sukamaju Raya"));
+    // The server takes no settings for now, but still answers its pulls.
+    server.script("POST", "/settings", FakeReply::error(503, "Sedang perawatan."));
+    QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah disimpan di komputer ini")));
+    await(app().triggerSync());
+    EXPECT_EQ(app().school()->name, "SMP Negeri 1 Sukamaju Raya");
+    EXPECT_NE(server.school().value("school_name").toString(), "SMP Negeri 1 Sukamaju Raya");
+
+    // Once the server takes it, the next synchronisation sends it first.
+    server.clearScripts();
+    await(app().triggerSync());
+    EXPECT_EQ(server.school().value("school_name").toString(), "SMP Negeri 1 Sukamaju Raya");
+    EXPECT_EQ(app().school()->name, "SMP Negeri 1 Sukamaju Raya");
+
+    // A refusal shows the server's words in red and puts nothing in place.
+    server.scriptNext("POST", "/settings", FakeReply::json(422, QJsonObject{{"message", "Nama sekolah terlalu panjang."}}));
+    type(identity->nameField(), QStringLiteral("Nama Yang Ditolak"));
+    QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(
+        QStringLiteral("Gagal menyimpan pengaturan identitas: Nama sekolah terlalu panjang. (HTTP 422)")));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+    EXPECT_EQ(app().school()->name, "SMP Negeri 1 Sukamaju Raya");
+    EXPECT_EQ(identity->nameField()->text(), "Nama Yang Ditolak"); // the form keeps what was typed
+}
+
+TEST(SettingsStamp, TimeStampsReadAsIndonesianDates)
+{
+    struct Case
+    {
+        QString stored;
+        QString shown;
+    };
+    for (const Case &c : {Case{"2026-09-03 15:25", "3 September 2026 15.25"},
+                          Case{"2026-12-17T09:05:00", "17 Desember 2026 09.05"},
+                          Case{"kemarin", "kemarin"}, Case{"", ""}}) {
+        EXPECT_EQ(ApiIntegrationView::shownStamp(c.stored), c.shown) << c.stored.toStdString();
+    }
 }
 
 TEST_F(SettingsTabTest, ImageDialogSetsTheAddressAndTheSaveCarriesIt)

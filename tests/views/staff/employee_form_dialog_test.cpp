@@ -51,7 +51,8 @@ TEST_F(EmployeeFormTest, NewMemberFromTheForm)
     EmployeeFormDialog *form = openForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->findChild<QLabel *>("employeeFormTitle")->text(), "Tambah Pegawai / Guru Baru");
-    EXPECT_EQ(textIn(form, "employeeJoinDateField"), "16/12/2026");
+    // An unknown join date stays empty rather than becoming today.
+    EXPECT_EQ(textIn(form, "employeeJoinDateField"), "");
     EXPECT_EQ(textIn(form, "employeePositionField"), "Guru Mapel");
     EXPECT_EQ(form->findChild<RecordTextField *>("employeeNameField")->input()->accessibleName(), "Nama Lengkap & Gelar *");
     EXPECT_EQ(form->findChild<RecordTextField *>("employeeNipField")->input()->accessibleName(), "NIP / NUPTK");
@@ -96,8 +97,10 @@ TEST_F(EmployeeFormTest, NewMemberFromTheForm)
     EXPECT_EQ(row.value("nip").toString(), "198001");
     EXPECT_EQ(row.value("position").toString(), "Guru Mapel");
     EXPECT_EQ(row.value("employment_type").toString(), "PNS / Tetap Yayasan");
-    EXPECT_EQ(row.value("join_date").toString(), "16/12/2026");
+    EXPECT_EQ(row.value("join_date").toString(), "");
     EXPECT_EQ(row.value("birth_date").toString(), "04/03/1987");
+    ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/employees") == 1; }));
+    EXPECT_EQ(server.requests("POST", "/employees").first().body.toObject().value("birth_date").toString(), "1987-03-04");
     EXPECT_EQ(row.value("user_account").toString(), "198001");
     // Listed as linked, offering to synchronise the account.
     ASSERT_TRUE(waitUntil([&] { return table()->model()->rowCount() == 1; }));
@@ -105,16 +108,20 @@ TEST_F(EmployeeFormTest, NewMemberFromTheForm)
     EXPECT_EQ(EmployeeRowDelegate::tooltip(EmployeeAction::Link, staff().employees().first()), "Sinkronkan Akun User");
 }
 
-TEST_F(EmployeeFormTest, EditKeepsTheStoredTypeAndFillsAMissingJoinDate)
+TEST_F(EmployeeFormTest, EditShowsTheStoredTypeAndDatesAsTheyAre)
 {
-    insertStaff("Budi", {{"employment_type", "PNS"}, {"nik", "3204"}, {"server_id", 7}, {"user_account", "budi.s"}});
+    insertStaff("Budi", {{"employment_type", "PNS"}, {"nik", "3204"}, {"server_id", 7}, {"user_account", "budi.s"},
+                         {"birth_date", "1980-05-06"}});
+    insertStaff("Citra", {{"employment_type", "Honorer"}});
+    insertStaff("Dodi", {{"employment_type", "Guru Tamu"}, {"join_date", "01/07/2019"}});
     openTab();
     EmployeeFormDialog *form = openForm(0);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->findChild<QLabel *>("employeeFormTitle")->text(), "Edit Data Pegawai / Guru");
     EXPECT_EQ(find<QPushButton>("employeeSaveButton", form)->text(), "Perbarui Pegawai");
     EXPECT_EQ(find<QComboBox>("employeeStatusChoice", form)->currentText(), "PNS / Tetap Yayasan");
-    EXPECT_EQ(textIn(form, "employeeJoinDateField"), "16/12/2026");
+    EXPECT_EQ(textIn(form, "employeeJoinDateField"), ""); // not known, not invented
+    EXPECT_EQ(textIn(form, "employeeBirthDateField"), "06/05/1980"); // the server's ISO date in the form's format
     const EmployeeModel record = form->buildRecord();
     EXPECT_EQ(record.employmentType, "PNS");
     EXPECT_EQ(record.nik, "3204");
@@ -126,8 +133,100 @@ TEST_F(EmployeeFormTest, EditKeepsTheStoredTypeAndFillsAMissingJoinDate)
     ASSERT_TRUE(waitUntil([&] { return server.count("PUT", "/employees/7") == 1; }));
     const Row row = staffRow(QStringLiteral("Budi"));
     EXPECT_EQ(row.value("employment_type").toString(), "PNS");
-    EXPECT_EQ(row.value("join_date").toString(), "16/12/2026");
+    EXPECT_EQ(row.value("join_date").toString(), "");
     EXPECT_EQ(row.value("server_id").toLongLong(), 7);
+    EXPECT_EQ(server.requests("PUT", "/employees/7").first().body.toObject().value("birth_date").toString(), "1980-05-06");
+
+    // Each stored type shows as the item of its group, or as itself.
+    struct Case
+    {
+        int row;
+        QString shown;
+        QString kept;
+    };
+    for (const Case &c : {Case{1, "Honorer / GTT", "Honorer"}, Case{2, "Guru Tamu", "Guru Tamu"}}) {
+        EmployeeFormDialog *edit = openForm(c.row);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(find<QComboBox>("employeeStatusChoice", edit)->currentText(), c.shown);
+        EXPECT_EQ(edit->buildRecord().employmentType, c.kept);
+        find<QPushButton>("employeeCancelButton", edit)->click();
+        ASSERT_TRUE(waitUntil([&] { return window->findChild<EmployeeFormDialog *>() == nullptr; }));
+    }
+}
+
+TEST_F(EmployeeFormTest, ARefusalKeepsTheFormAndAStoppedServerLeavesTheMemberWaiting)
+{
+    openTab();
+    EmployeeFormDialog *form = openForm();
+    ASSERT_NE(form, nullptr);
+    type(form, "employeeNameField", QStringLiteral("Rina"));
+    type(form, "employeeNipField", QStringLiteral("198001"));
+    type(form, "employeeAddressField", QStringLiteral("Jl. Melati 3"));
+    server.scriptNext("POST", "/employees", FakeReply::json(422, QJsonObject{{"message", "NIP sudah terdaftar."}}));
+    QTest::mouseClick(find<QPushButton>("employeeSaveButton", form), Qt::LeftButton);
+    auto *error = find<QLabel>("employeeFormError", form);
+    ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
+    EXPECT_TRUE(error->text().startsWith("Gagal menyimpan data pegawai: NIP sudah terdaftar. (HTTP 422)"))
+        << error->text().toStdString();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(textIn(form, "employeeNameField"), "Rina");
+    EXPECT_EQ(textIn(form, "employeeAddressField"), "Jl. Melati 3");
+    EXPECT_TRUE(find<QPushButton>("employeeSaveButton", form)->isEnabled());
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+    EXPECT_TRUE(staffRow(QStringLiteral("Rina")).isEmpty()); // nothing applied here
+    EXPECT_TRUE(server.records("employees").isEmpty());
+    screenshotOf(form, QStringLiteral("staff_form_refused.png"));
+
+    // The server stops: the member is kept here, and the clerk told it waits.
+    server.stop();
+    QTest::mouseClick(find<QPushButton>("employeeSaveButton", form), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<EmployeeFormDialog *>() == nullptr; }, 20000));
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Data pegawai disimpan di komputer ini, tetapi belum terkirim")));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Warning);
+    EXPECT_EQ(staffRow(QStringLiteral("Rina")).value("sync_status").toString(), "pending");
+    EXPECT_EQ(staffRow(QStringLiteral("Rina")).value("address").toString(), "Jl. Melati 3");
+    screenshot(QStringLiteral("staff_saved_offline.png"));
+}
+
+TEST_F(EmployeeFormTest, AccountActionsWorkRightAfterTheMemberIsAdded)
+{
+    openTab();
+    EmployeeFormDialog *form = openForm();
+    ASSERT_NE(form, nullptr);
+    type(form, "employeeNameField", QStringLiteral("Ani Rahma"));
+    type(form, "employeeNipField", QStringLiteral("198101"));
+    QTest::mouseClick(find<QPushButton>("employeeSaveButton", form), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<EmployeeFormDialog *>() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return table()->model()->rowCount() == 1; }));
+    ASSERT_EQ(server.records("employees").size(), 1);
+    const qint64 serverId = server.records("employees").first().toObject().value("id").toInt();
+    const QString linkPath = QStringLiteral("/employees/%1/connect-user").arg(serverId);
+    const QString resetPath = QStringLiteral("/employees/%1/reset-password").arg(serverId);
+
+    const auto confirmAction = [&](EmployeeAction action) {
+        tab->runAction(action, 0);
+        auto *confirm = waitForDialog<ConfirmationDialog>();
+        ASSERT_NE(confirm, nullptr);
+        QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
+    };
+    confirmAction(EmployeeAction::Link);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Akun user berhasil dihubungkan!")));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
+    EXPECT_EQ(server.count("POST", linkPath), 1);
+    confirmAction(EmployeeAction::ResetPassword);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Kata sandi berhasil direset.")));
+    EXPECT_EQ(server.count("POST", resetPath), 1);
+
+    // A refusal in the server's words, then a stopped server: red, with the reason.
+    server.scriptNext("POST", resetPath, FakeReply::json(422, QJsonObject{{"message", "Akun pegawai dikunci."}}));
+    confirmAction(EmployeeAction::ResetPassword);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal mereset kata sandi: Akun pegawai dikunci. (HTTP 422)")));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+    screenshot(QStringLiteral("staff_reset_refused.png"));
+    server.stop();
+    confirmAction(EmployeeAction::Link);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menghubungkan akun: server tidak dapat dijangkau."), 20000));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
 }
 
 TEST_F(EmployeeFormTest, AFailedSaveKeepsTheFormAndItsInput)

@@ -210,17 +210,17 @@ TEST_F(StaffTabTest, AccountActionsAskFirstAndSayWhatTheServerDid)
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Kata sandi berhasil direset.")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
 
-    // Linking a member the server never stored is a failure, in orange.
+    // Linking a member the server never stored is a failure, in red.
     tab->runAction(EmployeeAction::Link, 2);
     confirm = waitForDialog<ConfirmationDialog>();
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), "Koneksikan Akun User?");
     EXPECT_EQ(velto::test::child<QLabel>(confirm, "confirmationMessage")->text(),
-              "Hubungkan atau buatkan akun login baru di tabel users untuk Citra? Sandi awal otomatis menggunakan NIP.");
+              "Hubungkan atau buatkan akun login baru untuk Citra? Sandi awal otomatis menggunakan NIP.");
     screenshotOf(confirm, QStringLiteral("staff_link_confirmation.png"));
     QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menghubungkan akun: ")));
-    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Warning);
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_TRUE(velto::read::isAbsent(staffRow("Citra").value("user_account")));
 
     // After the reset the member counts as linked: the link verifies it.
