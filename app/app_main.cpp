@@ -99,6 +99,13 @@ QCoro::Task<> main(StartupOptions options)
         co_return;
     }
 
+    // One program per profile: a second start says so and opens nothing.
+    if (!options.initDatabase && !LocalDatabase::claimProfile()) {
+        showFailure(LocalDatabase::profileInUseTitle(), LocalDatabase::profileInUseMessage());
+        detach(showAnyway(), "[main] show");
+        co_return;
+    }
+
     // The file opens now, on its worker, while the window and the screens are
     // built: a first start's schema commit then costs no waiting of its own.
     if (!options.initDatabase)

@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 #include <QJsonDocument>
 #include <QSet>
 #include <QUuid>
@@ -12,6 +14,15 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#ifdef __linux__
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace velto::test {
 
@@ -101,6 +112,62 @@ FakeReply FakeReply::storedThenSilent(int ms)
     return r;
 }
 
+FakeReply FakeReply::storedThenDropped()
+{
+    FakeReply r;
+    r.passThrough = true;
+    r.dropAfterStore = true;
+    return r;
+}
+
+FakeReply FakeReply::dripped(int ms)
+{
+    FakeReply r;
+    r.passThrough = true;
+    r.dripEveryMs = ms;
+    return r;
+}
+
+namespace {
+
+// The library gives a handler no socket, so the connection is found by its
+// two ports and shut down: the client reads an end of stream and no answer.
+bool dropConnection(int localPort, int remotePort)
+{
+#ifdef __linux__
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return false;
+    bool dropped = false;
+    while (dirent *entry = readdir(dir)) {
+        const int fd = atoi(entry->d_name);
+        struct stat info{};
+        if (fd <= 2 || fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+            continue;
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0 || local.sin_family != AF_INET
+            || getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
+            continue;
+        if (ntohs(local.sin_port) == localPort && ntohs(peer.sin_port) == remotePort) {
+            shutdown(fd, SHUT_RDWR);
+            dropped = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return dropped;
+#else
+    Q_UNUSED(localPort);
+    Q_UNUSED(remotePort);
+    return false;
+#endif
+}
+
+const char *const kDroppedMark = "X-Fake-Dropped";
+
+} // namespace
+
 FakeReply FakeReply::delayed(int ms)
 {
     FakeReply r;
@@ -159,7 +226,26 @@ struct FakeSchoolServer::Impl
     QList<Script> scripts;
     QList<std::tuple<QString, QString, Handler>> handlers;
     QList<RecordedRequest> log;
+    // (method, path) of every request answered or dropped, in order.
+    QList<QPair<QString, QString>> answered;
+    mutable std::condition_variable answeredCv;
     QList<Route> routes;
+
+    QString relativePath(const std::string &fullPath) const
+    {
+        const QString full = QString::fromStdString(fullPath);
+        const bool inPrefix = prefix.isEmpty() || full == prefix || full.startsWith(prefix + '/');
+        const QString path = inPrefix ? full.mid(prefix.size()) : QString();
+        return path.isEmpty() ? QStringLiteral("/") : path;
+    }
+    void noteAnswered(const QString &method, const QString &path)
+    {
+        {
+            std::lock_guard lock(mutex);
+            answered.append({method, path});
+        }
+        answeredCv.notify_all();
+    }
 
     Impl();
 
@@ -907,9 +993,36 @@ void FakeSchoolServer::Impl::dispatch(const httplib::Request &hreq, httplib::Res
             // Stored, but the answer comes too late for the client.
             stopCv.wait_for(lock, std::chrono::milliseconds(scripted->holdAnswerMs), [this] { return stopping; });
         }
+        if (scripted && scripted->dropAfterStore)
+            reply.dropAfterStore = true;
+        if (scripted && scripted->dripEveryMs > 0)
+            reply.dripEveryMs = scripted->dripEveryMs;
+    }
+
+    if (reply.dropAfterStore) {
+        if (!dropConnection(hreq.local_port, hreq.remote_port))
+            qWarning("[FakeSchoolServer] could not drop the connection of %s %s", hreq.method.c_str(), hreq.path.c_str());
+        res.status = 500;
+        res.set_header(kDroppedMark, "1");
+        noteAnswered(req.method, req.path);
+        return;
     }
 
     res.status = reply.status;
+    if (reply.dripEveryMs > 0) {
+        auto text = std::make_shared<std::string>(reply.raw ? reply.raw->toStdString() : jsonText(reply.body).toStdString());
+        const int every = reply.dripEveryMs;
+        const std::string type = reply.raw ? reply.contentType.toStdString() : "application/json; charset=utf-8";
+        res.set_content_provider(text->size(), type, [this, text, every](size_t offset, size_t, httplib::DataSink &sink) {
+            {
+                std::unique_lock lock(mutex);
+                if (stopCv.wait_for(lock, std::chrono::milliseconds(every), [this] { return stopping; }))
+                    return false;
+            }
+            return sink.write(text->data() + offset, 1);
+        });
+        return;
+    }
     if (reply.raw)
         res.set_content(reply.raw->toStdString(), reply.contentType.toStdString());
     else if (!reply.body.isUndefined())
@@ -935,6 +1048,11 @@ FakeSchoolServer::FakeSchoolServer(QString prefix)
     d->server.Patch(".*", handler);
     d->server.Delete(".*", handler);
     d->server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // Called once the answer is written.
+    d->server.set_logger([this](const httplib::Request &req, const httplib::Response &res) {
+        if (!res.has_header(kDroppedMark))
+            d->noteAnswered(QString::fromStdString(req.method), d->relativePath(req.path));
+    });
     // One request per connection: stop() never waits for idle keep-alive sockets.
     d->server.set_keep_alive_max_count(1);
 }
@@ -1202,6 +1320,38 @@ void FakeSchoolServer::clearLog()
 {
     std::lock_guard lock(d->mutex);
     d->log.clear();
+    d->answered.clear();
+}
+
+} // namespace velto::test
+
+namespace velto::test {
+
+int FakeSchoolServer::answeredCount(const QString &method, const QString &path) const
+{
+    std::lock_guard lock(d->mutex);
+    int n = 0;
+    for (const auto &[m, p] : d->answered)
+        if ((method == "*" || m == method) && (p == path || matchPattern(path, p, nullptr)))
+            ++n;
+    return n;
+}
+
+bool FakeSchoolServer::waitAnswered(const QString &method, const QString &path, int times, int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // On the thread of the event loop the client needs that loop to run.
+    QCoreApplication *app = QCoreApplication::instance();
+    const bool runLoop = app && QThread::currentThread() == app->thread();
+    while (answeredCount(method, path) < times) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        if (runLoop)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::unique_lock lock(d->mutex);
+        d->answeredCv.wait_for(lock, std::chrono::milliseconds(runLoop ? 2 : 10));
+    }
+    return true;
 }
 
 } // namespace velto::test

@@ -47,6 +47,11 @@ struct FakeReply
     // After the normal handler ran (and stored), the answer waits this long:
     // to a client with a shorter limit the request stored but never answered.
     int holdAnswerMs = 0;
+    // After the normal handler ran (and stored), the connection is closed
+    // without a byte of answer: a proxy that gave up after the commit.
+    bool dropAfterStore = false;
+    // The answer's body goes out one byte every this many ms (a slow drip).
+    int dripEveryMs = 0;
 
     static FakeReply json(int status, QJsonValue body);
     static FakeReply error(int status, const QString &message = {});
@@ -54,6 +59,10 @@ struct FakeReply
     static FakeReply delayed(int ms); // the normal answer, late
     // The normal handler runs (and stores), then the answer is held back.
     static FakeReply storedThenSilent(int ms);
+    // The normal handler runs (and stores), then the connection is dropped.
+    static FakeReply storedThenDropped();
+    // The normal answer, one byte every `ms`.
+    static FakeReply dripped(int ms);
 };
 
 struct FakeAccount
@@ -139,6 +148,11 @@ public:
     int count(const QString &method, const QString &path) const;
     std::optional<RecordedRequest> lastRequest() const;
     void clearLog();
+    // Waits (running the caller's event loop) until the server has answered
+    // or dropped `times` requests matching method and path since the start
+    // or the last clearLog(); false when `timeoutMs` passed first.
+    bool waitAnswered(const QString &method, const QString &path, int times = 1, int timeoutMs = 5000) const;
+    int answeredCount(const QString &method, const QString &path) const;
 
     // Fills the records with one Indonesian sample school (the dev server).
     void seedSampleSchool();

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QMutex>
 #include <QSemaphore>
 
 #include <sqlite3.h>
@@ -24,6 +26,12 @@ namespace {
 const QString kVendorFolder = QStringLiteral("Velto");
 const QString kAppFolder = QStringLiteral("velto_desktop");
 const QString kFileName = QStringLiteral("velto_desktop.db");
+const QString kLockName = QStringLiteral("velto_desktop.lock");
+
+// The profile lock this process holds, and the folder it belongs to.
+QMutex s_lockMutex;
+std::unique_ptr<QLockFile> s_profileLock;
+QString s_lockedFolder;
 
 struct OpenOutcome
 {
@@ -129,11 +137,56 @@ bool LocalDatabase::isBeingCreated()
     return s_openFuture && s_fileWasMissing && !s_openFuture->isFinished();
 }
 
+bool LocalDatabase::claimProfile()
+{
+    const QString folder = databaseFolder();
+    QMutexLocker locker(&s_lockMutex);
+    if (s_profileLock && s_lockedFolder == folder)
+        return true;
+    s_profileLock.reset();
+    QDir().mkpath(folder);
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(kLockName));
+    // Held for the whole run: never taken over for its age, only when its
+    // process is gone.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError) {
+            // A folder where no lock can be written has no second program
+            // to guard against; the open reports what is wrong with it.
+            qDebug().noquote() << "[LocalDatabase] profile lock could not be written in" << folder;
+            return true;
+        }
+        qint64 pid = 0;
+        QString host, app;
+        lock->getLockInfo(&pid, &host, &app);
+        qWarning().noquote() << "[LocalDatabase] profile" << folder << "is in use by process" << pid;
+        return false;
+    }
+    s_profileLock = std::move(lock);
+    s_lockedFolder = folder;
+    return true;
+}
+
+QString LocalDatabase::profileInUseTitle()
+{
+    return QStringLiteral("Velto Desktop sudah berjalan");
+}
+
+QString LocalDatabase::profileInUseMessage()
+{
+    return QStringLiteral("Velto Desktop sudah dibuka di komputer ini untuk profil pengguna yang sama. "
+                          "Gunakan jendela yang sudah terbuka, atau tutup jendela itu lalu jalankan kembali.");
+}
+
 QCoro::Task<Database *> LocalDatabase::database()
 {
     if (s_database)
         co_return s_database;
     if (!s_openFuture) {
+        // A second program on the same profile never opens the file: two
+        // writers would wait on each other's locks.
+        if (!claimProfile())
+            throw DatabaseError(profileInUseMessage().toStdString());
         initFfi();
         const QString folder = databaseFolder();
         s_fileWasMissing = !QFileInfo::exists(QDir(folder).filePath(kFileName));
@@ -225,6 +278,9 @@ void LocalDatabase::resetForTests()
     s_database = nullptr;
     s_openFuture.reset();
     s_fileWasMissing = false;
+    QMutexLocker locker(&s_lockMutex);
+    s_profileLock.reset();
+    s_lockedFolder.clear();
 }
 
 } // namespace velto

@@ -36,6 +36,13 @@ public:
     static QString databaseFolder();
     static QString databasePath();
 
+    // One program per profile: a lock file in the database folder, held
+    // while this process runs (a crashed holder's lock is taken over). False
+    // when another running program holds it; database() then refuses to open.
+    static bool claimProfile();
+    static QString profileInUseTitle();
+    static QString profileInUseMessage();
+
     // Test seam: closes the connection so the next database() opens afresh.
     static void resetForTests();
 

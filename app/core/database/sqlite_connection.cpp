@@ -167,6 +167,9 @@ void SqliteConnection::open(const QString &path)
         throw DatabaseError(message.toStdString());
     }
     sqlite3_extended_result_codes(db, 1);
+    // Another writer (a tool, a backup) holds its lock briefly: wait for it
+    // instead of failing at once with "database is locked".
+    sqlite3_busy_timeout(db, 5000);
     m_db = db;
 }
 

@@ -154,6 +154,7 @@ QCoro::Task<std::shared_ptr<HttpClient>> ApiClient::_createHttpClient()
     config.baseUrl = baseUrl;
     config.connectTimeoutMs = m_timeouts.connectMs;
     config.receiveTimeoutMs = m_timeouts.receiveMs;
+    config.totalTimeoutMs = m_timeouts.totalMs;
     config.session = std::make_shared<StoredSession>(*this);
     co_return HttpClient::create(config);
 }

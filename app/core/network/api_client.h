@@ -23,6 +23,7 @@ struct ApiTimeouts
 {
     int connectMs = 12000;
     int receiveMs = 15000;
+    int totalMs = 60000; // a whole request, however slowly its answer trickles in
     int silentLoginMs = 10000; // connect and receive of the silent sign-in
     int testConnectionMs = 6000; // connect and receive of the connection test
 };

@@ -3,6 +3,7 @@
 
 #include <QCoroNetworkReply>
 #include <QDebug>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cstring>
 
 namespace velto {
 
@@ -38,6 +40,47 @@ std::optional<QJsonValue> decodeJson(const QByteArray &bytes)
         return std::nullopt;
     return doc.array().at(0);
 }
+
+// A request body that can be read once. Qt's HTTP layer sends a request
+// again when its connection closes before any answer byte; for a create the
+// server may already have stored the first copy. A body that refuses to
+// rewind makes that a failure instead of a second copy.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return m_bytes.size(); }
+    bool isSequential() const override { return false; }
+    bool reset() override { return false; }
+    // Only to where reading stands: never back to bytes already sent.
+    bool seek(qint64 pos) override
+    {
+        if (pos != this->pos() || !QIODevice::seek(pos))
+            return false;
+        m_offset = pos;
+        return true;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min<qint64>(maxSize, m_bytes.size() - m_offset);
+        if (n <= 0)
+            return 0;
+        std::memcpy(data, m_bytes.constData() + m_offset, static_cast<size_t>(n));
+        m_offset += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_offset = 0;
+};
 
 QString seconds(int ms)
 {
@@ -69,6 +112,9 @@ ApiErrorKind kindOf(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
+    // A change whose connection closed before any answer: it may have been
+    // stored, but nothing answered, and it is never sent twice.
+    case QNetworkReply::ContentReSendError:
         return ApiErrorKind::ConnectionError;
     default:
         return ApiErrorKind::Other;
@@ -237,6 +283,7 @@ struct HttpClient::Received
     QString errorText;
     QString contentType;
     std::optional<ApiErrorKind> timedOut;
+    bool overTotal = false; // the whole-request limit ran out
 };
 
 QCoro::Task<ApiResponse> HttpClient::send(QString method, QString path, RequestOptions options, Headers headers)
@@ -261,13 +308,18 @@ QNetworkReply *HttpClient::start(const QString &method, const QString &path, con
     QNetworkAccessManager *nam = manager();
     if (method == "GET" && !hasBody)
         return nam->get(request);
-    if (method == "DELETE" && !hasBody)
-        return nam->deleteResource(request);
+    // Every other method changes something on the server: its body (empty
+    // when it has none) is read once, so Qt never sends it a second time.
+    auto *body = new OneShotBody(payload);
+    QNetworkReply *reply = nullptr;
     if (method == "POST")
-        return nam->post(request, payload);
-    if (method == "PUT")
-        return nam->put(request, payload);
-    return nam->sendCustomRequest(request, method.toLatin1(), payload);
+        reply = nam->post(request, body);
+    else if (method == "PUT")
+        reply = nam->put(request, body);
+    else
+        reply = nam->sendCustomRequest(request, method.toLatin1(), body);
+    body->setParent(reply);
+    return reply;
 }
 
 namespace {
@@ -298,8 +350,10 @@ QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
     Received received;
     QTimer connectTimer;
     QTimer receiveTimer;
+    QTimer totalTimer;
     connectTimer.setSingleShot(true);
     receiveTimer.setSingleShot(true);
+    totalTimer.setSingleShot(true);
     const int receiveMs = m_config.receiveTimeoutMs;
     std::optional<ApiErrorKind> &timedOut = received.timedOut;
     QObject::connect(&connectTimer, &QTimer::timeout, reply, [&timedOut, reply] {
@@ -308,6 +362,13 @@ QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
     });
     QObject::connect(&receiveTimer, &QTimer::timeout, reply, [&timedOut, reply] {
         timedOut = ApiErrorKind::ReceiveTimeout;
+        reply->abort();
+    });
+    // A trickle of bytes keeps restarting the receive limit; this one does not restart.
+    bool &overTotal = received.overTotal;
+    QObject::connect(&totalTimer, &QTimer::timeout, reply, [&timedOut, &overTotal, reply] {
+        timedOut = ApiErrorKind::ReceiveTimeout;
+        overTotal = true;
         reply->abort();
     });
     auto progressed = [&connectTimer, &receiveTimer, receiveMs] {
@@ -320,10 +381,13 @@ QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
     QObject::connect(reply, &QNetworkReply::readyRead, reply, progressed);
     if (m_config.connectTimeoutMs > 0)
         connectTimer.start(m_config.connectTimeoutMs);
+    if (m_config.totalTimeoutMs > 0)
+        totalTimer.start(m_config.totalTimeoutMs);
 
     co_await qCoro(reply).waitForFinished();
     connectTimer.stop();
     receiveTimer.stop();
+    totalTimer.stop();
     reply->disconnect();
     reply->deleteLater();
 
@@ -336,8 +400,9 @@ QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
     if (m_config.session) {
         if (received.status > 0)
             ServerReach::instance().report(true);
-        else if (received.timedOut == ApiErrorKind::ConnectionTimeout
-                 || (!received.timedOut && kindOf(received.error) == ApiErrorKind::ConnectionError))
+        // A server that takes the request and never answers is as absent
+        // as one that cannot be reached.
+        else if (received.timedOut || kindOf(received.error) == ApiErrorKind::ConnectionError)
             ServerReach::instance().report(false);
     }
     co_return received;
@@ -354,6 +419,8 @@ ApiResponse HttpClient::decode(const QString &method, const QString &path, const
         const bool connect = *received.timedOut == ApiErrorKind::ConnectionTimeout;
         const QString message = connect
             ? QStringLiteral("Koneksi ke server (%1) melebihi batas waktu %2 detik.").arg(base, seconds(m_config.connectTimeoutMs))
+            : received.overTotal
+            ? QStringLiteral("Server (%1) tidak menyelesaikan jawaban dalam %2 detik.").arg(base, seconds(m_config.totalTimeoutMs))
             : QStringLiteral("Server (%1) tidak mengirim jawaban dalam %2 detik.").arg(base, seconds(m_config.receiveTimeoutMs));
         qWarning().noquote() << "[ApiClient]" << method << path << (connect ? "connect time-out" : "receive time-out");
         throw ApiError(*received.timedOut, message, base, method, path);
@@ -362,7 +429,9 @@ ApiResponse HttpClient::decode(const QString &method, const QString &path, const
         const ApiErrorKind kind = kindOf(received.error);
         qWarning().noquote() << "[ApiClient]" << method << path << "failed:" << received.errorText;
         QString message;
-        if (kind == ApiErrorKind::ConnectionError)
+        if (received.error == QNetworkReply::RemoteHostClosedError || received.error == QNetworkReply::ContentReSendError)
+            message = QStringLiteral("Koneksi ke server (%1) terputus sebelum server menjawab.").arg(base);
+        else if (kind == ApiErrorKind::ConnectionError)
             message = QStringLiteral("Tidak dapat terhubung ke server (%1).").arg(base);
         else if (kind == ApiErrorKind::ConnectionTimeout)
             message = QStringLiteral("Koneksi ke server (%1) melebihi batas waktu.").arg(base);

@@ -86,15 +86,15 @@ struct Page
 };
 using Pages = QList<std::shared_ptr<Page>>;
 
-SyncEngine::PullOutcome failed(const QString &message, bool needsRelogin = false, bool endsRun = false)
+SyncEngine::StepResult failed(const QString &message, bool needsRelogin = false, bool endsRun = false)
 {
-    SyncEngine::PullOutcome outcome;
+    SyncEngine::StepResult outcome;
     outcome.failure = needsRelogin ? SyncResult::reloginNeeded(message) : SyncResult::failure(message);
     outcome.endsRun = endsRun;
     return outcome;
 }
 
-SyncEngine::PullOutcome failed(const QString &prefix, const api_http::Reason &reason)
+SyncEngine::StepResult failed(const QString &prefix, const api_http::Reason &reason)
 {
     return failed(prefix + reason.text, reason.needsRelogin, reason.unreachable || reason.needsRelogin);
 }
@@ -192,7 +192,7 @@ pull_writer::Target targetOf(const PullPlan &plan)
 // or the outcome the pull ends with before anything is written.
 struct Fetched
 {
-    std::optional<SyncEngine::PullOutcome> final;
+    std::optional<SyncEngine::StepResult> final;
     std::shared_ptr<Pages> pages = std::make_shared<Pages>();
     QJsonObject kept;
     int skipped = 0;
@@ -222,10 +222,10 @@ QFuture<std::shared_ptr<Page>> startReading(QByteArray bytes, const PullPlan &pl
 }
 
 // A page answered with another status than 200.
-SyncEngine::PullOutcome refused(const PullPlan &plan, int status)
+SyncEngine::StepResult refused(const PullPlan &plan, int status)
 {
     if (plan.otherSuccessSkips)
-        return SyncEngine::PullOutcome{};
+        return SyncEngine::StepResult{};
     return failed(QStringLiteral("Gagal menarik data %1 (HTTP %2).").arg(plan.label).arg(status));
 }
 
@@ -264,7 +264,7 @@ Step take(Fetched &into, std::shared_ptr<Page> page, qint64 number, const PullPl
 QCoro::Task<Fetched> fetchPull(PullPlan plan)
 {
     Fetched fetched;
-    const SyncEngine::PullOutcome invalid =
+    const SyncEngine::StepResult invalid =
         failed(QStringLiteral("Gagal menarik data %1: respon server tidak valid.").arg(plan.label));
     std::exception_ptr error;
     try {
@@ -339,18 +339,31 @@ QCoro::Task<Fetched> fetchPull(PullPlan plan)
     co_return fetched;
 }
 
-QCoro::Task<SyncEngine::PullOutcome> writePull(PullPlan plan, Fetched fetched)
+QCoro::Task<SyncEngine::StepResult> writePull(PullPlan plan, Fetched fetched)
 {
     if (fetched.final)
         co_return *fetched.final;
-    SyncEngine::PullOutcome outcome;
+    SyncEngine::StepResult outcome;
     outcome.kept = fetched.kept;
     if (fetched.skipped > 0)
         qWarning().noquote() << "[SyncEngine]" << fetched.skipped << "item(s) of" << plan.label << "skipped";
     const std::shared_ptr<Pages> pages = std::move(fetched.pages);
     qsizetype converted = 0;
-    for (const auto &page : std::as_const(*pages))
+    qsizetype listed = 0;
+    qsizetype read = 0;
+    for (const auto &page : std::as_const(*pages)) {
         converted += page->items.size() + page->sideItems.size();
+        listed += page->listSize;
+        read += page->items.size();
+    }
+    // Skipping a bad item is fine; a list of which not one item could be
+    // read is an answer the program does not understand, not an empty one.
+    if (listed > 0 && read == 0) {
+        qWarning().noquote() << "[SyncEngine] none of" << listed << "item(s) of" << plan.label << "could be read";
+        co_return failed(QStringLiteral("Gagal menarik data %1: tidak satu pun dari %2 data di server dapat dibaca.")
+                             .arg(plan.label)
+                             .arg(listed));
+    }
     if (converted == 0)
         co_return outcome;
 
@@ -389,7 +402,7 @@ QCoro::Task<SyncEngine::PullOutcome> writePull(PullPlan plan, Fetched fetched)
     co_return outcome;
 }
 
-QCoro::Task<SyncEngine::PullOutcome> runPull(PullPlan plan)
+QCoro::Task<SyncEngine::StepResult> runPull(PullPlan plan)
 {
     Fetched fetched = co_await fetchPull(plan);
     co_return co_await writePull(std::move(plan), std::move(fetched));
@@ -474,10 +487,10 @@ PullPlan schedulesPlan()
 // it writes (the writes keep their order). Stops after the first pull whose
 // failure ends the run, or, with `stopAtFailure`, after any failure. The
 // first pull's fetch may already be under way.
-QCoro::Task<QList<SyncEngine::PullOutcome>> runPulls(QList<PullPlan> plans, bool stopAtFailure,
+QCoro::Task<QList<SyncEngine::StepResult>> runPulls(QList<PullPlan> plans, bool stopAtFailure,
                                                      std::optional<QCoro::Task<Fetched>> ahead)
 {
-    QList<SyncEngine::PullOutcome> outcomes;
+    QList<SyncEngine::StepResult> outcomes;
     if (plans.isEmpty())
         co_return outcomes;
     if (!ahead)
@@ -489,7 +502,7 @@ QCoro::Task<QList<SyncEngine::PullOutcome>> runPulls(QList<PullPlan> plans, bool
         const bool endsHere = fetchFailed && (stopAtFailure || fetched.final->endsRun);
         if (!endsHere && i + 1 < plans.size())
             ahead.emplace(fetchPull(plans[i + 1]));
-        SyncEngine::PullOutcome outcome = co_await writePull(plans[i], std::move(fetched));
+        SyncEngine::StepResult outcome = co_await writePull(plans[i], std::move(fetched));
         outcomes.append(outcome);
         if (outcome.failure && (stopAtFailure || outcome.endsRun)) {
             // A fetch already under way is finished, and its pages dropped.
@@ -509,49 +522,49 @@ QList<PullPlan> registersOfRun()
 
 } // namespace
 
-QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullStudentsOutcome()
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pullStudentsOutcome()
 {
     PullPlan s = studentsPlan();
     co_return co_await runPull(std::move(s));
 }
 
-QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullEmployeesOutcome()
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pullEmployeesOutcome()
 {
     PullPlan s = employeesPlan();
     co_return co_await runPull(std::move(s));
 }
 
-QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullClassesOutcome()
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pullClassesOutcome()
 {
     PullPlan s = classesPlan();
     co_return co_await runPull(std::move(s));
 }
 
-QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullAcademicYearsOutcome()
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pullAcademicYearsOutcome()
 {
     PullPlan s = academicYearsPlan();
     co_return co_await runPull(std::move(s));
 }
 
-QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSubjectsOutcome()
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pullSubjectsOutcome()
 {
     PullPlan s = subjectsPlan();
     co_return co_await runPull(std::move(s));
 }
 
-QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullScheduleCategoriesOutcome()
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pullScheduleCategoriesOutcome()
 {
     PullPlan s = scheduleCategoriesPlan();
     co_return co_await runPull(std::move(s));
 }
 
-QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulePeriodsOutcome()
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pullSchedulePeriodsOutcome()
 {
     PullPlan s = schedulePeriodsPlan();
     co_return co_await runPull(std::move(s));
 }
 
-QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchedulesOutcome()
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pullSchedulesOutcome()
 {
     PullPlan s = schedulesPlan();
     co_return co_await runPull(std::move(s));
@@ -570,7 +583,7 @@ std::shared_ptr<SyncEngine::RegisterFetch> SyncEngine::startRegistersOfRun()
     return started;
 }
 
-QCoro::Task<QList<SyncEngine::PullOutcome>> SyncEngine::pullRegistersOfRun(std::shared_ptr<RegisterFetch> started)
+QCoro::Task<QList<SyncEngine::StepResult>> SyncEngine::pullRegistersOfRun(std::shared_ptr<RegisterFetch> started)
 {
     std::optional<QCoro::Task<Fetched>> first = std::move(started->first);
     QList<PullPlan> plans = std::move(started->plans);
@@ -605,7 +618,7 @@ QCoro::Task<SyncEngine::AcademicReload> SyncEngine::pullAcademicReload()
     QList<PullPlan> plans{classes, lenient(academicYearsPlan(), false), lenient(subjectsPlan(), true), lessons};
     const qsizetype wanted = plans.size();
     std::optional<QCoro::Task<Fetched>> notStarted;
-    const QList<PullOutcome> outcomes = co_await runPulls(std::move(plans), true, std::move(notStarted));
+    const QList<StepResult> outcomes = co_await runPulls(std::move(plans), true, std::move(notStarted));
 
     AcademicReload reload;
     if (!outcomes.isEmpty())
@@ -614,7 +627,7 @@ QCoro::Task<SyncEngine::AcademicReload> SyncEngine::pullAcademicReload()
     co_return reload;
 }
 
-QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pullSchoolSettingsOutcome()
 {
     std::exception_ptr error;
     try {
@@ -636,7 +649,7 @@ QCoro::Task<SyncEngine::PullOutcome> SyncEngine::pullSchoolSettingsOutcome()
             sync_store::replaceSchoolProfile(txn, profile);
         };
         co_await db->transaction<void>(std::move(write));
-        PullOutcome outcome;
+        StepResult outcome;
         outcome.count = 1;
         co_return outcome;
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "core/support/error_text.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_conversions.h"
+#include "core/network/api_error.h"
 #include "core/network/api_http.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_store.h"
@@ -145,8 +146,25 @@ QCoro::Task<> sendRow(Database *db, Row row)
     if (!serverId) {
         Row sent{{QStringLiteral("push_sent_at"), dates::changeStamp()}};
         co_await markRow(db, localId, sent);
-        const api_http::Answer answer = co_await api_http::post(QStringLiteral("/students"), push.body);
-        serverId = createdId(answer);
+        std::optional<api_http::Answer> answer;
+        std::exception_ptr refusal;
+        try {
+            answer = co_await api_http::post(QStringLiteral("/students"), push.body);
+        } catch (const ApiError &e) {
+            const int status = e.statusCode().value_or(0);
+            if (status < 400 || status >= 500)
+                throw;
+            refusal = std::current_exception();
+        }
+        if (refusal) {
+            // A refused create stored nothing: without its mark the next
+            // push creates it again instead of linking to whichever student
+            // holds the number now (the one the refusal was about).
+            Row notSent{{QStringLiteral("push_sent_at"), QVariant()}};
+            co_await markRow(db, localId, notSent);
+            std::rethrow_exception(refusal);
+        }
+        serverId = createdId(*answer);
         if (!serverId)
             throw Unacknowledged{QStringLiteral("jawaban server untuk %1 tidak dapat dibaca").arg(name)};
     } else {
@@ -166,17 +184,20 @@ QCoro::Task<> sendRow(Database *db, Row row)
 
 QCoro::Task<SyncResult> SyncEngine::pushPendingStudents()
 {
-    co_return (co_await pushStudentsStep()).result;
+    const StepResult step = co_await pushStudentsStep();
+    if (step.failure)
+        co_return step.failure->withPushed(step.count);
+    co_return SyncResult::ok(step.message).withPushed(step.count);
 }
 
-QCoro::Task<SyncEngine::StepOutcome> SyncEngine::pushStudentsStep()
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pushStudentsStep()
 {
-    StepOutcome outcome;
+    StepResult outcome;
     try {
         Database *db = co_await LocalDatabase::database();
         const Rows rows = co_await sync_store::pendingRows(db, kStudents);
         if (rows.isEmpty()) {
-            outcome.result = SyncResult::ok(QStringLiteral("Tidak ada data siswa pending."));
+            outcome.message = QStringLiteral("Tidak ada data siswa pending.");
             co_return outcome;
         }
 
@@ -206,22 +227,23 @@ QCoro::Task<SyncEngine::StepOutcome> SyncEngine::pushStudentsStep()
             qWarning().noquote() << "[SyncEngine] student" << localId << "not sent:" << reason.text;
             if (reason.unreachable || reason.needsRelogin) {
                 // Every other row would wait for the same silence.
-                outcome.result = pushFailure(int(rows.size()) - count, reason.text, count, reason.needsRelogin);
+                outcome.count = count;
+                outcome.failure = pushFailure(int(rows.size()) - count, reason.text, count, reason.needsRelogin);
                 outcome.endsRun = true;
                 co_return outcome;
             }
             fail(reason.text);
         }
+        outcome.count = count;
         if (failed > 0) {
-            outcome.result = pushFailure(failed, firstReason, count);
+            outcome.failure = pushFailure(failed, firstReason, count);
             co_return outcome;
         }
-        outcome.result =
-            SyncResult::ok(QStringLiteral("Kirim data siswa pending berhasil (%1 siswa).").arg(count)).withPushed(count);
+        outcome.message = QStringLiteral("Kirim data siswa pending berhasil (%1 siswa).").arg(count);
     } catch (const std::exception &e) {
-        outcome.result = SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: ") + errorText(e));
+        outcome.failure = SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: ") + errorText(e));
     } catch (...) {
-        outcome.result = SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: kesalahan tidak dikenal"));
+        outcome.failure = SyncResult::failure(QStringLiteral("Gagal kirim siswa pending: kesalahan tidak dikenal"));
     }
     co_return outcome;
 }

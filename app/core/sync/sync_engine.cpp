@@ -123,80 +123,48 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
         if (!result.success() && !firstFailure)
             firstFailure = result;
     };
-    // A thrown failure of a step: ends the run, or fails only that step.
-    const auto failStep = [&](const std::exception_ptr &error, const QString &prefix) {
-        const api_http::Reason reason = api_http::describeFailure(error);
-        if (reason.unreachable || reason.needsRelogin)
-            runEnd = failureOf(reason.text, reason.needsRelogin);
-        else
-            note(SyncResult::failure(prefix + reason.text));
+    // Every step ends in one StepResult: its count, or its failure and
+    // whether that failure ends the run.
+    const auto take = [&](const StepResult &step, int &total) {
+        total += step.count;
+        if (step.endsRun && step.failure)
+            runEnd = step.failure;
+        else if (step.failure)
+            note(*step.failure);
     };
 
-    std::exception_ptr error;
     try {
-        error = nullptr;
-        try {
-            const SyncResult letters = co_await pushPendingLetters();
-            pushed += letters.pushed();
-            note(letters);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error)
-            failStep(error, QStringLiteral("Gagal mengirim data pending: "));
+        const StepResult letterPush = co_await pushLettersStep();
+        take(letterPush, pushed);
 
         if (!runEnd) {
-            const StepOutcome students = co_await pushStudentsStep();
-            pushed += students.result.pushed();
-            if (students.endsRun)
-                runEnd = failureOf(students.result.message(), students.result.needsRelogin());
-            else
-                note(students.result);
+            const StepResult students = co_await pushStudentsStep();
+            take(students, pushed);
         }
 
         std::shared_ptr<RegisterFetch> registers;
         if (!runEnd) {
-            error = nullptr;
-            try {
-                const LetterAnswer letters = co_await fetchUpdates();
-                if (letters.failure) {
-                    note(*letters.failure);
-                } else {
-                    // The server has answered, so the registers it holds
-                    // after the pushes are fetched while the letters are written.
-                    registers = startRegistersOfRun();
-                    const SyncResult updates = co_await writeUpdates(letters.parsed);
-                    pulled += updates.pulled();
-                    note(updates);
-                }
-            } catch (...) {
-                error = std::current_exception();
-            }
-            if (error)
-                failStep(error, QStringLiteral("Gagal menarik data surat: "));
+            // The registers the server holds after the pushes are fetched
+            // while the letters are written, once the server has answered.
+            std::function<void()> answered = [&registers, this] { registers = startRegistersOfRun(); };
+            const StepResult letters = co_await pullLettersStep(std::move(answered));
+            take(letters, pulled);
         }
         if (!runEnd && !registers)
             registers = startRegistersOfRun();
 
-        const auto count = [&](const PullOutcome &outcome) {
-            pulled += outcome.count;
-            if (outcome.endsRun && outcome.failure)
-                runEnd = outcome.failure;
-            else if (outcome.failure)
-                note(*outcome.failure);
-        };
         if (registers && !runEnd) {
-            const QList<PullOutcome> outcomes = co_await pullRegistersOfRun(registers);
-            for (const PullOutcome &outcome : outcomes)
-                count(outcome);
+            const QList<StepResult> outcomes = co_await pullRegistersOfRun(registers);
+            for (const StepResult &outcome : outcomes)
+                take(outcome, pulled);
         } else if (registers) {
             co_await dropRegistersOfRun(registers);
         }
         // The settings pull writes the profile; it counts as no record.
         if (!runEnd) {
-            PullOutcome settings = co_await pullSchoolSettingsOutcome();
+            StepResult settings = co_await pullSchoolSettingsOutcome();
             settings.count = 0;
-            count(settings);
+            take(settings, pulled);
         }
     } catch (...) {
         runEnd = SyncResult::failure(api_http::describeFailure(std::current_exception()).text);
@@ -226,6 +194,60 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
     co_return SyncResult::ok(QStringLiteral("Sinkronisasi berhasil: %1 data ditarik, %2 dikirim.").arg(pulled).arg(pushed))
         .withPulled(pulled)
         .withPushed(pushed);
+}
+
+namespace {
+
+// A thrown failure of a step: it ends the run when the server is out of
+// reach or refused the token, else it fails only that step.
+SyncEngine::StepResult thrownStep(const std::exception_ptr &error, const QString &prefix)
+{
+    const api_http::Reason reason = api_http::describeFailure(error);
+    SyncEngine::StepResult step;
+    step.endsRun = reason.unreachable || reason.needsRelogin;
+    step.failure = step.endsRun ? failureOf(reason.text, reason.needsRelogin) : SyncResult::failure(prefix + reason.text);
+    return step;
+}
+
+SyncEngine::StepResult stepOf(const SyncResult &result, int count)
+{
+    SyncEngine::StepResult step;
+    step.count = count;
+    if (result.success())
+        step.message = result.message();
+    else
+        step.failure = result;
+    return step;
+}
+
+} // namespace
+
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pushLettersStep()
+{
+    std::exception_ptr error;
+    try {
+        const SyncResult letters = co_await pushPendingLetters();
+        co_return stepOf(letters, letters.pushed());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return thrownStep(error, QStringLiteral("Gagal mengirim data pending: "));
+}
+
+QCoro::Task<SyncEngine::StepResult> SyncEngine::pullLettersStep(std::function<void()> answered)
+{
+    std::exception_ptr error;
+    try {
+        const LetterAnswer letters = co_await fetchUpdates();
+        if (letters.failure)
+            co_return stepOf(*letters.failure, 0);
+        answered();
+        const SyncResult updates = co_await writeUpdates(letters.parsed);
+        co_return stepOf(updates, updates.pulled());
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return thrownStep(error, QStringLiteral("Gagal menarik data surat: "));
 }
 
 QCoro::Task<SyncResult> SyncEngine::pushPendingLetters()
@@ -368,11 +390,12 @@ QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> pa
 
     // Everything is read and converted before the first write.
     const QString now = dates::changeStamp();
-    std::optional<Row> school;
-    // A school object that names no school would put placeholders over the profile.
+    std::optional<QVariantMap> school;
+    // A school object that names no school would put placeholders over the
+    // profile; one that does carries only some fields, merged over the rest.
     if (body.value(QLatin1String("school")).isObject()
         && sync_json::namesASchool(body.value(QLatin1String("school")).toObject()))
-        school = sync_conversions::schoolRow(body.value(QLatin1String("school")).toObject().toVariantMap());
+        school = body.value(QLatin1String("school")).toObject().toVariantMap();
 
     std::optional<Row> numbering;
     const QJsonValue numberingValue = body.value(QLatin1String("numbering"));
@@ -403,7 +426,7 @@ QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> pa
         }
         *parsed = QJsonObject();
         if (school)
-            sync_store::replaceSchoolProfile(txn, *school);
+            sync_store::mergeSchoolProfile(txn, *school);
         if (numbering)
             sync_store::replaceNumbering(txn, *numbering);
         int written = 0;

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,15 +50,25 @@ public:
     // Replaces the HTML templates from the best source; the number written.
     // Never throws; a second call while one runs waits for it.
     QCoro::Task<int> pullHtmlTemplates();
-
-    // A pull inside a run: the count, or why it failed (the public pulls
-    // above give only the count).
-    struct PullOutcome
+    // The same pull, telling where the templates came from: the server's
+    // list, or (when the server failed or sent too few) the bundled ones.
+    struct TemplatePull
     {
-        int count = 0;
-        std::optional<SyncResult> failure;
-        bool endsRun = false; // the server could not be reached
-        QJsonObject kept;     // top-level answer values a pull was asked to keep
+        int written = 0;
+        bool fromServer = false;
+        QString serverProblem; // why the server's list was not used
+    };
+    QCoro::Task<TemplatePull> pullHtmlTemplatesReport();
+
+    // One step of a run, a push or a pull: what it moved, or why it failed
+    // (the public pulls above give only the count).
+    struct StepResult
+    {
+        int count = 0;                     // rows written, or records the server acknowledged
+        std::optional<SyncResult> failure; // why the step did not do its job
+        bool endsRun = false;              // the server could not be reached, or refused the token
+        QJsonObject kept;                  // top-level answer values a pull was asked to keep
+        QString message;                   // a successful step's own text
     };
 
     // The academic holder's reload: classes, school years with their
@@ -76,24 +87,20 @@ public:
 private:
     SyncEngine() = default;
 
-    // A push inside a run: its result, and whether the server was out of
-    // reach (which ends the run).
-    struct StepOutcome
-    {
-        SyncResult result;
-        bool endsRun = false;
-    };
-    QCoro::Task<StepOutcome> pushStudentsStep();
+    QCoro::Task<StepResult> pushLettersStep();
+    QCoro::Task<StepResult> pushStudentsStep();
+    // `answered` runs once the server's letters are read, before they are written.
+    QCoro::Task<StepResult> pullLettersStep(std::function<void()> answered);
 
-    QCoro::Task<PullOutcome> pullStudentsOutcome();
-    QCoro::Task<PullOutcome> pullEmployeesOutcome();
-    QCoro::Task<PullOutcome> pullClassesOutcome();
-    QCoro::Task<PullOutcome> pullAcademicYearsOutcome();
-    QCoro::Task<PullOutcome> pullSubjectsOutcome();
-    QCoro::Task<PullOutcome> pullScheduleCategoriesOutcome();
-    QCoro::Task<PullOutcome> pullSchedulePeriodsOutcome();
-    QCoro::Task<PullOutcome> pullSchedulesOutcome();
-    QCoro::Task<PullOutcome> pullSchoolSettingsOutcome();
+    QCoro::Task<StepResult> pullStudentsOutcome();
+    QCoro::Task<StepResult> pullEmployeesOutcome();
+    QCoro::Task<StepResult> pullClassesOutcome();
+    QCoro::Task<StepResult> pullAcademicYearsOutcome();
+    QCoro::Task<StepResult> pullSubjectsOutcome();
+    QCoro::Task<StepResult> pullScheduleCategoriesOutcome();
+    QCoro::Task<StepResult> pullSchedulePeriodsOutcome();
+    QCoro::Task<StepResult> pullSchedulesOutcome();
+    QCoro::Task<StepResult> pullSchoolSettingsOutcome();
     // The letters' answer, read, before anything is written.
     struct LetterAnswer
     {
@@ -109,7 +116,7 @@ private:
     // with the pull. A run that ends before drops the fetch.
     struct RegisterFetch;
     std::shared_ptr<RegisterFetch> startRegistersOfRun();
-    QCoro::Task<QList<PullOutcome>> pullRegistersOfRun(std::shared_ptr<RegisterFetch> started);
+    QCoro::Task<QList<StepResult>> pullRegistersOfRun(std::shared_ptr<RegisterFetch> started);
     QCoro::Task<> dropRegistersOfRun(std::shared_ptr<RegisterFetch> started);
 };
 

@@ -1,6 +1,9 @@
 #include "core/sync/sync_store.h"
 
 #include "core/database/tables.h"
+#include "models/school_model.h"
+
+#include <algorithm>
 
 namespace velto::sync_store {
 
@@ -30,6 +33,60 @@ void replaceSchoolProfile(Transaction &txn, Row profile)
     profile.insert(QStringLiteral("id"), first.value_or(1));
     txn.remove(tables::schoolProfiles);
     txn.insert(tables::schoolProfiles, profile, ConflictAlgorithm::Replace);
+}
+
+void mergeSchoolProfile(Transaction &txn, const QVariantMap &school)
+{
+    // Each column and the answer keys it is read from.
+    static const QList<QPair<QString, QStringList>> sources = {
+        {QStringLiteral("name"), {QStringLiteral("name"), QStringLiteral("school_name")}},
+        {QStringLiteral("school_code"), {QStringLiteral("school_code"), QStringLiteral("npsn")}},
+        {QStringLiteral("acronym"), {QStringLiteral("acronym"), QStringLiteral("school_abbreviation")}},
+        {QStringLiteral("subdomain"), {QStringLiteral("subdomain"), QStringLiteral("school_slug")}},
+        {QStringLiteral("custom_domain"), {QStringLiteral("custom_domain")}},
+        {QStringLiteral("level"), {QStringLiteral("level")}},
+        {QStringLiteral("status_lembaga"), {QStringLiteral("status_lembaga"), QStringLiteral("status")}},
+        {QStringLiteral("established_year"), {QStringLiteral("established_year")}},
+        {QStringLiteral("tagline"), {QStringLiteral("tagline"), QStringLiteral("school_tagline"), QStringLiteral("motto")}},
+        {QStringLiteral("address"), {QStringLiteral("address")}},
+        {QStringLiteral("village"), {QStringLiteral("village")}},
+        {QStringLiteral("district"), {QStringLiteral("district")}},
+        {QStringLiteral("state"), {QStringLiteral("state"), QStringLiteral("city")}},
+        {QStringLiteral("province"), {QStringLiteral("province")}},
+        {QStringLiteral("phone"), {QStringLiteral("phone")}},
+        {QStringLiteral("email"), {QStringLiteral("email")}},
+        {QStringLiteral("website"), {QStringLiteral("website")}},
+        {QStringLiteral("logo_url"), {QStringLiteral("logo_url")}},
+        {QStringLiteral("regency_logo_url"), {QStringLiteral("regency_logo_url")}},
+        {QStringLiteral("favicon_url"), {QStringLiteral("favicon_url")}},
+        {QStringLiteral("kop_line1"), {QStringLiteral("kop_line1"), QStringLiteral("letter_header")}},
+        {QStringLiteral("kop_line2"), {QStringLiteral("kop_line2")}},
+        {QStringLiteral("principal_name"), {QStringLiteral("principal_name"), QStringLiteral("headmaster_name")}},
+        {QStringLiteral("principal_nip"), {QStringLiteral("principal_nip"), QStringLiteral("headmaster_nip")}},
+        {QStringLiteral("api_token"), {QStringLiteral("api_token")}},
+    };
+    const Row converted = SchoolModel::fromMap(school).toMap();
+    QueryOptions firstRow;
+    firstRow.orderBy = QStringLiteral("id");
+    firstRow.limit = 1;
+    const Rows stored = txn.query(tables::schoolProfiles, firstRow);
+    if (stored.isEmpty()) {
+        replaceSchoolProfile(txn, converted);
+        return;
+    }
+    const QVariant id = stored.first().value(QStringLiteral("id"));
+    Row changes;
+    for (const auto &[column, keys] : sources) {
+        const bool carried = std::any_of(keys.begin(), keys.end(), [&school](const QString &key) {
+            const QVariant v = school.value(key);
+            return !isNull(v) && !(v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+        });
+        if (carried)
+            changes.insert(column, converted.value(column));
+    }
+    if (!changes.isEmpty())
+        txn.update(tables::schoolProfiles, changes, QStringLiteral("id = ?"), {id});
+    txn.remove(tables::schoolProfiles, QStringLiteral("id != ?"), {id});
 }
 
 void replaceNumbering(Transaction &txn, Row numbering)

@@ -15,6 +15,11 @@ namespace velto::sync_store {
 // row (else 1), and no second profile row remains.
 void replaceSchoolProfile(Transaction &txn, Row profile);
 
+// Writes over the stored school profile only the fields `school` (an
+// answer's school object) carries with a value; every other column keeps
+// what it holds. Without a stored profile the whole row is written.
+void mergeSchoolProfile(Transaction &txn, const QVariantMap &school);
+
 // Replaces the numbering settings with one row. A leased offline block with
 // numbers left stays, with the local last number; a used-up one is dropped.
 void replaceNumbering(Transaction &txn, Row numbering);

@@ -20,9 +20,17 @@ AsyncGate &templateGate()
     return gate;
 }
 
-QCoro::Task<QList<QVariantMap>> serverTemplates()
+struct ServerList
 {
     QList<QVariantMap> templates;
+    QString problem; // empty when the server gave a readable list
+};
+
+QCoro::Task<ServerList> serverTemplates()
+{
+    ServerList list;
+    QList<QVariantMap> &templates = list.templates;
+    std::exception_ptr error;
     try {
         QVariantMap query;
         query.insert(QStringLiteral("format"), QStringLiteral("html"));
@@ -34,13 +42,19 @@ QCoro::Task<QList<QVariantMap>> serverTemplates()
                 if (item.isObject())
                     templates.append(item.toObject().toVariantMap());
             }
+            if (templates.size() < template_sources::kEnoughTemplates)
+                list.problem = QStringLiteral("server hanya mengirim %1 template").arg(templates.size());
+        } else {
+            list.problem = QStringLiteral("respon server tidak valid (HTTP %1)").arg(answer.status);
         }
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "[SyncEngine] server templates unavailable:" << e.what();
     } catch (...) {
-        qDebug().noquote() << "[SyncEngine] server templates unavailable";
+        error = std::current_exception();
     }
-    co_return templates;
+    if (error) {
+        list.problem = api_http::describeFailure(error).text;
+        qDebug().noquote() << "[SyncEngine] server templates unavailable:" << list.problem;
+    }
+    co_return list;
 }
 
 // The manifests shipped with the program, after the server's list.
@@ -77,13 +91,22 @@ QList<QVariantMap> withLocalManifests(QList<QVariantMap> candidate)
 
 QCoro::Task<int> SyncEngine::pullHtmlTemplates()
 {
+    co_return (co_await pullHtmlTemplatesReport()).written;
+}
+
+QCoro::Task<SyncEngine::TemplatePull> SyncEngine::pullHtmlTemplatesReport()
+{
     // Pulls take turns, so one never deletes the rows another just wrote.
     AsyncGate &gate = templateGate();
     co_await gate.acquire();
-    int written = 0;
+    TemplatePull report;
+    int &written = report.written;
     try {
         Database *db = co_await LocalDatabase::database();
-        const QList<QVariantMap> templates = withLocalManifests(co_await serverTemplates());
+        const ServerList server = co_await serverTemplates();
+        report.fromServer = server.problem.isEmpty();
+        report.serverProblem = server.problem;
+        const QList<QVariantMap> templates = withLocalManifests(server.templates);
         if (!templates.isEmpty()) {
             QList<Row> rows;
             for (const QVariantMap &item : templates) {
@@ -112,7 +135,7 @@ QCoro::Task<int> SyncEngine::pullHtmlTemplates()
         written = 0;
     }
     gate.release();
-    co_return written;
+    co_return report;
 }
 
 } // namespace velto

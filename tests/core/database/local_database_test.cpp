@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QMap>
+#include <QSysInfo>
 #include <QSet>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -420,6 +422,42 @@ TEST_F(LocalDatabaseTest, BrokenFileFailsTheOpenAndKeepsTheFile)
             EXPECT_EQ(file.readAll(), garbage);
         }
     }
+}
+
+// Two programs on one profile waited on each other's write locks until
+// "database is locked"; the second one must not open the file at all.
+TEST_F(LocalDatabaseTest, ASecondProgramOnTheProfileDoesNotOpenTheDatabase)
+{
+    QDir().mkpath(LocalDatabase::databaseFolder());
+    const QString lockPath = QDir(LocalDatabase::databaseFolder()).filePath("velto_desktop.lock");
+    {
+        // The other program: a live process holds the profile's lock.
+        QLockFile other(lockPath);
+        ASSERT_TRUE(other.tryLock(0));
+        EXPECT_FALSE(LocalDatabase::claimProfile());
+        try {
+            open();
+            ADD_FAILURE() << "the database opened beside another program";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), LocalDatabase::profileInUseMessage());
+        }
+        EXPECT_FALSE(QFileInfo::exists(dbPath()));
+    }
+
+    // Once it is gone the profile is ours, and stays ours while we run.
+    Database *db = open();
+    await(db->execute("INSERT INTO app_settings (key, value) VALUES ('a', 'b')"));
+    QLockFile late(lockPath);
+    EXPECT_FALSE(late.tryLock(0));
+
+    // A lock left by a program that crashed is taken over.
+    LocalDatabase::resetForTests();
+    QFile stale(lockPath);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stale.write("2147483600\nvelto_desktop\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    stale.close();
+    EXPECT_TRUE(LocalDatabase::claimProfile());
+    EXPECT_EQ(await(open()->firstIntValue("SELECT COUNT(*) FROM app_settings WHERE key = 'a'")), 1);
 }
 
 TEST(LocalDatabasePath, FollowsTheEnvironmentRules)

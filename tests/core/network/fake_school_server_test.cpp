@@ -106,4 +106,25 @@ TEST_F(FakeSchoolServerTest, AHandlerMayChangeTheServerWhileItRuns)
     EXPECT_EQ(server.records("students").size(), 1);
 }
 
+TEST_F(FakeSchoolServerTest, WaitAnsweredFollowsRequestsStartedWithoutWaiting)
+{
+    server.setRequireAuth(false);
+    server.script("GET", "/classes", FakeReply::delayed(150));
+    // Started, not awaited: the wait runs the event loop the client needs.
+    auto first = client->get("/classes");
+    auto second = client->get("/classes");
+    EXPECT_EQ(server.answeredCount("GET", "/classes"), 0);
+    EXPECT_TRUE(server.waitAnswered("GET", "/classes", 2));
+    EXPECT_EQ(server.answeredCount("GET", "/classes"), 2);
+    EXPECT_FALSE(server.waitAnswered("GET", "/students", 1, 100));
+
+    // A dropped connection counts as answered; the record was stored.
+    server.scriptNext("POST", "/students", FakeReply::storedThenDropped());
+    auto dropped = client->post("/students", QJsonObject{{"name", "Dewi"}, {"gender", "P"}});
+    EXPECT_TRUE(server.waitAnswered("POST", "/students"));
+    EXPECT_EQ(server.records("students").size(), 1);
+    server.clearLog();
+    EXPECT_EQ(server.answeredCount("*", "/classes"), 0);
+}
+
 } // namespace

@@ -303,3 +303,75 @@ TEST(SyncFailureReason, A401InTheServerAddressIsNoRefusal)
 }
 
 } // namespace
+
+// A proxy that gives up after the server committed: the change is stored,
+// the connection closes with no answer. The client must fail (as out of
+// reach) and never send the change a second time.
+TEST_F(HttpClientTest, AChangeWhoseConnectionDropsIsSentOnce)
+{
+    const qint64 id = server.addRecord("students", {{"name", "Ahmad"}, {"gender", "L"}}).value("id").toInteger();
+    const QString one = QString("/students/%1").arg(id);
+    const qint64 category = server.addRecord("schedule_categories", {{"name", "Reguler"}, {"is_active", true}})
+                                .value("id")
+                                .toInteger();
+    const QString toggle = QString("/schedule-categories/%1/toggle-status").arg(category);
+    struct Case
+    {
+        const char *method;
+        QString path;
+        QString route;
+        QJsonValue body;
+    };
+    const Case cases[] = {
+        {"POST", "/students", "/students", QJsonObject{{"name", "Budi"}, {"gender", "L"}}},
+        {"PUT", one, "/students/{id}", QJsonObject{{"name", "Ahmad Fauzan"}}},
+        {"PATCH", toggle, "/schedule-categories/{id}/toggle-status", QJsonValue(QJsonValue::Undefined)},
+        {"DELETE", one, "/students/{id}", QJsonValue(QJsonValue::Undefined)},
+    };
+    auto client = plainClient(server.baseUrl());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.method);
+        server.clearLog();
+        server.scriptNext(c.method, c.route, FakeReply::storedThenDropped());
+        RequestOptions options;
+        options.body = c.body;
+        ApiError dropped = failureOf(client->request(c.method, c.path, options));
+        EXPECT_EQ(dropped.kind(), ApiErrorKind::ConnectionError);
+        EXPECT_FALSE(dropped.hasResponse());
+        EXPECT_TRUE(dropped.message().contains("terputus")) << dropped.message().toStdString();
+        // Give a late second copy time to arrive before counting.
+        server.waitAnswered(c.method, c.path, 2, 300);
+        EXPECT_EQ(server.count(c.method, c.path), 1);
+    }
+    int budis = 0;
+    for (const QJsonValue &s : server.records("students"))
+        budis += s.toObject().value("name").toString() == "Budi";
+    EXPECT_EQ(budis, 1);
+    // Toggled once, not back again by a second copy.
+    EXPECT_FALSE(server.record("schedule_categories", category)->value("is_active").toBool());
+
+    // A read may be asked again; the next change on a fresh connection works.
+    EXPECT_EQ(await(client->post("/students", QJsonObject{{"name", "Citra"}, {"gender", "P"}})).statusCode, 201);
+}
+
+// A server that answers one byte every so often keeps resetting the idle
+// limit; the whole request still ends at its own limit.
+TEST_F(HttpClientTest, ASlowDripEndsAtTheWholeRequestLimit)
+{
+    server.script("GET", "/ping", FakeReply::dripped(100));
+    HttpClient::Config config{server.baseUrl(), 2000, 400, {}, 900};
+    auto client = HttpClient::create(config);
+    QElapsedTimer watch;
+    watch.start();
+    ApiError slow = failureOf(client->get("/ping"));
+    EXPECT_EQ(slow.kind(), ApiErrorKind::ReceiveTimeout);
+    EXPECT_TRUE(slow.message().contains("menyelesaikan jawaban dalam 0.9 detik")) << slow.message().toStdString();
+    EXPECT_GE(watch.elapsed(), 850);
+    EXPECT_LT(watch.elapsed(), 2500);
+
+    // Without the whole-request limit the same drip finishes (the idle limit alone holds).
+    server.clearScripts();
+    server.script("GET", "/ping", FakeReply::dripped(20));
+    config.totalTimeoutMs = 0;
+    EXPECT_EQ(await(HttpClient::create(config)->get("/ping")).statusCode, 200);
+}

@@ -61,6 +61,39 @@ TEST_F(RegisterPullTest, UnconvertibleItemsAreSkippedAndTheRestLand)
     EXPECT_EQ(countRows("employees", "name = 'Bu Sri'"), 1);
 }
 
+// A list of which no item could be read is not an empty register: the run
+// fails and names the register, and the local rows stay.
+TEST_F(RegisterPullTest, AListWithNoReadableItemFailsTheRunNamingItsRegister)
+{
+    struct Case
+    {
+        const char *collection;
+        QJsonArray items;
+        const char *table;
+        QString named;
+    };
+    QJsonObject textId = serverStudent(2, "Id Teks");
+    textId.insert("id", "dua");
+    const Case cases[] = {
+        {"students", QJsonArray{textId, QJsonValue("teks"), QJsonObject{{"name", "Tanpa id"}}}, "students", "data siswa: tidak satu pun dari 3"},
+        {"employees", QJsonArray{QJsonObject{{"id", 3}, {"name", "Pegawai"}, {"user", "bukan objek"}}}, "employees", "data pegawai: tidak satu pun dari 1"},
+        {"classes", QJsonArray{42, QJsonValue::Null}, "academic_classes", "data kelas: tidak satu pun dari 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.collection);
+        server->setRecords(c.collection, c.items);
+        const qint64 before = countRows(c.table);
+        const SyncResult result = await(SyncEngine::instance().runFullSync());
+        EXPECT_FALSE(result.success());
+        EXPECT_TRUE(result.message().contains(c.named)) << result.message().toStdString();
+        EXPECT_EQ(countRows(c.table), before);
+        server->setRecords(c.collection, QJsonArray{});
+    }
+    // One readable item among bad ones: the pull stands.
+    server->setRecords("students", QJsonArray{textId, serverStudent(4, "Budi")});
+    EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 1);
+}
+
 TEST_F(RegisterPullTest, FailedLaterPageWritesNothing)
 {
     QJsonArray students;

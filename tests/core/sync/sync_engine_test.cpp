@@ -215,6 +215,61 @@ TEST_F(SyncEngineTest, StudentNotStoredFailsThePushAndStaysPending)
     }
 }
 
+// A create the server refused stored nothing: the next run sends it again
+// with its reason, and never links it to the other student holding the NISN.
+TEST_F(SyncEngineTest, ARefusedCreateIsSentAgainNotLinkedToAnotherStudent)
+{
+    QJsonObject other = serverStudent(300, "Pemilik NISN");
+    other.insert("nisn", "0011000001");
+    server->setRecords("students", QJsonArray{other});
+    Row ayu = localStudent("Ayu");
+    ayu.insert("nisn", "0011000001");
+    const qint64 ayuId = insertRow("students", ayu);
+    server->script("POST", "/students", FakeReply::error(422, "NISN sudah terdaftar."));
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const SyncResult result = await(SyncEngine::instance().pushPendingStudents());
+        EXPECT_FALSE(result.success());
+        EXPECT_EQ(result.message(), "Gagal mengirim 1 data siswa: NISN sudah terdaftar. (HTTP 422)");
+        const Row row = rows("students", "id = ?", {ayuId}).value(0);
+        EXPECT_EQ(row.value("sync_status").toString(), "pending");
+        EXPECT_TRUE(row.value("server_id").isNull());
+        EXPECT_TRUE(row.value("push_sent_at").isNull());
+        EXPECT_EQ(server->count("POST", "/students"), run);
+        EXPECT_EQ(server->count("GET", "/students"), 0); // no lookup of an earlier copy
+        EXPECT_EQ(server->count("PUT", "/students/{id}"), 0);
+    }
+}
+
+// The server stored the create, then the connection dropped before any
+// answer: one copy on the server, found and linked by the next push.
+TEST_F(SyncEngineTest, ACreateWhoseConnectionDroppedIsStoredOnceAndLinkedLater)
+{
+    Row ayu = localStudent("Ayu");
+    ayu.insert("nisn", "0011000009");
+    const qint64 ayuId = insertRow("students", ayu);
+    server->scriptNext("POST", "/students", FakeReply::storedThenDropped());
+
+    const SyncResult first = await(SyncEngine::instance().pushPendingStudents());
+    EXPECT_FALSE(first.success());
+    EXPECT_TRUE(first.message().contains("Tidak dapat menghubungi server API")) << first.message().toStdString();
+    server->waitAnswered("POST", "/students", 2, 300);
+    EXPECT_EQ(server->count("POST", "/students"), 1);
+    EXPECT_EQ(server->records("students").size(), 1);
+    Row row = rows("students", "id = ?", {ayuId}).value(0);
+    EXPECT_EQ(row.value("sync_status").toString(), "pending");
+    EXPECT_FALSE(row.value("push_sent_at").isNull());
+
+    const SyncResult second = await(SyncEngine::instance().pushPendingStudents());
+    EXPECT_TRUE(second.success()) << second.message().toStdString();
+    EXPECT_EQ(server->count("POST", "/students"), 1);
+    EXPECT_EQ(server->records("students").size(), 1);
+    row = rows("students", "id = ?", {ayuId}).value(0);
+    EXPECT_EQ(row.value("sync_status").toString(), "synced");
+    EXPECT_EQ(row.value("server_id").toLongLong(), server->records("students").at(0).toObject().value("id").toInteger());
+}
+
 // No answer at all: the push stops at once instead of waiting out every row.
 TEST_F(SyncEngineTest, UnreachableServerEndsThePushAndTheRun)
 {
@@ -344,6 +399,45 @@ TEST_F(SyncEngineTest, LetterPullKeepsTheProfileWhenItsSchoolNamesNone)
         ASSERT_EQ(profiles.size(), 1);
         EXPECT_EQ(profiles[0].value("name").toString(), "SMP Negeri 2 Pundong");
         EXPECT_EQ(profiles[0].value("phone").toString(), "0274-555");
+    }
+}
+
+// The letter pull's school object carries a few fields; the headmaster and
+// the acronym it does not carry must survive it (letters print them).
+TEST_F(SyncEngineTest, LetterPullMergesOnlyTheSchoolFieldsItCarries)
+{
+    struct Case
+    {
+        const char *what;
+        QJsonObject school;
+        QString name, phone, principal, nip, acronym;
+    };
+    const Case cases[] = {
+        {"name and phone only", QJsonObject{{"id", 9}, {"name", "SMP Negeri 2 Pundong Baru"}, {"phone", "0274-999"}},
+         "SMP Negeri 2 Pundong Baru", "0274-999", "Drs. Suparman", "196805121994031004", "SMPN2P"},
+        {"the headmaster under the other key", QJsonObject{{"school_name", "SMP Negeri 2 Pundong"}, {"headmaster_name", "Hj. Siti Aminah"}},
+         "SMP Negeri 2 Pundong", "0274-555", "Hj. Siti Aminah", "196805121994031004", "SMPN2P"},
+        {"null and empty values carry nothing",
+         QJsonObject{{"name", "SMP Negeri 2 Pundong"}, {"principal_name", QJsonValue::Null}, {"principal_nip", ""}, {"acronym", "  "}},
+         "SMP Negeri 2 Pundong", "0274-555", "Drs. Suparman", "196805121994031004", "SMPN2P"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        await(db()->remove("school_profiles"));
+        insertRow("school_profiles", Row{{"id", 1}, {"name", "SMP Negeri 2 Pundong"}, {"phone", "0274-555"},
+                                         {"principal_name", "Drs. Suparman"}, {"principal_nip", "196805121994031004"},
+                                         {"acronym", "SMPN2P"}, {"address", "Jl. Pundong 1"}});
+        server->setSchool(c.school);
+        ASSERT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
+        const Rows profiles = rows("school_profiles");
+        ASSERT_EQ(profiles.size(), 1);
+        EXPECT_EQ(profiles[0].value("id").toLongLong(), 1);
+        EXPECT_EQ(profiles[0].value("name").toString(), c.name);
+        EXPECT_EQ(profiles[0].value("phone").toString(), c.phone);
+        EXPECT_EQ(profiles[0].value("principal_name").toString(), c.principal);
+        EXPECT_EQ(profiles[0].value("principal_nip").toString(), c.nip);
+        EXPECT_EQ(profiles[0].value("acronym").toString(), c.acronym);
+        EXPECT_EQ(profiles[0].value("address").toString(), "Jl. Pundong 1");
     }
 }
 
