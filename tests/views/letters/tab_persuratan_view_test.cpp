@@ -18,6 +18,7 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
@@ -339,6 +340,12 @@ TEST_F(LettersTabTest, TheDraftAssistantWritesTheLetterAndSwitchesToEditing)
     QDialog *dialog = openDialog("aiDraftDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLineEdit *>("aiRecipientField")->text(), "Bapak/Ibu Orang Tua / Wali dari Budi");
+    // A label's "&" reads as "&", not as a shortcut mark.
+    QStringList captions;
+    for (QLabel *label : dialog->findChildren<QLabel *>("aiFieldLabel"))
+        captions << QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+    EXPECT_TRUE(captions.contains("Gaya Bahasa & Karakter Naskah:")) << captions.join(" | ").toStdString();
+    EXPECT_TRUE(captions.contains("Poin-Poin Penting & Instruksi Tambahan:")) << captions.join(" | ").toStdString();
     auto *purpose = dialog->findChild<QComboBox *>("aiPurposeBox");
     purpose->setCurrentIndex(3);
     Q_EMIT purpose->activated(3);
