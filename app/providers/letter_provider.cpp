@@ -10,8 +10,11 @@
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_engine.h"
+#include "services/letter_kinds.h"
 
 #include <QDebug>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 
 #include <functional>
@@ -50,16 +53,89 @@ Row numberingRow(Transaction &txn)
     return rows.isEmpty() ? Row{} : rows.first();
 }
 
-// The next number, formatted from the numbering row and counted.
+// The sequence numbers the register already holds for `year` under `format`
+// (and every number it holds word for word, for a format without "{NO}").
+struct HeldNumbers
+{
+    QSet<qint64> sequences;
+    QSet<QString> texts;
+};
+
+HeldNumbers heldNumbers(Transaction &txn, const QString &format, int year)
+{
+    const QString yearText = QString::number(year);
+    HeldNumbers held;
+    const Rows rows = txn.rawQuery(
+        QStringLiteral("SELECT reference_number FROM correspondence WHERE reference_number IS NOT NULL "
+                       "AND (date LIKE ? OR reference_number LIKE ?)"),
+        {yearText + QStringLiteral("-%"), QStringLiteral("%") + yearText + QStringLiteral("%")});
+    // The format read back: its tags become what they may hold.
+    // Spaces around the separators do not make another number.
+    auto literal = [](const QString &text) {
+        QStringList parts;
+        for (const QString &part : text.split(QLatin1Char('/')))
+            parts << QRegularExpression::escape(part.trimmed());
+        return parts.join(QStringLiteral("\\s*/\\s*"));
+    };
+    QString pattern;
+    bool hasSequence = false;
+    static const QRegularExpression tag(QStringLiteral("\\{(KLASIFIKASI|NO|UNIT|BULAN_ROMAWI|TAHUN)\\}"));
+    qsizetype at = 0;
+    for (auto it = tag.globalMatch(format); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        pattern += literal(format.mid(at, m.capturedStart() - at));
+        const QString name = m.captured(1);
+        if (name == QLatin1String("NO")) {
+            pattern += hasSequence ? QStringLiteral("\\d+") : QStringLiteral("(\\d+)");
+            hasSequence = true;
+        } else if (name == QLatin1String("TAHUN")) {
+            pattern += yearText;
+        } else if (name == QLatin1String("BULAN_ROMAWI")) {
+            pattern += QStringLiteral("[IVXivx]+");
+        } else {
+            pattern += QStringLiteral(".*?");
+        }
+        at = m.capturedEnd();
+    }
+    pattern += literal(format.mid(at));
+    const QRegularExpression rule(QStringLiteral("^\\s*") + pattern + QStringLiteral("\\s*$"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    for (const Row &row : rows) {
+        const QString number = row.value(QStringLiteral("reference_number")).toString();
+        held.texts.insert(number.trimmed());
+        if (!hasSequence)
+            continue;
+        const QRegularExpressionMatch m = rule.match(number);
+        if (m.hasMatch())
+            held.sequences.insert(m.captured(1).toLongLong());
+    }
+    return held;
+}
+
+// The next number, formatted from the numbering row and counted. Never one
+// the register already holds for the year, and never past the end of a
+// leased block: a used-up block gives no number.
 QString takeNumber(Transaction &txn, const QString &category, const QString &subject, const QDateTime &date)
 {
     const Row numbering = numberingRow(txn);
-    const QString number = LetterProvider::formatReferenceNumber(
-        read::textOr(numbering.value(QStringLiteral("format")), LetterProvider::defaultFormat),
-        read::lenientInt(numbering.value(QStringLiteral("last_number"))).value_or(0),
-        read::textOr(numbering.value(QStringLiteral("unit_code")), LetterProvider::defaultUnit), category, subject,
-        date);
-    txn.execute(QStringLiteral("UPDATE numberings SET last_number = last_number + 1"));
+    const QString format = read::textOr(numbering.value(QStringLiteral("format")), LetterProvider::defaultFormat);
+    const QString unit = read::textOr(numbering.value(QStringLiteral("unit_code")), LetterProvider::defaultUnit);
+    const qint64 last = read::lenientInt(numbering.value(QStringLiteral("last_number"))).value_or(0);
+    const qint64 blockEnd = read::lenientInt(numbering.value(QStringLiteral("offline_max_number"))).value_or(0);
+    const HeldNumbers held = heldNumbers(txn, format, date.date().year());
+    qint64 sequence = last + 1;
+    QString number;
+    for (;; ++sequence) {
+        if (blockEnd > 0 && sequence > blockEnd)
+            throw LetterProvider::NumberingError(
+                QStringLiteral("blok nomor offline sudah habis (nomor terakhir %1). Sinkronkan atau ambil nomor "
+                               "baru saat terhubung ke server.")
+                    .arg(QString::number(blockEnd).rightJustified(3, QLatin1Char('0'))));
+        number = LetterProvider::formatReferenceNumber(format, sequence - 1, unit, category, subject, date);
+        if (!held.sequences.contains(sequence) && !held.texts.contains(number.trimmed()))
+            break;
+    }
+    txn.execute(QStringLiteral("UPDATE numberings SET last_number = ?"), {sequence});
     return number;
 }
 
@@ -280,7 +356,9 @@ QCoro::Task<Outcome> LetterProvider::createLetterOutcome(NewLetter input)
     letter.createdAt = dates::changeStamp();
     letter.updatedAt = dates::changeStamp();
 
-    const bool numberHere = input.referenceNumber.isEmpty();
+    // An example number left in the field is no number: the letter gets its own.
+    const bool numberHere =
+        input.referenceNumber.trimmed().isEmpty() || letter_kinds::isSampleNumber(input.referenceNumber);
     const QDateTime numberDate =
         parseLetterDate(input.date).value_or(Clock::now());
     const QString category = input.category;
@@ -306,20 +384,30 @@ QCoro::Task<Outcome> LetterProvider::createLetterOutcome(NewLetter input)
     co_return Outcome::ok();
 }
 
-QCoro::Task<std::optional<QString>> LetterProvider::takeNextReferenceNumber(QString category, QString subject)
+QCoro::Task<LetterProvider::NumberResult> LetterProvider::takeReferenceNumber(QString category, QString subject)
 {
     const QDateTime date = Clock::now();
+    NumberResult result;
     try {
         Database *db = co_await LocalDatabase::database();
         std::function<QString(Transaction &)> body = [category, subject, date](Transaction &txn) {
             return takeNumber(txn, category, subject, date);
         };
         const QString number = co_await db->transaction<QString>(std::move(body));
-        co_return number;
+        result.number = number;
+    } catch (const NumberingError &e) {
+        result.problem = QString::fromUtf8(e.what());
     } catch (const std::exception &e) {
         qWarning() << "[LetterProvider] Failed to take a letter number:" << e.what();
+        result.problem = QStringLiteral("penomoran surat tidak dapat dibaca.");
     }
-    co_return std::nullopt;
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> LetterProvider::takeNextReferenceNumber(QString category, QString subject)
+{
+    const NumberResult result = co_await takeReferenceNumber(std::move(category), std::move(subject));
+    co_return result.number;
 }
 
 QCoro::Task<QString> LetterProvider::generateNextReferenceNumber(QString category,

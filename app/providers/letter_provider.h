@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 namespace velto {
 
@@ -41,6 +42,20 @@ public:
         QString sender;
         QString subject;
         std::optional<qint64> templateId;
+    };
+
+    // A number that may not be given (a used-up leased block); the text is
+    // the reason in Indonesian.
+    class NumberingError : public std::runtime_error
+    {
+    public:
+        explicit NumberingError(const QString &reason) : std::runtime_error(reason.toStdString()) {}
+    };
+
+    struct NumberResult
+    {
+        std::optional<QString> number;
+        QString problem; // why there is none
     };
 
     explicit LetterProvider(QObject *parent = nullptr);
@@ -87,7 +102,8 @@ public:
 
     // Records an outgoing letter (pending). Numbering, advancing the counter
     // and the insert are one transaction, so two letters never share a
-    // number. False when the letter could not be recorded.
+    // number; an example number counts as none. False when the letter could
+    // not be recorded.
     QCoro::Task<bool> createLetter(NewLetter letter);
     // The same, with the reason when the letter could not be recorded.
     QCoro::Task<Outcome> createLetterOutcome(NewLetter letter);
@@ -95,6 +111,8 @@ public:
     // formatted and counted in one transaction, so no later letter gets it.
     // Nullopt when the numbering could not be read or advanced.
     QCoro::Task<std::optional<QString>> takeNextReferenceNumber(QString category, QString subject);
+    // The same, with the reason when no number may be given.
+    QCoro::Task<NumberResult> takeReferenceNumber(QString category, QString subject);
     // The number the next generated letter would get; the counter stays.
     QCoro::Task<QString> generateNextReferenceNumber(QString category,
                                                      std::optional<QDateTime> date,

@@ -11,6 +11,7 @@
 #include <QCoroFuture>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QtConcurrent>
@@ -136,9 +137,20 @@ QCoro::Task<PrintStatus> DirectPrintService::print(PdfDocument document, QString
     co_return status == s(ch::kPrintStatusCancelled) ? PrintStatus::Cancelled : PrintStatus::Printed;
 }
 
+QString DirectPrintService::freeFileName(const QString &folder, const QString &fileName, const QString &suffix)
+{
+    const QString base = cleanFileName(fileName);
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(QDir(folder).filePath(name + suffix)); ++n)
+        name = base + QStringLiteral(" (%1)").arg(n);
+    return name;
+}
+
 QCoro::Task<QString> DirectPrintService::saveWordLetterPdfNative(PdfDocument document, QString fileName)
 {
-    co_return co_await save(std::move(document), std::move(fileName));
+    // Letters to different people may share a name: an earlier one is kept.
+    const QString name = freeFileName(platform::documentOutputFolder(), fileName, QStringLiteral(".pdf"));
+    co_return co_await save(std::move(document), name);
 }
 
 QCoro::Task<PrintStatus> DirectPrintService::printWordLetterNative(PdfDocument document, QString jobName)

@@ -94,6 +94,7 @@ public:
     // --- the two ways out --------------------------------------------------
     // Writes `fileName` (cleaned, + ".pdf") atomically into the documents
     // folder, then opens it and shows it in the file manager without waiting.
+    // A file of that name is never replaced: " (2)", " (3)" … is added.
     // Gives the written path.
     QCoro::Task<QString> saveWordLetterPdfNative(PdfDocument document, QString fileName);
     // The print dialog under `jobName` + ".pdf", A4 proposed; the document
@@ -175,6 +176,9 @@ public:
     // reserved device names (CON, NUL, …) and trailing dots or spaces made
     // harmless; never empty.
     static QString cleanFileName(const QString &name);
+    // `fileName` cleaned, with " (2)", " (3)" … added while `folder` already
+    // holds a file of that name and `suffix`.
+    static QString freeFileName(const QString &folder, const QString &fileName, const QString &suffix);
 
     // Test seams: where the web fonts come from (a CSS address in the form
     // the web-font service answers) and how long to wait; forget the kept

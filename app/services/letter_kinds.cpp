@@ -1,5 +1,9 @@
 #include "services/letter_kinds.h"
 
+#include "services/letter_draft_rules.h"
+
+#include <QRegularExpression>
+
 #include <functional>
 
 namespace velto::letter_kinds {
@@ -610,6 +614,66 @@ const QStringList &decreeDecisions()
         QStringLiteral("KELIMA : Keputusan ini berlaku sejak tanggal ditetapkan dengan ketentuan apabila terdapat "
                        "kekeliruan akan diperbaiki sebagaimana mestinya.")};
     return items;
+}
+
+namespace {
+
+// A sample number made for a known day, turned into a rule for every day:
+// the year and the month become any digits, an id-based part any id.
+QRegularExpression sampleRule(const QString &number, const QDate &day, const QString &idPart = QString())
+{
+    QStringList parts;
+    for (const QString &raw : number.split(QLatin1Char('/'))) {
+        const QString token = raw.trimmed();
+        if (token == QString::number(day.year()))
+            parts << QStringLiteral("\\d{4}");
+        else if (token == QString::number(day.month()))
+            parts << QStringLiteral("\\d{1,2}");
+        else if (!idPart.isEmpty() && token == idPart)
+            parts << QRegularExpression::escape(token.left(token.indexOf(QLatin1Char('.')) + 1)) + QStringLiteral("\\d+");
+        else
+            parts << QRegularExpression::escape(token);
+    }
+    return QRegularExpression(QStringLiteral("^") + parts.join(QStringLiteral("\\s*/\\s*")) + QStringLiteral("$"),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+const QList<QRegularExpression> &sampleRules()
+{
+    static const QList<QRegularExpression> rules = [] {
+        // Month 11 reads the same with and without a leading zero.
+        const QDate day(2099, 11, 28);
+        QList<QRegularExpression> out;
+        for (const KindRow &row : kindRows())
+            out << sampleRule(row.number(day), day);
+        for (const Family &family : families()) {
+            if (family.texts.number)
+                out << sampleRule(family.texts.number(day), day);
+        }
+        // A template outside every family numbers itself by its id.
+        TemplateModel general;
+        general.id = 987654321;
+        general.name = QStringLiteral("zzqx");
+        out << sampleRule(templateTexts(general, day).number, day, QStringLiteral("421.987654321"));
+        for (const QString &purpose : letter_draft::purposes())
+            out << sampleRule(letter_draft::draft(purpose, QString(), QString(), QString(), day).number, day);
+        return out;
+    }();
+    return rules;
+}
+
+} // namespace
+
+bool isSampleNumber(const QString &number)
+{
+    const QString trimmed = number.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    for (const QRegularExpression &rule : sampleRules()) {
+        if (rule.match(trimmed).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 } // namespace velto::letter_kinds

@@ -68,5 +68,9 @@ const QStringList &decreeLegalBases();
 const QStringList &decreeObservations();
 const QStringList &decreeDecisions();
 
+// True for a number a kind, a family or the draft assistant writes as an
+// example (of any month and year): it is no letter's real number.
+bool isSampleNumber(const QString &number);
+
 } // namespace letter_kinds
 } // namespace velto

@@ -303,6 +303,11 @@ QLabel[role="badge"][tone="amber"] { color: %amber; background: %amberContainer;
 QLabel[role="spark"] { color: %onPrimary; font-size: 20px; border-radius: 10px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %violet, stop:1 %primary); }
 QLabel[role="badge"][tone="primary"] { color: %onPrimary; background: %primary; }
 QLabel[role="badge"][tone="secondary"] { color: %onPrimary; background: %onSurfaceVariant; }
+QPlainTextEdit[role="sheetField"] { background: transparent; color: %onSurface; border: none;
+  border-bottom: 2px solid transparent; border-radius: 0; padding: 0 2px; }
+QPlainTextEdit[role="sheetField"][underlined="true"] { border-bottom: 2px solid %outlineVariant; }
+QPlainTextEdit[role="sheetField"][tone="secondary"] { color: %onSurfaceVariant; }
+QPlainTextEdit[role="sheetField"]:focus { border-bottom: 2px solid %primary; }
 ^*[tone="secondary"] { color: %onSurfaceVariant; }
 ^*[tone="muted"] { color: %grey; }
 ^*[tone="error"] { color: %error; }

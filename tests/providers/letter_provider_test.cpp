@@ -3,7 +3,10 @@
 #include "core/database/local_database.h"
 #include "core/support/clock.h"
 #include "core/support/dates.h"
+#include "core/network/api_http.h"
+#include "core/sync/sync_engine.h"
 #include "providers/letter_provider.h"
+#include "support/sync_fixtures.h"
 #include "support/await.h"
 #include "providers/wait_for.h"
 
@@ -163,6 +166,109 @@ TEST(LetterNumbering, ConcurrentLettersNeverShareANumber)
     EXPECT_TRUE(numbers.contains("421/001/SMK/I/2025"));
     EXPECT_TRUE(numbers.contains("421/012/SMK/I/2025"));
     EXPECT_EQ(numberings().first().value("last_number").toInt(), count);
+}
+
+// Examples the kinds, the families and the draft assistant write are no
+// letter's number; a number typed by the office is.
+TEST(LetterNumbering, AnExampleNumberCountsAsNoNumber)
+{
+    velto::Clock::setForTests(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+    const struct {
+        const char *typed;
+        bool example;
+    } cases[] = {
+        {"421.5 / 12 / TU / 2026", true},       // summons kind, this month
+        {"421.5 / 3 / TU / 2025", true},        // the same kind opened another month
+        {"421.3 / 112 / TU / 2026", true},      // active-student kind and the assistant
+        {"421.1 / 028 / SK / 2026", true},      // a decree family
+        {"421.7 / 12 / TU / 2026", true},       // a template outside the families, by its id
+        {"421.2 / SPT / 12 / 2026", true},      // the assistant's assignment
+        {"421 / TU / 12 / 2026", true},         // the assistant's general letter
+        {"  005 / 089 / TU / 2026 ", true},
+        {"421.3 / 113 / TU / 2026", false},
+        {"421.5/001/SMK/XII/2026", false},
+        {"A/17/2026", false},
+    };
+    int generated = 0;
+    int i = 0;
+    for (const auto &c : cases) {
+        LetterProvider provider;
+        const QString subject = QStringLiteral("Rapat ke-%1").arg(++i);
+        ASSERT_TRUE(await(provider.createLetter(newLetter(subject, "2026-12-16", QString::fromUtf8(c.typed)))));
+        const QString stored = storedNumber(subject);
+        if (c.example) {
+            ++generated;
+            EXPECT_EQ(stored, QStringLiteral("421/%1/SMK/XII/2026").arg(generated, 3, 10, QLatin1Char('0'))) << c.typed;
+        } else {
+            EXPECT_EQ(stored, QString::fromUtf8(c.typed)) << c.typed;
+        }
+    }
+    velto::Clock::resetForTests();
+}
+
+TEST(LetterNumbering, ANumberGivenIsNeverOneTheRegisterHoldsForTheYear)
+{
+    const struct {
+        const char *what;
+        QStringList held; // reference numbers already in the register
+        const char *expected;
+    } cases[] = {
+        {"nothing held", {}, "005/SMP/2026"},
+        {"the next two held", {"005/SMP/2026", "006/SMP/2026"}, "007/SMP/2026"},
+        {"held with spaces", {"5 / SMP / 2026"}, "006/SMP/2026"},
+        {"held under another unit", {"005/TU/2026"}, "006/SMP/2026"},
+        {"held in another year", {"005/SMP/2025"}, "005/SMP/2026"},
+    };
+    for (const auto &c : cases) {
+        await(db().execute(QStringLiteral("DELETE FROM correspondence")));
+        await(db().execute(QStringLiteral("DELETE FROM numberings")));
+        await(db().insert(QStringLiteral("numberings"),
+                          {{"format", "{NO}/{UNIT}/{TAHUN}"}, {"last_number", 4}, {"unit_code", "SMP"}}));
+        int n = 0;
+        for (const QString &number : c.held)
+            await(db().insert(QStringLiteral("correspondence"),
+                              {{"uuid", QStringLiteral("held-%1").arg(++n)}, {"correspondence_type", "outgoing"},
+                               {"subject", "Lama"}, {"date", "2026-01-05"}, {"reference_number", number}}));
+        LetterProvider provider;
+        ASSERT_TRUE(await(provider.createLetter(newLetter("Baru", "2026-02-03"))));
+        EXPECT_EQ(storedNumber("Baru"), QString::fromUtf8(c.expected)) << c.what;
+    }
+}
+
+class LetterLeases : public velto::test::SyncServerTest
+{
+};
+
+// Two desktops lease blocks one after the other; this one runs offline
+// through its block and must stop at its end, not run into the other's.
+TEST_F(LetterLeases, TwoDesktopsBlocksNeverOverlapAndAUsedUpBlockGivesNoNumber)
+{
+    server->setNumbering(QJsonObject{{"format", "{NO}/{UNIT}/{TAHUN}"}, {"last_number", 66}, {"unit_code", "TU"}});
+    ASSERT_TRUE(await(velto::SyncEngine::instance().leaseOfflineNumbers(2)));
+    // The other desktop's lease, as its program sends it.
+    QJsonObject otherLease;
+    otherLease.insert(QStringLiteral("count"), 2);
+    const velto::api_http::Answer other =
+        await(velto::api_http::post(QStringLiteral("/correspondence/lease-numbers"), otherLease));
+    ASSERT_EQ(other.body.toObject().value("start_number").toInt(), 69);
+
+    // Offline from here on.
+    server->stop();
+    LetterProvider provider;
+    const QStringList subjects{"Rapat Satu", "Rapat Dua", "Rapat Tiga"};
+    EXPECT_TRUE(await(provider.createLetter(newLetter(subjects.at(0), "2026-03-02"))));
+    EXPECT_TRUE(await(provider.createLetter(newLetter(subjects.at(1), "2026-03-02"))));
+    EXPECT_EQ(storedNumber(subjects.at(0)), "067/TU/2026");
+    EXPECT_EQ(storedNumber(subjects.at(1)), "068/TU/2026");
+
+    // The block is used up: no number, no letter, and the reason.
+    EXPECT_FALSE(await(provider.createLetter(newLetter(subjects.at(2), "2026-03-02"))));
+    EXPECT_EQ(storedNumber(subjects.at(2)), QString());
+    const LetterProvider::NumberResult taken = await(provider.takeReferenceNumber("Umum", "Rapat"));
+    EXPECT_FALSE(taken.number.has_value());
+    EXPECT_TRUE(taken.problem.startsWith("blok nomor offline sudah habis (nomor terakhir 068)")) << taken.problem.toStdString();
+    EXPECT_EQ(numberings().first().value("last_number").toInt(), 68);
+    EXPECT_EQ(countRows("correspondence", "reference_number LIKE ?", {"069%"}), 0);
 }
 
 class LetterRegister : public ::testing::Test

@@ -88,7 +88,9 @@ AiDraftDialog::AiDraftDialog(std::optional<SchoolModel> school, std::optional<QS
                 {QStringLiteral("Gaya Bahasa & Karakter Naskah:"), m_toneBox},
                 {QStringLiteral("Poin-Poin Penting & Instruksi Tambahan:"), m_instruction}};
     for (const auto &r : rows) {
-        auto *label = form_fields::fieldLabel(r.label);
+        // A label with a buddy reads "&" as a shortcut mark: doubled, it shows.
+        auto *label = form_fields::fieldLabel(QString(r.label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        label->setObjectName(QStringLiteral("aiFieldLabel"));
         label->setBuddy(r.field);
         r.field->setAccessibleName(QString(r.label).remove(QLatin1Char(':')));
         column->addWidget(label);

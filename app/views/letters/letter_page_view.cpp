@@ -15,8 +15,12 @@
 #include <QImage>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace velto {
 
@@ -83,6 +87,11 @@ QString resourceFile(const QString &resourcePath)
 }
 
 } // namespace
+
+QFont letterPageFont(const QString &family, double px, bool bold)
+{
+    return letterFont(family, px, bold);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -596,15 +605,60 @@ void GrowingTextEdit::setMaximumLines(int lines)
     updateGeometry();
 }
 
+void GrowingTextEdit::setAlignment(Qt::Alignment align)
+{
+    // The plain layout aligns every line by the document's text option; the
+    // wrap mode in it stays as the field set it.
+    QTextOption option = document()->defaultTextOption();
+    if (option.alignment() == align)
+        return;
+    option.setAlignment(align);
+    document()->setDefaultTextOption(option);
+}
+
+// The wrapped lines of the text at the current width: how many, and how
+// high the first `limit` of them are (0: all).
+std::pair<int, qreal> GrowingTextEdit::measureLines(int limit) const
+{
+    // The plain layout lays blocks out lazily and forgets the lines on every
+    // width change; laying each out here gives the lines at the current width.
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());
+    const qreal oneLine = fontMetrics().lineSpacing();
+    int lines = 0;
+    qreal height = 0;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        if (layout)
+            layout->ensureBlockLayout(block);
+        const QTextLayout *text = block.layout();
+        const int count = text ? text->lineCount() : 0;
+        for (int i = 0; i < std::max(1, count); ++i) {
+            ++lines;
+            if (limit <= 0 || lines <= limit)
+                height += count > 0 ? text->lineAt(i).height() : oneLine;
+        }
+    }
+    if (lines == 0) {
+        lines = 1;
+        height = oneLine;
+    }
+    return {lines, height};
+}
+
+int GrowingTextEdit::wrappedLineCount() const
+{
+    return measureLines(0).first;
+}
+
 QSize GrowingTextEdit::sizeHint() const
 {
-    // The plain layout measures its document in lines.
-    int lines = std::max(1, int(document()->documentLayout()->documentSize().height()));
-    if (m_maxLines > 0)
-        lines = std::min(lines, m_maxLines);
+    const qreal textHeight = measureLines(m_maxLines).second;
     // Frame, padding and margins as laid out; an estimate before the first layout.
     const int chrome = isVisible() && viewport()->height() > 0 ? height() - viewport()->height() : 2 * frameWidth() + 8;
-    const int height = lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) + chrome;
+    // One pixel more than the text and its margins, or the field counts its
+    // last line as cut off and scrolls the first one away.
+    const int height = int(std::ceil(textHeight + 2 * document()->documentMargin())) + 1 + chrome;
     return {QPlainTextEdit::sizeHint().width(), height};
 }
 

@@ -82,6 +82,9 @@ struct LetterTypography
     Qt::Alignment align = Qt::AlignJustify;
 };
 
+// A font of the letter in the page's own pixels.
+QFont letterPageFont(const QString &family, double px, bool bold = false);
+
 // A letterhead logo: the given source when it may be read (data: image,
 // web address, a file of the program's own folders), else the built-in
 // image, else a school icon.
@@ -181,6 +184,10 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     // At most this many lines high (0: no limit); more lines scroll.
     void setMaximumLines(int lines);
+    // Aligns every line of the field's text.
+    void setAlignment(Qt::Alignment align);
+    // Lines of the text as wrapped at the field's current width.
+    int wrappedLineCount() const;
 
 Q_SIGNALS:
     void focused();
@@ -190,6 +197,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    std::pair<int, qreal> measureLines(int limit) const;
+
     int m_maxLines = 0;
 };
 

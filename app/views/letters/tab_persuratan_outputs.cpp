@@ -105,29 +105,34 @@ OfficialLetter TabPersuratanView::letterValues() const
     return letter;
 }
 
-QCoro::Task<bool> TabPersuratanView::ensureLetterNumber()
+QCoro::Task<QString> TabPersuratanView::ensureLetterNumber()
 {
-    if (!text(_nomorSuratCtrl).trimmed().isEmpty())
-        co_return true;
+    // An example number left in the field is no number: the letter gets its own.
+    const QString typed = text(_nomorSuratCtrl).trimmed();
+    if (!typed.isEmpty() && !letter_kinds::isSampleNumber(typed))
+        co_return QString();
     QPointer<TabPersuratanView> self(this);
     LetterProvider *letters = &m_letters;
     const QString category = appliedTemplate ? appliedTemplate->category : QStringLiteral("Kedinasan & Umum");
     const QString subject = text(_judulSuratCtrl).trimmed();
-    const std::optional<QString> number = co_await letters->takeNextReferenceNumber(category, subject);
-    if (!self || !number)
-        co_return false;
-    _nomorSuratCtrl->setPlainText(*number);
-    co_return true;
+    const LetterProvider::NumberResult result = co_await letters->takeReferenceNumber(category, subject);
+    if (!self)
+        co_return QStringLiteral("layar surat sudah ditutup.");
+    if (!result.number)
+        co_return result.problem.isEmpty() ? QStringLiteral("nomor surat tidak dapat dibuat.") : result.problem;
+    _nomorSuratCtrl->setPlainText(*result.number);
+    co_return QString();
 }
 
 QCoro::Task<> TabPersuratanView::_triggerPrint()
 {
     QPointer<TabPersuratanView> self(this);
-    if (!co_await ensureLetterNumber()) {
-        if (self) {
-            showSnackbar(this, QStringLiteral("Gagal mencetak: nomor surat tidak dapat dibuat."), SnackbarKind::Failure);
-            Q_EMIT outputFinished();
-        }
+    const QString numberProblem = co_await ensureLetterNumber();
+    if (!self)
+        co_return;
+    if (!numberProblem.isEmpty()) {
+        showSnackbar(this, QStringLiteral("Gagal mencetak: ") + numberProblem, SnackbarKind::Failure);
+        Q_EMIT outputFinished();
         co_return;
     }
     const OfficialLetter values = letterValues();
@@ -173,12 +178,12 @@ QCoro::Task<> TabPersuratanView::_triggerPrint()
 QCoro::Task<> TabPersuratanView::_triggerExportPdf()
 {
     QPointer<TabPersuratanView> self(this);
-    if (!co_await ensureLetterNumber()) {
-        if (self) {
-            showSnackbar(this, QStringLiteral("Gagal menyimpan PDF: nomor surat tidak dapat dibuat."),
-                         SnackbarKind::Failure);
-            Q_EMIT outputFinished();
-        }
+    const QString numberProblem = co_await ensureLetterNumber();
+    if (!self)
+        co_return;
+    if (!numberProblem.isEmpty()) {
+        showSnackbar(this, QStringLiteral("Gagal menyimpan PDF: ") + numberProblem, SnackbarKind::Failure);
+        Q_EMIT outputFinished();
         co_return;
     }
     const OfficialLetter values = letterValues();

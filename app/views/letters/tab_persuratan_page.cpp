@@ -148,20 +148,13 @@ LetterBodyContent TabPersuratanView::_buildSkPreviewLayout(const std::optional<S
     c.number = letter_interpolation::interpolate(text(_nomorSuratCtrl), sources);
     if (!text(_pembukaCtrl).trimmed().isEmpty())
         c.opening = letter_interpolation::interpolate(text(_pembukaCtrl), sources);
-    // A decree descriptor with its own parts (a committee decree) shows them;
-    // otherwise the general decree's fixed parts stand.
-    const auto meta = _currentTemplateMeta();
-    const bool own = meta && !meta->considerations.isEmpty();
-    auto fillAll = [&sources](const QStringList &items) {
-        QStringList out;
-        for (const QString &item : items)
-            out << letter_interpolation::interpolate(item, sources);
-        return out;
-    };
-    c.considerations = own ? fillAll(meta->considerations) : letter_kinds::decreeConsiderations();
-    c.legalBases = own ? fillAll(meta->legalBases) : letter_kinds::decreeLegalBases();
-    c.observations = own ? fillAll(meta->observations) : letter_kinds::decreeObservations();
-    c.decisions = fillAll(own && !meta->decisions.isEmpty() ? meta->decisions : letter_kinds::decreeDecisions());
+    // Every decree shows the same fixed parts, as they are; only the
+    // decisions have their variables filled in.
+    c.considerations = letter_kinds::decreeConsiderations();
+    c.legalBases = letter_kinds::decreeLegalBases();
+    c.observations = letter_kinds::decreeObservations();
+    for (const QString &item : letter_kinds::decreeDecisions())
+        c.decisions << letter_interpolation::interpolate(item, sources);
     if (!text(_penutupCtrl).trimmed().isEmpty())
         c.closing = letter_interpolation::interpolate(text(_penutupCtrl), sources);
     return c;
@@ -212,12 +205,20 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     };
 
     auto *title = track(canvasField(_judulSuratCtrl, "judulField", QStringLiteral("Judul Surat")));
+    theme::setRole(title, QStringLiteral("sheetField"));
+    theme::setStyleFlag(title, "underlined", true);
+    m_canvas.title = title;
     column->addWidget(title);
     auto *numberRow = new QHBoxLayout;
     auto *prefix = form_fields::plainLabel(QStringLiteral("Nomor: "));
     prefix->setObjectName(QStringLiteral("numberPrefix"));
     auto *number = track(canvasField(_nomorSuratCtrl, "nomorField", QStringLiteral("Nomor Surat")));
     number->setFixedWidth(300);
+    theme::setRole(number, QStringLiteral("sheetField"));
+    theme::setTone(number, QStringLiteral("secondary"));
+    theme::setTone(prefix, QStringLiteral("secondary"));
+    m_canvas.number = number;
+    m_canvas.numberPrefix = prefix;
     prefix->setBuddy(number);
     numberRow->addStretch(1);
     numberRow->addWidget(prefix);
@@ -227,6 +228,8 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     column->addSpacing(16);
     auto *heading = track(canvasField(_penerimaHeadingCtrl, "penerimaField", QStringLiteral("Penerima / Kepala Surat")));
     heading->setMaximumLines(2);
+    theme::setRole(heading, QStringLiteral("sheetField"));
+    m_canvas.heading = heading;
     column->addWidget(heading);
 
     auto *identity = new QWidget;
@@ -250,8 +253,8 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
         column->addWidget(label);
         column->addWidget(edit);
     };
-    labelled(QStringLiteral("Paragraf Pembuka Surat:"),
-             track(canvasField(_pembukaCtrl, "pembukaField", QStringLiteral("Paragraf Pembuka Surat"))));
+    m_canvas.opening = track(canvasField(_pembukaCtrl, "pembukaField", QStringLiteral("Paragraf Pembuka Surat")));
+    labelled(QStringLiteral("Paragraf Pembuka Surat:"), m_canvas.opening);
     column->addSpacing(14);
 
     auto *details = new QFrame;
@@ -276,15 +279,52 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
         auto *label = form_fields::plainLabel(row.label);
         auto *edit = track(canvasField(row.controller, row.name, row.label.chopped(1)));
         label->setBuddy(edit);
+        label->setObjectName(QString::fromLatin1(row.name) + QStringLiteral("Label"));
+        m_canvas.detailLabels.append(label);
+        m_canvas.details.append(edit);
         grid->addWidget(label, r, 0, Qt::AlignTop);
         grid->addWidget(edit, r, 1);
         ++r;
     }
     column->addWidget(details);
     column->addSpacing(14);
-    labelled(QStringLiteral("Paragraf Penutup Surat:"),
-             track(canvasField(_penutupCtrl, "penutupField", QStringLiteral("Paragraf Penutup Surat"))));
+    m_canvas.closing = track(canvasField(_penutupCtrl, "penutupField", QStringLiteral("Paragraf Penutup Surat")));
+    labelled(QStringLiteral("Paragraf Penutup Surat:"), m_canvas.closing);
     return canvas;
+}
+
+void TabPersuratanView::styleEditorCanvas()
+{
+    if (!m_canvas.title)
+        return;
+    auto style = [](QWidget *w, const QFont &font) {
+        if (w && w->font() != font)
+            w->setFont(font);
+    };
+    QFont title = letterPageFont(fontFamily, 12, true);
+    title.setUnderline(true);
+    style(m_canvas.title, title);
+    m_canvas.title->setAlignment(Qt::AlignHCenter);
+    style(m_canvas.numberPrefix, letterPageFont(fontFamily, 10));
+    // The row "Nomor: " + field is centred; the number follows its prefix.
+    style(m_canvas.number, letterPageFont(fontFamily, 10));
+    m_canvas.number->setAlignment(Qt::AlignLeft);
+    style(m_canvas.heading, letterPageFont(fontFamily, 10.5));
+
+    // The opening and closing are the letter's body: the toolbar's size,
+    // toggles and alignment act on them.
+    QFont body = letterPageFont(fontFamily, fontSize, isBold);
+    body.setItalic(isItalic);
+    body.setUnderline(isUnderline);
+    for (GrowingTextEdit *paragraph : {m_canvas.opening, m_canvas.closing}) {
+        style(paragraph, body);
+        paragraph->setAlignment(paragraphAlign);
+    }
+    for (int i = 0; i < m_canvas.details.size(); ++i) {
+        // "Hari / Tanggal" and "Keperluan" stand out, as on the page.
+        style(m_canvas.details.at(i), letterPageFont(fontFamily, 10.5, i == 0 || i == 3));
+        style(m_canvas.detailLabels.at(i), letterPageFont(fontFamily, 10.5));
+    }
 }
 
 QWidget *TabPersuratanView::buildPage()
@@ -350,6 +390,7 @@ void TabPersuratanView::refreshPage()
     m_preview->setBody(_buildPreviewCanvas(school, m_app), t);
     m_preview->setSignature(signatureContent(school), fontFamily);
     m_preview->setEditorMode(isEditorMode);
+    styleEditorCanvas();
 
     // The editing canvas names the person the letter is about, unfilled.
     QStringList identity;
@@ -368,9 +409,9 @@ void TabPersuratanView::refreshPage()
     for (int i = 0; i < m_editIdentity.size(); ++i) {
         m_editIdentity.at(i)->setText(identity.value(i));
         m_editIdentity.at(i)->setVisible(i < identity.size());
-        QFont f = m_editIdentity.at(i)->font();
-        f.setBold(i == 0);
-        m_editIdentity.at(i)->setFont(f);
+        // The person's line in bold, the rest in the page's grey, as on the page.
+        m_editIdentity.at(i)->setFont(letterPageFont(fontFamily, i == 0 ? 10.5 : 10, i == 0));
+        theme::setTone(m_editIdentity.at(i), i == 0 ? QString() : QStringLiteral("secondary"));
     }
 
     const SchoolModel &shownSchool = school ? *school : sample_values::school();

@@ -20,6 +20,10 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScrollBar>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,6 +79,30 @@ void bindLineEdit(QLineEdit *edit, QTextDocument *controller)
     });
 }
 
+// The wheel over a drop-down of the panel scrolls the panel; only a
+// drop-down the clerk has focused takes it to change its choice.
+class PanelWheelGuard : public QObject
+{
+public:
+    PanelWheelGuard(QScrollArea *scroll, QObject *parent) : QObject(parent), m_scroll(scroll) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (!combo || combo->hasFocus() || !m_scroll)
+            return false;
+        QCoreApplication::sendEvent(m_scroll->verticalScrollBar(), event);
+        event->accept();
+        return true;
+    }
+
+private:
+    QPointer<QScrollArea> m_scroll;
+};
+
 } // namespace
 
 QWidget *TabPersuratanView::buildLeftPanel()
@@ -90,6 +118,7 @@ QWidget *TabPersuratanView::buildLeftPanel()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *outerLayout = new QVBoxLayout(outer);
     outerLayout->setContentsMargins(0, 0, 0, 0);
+    outerLayout->setSpacing(0);
     outerLayout->addWidget(scroll);
     theme::setRole(outer, QStringLiteral("sidePanel"));
 
@@ -132,10 +161,21 @@ QWidget *TabPersuratanView::buildLeftPanel()
     column->addWidget(m_studentPart);
     column->addWidget(m_employeePart);
     column->addWidget(m_generalPart);
-    column->addWidget(buildOutputs());
     column->addWidget(buildIdentityBox());
     column->addStretch(1);
     scroll->setWidget(content);
+
+    // The outputs stay in sight below the scrolling choices at every height.
+    auto *outputs = buildOutputs();
+    outputs->setObjectName(QStringLiteral("letterOutputs"));
+    outputs->layout()->setContentsMargins(12, 8, 12, 10);
+    outerLayout->addWidget(outputs);
+
+    auto *guard = new PanelWheelGuard(scroll, outer);
+    for (QComboBox *combo : content->findChildren<QComboBox *>()) {
+        combo->setFocusPolicy(Qt::StrongFocus);
+        combo->installEventFilter(guard);
+    }
     return outer;
 }
 

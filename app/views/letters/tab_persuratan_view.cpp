@@ -138,7 +138,10 @@ TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
     connect(m_toolbar, &WordRibbonToolbar::tagChosen, this, &TabPersuratanView::_insertTag);
     m_toolbar->chipFactory = [this](const QString &tag) -> QWidget * { return _buildTagChip(tag); };
 
-    connect(&m_app, &AppProvider::changed, this, &TabPersuratanView::refresh);
+    connect(&m_app, &AppProvider::changed, this, [this] {
+        dropSampleSigners();
+        refresh();
+    });
     // The letters name the active school year.
     connect(&m_academic, &AcademicProvider::changed, this, &TabPersuratanView::refreshPage);
     connect(&m_letters, &LetterProvider::changed, this, [this] {
@@ -185,6 +188,28 @@ void TabPersuratanView::_initControllers()
         connect(doc, &QTextDocument::contentsChanged, this, [this] {
             refreshPage();
         });
+}
+
+void TabPersuratanView::dropSampleSigners()
+{
+    const auto &school = m_app.school();
+    if (!school)
+        return;
+    // With the school's own profile a sample never stands for a real person:
+    // the profile's value, else nothing.
+    const struct {
+        QTextDocument *controller;
+        QString sample;
+        std::optional<QString> real;
+    } signers[] = {
+        {_signerLeftNameCtrl, sample_values::principalName(), school->principalName},
+        {_signerLeftNipCtrl, sample_values::principalNip(), school->principalNip},
+        {_signerRightNipCtrl, sample_values::staffNip(), std::nullopt},
+    };
+    for (const auto &s : signers) {
+        if (text(s.controller) == s.sample)
+            setText(s.controller, s.real.value_or(QString()).trimmed());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -435,6 +460,7 @@ QCoro::Task<> TabPersuratanView::_loadAllStudentsFromDb()
             setText(_signerLeftNipCtrl, *school->principalNip);
         if (m_app.userName() && !m_app.userName()->isEmpty())
             setText(_signerRightNameCtrl, *m_app.userName());
+        dropSampleSigners();
         co_await _loadSavedTemplateForCurrent();
     } catch (const std::exception &e) {
         qWarning() << "[TabPersuratanView] Students not loaded:" << e.what();

@@ -165,9 +165,10 @@ public:
     QCoro::Task<> _triggerPrint();
     QCoro::Task<> _triggerExportPdf();
     QCoro::Task<> _triggerExportCsv();
-    // The number of the letter: when the field is empty one is taken from the
-    // register's numbering first and written into the field.
-    QCoro::Task<bool> ensureLetterNumber();
+    // The number of the letter: when the field is empty or still holds an
+    // example number, one is taken from the register's numbering first and
+    // written into the field. Empty when the letter has its number, else why not.
+    QCoro::Task<QString> ensureLetterNumber();
 
     // ---- Choices of the panel and the toolbar ----
     void setEditorMode(bool editing);
@@ -191,6 +192,7 @@ private:
     void enqueueDialog(std::function<QDialog *()> open);
     void runNextDialog();
     void applyTexts(const LetterTexts &texts);
+    void dropSampleSigners();
     bool isCurrentTemplate(const TemplateModel &templ) const;
     std::optional<QString> schoolName() const;
 
@@ -250,6 +252,19 @@ private:
     LetterPagePreview *m_preview = nullptr;
     QPointer<GrowingTextEdit> m_focusedEditor;
     QList<QLabel *> m_editIdentity;
+    // The editing canvas's fields, styled like the letter they edit.
+    struct CanvasFields
+    {
+        GrowingTextEdit *title = nullptr;
+        QLabel *numberPrefix = nullptr;
+        GrowingTextEdit *number = nullptr;
+        GrowingTextEdit *heading = nullptr;
+        GrowingTextEdit *opening = nullptr;
+        QList<QLabel *> detailLabels;
+        QList<GrowingTextEdit *> details;
+        GrowingTextEdit *closing = nullptr;
+    } m_canvas;
+    void styleEditorCanvas();
     QWidget *m_signerForm = nullptr;
 
     quint64 m_studentGeneration = 0;

@@ -97,8 +97,10 @@ TEST_F(LetterOutputsTest, APrintIsRecordedOnceACancelledOrFailedOneNever)
     }
     const Rows rows = registerEntries();
     ASSERT_EQ(rows.size(), 2);
+    // The kind's example number was replaced by the letter's own once, then kept.
+    EXPECT_NE(number(), "421.5 / 12 / TU / 2026");
     for (const Row &row : rows) {
-        EXPECT_EQ(row.value("reference_number").toString(), "421.5 / 12 / TU / 2026");
+        EXPECT_EQ(row.value("reference_number").toString(), number());
         EXPECT_TRUE(row.value("description").toString().contains("(Tercetak: surat_panggilan)"));
     }
     EXPECT_EQ(printing.jobs().last().name, "Surat_surat_panggilan_Dokumen.pdf");
@@ -199,10 +201,18 @@ TEST_F(LetterOutputsTest, ADecreeShowsAndPrintsItsPartsAndClosing)
     for (const char *part : {"Menimbang", "Mengingat", "Memperhatikan", "MEMUTUSKAN:", "Ditetapkan di Sukamaju pada tanggal 16 Desember 2026."})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part;
     EXPECT_FALSE(shown.contains("Hari / Tanggal"));
+    // The decree's fixed parts, not the registry's own wording of them.
+    const QString fixedFirst = QStringLiteral("a. Bahwa dalam rangka memperlancar proses belajar mengajar di sekolah");
+    const QString registryOnly = QStringLiteral("Nomor 74 Tahun 2008");
+    EXPECT_TRUE(shown.contains(fixedFirst)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(registryOnly));
+    EXPECT_TRUE(shown.contains("KESATU : Menetapkan pembagian tugas guru dalam proses belajar mengajar"));
 
     press("printButton");
     ASSERT_EQ(printing.jobs().size(), 1);
     const QString text = PdfCheck(printing.jobs().at(0).pdf).text();
+    EXPECT_TRUE(text.simplified().contains(fixedFirst)) << text.toStdString();
+    EXPECT_FALSE(text.contains(registryOnly));
     for (const char *part : {"Menimbang", "Mengingat", "Memperhatikan", "MEMUTUSKAN:", "Ditetapkan di Sukamaju"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
     EXPECT_FALSE(text.contains("Hari / Tanggal"));
@@ -424,3 +434,117 @@ TEST_F(LetterOutputsTest, LettersNameTheActiveSchoolYearAndItsRunningSemester)
     EXPECT_TRUE(waitUntil([&] { return page->shownText().contains("TA 2027/2028 semester Genap"); }))
         << page->shownText().toStdString();
 }
+
+namespace {
+
+void holdUsedUpBlock()
+{
+    // A leased block 67-68, both numbers given already.
+    await(documentsDb().insert(QStringLiteral("numberings"),
+                               {{"format", "{NO}/{UNIT}/{TAHUN}"}, {"unit_code", "TU"}, {"last_number", 68},
+                                {"offline_max_number", 68}}));
+}
+
+} // namespace
+
+TEST_F(LetterOutputsTest, AUsedUpBlockGivesNoNumberAndSaysSoWhereTheClerkAsked)
+{
+    holdUsedUpBlock();
+    openTab();
+    // The kind's example number still in the field counts as no number.
+    const QString sample = number();
+    const struct {
+        const char *button;
+        QString message;
+    } outputs[] = {
+        {"printButton", QStringLiteral("Gagal mencetak: blok nomor offline sudah habis (nomor terakhir 068).")},
+        {"pdfButton", QStringLiteral("Gagal menyimpan PDF: blok nomor offline sudah habis (nomor terakhir 068).")},
+    };
+    for (const auto &o : outputs) {
+        press(o.button);
+        EXPECT_TRUE(snackbar()->currentText().startsWith(o.message)) << snackbar()->currentText().toStdString();
+        EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure) << o.button;
+        EXPECT_EQ(number(), sample) << o.button;
+    }
+    EXPECT_TRUE(printing.jobs().isEmpty());
+    EXPECT_EQ(registerRows(), 0);
+    EXPECT_TRUE(QDir(QDir(profileDir.path()).filePath("Documents/VeltoDesktop")).entryList({"*.pdf"}, QDir::Files).isEmpty());
+
+    // Saving the wording still saves it; the failed register entry is a failure.
+    QTest::mouseClick(find<QPushButton>("saveTemplateButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar("Gagal mencatat surat ke BUKU AGENDA; template surat sudah tersimpan."));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+    EXPECT_EQ(registerRows(), 0);
+    EXPECT_EQ(await(documentsDb().firstIntValue(QStringLiteral(
+                  "SELECT COUNT(*) FROM app_settings WHERE key = 'word_custom_template_surat_panggilan'"))),
+              1);
+
+    // A typed number needs no block.
+    tab->_nomorSuratCtrl->setPlainText(QStringLiteral("B/9/TU/2026"));
+    printing.setOutcome(FakePrinting::Outcome::Print);
+    press("printButton");
+    EXPECT_EQ(registerEntries().value(0).value("reference_number").toString(), "B/9/TU/2026");
+}
+
+TEST_F(LetterOutputsTest, ASavedLetterNeverReplacesAnEarlierOne)
+{
+    openTab();
+    const QString folder = QDir(profileDir.path()).filePath("Documents/VeltoDesktop");
+    const QString base = QStringLiteral("Surat Panggilan Orang Tua _ Wali (SP)_Siswa");
+    const QString titles[] = {QStringLiteral("Surat Pertama"), QStringLiteral("Surat Kedua"), QStringLiteral("Surat Ketiga")};
+    const QString names[] = {base + ".pdf", base + " (2).pdf", base + " (3).pdf"};
+    QByteArray firstBytes;
+    for (int i = 0; i < 3; ++i) {
+        tab->_judulSuratCtrl->setPlainText(titles[i]);
+        press("pdfButton");
+        const QString path = QDir(folder).filePath(names[i]);
+        ASSERT_TRUE(QFileInfo::exists(path)) << names[i].toStdString();
+        EXPECT_TRUE(snackbar()->currentText().contains(QDir::toNativeSeparators(path)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(PdfCheck(bytes).text().contains(titles[i].toUpper())) << names[i].toStdString();
+        if (i == 0)
+            firstBytes = bytes;
+    }
+    // The first letter is still the first letter.
+    QFile first(QDir(folder).filePath(names[0]));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), firstBytes);
+    EXPECT_EQ(registerRows(), 3);
+}
+
+TEST_F(LetterOutputsTest, WithTheSchoolsProfileNoSampleSignerStandsForAPerson)
+{
+    const struct {
+        const char *what;
+        std::optional<QString> principal, principalNip;
+        QString leftName, leftNip;
+    } cases[] = {
+        {"profile with its principal", QStringLiteral("Dra. Sri Wahyuni"), QStringLiteral("197001011995122001"),
+         QStringLiteral("Dra. Sri Wahyuni"), QStringLiteral("197001011995122001")},
+        {"profile without a principal", std::nullopt, std::nullopt, QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        SchoolModel s;
+        s.id = 1;
+        s.name = QStringLiteral("SMP Contoh");
+        s.principalName = c.principal;
+        s.principalNip = c.principalNip;
+        ASSERT_TRUE(await(app().updateSchoolProfile(s)));
+        delete tab;
+        openTab();
+        EXPECT_EQ(tab->_signerLeftNameCtrl->toPlainText(), c.leftName) << c.what;
+        EXPECT_EQ(tab->_signerLeftNipCtrl->toPlainText(), c.leftNip) << c.what;
+        EXPECT_EQ(tab->_signerRightNipCtrl->toPlainText(), "") << c.what;
+        const QString shown = window->findChild<LetterPagePreview *>("letterPreview")->shownText();
+        for (const QString &sample : {sample_values::staffNip(), sample_values::principalNip(), sample_values::principalName()})
+            EXPECT_FALSE(shown.contains(sample)) << c.what << ": " << sample.toStdString();
+        EXPECT_TRUE(shown.contains("Staf Administrasi Resmi")) << c.what;
+    }
+    // What the clerk types stays.
+    tab->_signerRightNipCtrl->setPlainText(QStringLiteral("199001012020121001"));
+    Q_EMIT app().changed();
+    EXPECT_EQ(tab->_signerRightNipCtrl->toPlainText(), "199001012020121001");
+}
+

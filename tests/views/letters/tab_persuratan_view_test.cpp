@@ -10,10 +10,15 @@
 #include "views/letters/tab_persuratan_view.h"
 #include "services/letter_sample_values.h"
 #include "widgets/chip.h"
+#include "widgets/theme.h"
 
 #include <QSignalSpy>
 
+#include <cmath>
+#include <functional>
+
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
@@ -22,7 +27,11 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -280,7 +289,8 @@ TEST_F(LettersTabTest, SavedWordingIsRestoredOnTheNextVisitAndResetBringsTheBuil
     const Rows entries = await(db().query(QStringLiteral("correspondence")));
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().value("subject").toString(), "SURAT PANGGILAN ORANG TUA / WALI (SP)");
-    EXPECT_EQ(entries.first().value("reference_number").toString(), "421.5 / 12 / TU / 2026");
+    // The kind's example number is no number: the register gives the letter its own.
+    EXPECT_EQ(entries.first().value("reference_number").toString(), "421/001/SMK/XII/2026");
 
     openTab();
     EXPECT_TRUE(waitUntil([&] { return docText(tab->_pembukaCtrl) == "Pembuka milik kantor {{nama_sekolah}}"; }));
@@ -330,6 +340,12 @@ TEST_F(LettersTabTest, TheDraftAssistantWritesTheLetterAndSwitchesToEditing)
     QDialog *dialog = openDialog("aiDraftDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLineEdit *>("aiRecipientField")->text(), "Bapak/Ibu Orang Tua / Wali dari Budi");
+    // A label's "&" reads as "&", not as a shortcut mark.
+    QStringList captions;
+    for (QLabel *label : dialog->findChildren<QLabel *>("aiFieldLabel"))
+        captions << QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+    EXPECT_TRUE(captions.contains("Gaya Bahasa & Karakter Naskah:")) << captions.join(" | ").toStdString();
+    EXPECT_TRUE(captions.contains("Poin-Poin Penting & Instruksi Tambahan:")) << captions.join(" | ").toStdString();
     auto *purpose = dialog->findChild<QComboBox *>("aiPurposeBox");
     purpose->setCurrentIndex(3);
     Q_EMIT purpose->activated(3);
@@ -469,6 +485,242 @@ TEST_F(LettersTabTest, ALoadThatEndsAfterTheTabIsGoneChangesNothing)
     delete early;
     spin(300);
     EXPECT_TRUE(guard.isNull());
+}
+
+} // namespace
+
+namespace {
+
+// The height the text needs at the field's width, measured apart from the
+// field's own sizing: each paragraph laid out with the field's font.
+qreal neededTextHeight(const QPlainTextEdit *field, int *lines = nullptr)
+{
+    const QTextDocument *doc = field->document();
+    const qreal width = field->viewport()->width() - 2 * doc->documentMargin();
+    qreal height = 0;
+    int count = 0;
+    for (const QString &paragraph : doc->toPlainText().split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, doc->defaultFont());
+        layout.setTextOption(doc->defaultTextOption());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            height += line.height();
+            ++count;
+        }
+        layout.endLayout();
+    }
+    if (lines)
+        *lines = count;
+    return height;
+}
+
+class LettersCanvasTest : public LettersTabTest
+{
+protected:
+    void openCanvas()
+    {
+        openTab();
+        QTest::mouseClick(find<QPushButton>("modeEditor"), Qt::LeftButton);
+        spin(50);
+        ASSERT_TRUE(find<QWidget>("wordEditorCanvas")->isVisible());
+    }
+
+    QPlainTextEdit *field(const char *name) { return find<QPlainTextEdit>(name); }
+    Qt::Alignment alignment(const char *name) { return field(name)->document()->defaultTextOption().alignment(); }
+    // What the field draws with.
+    QFont drawn(const char *name) { return field(name)->document()->defaultFont(); }
+};
+
+TEST_F(LettersCanvasTest, TheCanvasUsesTheLetterStyles)
+{
+    openCanvas();
+    const struct {
+        const char *field;
+        int pixels;
+        bool bold;
+        bool underline;
+        Qt::Alignment align;
+    } styles[] = {
+        {"judulField", 12, true, true, Qt::AlignHCenter},
+        {"nomorField", 10, false, false, Qt::AlignLeft}, // right after its centred "Nomor: "
+        {"penerimaField", 11, false, false, Qt::AlignLeft}, // 10.5 px, rounded
+        {"hariTanggalField", 11, true, false, Qt::AlignLeft},
+        {"waktuField", 11, false, false, Qt::AlignLeft},
+        {"tempatField", 11, false, false, Qt::AlignLeft},
+        {"keperluanField", 11, true, false, Qt::AlignLeft},
+        // The body style: 11 px, plain, justified.
+        {"pembukaField", 11, false, false, Qt::AlignJustify},
+        {"penutupField", 11, false, false, Qt::AlignJustify},
+    };
+    for (const auto &s : styles) {
+        const QFont f = drawn(s.field);
+        EXPECT_EQ(f.family(), "Times New Roman") << s.field;
+        EXPECT_EQ(f.pixelSize(), s.pixels) << s.field;
+        EXPECT_EQ(f.bold(), s.bold) << s.field;
+        EXPECT_EQ(f.underline(), s.underline) << s.field;
+        EXPECT_FALSE(f.italic()) << s.field;
+        EXPECT_EQ(int(alignment(s.field) & Qt::AlignHorizontal_Mask), int(s.align)) << s.field;
+    }
+    // The number and the heading sit on the sheet without a box around them.
+    for (const char *name : {"nomorField", "penerimaField"}) {
+        const QRect inner = field(name)->viewport()->geometry();
+        EXPECT_EQ(inner.top(), 0) << name;
+        EXPECT_LE(field(name)->height() - inner.height(), 2) << name;
+    }
+    EXPECT_EQ(field("nomorField")->palette().color(QPalette::Text), theme::palette().onSurfaceVariant);
+}
+
+TEST_F(LettersCanvasTest, TheToolbarActsOnTheParagraphBeingEdited)
+{
+    openCanvas();
+    auto *opening = field("pembukaField");
+    opening->setFocus();
+    const struct {
+        const char *button;
+        std::function<bool(const QFont &)> on;
+    } toggles[] = {
+        {"boldToggle", [](const QFont &f) { return f.bold(); }},
+        {"italicToggle", [](const QFont &f) { return f.italic(); }},
+        {"underlineToggle", [](const QFont &f) { return f.underline(); }},
+    };
+    for (const auto &t : toggles) {
+        QTest::mouseClick(find<QToolButton>(t.button), Qt::LeftButton);
+        EXPECT_TRUE(t.on(drawn("pembukaField"))) << t.button;
+        EXPECT_TRUE(t.on(drawn("penutupField"))) << t.button;
+        // Other texts keep their fixed style.
+        EXPECT_FALSE(t.on(drawn("waktuField"))) << t.button;
+    }
+    // The three combine; pressing again turns each off.
+    const QFont all = drawn("pembukaField");
+    EXPECT_TRUE(all.bold() && all.italic() && all.underline());
+    screenshot("letters_canvas_bold_italic_underline.png");
+    for (const auto &t : toggles) {
+        QTest::mouseClick(find<QToolButton>(t.button), Qt::LeftButton);
+        EXPECT_FALSE(t.on(drawn("pembukaField"))) << t.button;
+    }
+
+    const struct {
+        const char *button;
+        Qt::Alignment align;
+    } aligns[] = {{"alignLeft", Qt::AlignLeft}, {"alignCenter", Qt::AlignHCenter},
+                  {"alignJustify", Qt::AlignJustify}};
+    for (const auto &a : aligns) {
+        QTest::mouseClick(find<QToolButton>(a.button), Qt::LeftButton);
+        EXPECT_EQ(int(alignment("pembukaField") & Qt::AlignHorizontal_Mask), int(a.align)) << a.button;
+        EXPECT_EQ(int(alignment("penutupField") & Qt::AlignHorizontal_Mask), int(a.align)) << a.button;
+        EXPECT_EQ(int(alignment("keperluanField") & Qt::AlignHorizontal_Mask), int(Qt::AlignLeft)) << a.button;
+    }
+
+    auto *size = find<QComboBox>("fontSizeBox");
+    const int at = size->findText("16 pt");
+    size->setCurrentIndex(at);
+    Q_EMIT size->activated(at);
+    EXPECT_EQ(drawn("pembukaField").pixelSize(), 16);
+    EXPECT_EQ(drawn("penutupField").pixelSize(), 16);
+    EXPECT_EQ(drawn("judulField").pixelSize(), 12);
+
+    auto *family = find<QComboBox>("fontFamilyBox");
+    const int courier = family->findText("Courier New");
+    family->setCurrentIndex(courier);
+    Q_EMIT family->activated(courier);
+    for (const char *name : {"judulField", "nomorField", "penerimaField", "pembukaField", "keperluanField", "penutupField"})
+        EXPECT_EQ(drawn(name).family(), "Courier New") << name;
+    EXPECT_TRUE(opening->hasFocus());
+    screenshot("letters_canvas_styles.png");
+}
+
+TEST_F(LettersCanvasTest, AWrappingFieldShowsAllItsLinesAtEveryWindowSize)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{1050, 700}, {1920, 1080}};
+    for (const auto &size : sizes) {
+        window->resize(size.width, size.height);
+        openCanvas();
+        auto *purpose = field("keperluanField");
+        auto check = [&](const char *when) {
+            spin(50);
+            for (QPlainTextEdit *f : window->findChild<QWidget *>("wordEditorCanvas")->findChildren<QPlainTextEdit *>()) {
+                const qreal needed = neededTextHeight(f);
+                EXPECT_GE(f->viewport()->height(), std::ceil(needed) - 1)
+                    << f->objectName().toStdString() << " at " << size.width << " x " << size.height << ", " << when;
+                // Nothing left to scroll to: no line hidden above or below.
+                EXPECT_EQ(f->verticalScrollBar()->maximum(), 0)
+                    << f->objectName().toStdString() << " at " << size.width << " x " << size.height << ", " << when;
+            }
+        };
+        check("as opened");
+        tab->_keperluanCtrl->setPlainText(
+            QStringLiteral("Klarifikasi Administrasi Disiplin & Penandatanganan Komitmen Siswa bersama Wali Kelas"));
+        int lines = 0;
+        spin(50);
+        neededTextHeight(purpose, &lines);
+        EXPECT_GE(lines, 2) << size.width;
+        check("two lines");
+        // Typed at the very end, the text lands at the end and the field grows again.
+        purpose->setFocus();
+        purpose->moveCursor(QTextCursor::End);
+        QTest::keyClicks(purpose, " serta Penjelasan Tata Tertib Sekolah dan Program Pembinaan Karakter yang Berlaku bagi Seluruh Siswa");
+        EXPECT_TRUE(docText(tab->_keperluanCtrl).endsWith("Seluruh Siswa"));
+        neededTextHeight(purpose, &lines);
+        EXPECT_GE(lines, 3);
+        check("after typing");
+        screenshot(QStringLiteral("letters_canvas_%1x%2.png").arg(size.width).arg(size.height));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LettersTabTest, TheOutputsStayInSightAndTheWheelScrollsThePanel)
+{
+    for (int i = 0; i < 6; ++i)
+        insertStudent(QStringLiteral("Siswa %1").arg(i), i % 2 ? "8B" : "9A", 30 + i);
+    // The tab's share of the main window at its smallest and at full HD.
+    const QSize sizes[] = {{1050, 600}, {1920, 980}};
+    for (const QSize &size : sizes) {
+        window->resize(size);
+        openTab();
+        for (const char *name : {"printButton", "pdfButton", "csvButton"}) {
+            auto *button = find<QPushButton>(name);
+            EXPECT_TRUE(button->isVisible()) << name;
+            EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect())
+                << name << " at " << size.width() << " x " << size.height();
+        }
+        screenshot(QStringLiteral("letters_panel_%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+
+    window->resize(sizes[0]);
+    openTab();
+    auto *classBox = find<QComboBox>("classFilterBox");
+    QScrollArea *panel = nullptr;
+    for (QWidget *w = classBox->parentWidget(); w && !panel; w = w->parentWidget())
+        panel = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GT(panel->verticalScrollBar()->maximum(), 0) << "the panel must scroll at this height";
+    const int index = classBox->currentIndex();
+    auto wheelDown = [&] {
+        const QPointF at = QPointF(classBox->rect().center());
+        QWheelEvent wheel(at, classBox->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(classBox, &wheel);
+        spin(20);
+    };
+    window->setFocus();
+    wheelDown();
+    EXPECT_EQ(classBox->currentIndex(), index);
+    EXPECT_GT(panel->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(tab->classFilter, "Semua Kelas");
+
+    // A drop-down the clerk has focused takes the wheel.
+    classBox->setFocus();
+    const int scrolled = panel->verticalScrollBar()->value();
+    wheelDown();
+    EXPECT_NE(classBox->currentIndex(), index);
+    EXPECT_EQ(panel->verticalScrollBar()->value(), scrolled);
 }
 
 } // namespace
