@@ -128,6 +128,14 @@ QCoro::Task<> main(StartupOptions options)
         co_return;
     }
 
+    // The size first, before the root widget is laid out and painted.
+    try {
+        if (!co_await waitAtMost(window_setup::sizeBeforeFirstPaint(), options.windowInitLimitMs))
+            qWarning("[main] the window size was not set in time");
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[main] window size not set:" << e.what();
+    }
+
     // 4. The window options, once the window may be shown; not waited for.
     detach(window_setup::applyWhenReady(&window_setup::showAndFocus), "[main] window options");
 

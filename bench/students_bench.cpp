@@ -1,8 +1,13 @@
-// Typing one character in the students tab's search with 20,000 students:
-// from the key press until the table shows the new page (the count, the page
-// of 50 and the gender counts read, the model refreshed, the view painted),
-// beside the plain SQLite C library running the same count and page query.
-// Goal: under 50 ms. Run by hand: QT_QPA_PLATFORM=offscreen build/bench/students_bench
+// The students tab at 1k, 5k, 20k and 50k students:
+//   keystroke: one character typed in the search, from the key press until
+//              the table shows the new page (the count, the page of 50 and
+//              the gender counts read, the model refreshed, the view
+//              painted), beside the plain SQLite C library running the same
+//              count and page query and the same repaint;
+//   export:    the offline CSV export of every student to the Downloads
+//              folder, beside the same rows through the C library written
+//              with stdio.
+// Run by hand: QT_QPA_PLATFORM=offscreen build/bench/students_bench
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +15,7 @@
 #include "core/database/local_database.h"
 #include "providers/app_scope.h"
 #include "providers/student_provider.h"
+#include "services/student_export.h"
 #include "support/await.h"
 #include "views/students/tab_siswa_view.h"
 #include "widgets/theme.h"
@@ -17,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -40,17 +47,19 @@ const QStringList kFirstNames = {"Adi", "Budi", "Citra", "Dewi", "Eko", "Fitri",
 const QStringList kLastNames = {"Saputra", "Wulandari", "Pratama", "Lestari", "Hidayat", "Permata",
                                 "Kusuma", "Santoso", "Rahmawati", "Nugroho"};
 
-void fill(Database *db)
+void fill(Database *db, int count)
 {
     await(db->execute("DELETE FROM students"));
-    await(db->transaction<void>([](Transaction &txn) {
-        for (int i = 0; i < 20000; ++i)
+    await(db->transaction<void>([count](Transaction &txn) {
+        for (int i = 0; i < count; ++i)
             txn.insert("students", Row{{"name", kFirstNames[i % kFirstNames.size()] + ' '
                                                     + kLastNames[(i / 16) % kLastNames.size()] + QString(" %1").arg(i)},
                                        {"nis", QString::number(100000 + i)},
                                        {"nisn", QString::number(9000000000LL + i)},
                                        {"gender", i % 2 ? "P" : "L"},
                                        {"class_name", QString("%1%2").arg(7 + i % 3).arg(QChar('A' + i % 4))},
+                                       {"parent_name", "Bapak \"Siswa\", Sewon"},
+                                       {"parent_phone", "081234567890"},
                                        {"is_active", 1},
                                        {"sync_status", "synced"}});
     }));
@@ -89,8 +98,10 @@ int referencePage(sqlite3 *raw, const QByteArray &like)
 
 void BM_SearchKeystroke(benchmark::State &state)
 {
+    const int count = int(state.range(0));
+    LocalDatabase::resetForTests();
     Database *db = await(LocalDatabase::database());
-    fill(db);
+    fill(db, count);
     AppScope scope;
     QWidget window;
     window.resize(1280, 820);
@@ -99,7 +110,7 @@ void BM_SearchKeystroke(benchmark::State &state)
     layout->addWidget(tab);
     window.show();
     StudentProvider &students = scope.get<StudentProvider>();
-    waitFor([&] { return !students.isLoading() && students.totalCount() == 20000; });
+    waitFor([&] { return !students.isLoading() && students.totalCount() == count; });
     auto *search = tab->findChild<QLineEdit *>("studentSearchField");
     auto *table = tab->findChild<QTableView *>("studentsTable");
     search->setFocus();
@@ -107,8 +118,6 @@ void BM_SearchKeystroke(benchmark::State &state)
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(LocalDatabase::databasePath().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     velto::bench::RatioTimer timer;
-    std::vector<double> ours;
-    std::vector<double> reference;
     const QString typed = QStringLiteral("tra");
     int i = 0;
     for (auto _ : state) {
@@ -124,25 +133,101 @@ void BM_SearchKeystroke(benchmark::State &state)
             table->viewport()->repaint();
         });
         state.SetIterationTime(ms / 1000);
-        ours.push_back(ms);
         const QByteArray like = ("%" + students.searchQuery() + "%").toUtf8();
-        reference.push_back(timer.reference([&] { benchmark::DoNotOptimize(referencePage(raw, like)); }));
+        timer.reference([&] {
+            benchmark::DoNotOptimize(referencePage(raw, like));
+            table->viewport()->repaint();
+        });
         ++i;
     }
-    // The goal is absolute: under 50 ms a keystroke; the reference shows
-    // what the database alone takes for the same count and page.
-    const double oursMs = velto::bench::RatioTimer::median(ours);
-    const double refMs = velto::bench::RatioTimer::median(reference);
-    state.counters["ours_ms"] = oursMs;
-    state.counters["ref_ms"] = refMs;
-    state.counters["goal_ms"] = 50;
-    std::printf("GOAL  search keystroke, 20,000 students: ours %.2f ms (median), plain SQLite count + page %.2f ms, "
-                "goal < 50 ms: %s\n",
-                oursMs, refMs, oursMs < 50 ? "met" : "NOT MET");
-    std::fflush(stdout);
+    // The reference is the same count and page through the C library and
+    // the same table repainted.
+    timer.report(state, QStringLiteral("search keystroke, %1 students").arg(count).toUtf8().constData(), 1.5);
     sqlite3_close(raw);
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_SearchKeystroke)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(30);
+
+// One CSV field as csv_text writes it: quoted, quotes doubled.
+void putField(FILE *out, const unsigned char *text)
+{
+    std::fputc('"', out);
+    for (const unsigned char *p = text; p && *p; ++p) {
+        if (*p == '"')
+            std::fputc('"', out);
+        std::fputc(*p, out);
+    }
+    std::fputc('"', out);
+}
+
+// The plainest export: the same rows through the C library, written with stdio.
+void referenceExport(sqlite3 *raw, const QString &path)
+{
+    FILE *out = std::fopen(path.toLocal8Bit().constData(), "wb");
+    std::fputs("\xEF\xBB\xBFNo,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n", out);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "SELECT name, nis, nisn, class_name, gender, parent_name, parent_phone FROM students "
+                       "WHERE is_active = 1 ORDER BY name ASC",
+                       -1, &stmt, nullptr);
+    int number = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        std::fprintf(out, "%d", ++number);
+        for (int c = 0; c < 7; ++c) {
+            std::fputc(',', out);
+            if (c == 5)
+                std::fputs("\"Aktif\",", out);
+            putField(out, sqlite3_column_text(stmt, c));
+        }
+        std::fputc('\n', out);
+    }
+    sqlite3_finalize(stmt);
+    std::fclose(out);
+}
+
+void BM_StudentExportCsv(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    LocalDatabase::resetForTests();
+    Database *db = await(LocalDatabase::database());
+    fill(db, count);
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(LocalDatabase::databasePath().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const QString referencePath = QDir(QDir::tempPath()).filePath(QStringLiteral("velto-export-reference.csv"));
+    velto::bench::RatioTimer timer;
+    student_export::Request request;
+    request.format = QStringLiteral("excel");
+    request.classFilter = StudentProvider::allClasses;
+    request.genderFilter = StudentProvider::allGenders;
+    for (auto _ : state) {
+        student_export::Result result;
+        const double ms = timer.ours([&] { result = await(student_export::exportStudents(request, {})); });
+        if (!result.success || result.made != student_export::Made::LocalCsv) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+        QFile::remove(result.path);
+        state.SetIterationTime(ms / 1000);
+        timer.reference([&] { referenceExport(raw, referencePath); });
+    }
+    QFile::remove(referencePath);
+    timer.report(state, QStringLiteral("student CSV export, %1 students").arg(count).toUtf8().constData(), 1.5);
+    sqlite3_close(raw);
+}
+BENCHMARK(BM_StudentExportCsv)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 } // namespace
 

@@ -145,6 +145,11 @@ QCoro::Task<DisplayInfo> centreOn()
 }
 } // namespace
 
+QCoro::Task<> sizeBeforeFirstPaint()
+{
+    co_await callWindow(QStringLiteral("setSize"), sizeArgs(kWidth, kHeight));
+}
+
 QCoro::Task<> centre()
 {
     co_await centreOn();

@@ -41,6 +41,10 @@ QPointF centredPosition(const DisplayInfo &display, QSizeF window);
 
 // Initialises the window control and waits for it.
 QCoro::Task<> initialise();
+// Gives the window its start size before
+// anything is painted in it: the first frame shows the window, and a resize
+// after that costs full repaints and may be lost to a window manager.
+QCoro::Task<> sizeBeforeFirstPaint();
 // Waits until the window may be shown, then applies every option in order,
 // each step after the previous one, and ends with `ready` (show, focus).
 QCoro::Task<> applyWhenReady(std::function<QCoro::Task<>()> ready);

@@ -89,6 +89,7 @@ QCoro::Task<> StudentProvider::fetchStudents()
     Q_EMIT changed();
 
     std::optional<int> total, male, female;
+    std::optional<quint64> gendersStamp;
     QList<StudentModel> pageStudents;
     bool ok = true;
     try {
@@ -100,13 +101,21 @@ QCoro::Task<> StudentProvider::fetchStudents()
         const Rows rows = co_await register_page::readPage(db, tables::students, where, args, byName, page, pageSize);
         pageStudents = register_page::records<StudentModel>(rows, "[StudentProvider]");
 
-        // Both whole-table gender counts in one pass.
-        const QString gendersSql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN ") + kMaleCondition
-                                   + QStringLiteral(" THEN 1 ELSE 0 END), 0) AS male, COALESCE(SUM(CASE WHEN ")
-                                   + kFemaleCondition + QStringLiteral(" THEN 1 ELSE 0 END), 0) AS female FROM students");
-        const Rows genders = co_await db->rawQuery(gendersSql);
-        male = genders.isEmpty() ? 0 : genders.first().value(QStringLiteral("male")).toInt();
-        female = genders.isEmpty() ? 0 : genders.first().value(QStringLiteral("female")).toInt();
+        // Both whole-table gender counts in one pass, again only after the
+        // table changed: a search or a page leaves them as they are.
+        const quint64 stamp = db->changeStamp(tables::students);
+        if (!self)
+            co_return;
+        if (m_gendersCountedAt != stamp) {
+            const QString gendersSql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN ") + kMaleCondition
+                                       + QStringLiteral(" THEN 1 ELSE 0 END), 0) AS male, COALESCE(SUM(CASE WHEN ")
+                                       + kFemaleCondition
+                                       + QStringLiteral(" THEN 1 ELSE 0 END), 0) AS female FROM students");
+            const Rows genders = co_await db->rawQuery(gendersSql);
+            male = genders.isEmpty() ? 0 : genders.first().value(QStringLiteral("male")).toInt();
+            female = genders.isEmpty() ? 0 : genders.first().value(QStringLiteral("female")).toInt();
+            gendersStamp = stamp;
+        }
     } catch (const std::exception &e) {
         ok = false;
         qWarning() << "[StudentProvider] Failed to load students:" << e.what();
@@ -122,6 +131,8 @@ QCoro::Task<> StudentProvider::fetchStudents()
         m_maleCount = *male;
     if (female)
         m_femaleCount = *female;
+    if (gendersStamp)
+        m_gendersCountedAt = gendersStamp;
     if (ok)
         m_students = std::move(pageStudents);
     else

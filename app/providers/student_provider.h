@@ -90,6 +90,9 @@ private:
     QString m_genderFilter = allGenders;
     int m_maleCount = 0;
     int m_femaleCount = 0;
+    // The students table's change stamp when the gender counts were read:
+    // they cover the whole table, so a search or a page leaves them be.
+    std::optional<quint64> m_gendersCountedAt;
     quint64 m_fetchGeneration = 0;
 };
 

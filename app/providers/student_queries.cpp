@@ -16,6 +16,37 @@ QCoro::Task<QList<StudentModel>> queryStudents(QString where)
     co_return co_await loadStudents(std::move(where), noArgs, byClassThenName);
 }
 
+// A whole-register list kept with the table's change stamp it was read at.
+struct KeptList
+{
+    std::optional<quint64> stamp;
+    QList<StudentModel> students;
+};
+
+QCoro::Task<QList<StudentModel>> keptOrRead(KeptList *kept, QString where)
+{
+    Database *db = co_await LocalDatabase::database();
+    const quint64 stamp = db->changeStamp(tables::students);
+    if (kept->stamp == stamp)
+        co_return kept->students;
+    QList<StudentModel> students = co_await queryStudents(std::move(where));
+    kept->stamp = stamp;
+    kept->students = students;
+    co_return students;
+}
+
+KeptList &keptActive()
+{
+    static KeptList list;
+    return list;
+}
+
+KeptList &keptEvery()
+{
+    static KeptList list;
+    return list;
+}
+
 } // namespace
 
 QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, QString orderBy)
@@ -32,13 +63,13 @@ QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, 
 QCoro::Task<QList<StudentModel>> loadActiveStudents()
 {
     const QString activeOnly = QStringLiteral("is_active = 1");
-    co_return co_await queryStudents(activeOnly);
+    co_return co_await keptOrRead(&keptActive(), activeOnly);
 }
 
 QCoro::Task<QList<StudentModel>> getAllStudentsForPrint()
 {
     const QString everyStudent;
-    co_return co_await queryStudents(everyStudent);
+    co_return co_await keptOrRead(&keptEvery(), everyStudent);
 }
 
 QCoro::Task<QStringList> loadClassNames()

@@ -18,7 +18,9 @@ namespace velto::student_queries {
 // Students matching `where` (bound `args`), in `orderBy`; a row that does
 // not convert is skipped.
 QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, QString orderBy);
-// Active students, by class then name.
+// Active students, by class then name. The two whole-register reads are
+// kept and read again only after the students table changed, so a screen
+// that shows them costs the read once per change, not once per visit.
 QCoro::Task<QList<StudentModel>> loadActiveStudents();
 // The student's latest achievement row (by year, then id), or none.
 QCoro::Task<std::optional<Row>> loadLatestAchievement(qint64 studentId);

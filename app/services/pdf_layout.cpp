@@ -82,25 +82,38 @@ QByteArray PdfCanvas::finish()
     return m_bytes;
 }
 
+const QFontMetricsF &PdfCanvas::metrics(const QFont &font) const
+{
+    // A document uses a handful of fonts for thousands of measurements; a
+    // metrics object costs a font lookup to make.
+    for (const auto &[kept, fm] : m_metrics) {
+        if (kept == font)
+            return fm;
+    }
+    // A deque keeps earlier entries in place: a reference handed out stays good.
+    m_metrics.emplace_back(font, QFontMetricsF(font, m_writer.get()));
+    return m_metrics.back().second;
+}
+
 double PdfCanvas::textWidth(const QFont &font, const QString &text) const
 {
-    return QFontMetricsF(font, m_writer.get()).horizontalAdvance(text);
+    return metrics(font).horizontalAdvance(text);
 }
 
 double PdfCanvas::lineHeight(const QFont &font) const
 {
-    return QFontMetricsF(font, m_writer.get()).height();
+    return metrics(font).height();
 }
 
 QString PdfCanvas::elided(const QFont &font, const QString &text, double width) const
 {
-    return QFontMetricsF(font, m_writer.get()).elidedText(text, Qt::ElideRight, width);
+    return metrics(font).elidedText(text, Qt::ElideRight, width);
 }
 
 QList<QStringList> PdfCanvas::splitParagraphs(const QFont &font, const QString &text, double width, int maxLines,
                                               QList<bool> *lastFlags) const
 {
-    const QFontMetricsF fm(font, m_writer.get());
+    const QFontMetricsF &fm = metrics(font);
     QList<QStringList> out;
     QStringList lines;
     QList<bool> last;
@@ -155,15 +168,24 @@ QStringList PdfCanvas::wrap(const QFont &font, const QString &text, double width
 
 double PdfCanvas::paragraphHeight(const QString &text, double width, const TextStyle &style) const
 {
-    const int n = int(wrap(style.font, text, width, style.maxLines).size());
-    const QFontMetricsF fm(style.font, m_writer.get());
-    return n <= 0 ? 0 : fm.height() + (n - 1) * (fm.lineSpacing() + style.extraLeading);
+    return linesHeight(style.font, int(wrap(style.font, text, width, style.maxLines).size()), style.extraLeading);
+}
+
+double PdfCanvas::linesHeight(const QFont &font, int count, double extraLeading) const
+{
+    const QFontMetricsF &fm = metrics(font);
+    return count <= 0 ? 0 : fm.height() + (count - 1) * (fm.lineSpacing() + extraLeading);
+}
+
+double PdfCanvas::wrappedLines(QPointF topLeft, double width, const QStringList &lines, const TextStyle &style)
+{
+    return drawLines(topLeft, width, lines, {}, style);
 }
 
 double PdfCanvas::drawLines(QPointF topLeft, double width, const QStringList &lines, const QList<bool> &lastOfParagraph,
                             const TextStyle &style)
 {
-    const QFontMetricsF fm(style.font, m_writer.get());
+    const QFontMetricsF &fm = metrics(style.font);
     m_painter.save();
     m_painter.setFont(style.font);
     m_painter.setPen(style.color);
@@ -276,17 +298,22 @@ TablePaginator::TablePaginator(const PdfCanvas &canvas, QList<TableColumn> colum
     const int n = int(m_columns.size());
     const double pad = m_style.padding;
     QList<double> natural(n, 0), minimum(n, 0);
-    auto measure = [&](int c, const QFont &font, const QString &text) {
-        for (const QString &line : text.split(QLatin1Char('\n')))
-            natural[c] = std::max(natural[c], canvas.textWidth(font, line) + 2 * pad);
-        for (const QString &word : text.split(QRegularExpression(QStringLiteral("[ \n]")), Qt::SkipEmptyParts))
-            minimum[c] = std::max(minimum[c], canvas.textWidth(font, word) + 2 * pad);
+    // One metrics object per font for the whole table; each line and word
+    // measured once.
+    const QFontMetricsF headerMetrics = canvas.metrics(m_style.headerFont);
+    const QFontMetricsF cellMetrics = canvas.metrics(m_style.cellFont);
+    auto measure = [&](int c, const QFontMetricsF &fm, const QString &text) {
+        for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+            natural[c] = std::max(natural[c], fm.horizontalAdvance(line.toString()) + 2 * pad);
+            for (QStringView word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                minimum[c] = std::max(minimum[c], fm.horizontalAdvance(word.toString()) + 2 * pad);
+        }
     };
     for (int c = 0; c < n; ++c)
-        measure(c, m_style.headerFont, m_columns.at(c).title);
+        measure(c, headerMetrics, m_columns.at(c).title);
     for (const QStringList &row : m_rows)
         for (int c = 0; c < n; ++c)
-            measure(c, m_style.cellFont, row.value(c));
+            measure(c, cellMetrics, row.value(c));
     // Content decides: natural widths when they fit (the rest shared out in
     // their proportion), else every column keeps its longest word and the
     // rest goes to the columns that want more.
@@ -310,10 +337,11 @@ TablePaginator::TablePaginator(const PdfCanvas &canvas, QList<TableColumn> colum
     }
 
     m_headerHeight = m_style.minRowHeight;
+    // Each cell is wrapped once; its height and its painting use those lines.
     for (int c = 0; c < n; ++c) {
         m_headerLines.append(canvas.wrap(m_style.headerFont, m_columns.at(c).title, m_widths[c] - 2 * pad));
-        m_headerHeight = std::max(m_headerHeight, cellHeight(canvas, m_style.headerFont, m_columns.at(c).title,
-                                                             m_widths[c]));
+        m_headerHeight = std::max(m_headerHeight,
+                                  cellHeight(canvas, m_style.headerFont, int(m_headerLines.back().size())));
     }
     m_rowHeights.reserve(m_rows.size());
     m_cellLines.reserve(m_rows.size());
@@ -322,17 +350,16 @@ TablePaginator::TablePaginator(const PdfCanvas &canvas, QList<TableColumn> colum
         QList<QStringList> lines;
         for (int c = 0; c < n; ++c) {
             lines.append(canvas.wrap(m_style.cellFont, row.value(c), m_widths[c] - 2 * pad));
-            h = std::max(h, cellHeight(canvas, m_style.cellFont, row.value(c), m_widths[c]));
+            h = std::max(h, cellHeight(canvas, m_style.cellFont, int(lines.back().size())));
         }
         m_rowHeights.append(h);
         m_cellLines.append(lines);
     }
 }
 
-double TablePaginator::cellHeight(const PdfCanvas &canvas, const QFont &font, const QString &text, double width) const
+double TablePaginator::cellHeight(const PdfCanvas &canvas, const QFont &font, int lineCount) const
 {
-    TextStyle style{font};
-    return canvas.paragraphHeight(text, width - 2 * m_style.padding, style) + 2 * m_style.padding;
+    return canvas.linesHeight(font, lineCount) + 2 * m_style.padding;
 }
 
 QList<TablePaginator::Slice> TablePaginator::paginate(double firstAvail, double otherAvail) const
@@ -371,14 +398,13 @@ double TablePaginator::paint(PdfCanvas &canvas, QPointF topLeft, const Slice &sl
             const Align horizontal = header ? (align ? *align : Align::Center) : align.value_or(Align::Left);
             TextStyle style{font, Qt::black, horizontal};
             const QStringList &lines = cells.at(c);
-            const double contentH = canvas.paragraphHeight(lines.join(QLatin1Char('\n')),
-                                                           m_widths.at(c) - 2 * pad, style);
+            const double contentH = canvas.linesHeight(font, int(lines.size()));
             // Aligned columns sit in the middle of the row; the others at the top.
             const double top = align || header ? y + (h - contentH) / 2 : y + pad;
             TextStyle s = style;
             if (s.align == Align::Justify)
                 s.align = Align::Left;
-            canvas.paragraph(QPointF(xs.at(c) + pad, top), m_widths.at(c) - 2 * pad, lines.join(QLatin1Char('\n')), s);
+            canvas.wrappedLines(QPointF(xs.at(c) + pad, top), m_widths.at(c) - 2 * pad, lines, s);
         }
     };
 

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QList>
 #include <QPainter>
@@ -20,7 +21,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <deque>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace velto::pdf {
 
@@ -69,15 +73,21 @@ public:
 
     // --- measuring (no painting) ---
     double textWidth(const QFont &font, const QString &text) const;
+    // Metrics of `font` on the document, for measuring many texts.
+    const QFontMetricsF &metrics(const QFont &font) const;
     double lineHeight(const QFont &font) const;
     // Lines of `text` broken at spaces (and inside words longer than a line)
     // to fit `width`; "\n" always breaks. maxLines > 0 cuts and elides.
     QStringList wrap(const QFont &font, const QString &text, double width, int maxLines = 0) const;
     double paragraphHeight(const QString &text, double width, const TextStyle &style) const;
+    // The height of `count` lines already wrapped.
+    double linesHeight(const QFont &font, int count, double extraLeading = 0) const;
     QString elided(const QFont &font, const QString &text, double width) const;
 
     // --- painting; each returns the height it used ---
     double paragraph(QPointF topLeft, double width, const QString &text, const TextStyle &style);
+    // Lines already wrapped to `width` (by wrap), drawn as they are.
+    double wrappedLines(QPointF topLeft, double width, const QStringList &lines, const TextStyle &style);
     // One line, no wrapping; `width` is the box for the alignment.
     double line(QPointF topLeft, double width, const QString &text, const QFont &font,
                 const QColor &color = Qt::black, Align align = Align::Left);
@@ -96,6 +106,7 @@ private:
                                        QList<bool> *lastFlags) const;
 
     QSizeF m_pageSize;
+    mutable std::deque<std::pair<QFont, QFontMetricsF>> m_metrics;
     QByteArray m_bytes;
     QBuffer m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;
@@ -144,7 +155,7 @@ public:
     double rowHeight(int row) const { return m_rowHeights.at(row); }
 
 private:
-    double cellHeight(const PdfCanvas &canvas, const QFont &font, const QString &text, double width) const;
+    double cellHeight(const PdfCanvas &canvas, const QFont &font, int lineCount) const;
 
     QList<TableColumn> m_columns;
     QList<QStringList> m_rows;

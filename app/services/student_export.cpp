@@ -1,5 +1,6 @@
 #include "services/student_export.h"
 
+#include "core/database/local_database.h"
 #include "core/database/sql_like.h"
 #include "core/network/api_http.h"
 #include "core/support/clock.h"
@@ -12,6 +13,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <stdexcept>
 
@@ -55,6 +59,28 @@ QString orDash(const std::optional<QString> &value)
 QString orDash(const QString &value)
 {
     return value.isEmpty() ? QStringLiteral("-") : value;
+}
+
+// The records of a table read; one row map is reused for every row, so no
+// map is built per row.
+QList<StudentModel> studentsOf(Table table)
+{
+    QList<StudentModel> students;
+    students.reserve(table.rows.size());
+    Row row;
+    for (const QString &column : std::as_const(table.columns))
+        row.insert(column, QVariant());
+    for (QVariantList &values : table.rows) {
+        for (int c = 0; c < table.columns.size(); ++c)
+            row[table.columns.at(c)] = std::move(values[c]);
+        values = {};
+        try {
+            students.append(StudentModel::fromMap(row));
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[StudentExport] Skipped an unreadable row:" << e.what();
+        }
+    }
+    return students;
 }
 
 } // namespace
@@ -105,17 +131,20 @@ QString genderLetter(const QString &stored)
 
 QByteArray csvDocument(const QList<StudentModel> &students)
 {
-    QList<QStringList> rows;
-    rows.reserve(students.size());
+    // Line by line into one text: no list of every row's fields.
+    QString text = QString(QChar(0xFEFF))
+                   + QStringLiteral("No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n");
+    text.reserve(text.size() + students.size() * 96);
+    const QString active = csv_text::field(QStringLiteral("Aktif"));
     int number = 0;
     for (const StudentModel &s : students) {
-        rows.append({QString::number(++number), csv_text::field(s.name), csv_text::field(s.nis),
-                     csv_text::field(s.nisn), csv_text::field(s.className), csv_text::field(genderLetter(s.gender)),
-                     csv_text::field(QStringLiteral("Aktif")), csv_text::field(s.parentName.value_or(QString())),
-                     csv_text::field(s.parentPhone.value_or(QString()))});
+        text += csv_text::line({QString::number(++number), csv_text::field(s.name), csv_text::field(s.nis),
+                                csv_text::field(s.nisn), csv_text::field(s.className),
+                                csv_text::field(genderLetter(s.gender)), active,
+                                csv_text::field(s.parentName.value_or(QString())),
+                                csv_text::field(s.parentPhone.value_or(QString()))});
     }
-    return csv_text::document(QStringLiteral("No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu"),
-                              rows);
+    return text.toUtf8();
 }
 
 QByteArray htmlDocument(const QString &label, const QString &classFilter, const QList<StudentModel> &students,
@@ -216,11 +245,31 @@ QCoro::Task<Result> exportStudents(Request request, QList<ClassModel> classes)
             const QStringList columns = {QStringLiteral("name"), QStringLiteral("nis"), QStringLiteral("nisn")};
             where += QStringLiteral(" AND ") + sql_like::anyColumnContains(columns, search, args);
         }
-        const QString byName = QStringLiteral("name ASC");
-        const QList<StudentModel> students = co_await student_queries::loadStudents(where, args, byName);
+        // Only the columns the file shows, as value lists; the records, the
+        // document and the file are made on a worker, off the UI thread.
+        Database *db = co_await LocalDatabase::database();
+        const QString sql = QStringLiteral("SELECT id, name, nis, nisn, gender, class_name, parent_name, father_name, "
+                                           "parent_phone, is_active FROM students WHERE ")
+                            + where + QStringLiteral(" ORDER BY name ASC");
+        Table table = co_await db->rawTable(sql, args);
         const bool csv = result.extension == QLatin1String("xlsx");
         const QString file = QDir(folder).filePath(base + (csv ? QStringLiteral(".csv") : QStringLiteral(".html")));
-        writeFile(file, csv ? csvDocument(students) : htmlDocument(choice.label, request.classFilter, students, Clock::now()));
+        const QString label = choice.label;
+        const QString classFilter = request.classFilter;
+        const QDateTime printedAt = Clock::now();
+        auto job = [table = std::move(table), csv, file, label, classFilter, printedAt]() mutable -> QString {
+            try {
+                const QList<StudentModel> students = studentsOf(std::move(table));
+                writeFile(file, csv ? csvDocument(students) : htmlDocument(label, classFilter, students, printedAt));
+            } catch (...) {
+                return errorText(std::current_exception());
+            }
+            return {};
+        };
+        auto written = QtConcurrent::run(std::move(job));
+        const QString failure = co_await written;
+        if (!failure.isEmpty())
+            throw std::runtime_error(failure.toStdString());
         result.success = true;
         result.made = csv ? Made::LocalCsv : Made::LocalHtml;
         result.path = QDir::toNativeSeparators(file);

@@ -141,9 +141,12 @@ void Pill::restyle()
 {
     const QString bg = QStringLiteral("rgba(%1,%2,%3,%4)")
                            .arg(m_bg.red()).arg(m_bg.green()).arg(m_bg.blue()).arg(m_bg.alpha());
-    setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px;"
-                                 " padding: 2px 9px; font-weight: 700; font-size: 8pt; }")
-                      .arg(theme::css(m_fg), bg));
+    const QString sheet = QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px;"
+                                         " padding: 2px 9px; font-weight: 700; font-size: 8pt; }")
+                              .arg(theme::css(m_fg), bg);
+    // Setting a sheet re-polishes the widget even when the text is the same.
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 void paintPill(QPainter *painter, QPoint leftCentre, const QString &text, const QColor &color, const QFont &baseFont)

@@ -3,13 +3,22 @@
 #include "widgets/theme.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 
 namespace velto::icons {
 
 QIcon standard(QStyle::StandardPixmap which)
 {
-    return QApplication::style()->standardIcon(which);
+    // The style loads and scales its icons anew on every call; screens built
+    // per visit ask for the same few again and again.
+    static QHash<int, QIcon> kept;
+    const auto found = kept.constFind(int(which));
+    if (found != kept.constEnd())
+        return *found;
+    const QIcon icon = QApplication::style()->standardIcon(which);
+    kept.insert(int(which), icon);
+    return icon;
 }
 
 namespace {
@@ -41,6 +50,13 @@ QIcon tinted(const QIcon &icon, const QColor &color, const QColor &disabledColor
     if (icon.isNull())
         return icon;
     const QColor off = disabledColor.isValid() ? disabledColor : theme::palette().grey;
+    // Recolouring walks every pixel of five sizes: done once per icon and colours.
+    static QHash<QString, QIcon> kept;
+    const QString key = QString::number(icon.cacheKey()) + QLatin1Char(' ') + color.name(QColor::HexArgb)
+                        + QLatin1Char(' ') + off.name(QColor::HexArgb);
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return *found;
     QIcon out;
     for (int size : {16, 20, 24, 32, 48}) {
         const QPixmap pm = icon.pixmap(size, size);
@@ -50,6 +66,7 @@ QIcon tinted(const QIcon &icon, const QColor &color, const QColor &disabledColor
         out.addPixmap(silhouette(pm, color), QIcon::Active);
         out.addPixmap(silhouette(pm, off), QIcon::Disabled);
     }
+    kept.insert(key, out);
     return out;
 }
 

@@ -11,6 +11,9 @@
 
 #include <QJsonArray>
 
+#include <functional>
+#include <vector>
+
 using velto::Clock;
 using velto::LocalDatabase;
 using velto::QueryOptions;
@@ -332,4 +335,40 @@ TEST_F(StudentProviderTest, DeleteIsLocalOnly)
     EXPECT_EQ(provider.totalCount(), 0);
     EXPECT_TRUE(studentRow(id).isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The whole-register gender counts are read again only after the register
+// changed; every kind of change, from this holder or from anywhere else,
+// must still show in them, whatever the search.
+TEST_F(StudentProviderTest, GenderCountsFollowEveryChangeOfTheRegister)
+{
+    StudentProvider provider;
+    const qint64 ani = insertStudent({{"name", "Ani"}, {"nis", "1"}, {"gender", "P"}});
+    insertStudent({{"name", "Budi"}, {"nis", "2"}, {"gender", "L"}});
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        QString search;
+        int male;
+        int female;
+    };
+    const std::vector<Case> cases{
+        {"first read", [] {}, "", 1, 1},
+        {"a search alone", [] {}, "an", 1, 1},
+        {"an insert elsewhere", [] { insertStudent({{"name", "Citra"}, {"nis", "3"}, {"gender", "P"}}); }, "an", 1, 2},
+        {"an update elsewhere",
+         [ani] { await(db().update("students", Row{{"gender", "L"}}, "id = ?", {ani})); }, "", 2, 1},
+        {"a save through the holder", [&] { EXPECT_TRUE(await(provider.saveStudent(newStudent("Dewi")))); }, "b", 2,
+         2},
+        {"a delete elsewhere", [] { await(db().remove("students", "nis = ?", {"2"})); }, "b", 1, 2},
+        {"the register emptied", [] { await(db().execute("DELETE FROM students")); }, "", 0, 0},
+    };
+    for (const Case &c : cases) {
+        c.change();
+        provider.setSearchQuery(c.search);
+        ASSERT_TRUE(waitFor([&] { return !provider.isLoading() && provider.searchQuery() == c.search; })) << c.what;
+        EXPECT_EQ(provider.maleCount(), c.male) << c.what;
+        EXPECT_EQ(provider.femaleCount(), c.female) << c.what;
+    }
 }

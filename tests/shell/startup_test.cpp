@@ -54,6 +54,9 @@ TEST_F(StartupTest, StartsTheRouterAndShowsTheWindowAfterItsOptions)
     await(velto::main());
     auto *root = qobject_cast<VeltoDesktopApp *>(binding->rootWidget());
     ASSERT_TRUE(root);
+    // The window has its size before the root widget is laid out and
+    // painted: a resize after the first frame repaints everything again.
+    EXPECT_EQ(window->state().size, QSize(1280, 820));
     ASSERT_TRUE(root->router());
     ASSERT_TRUE(applicationScope());
     EXPECT_TRUE(applicationScope()->isCreated<AppProvider>()) << "the router's first build creates the session";
@@ -66,9 +69,10 @@ TEST_F(StartupTest, StartsTheRouterAndShowsTheWindowAfterItsOptions)
     while (!shown() && waited.elapsed() < 10000)
         spin(10);
     const QStringList methods = window->methods();
-    ASSERT_GE(methods.size(), 3);
+    ASSERT_GE(methods.size(), 4);
     EXPECT_EQ(methods.first(), QStringLiteral("ensureInitialized"));
-    EXPECT_EQ(methods.at(1), QStringLiteral("waitUntilReadyToShow"));
+    EXPECT_EQ(methods.at(1), QStringLiteral("setSize"));
+    EXPECT_EQ(methods.at(2), QStringLiteral("waitUntilReadyToShow"));
     EXPECT_EQ(methods.mid(methods.size() - 2), (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
     EXPECT_TRUE(window->state().visible);
     EXPECT_EQ(window->state().position, QPoint(320, 110));

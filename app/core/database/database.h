@@ -41,6 +41,14 @@ struct QueryOptions
     std::optional<int> offset;
 };
 
+// Rows read as plain value lists.
+struct Table
+{
+    QStringList columns;
+    QList<QVariantList> rows;
+    int column(const QString &name) const { return int(columns.indexOf(name)); }
+};
+
 // One statement of a batch.
 struct Statement
 {
@@ -87,6 +95,14 @@ public:
     virtual QCoro::Task<std::optional<qint64>> firstIntValue(QString sql, QVariantList args = {}) = 0;
     // Runs the statements in one transaction; all or nothing.
     virtual QCoro::Task<> batch(QList<Statement> statements) = 0;
+    // Rows as value lists in `columns`' order: no name → value map per row,
+    // for reads of many rows and few columns.
+    virtual QCoro::Task<Table> rawTable(QString sql, QVariantList args = {}) = 0;
+
+    // A stamp that moves whenever rows of `table` may have changed: a reader
+    // that keeps what it read with the stamp reads again only after a change.
+    // Callable from any thread; never the same for two connections.
+    virtual quint64 changeStamp(const QString &table) const = 0;
 
     // Runs `body` on the worker inside BEGIN IMMEDIATE … COMMIT; any exception
     // rolls back and reaches the awaiting caller.

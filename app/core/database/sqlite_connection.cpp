@@ -147,6 +147,92 @@ struct StatementGuard
 
 } // namespace
 
+namespace {
+
+// One clock for every connection of the process, so a stamp read from one
+// connection is never mistaken for a stamp of the next.
+std::atomic<quint64> s_stampClock{0};
+
+quint64 nextStamp()
+{
+    return ++s_stampClock;
+}
+
+} // namespace
+
+void SqliteConnection::rowChanged(void *self, int, const char *, const char *table, long long)
+{
+    static_cast<SqliteConnection *>(self)->markChanged(table);
+}
+
+void SqliteConnection::markChanged(const char *table)
+{
+    ++m_rowsHookedThisJob;
+    // Thousands of rows of one table in one job move its stamp once.
+    for (const std::string &done : std::as_const(m_stampedThisJob)) {
+        if (done == table)
+            return;
+    }
+    m_stampedThisJob.append(table);
+    const QMutexLocker lock(&m_stampsLock);
+    m_tableStamps.insert(QString::fromUtf8(table), nextStamp());
+}
+
+void SqliteConnection::beginJob()
+{
+    m_stampedThisJob.clear();
+    m_rowsHookedThisJob = 0;
+    m_changesAtJobStart = m_db ? sqlite3_total_changes64(m_db) : 0;
+}
+
+void SqliteConnection::endJob()
+{
+    // Changed rows the hook did not report (a DELETE without WHERE empties
+    // the table at once): every table counts as changed.
+    if (m_db && sqlite3_total_changes64(m_db) - m_changesAtJobStart > m_rowsHookedThisJob)
+        m_everyTableStamp.store(nextStamp());
+    m_stampedThisJob.clear();
+}
+
+quint64 SqliteConnection::changeStamp(const QString &table) const
+{
+    const quint64 every = m_everyTableStamp.load();
+    const QMutexLocker lock(&m_stampsLock);
+    return std::max(every, m_tableStamps.value(table, 0));
+}
+
+Table SqliteConnection::rawTable(const QString &sql, const QVariantList &args)
+{
+    sqlite3_stmt *stmt = keptStatement(sql);
+    StatementGuard guard{stmt, true};
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    if (wanted != args.size())
+        throw DatabaseError(QStringLiteral("statement expects %1 values, %2 given")
+                                .arg(wanted).arg(args.size()).toStdString());
+    BoundTexts texts;
+    for (int i = 1; i <= wanted; ++i) {
+        if (bindValue(stmt, i, args.at(i - 1), texts) != SQLITE_OK)
+            throw DatabaseError(QStringLiteral("cannot bind value %1").arg(i).toStdString());
+    }
+    Table table;
+    int rc = sqlite3_step(stmt);
+    const int columns = sqlite3_column_count(stmt);
+    table.columns.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        table.columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    while (rc == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(columnValue(stmt, c));
+        table.rows.append(std::move(row));
+        rc = sqlite3_step(stmt);
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("statement failed"));
+    return table;
+}
+
 SqliteConnection::~SqliteConnection()
 {
     close();
@@ -170,7 +256,10 @@ void SqliteConnection::open(const QString &path)
     // Another writer (a tool, a backup) holds its lock briefly: wait for it
     // instead of failing at once with "database is locked".
     sqlite3_busy_timeout(db, 5000);
+    sqlite3_update_hook(db, &SqliteConnection::rowChanged, this);
     m_db = db;
+    // A new file may hold other rows than any stamp given out before.
+    m_everyTableStamp.store(nextStamp());
 }
 
 void SqliteConnection::close()

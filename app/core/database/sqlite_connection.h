@@ -6,6 +6,12 @@
 #include "core/database/database.h"
 
 #include <QHash>
+#include <QMutex>
+
+#include <algorithm>
+
+#include <atomic>
+#include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,6 +51,15 @@ public:
     // both fill again on use).
     void releaseMemory();
 
+    // The rows of the last statement of `sql` as value lists.
+    Table rawTable(const QString &sql, const QVariantList &args = {});
+
+    // Each job on the worker is bracketed by these: the stamps of the
+    // tables a job changed move once per job.
+    void beginJob();
+    void endJob();
+    quint64 changeStamp(const QString &table) const;
+
     // Prepared statements kept for reuse (for tests and benchmarks).
     int cachedStatementCount() const { return int(m_statements.size()); }
 
@@ -74,7 +89,19 @@ private:
     [[noreturn]] void fail(const QString &what) const;
     sqlite3 *handle() const;
 
+    static void rowChanged(void *self, int op, const char *database, const char *table, long long rowid);
+    void markChanged(const char *table);
+
     sqlite3 *m_db = nullptr;
+    // Change stamps: per table, and one for every table (a change the row
+    // hook does not see, such as a DELETE without WHERE).
+    mutable QMutex m_stampsLock;
+    QHash<QString, quint64> m_tableStamps;
+    std::atomic<quint64> m_everyTableStamp{0};
+    // Worker only: the tables already stamped in this job.
+    QList<std::string> m_stampedThisJob;
+    long long m_changesAtJobStart = 0;
+    long long m_rowsHookedThisJob = 0;
     QHash<QString, CachedStatement> m_statements;
     QString m_insertText;
     // The statement of the last insert and what it was made for; it stays

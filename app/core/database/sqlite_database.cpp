@@ -80,6 +80,13 @@ QCoro::Task<> SqliteDatabase::batch(QList<Statement> statements)
     unwrap(std::move(outcome));
 }
 
+QCoro::Task<Table> SqliteDatabase::rawTable(QString sql, QVariantList args)
+{
+    auto future = submit([sql, args](SqliteConnection &c) { return c.rawTable(sql, args); });
+    auto outcome = co_await future;
+    co_return unwrap(std::move(outcome));
+}
+
 QCoro::Task<> SqliteDatabase::runTransaction(std::function<void(Transaction &)> body)
 {
     auto future = submit([body](SqliteConnection &c) { c.inTransaction("BEGIN IMMEDIATE", body); });

@@ -49,6 +49,8 @@ public:
     QCoro::Task<> execute(QString sql, QVariantList args = {}) override;
     QCoro::Task<std::optional<qint64>> firstIntValue(QString sql, QVariantList args = {}) override;
     QCoro::Task<> batch(QList<Statement> statements) override;
+    QCoro::Task<Table> rawTable(QString sql, QVariantList args = {}) override;
+    quint64 changeStamp(const QString &table) const override { return m_connection.changeStamp(table); }
 
     // Queues `job` on the worker. Await the future, then unwrap() it: that
     // gives the job's value or rethrows its exception on the caller's thread.
@@ -74,6 +76,7 @@ auto SqliteDatabase::submit(F job) -> QFuture<detail::WorkerOutcome<std::invoke_
     SqliteConnection *connection = &m_connection;
     return QtConcurrent::run(&worker(), [connection, job]() {
         detail::WorkerOutcome<R> outcome;
+        connection->beginJob();
         try {
             if constexpr (std::is_void_v<R>)
                 job(*connection);
@@ -82,6 +85,7 @@ auto SqliteDatabase::submit(F job) -> QFuture<detail::WorkerOutcome<std::invoke_
         } catch (...) {
             outcome.error = std::current_exception();
         }
+        connection->endJob();
         return outcome;
     });
 }

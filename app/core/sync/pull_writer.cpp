@@ -87,9 +87,28 @@ Row withoutId(Row row)
     return row;
 }
 
+// Writes only a row that differs: a pull that brings the same values again
+// finds its rows unchanged and writes no page, no journal and no index.
 void updateById(Transaction &txn, const QString &table, const Row &values, qint64 localId)
 {
-    txn.update(table, withoutId(values), QStringLiteral("id = ?"), {localId});
+    const Row changed = withoutId(values);
+    if (changed.isEmpty()) {
+        txn.update(table, changed, QStringLiteral("id = ?"), {localId}); // refused as before
+        return;
+    }
+    QString where = QStringLiteral("id = ? AND (");
+    QVariantList args{localId};
+    args.reserve(changed.size() + 1);
+    bool first = true;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        if (!first)
+            where += QStringLiteral(" OR ");
+        first = false;
+        where += QLatin1Char('"') + it.key() + QStringLiteral("\" IS NOT ?");
+        args << it.value();
+    }
+    where += QLatin1Char(')');
+    txn.update(table, changed, where, args);
 }
 
 // Students created here whose server ids never arrived, found again by

@@ -372,19 +372,29 @@ void PresensiSiswaView::refreshClasses()
     refresh();
 }
 
-void PresensiSiswaView::chooseClassAutomatically()
+void PresensiSiswaView::showEvent(QShowEvent *event)
 {
-    if (m_classes.isEmpty())
+    QWidget::showEvent(event);
+    if (m_shown)
         return;
+    m_shown = true;
+    if (!chooseClassAutomatically())
+        detach(m_attendance.fetchStudentAttendances(), "[PresensiSiswaView] fetchStudentAttendances");
+}
+
+bool PresensiSiswaView::chooseClassAutomatically()
+{
+    if (!m_shown || m_classes.isEmpty())
+        return false;
     if (m_attendance.selectedClassId() && !m_attendance.selectedClassName().isEmpty())
-        return;
+        return false;
     // Once per class list: a first class without a name would look unchosen
     // after every load and reload the sheet for ever.
     QList<std::optional<qint64>> ids;
     for (const ClassModel &c : std::as_const(m_classes))
         ids << (c.serverId ? c.serverId : c.id);
     if (ids == m_autoChosenFor)
-        return;
+        return false;
     m_autoChosenFor = ids;
     QTimer::singleShot(0, this, [this] {
         if (m_classes.isEmpty())
@@ -392,6 +402,7 @@ void PresensiSiswaView::chooseClassAutomatically()
         const ClassModel &first = m_classes.first();
         m_attendance.setSelectedClass(first.serverId ? first.serverId : first.id, first.name);
     });
+    return true;
 }
 
 void PresensiSiswaView::chooseClass(int entry)

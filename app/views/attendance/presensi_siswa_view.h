@@ -37,6 +37,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildUi();
@@ -45,7 +46,8 @@ private:
     void refresh();
     // Follows AcademicProvider's class list.
     void refreshClasses();
-    void chooseClassAutomatically();
+    // True when it chose a class (which loads that class's sheet).
+    bool chooseClassAutomatically();
     void pickDate();
     void chooseClass(int entry);
     void save();
@@ -69,6 +71,9 @@ private:
     QTableView *m_table = nullptr;
     QWidget *m_empty = nullptr;
     bool m_saving = false;
+    // The sheet is loaded when the view is first shown, not while it waits
+    // hidden behind the register.
+    bool m_shown = false;
 };
 
 } // namespace velto

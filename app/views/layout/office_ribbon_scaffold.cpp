@@ -329,11 +329,19 @@ RibbonButton *OfficeRibbonScaffold::_buildRibbonButton(const RibbonCommand &comm
 void OfficeRibbonScaffold::_buildRibbonActionBar()
 {
     // A command may select another tab from inside its own click: the old
-    // buttons go with the event loop, not under its feet.
+    // buttons are hidden, never deleted under its feet.
     if (m_actionBar) {
         m_actionBarLayout->removeWidget(m_actionBar);
         m_actionBar->hide();
-        m_actionBar->deleteLater();
+    }
+    ActionBar &kept = m_actionBars[m_selectedTab];
+    if (kept.bar) {
+        m_commands = kept.commands;
+        m_actionBar = kept.bar;
+        m_actionBarLayout->addWidget(kept.bar);
+        kept.bar->show();
+        refreshCommands();
+        return;
     }
     m_commands.clear();
 
@@ -361,7 +369,9 @@ void OfficeRibbonScaffold::_buildRibbonActionBar()
     m_commands.append({refreshButton, refreshCmd});
 
     m_actionBar = bar;
+    kept = ActionBar{bar, m_commands};
     m_actionBarLayout->addWidget(bar);
+    bar->show();
     refreshCommands();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 // The main window of a signed-in user: title bar with quick buttons, the
 // subscription chip and the user; the tab row; the action bar with the
 // selected tab's command groups; the tab's screen; the status bar.
@@ -90,6 +92,13 @@ private:
         RibbonCommand command;
     };
     QList<CommandSlot> m_commands;
+    // Each tab's action bar is built at its first visit and kept: its
+    // commands do not change between visits, only whether they are enabled.
+    struct ActionBar {
+        QPointer<QWidget> bar;
+        QList<CommandSlot> commands;
+    };
+    std::map<RibbonTab, ActionBar> m_actionBars;
     QVBoxLayout *m_contentLayout = nullptr;
     QPointer<QWidget> m_tabContent;
     QLabel *m_onlineIcon = nullptr;

@@ -11,6 +11,7 @@
 #include "views/students/tab_siswa_view.h"
 #include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/icons.h"
 #include "widgets/register_area.h"
 #include "widgets/snackbar_host.h"
@@ -71,9 +72,16 @@ QCoro::Task<> deleteAfterConfirmation(QPointer<QWidget> screen, StudentProvider 
                      SnackbarKind::Failure);
 }
 
-QCoro::Task<> exportAndReport(QPointer<QWidget> screen, student_export::Request request, QList<ClassModel> classes)
+QCoro::Task<> exportAndReport(QPointer<QWidget> screen, QList<QPointer<BusyButton>> buttons,
+                              student_export::Request request, QList<ClassModel> classes)
 {
     const student_export::Result result = co_await student_export::exportStudents(request, classes);
+    for (const QPointer<BusyButton> &b : buttons) {
+        if (b) {
+            b->setBusy(false);
+            b->setAllowed(true);
+        }
+    }
     if (!screen)
         co_return;
     if (!result.success) {
@@ -247,10 +255,20 @@ void DataSiswaView::buildUi()
             [this](int i) { m_students.setGenderFilter(m_genderFilter->itemText(i)); });
     filters->addWidget(m_genderFilter);
 
-    auto *excel = button(QStringLiteral("Excel"), QStringLiteral("exportExcelButton"), QStringLiteral("outlined"), this);
-    connect(excel, &QPushButton::clicked, this, [this] { _exportStudents(QStringLiteral("excel")); });
-    auto *pdf = button(QStringLiteral("PDF"), QStringLiteral("exportPdfButton"), QStringLiteral("outlined"), this);
-    connect(pdf, &QPushButton::clicked, this, [this] { _exportStudents(QStringLiteral("pdf")); });
+    // The export runs on a worker; its button shows the busy ring meanwhile.
+    auto exportButton = [this](const QString &text, const QString &name) {
+        auto *b = new BusyButton(text, QIcon(), this);
+        b->setObjectName(name);
+        b->setAccessibleName(text);
+        theme::setRole(b, QStringLiteral("outlined"));
+        b->setRingColor(theme::palette().primary);
+        m_exportButtons << b;
+        return b;
+    };
+    auto *excel = exportButton(QStringLiteral("Excel"), QStringLiteral("exportExcelButton"));
+    connect(excel, &QPushButton::clicked, this, [this, excel] { _exportStudents(QStringLiteral("excel"), excel); });
+    auto *pdf = exportButton(QStringLiteral("PDF"), QStringLiteral("exportPdfButton"));
+    connect(pdf, &QPushButton::clicked, this, [this, pdf] { _exportStudents(QStringLiteral("pdf"), pdf); });
     filters->addWidget(excel);
     filters->addWidget(pdf);
     root->addLayout(filters);
@@ -430,8 +448,20 @@ void DataSiswaView::_confirmDeleteStudent(const StudentModel &student)
     detach(deleteAfterConfirmation(QPointer<QWidget>(this), &m_students, student), "[TabSiswaView] delete");
 }
 
-void DataSiswaView::_exportStudents(const QString &format)
+void DataSiswaView::_exportStudents(const QString &format, BusyButton *clicked)
 {
+    // One export at a time: both buttons wait for the one that runs.
+    QList<QPointer<BusyButton>> buttons;
+    for (BusyButton *b : std::as_const(m_exportButtons)) {
+        if (b->isBusy())
+            return;
+        buttons << QPointer<BusyButton>(b);
+    }
+    for (BusyButton *b : std::as_const(m_exportButtons)) {
+        b->setAllowed(false);
+        if (b == clicked)
+            b->setBusy(true);
+    }
     const QString extension = student_export::extensionFor(format).toUpper();
     showSnackbar(this, QStringLiteral("Sedang menyiapkan ekspor data siswa (") + extension + QStringLiteral(")..."),
                  SnackbarKind::Neutral, 2000);
@@ -440,7 +470,7 @@ void DataSiswaView::_exportStudents(const QString &format)
     request.classFilter = m_students.classFilter();
     request.genderFilter = m_students.genderFilter();
     request.search = searchController->text();
-    detach(exportAndReport(QPointer<QWidget>(this), request, m_academic.classes()), "[TabSiswaView] export");
+    detach(exportAndReport(QPointer<QWidget>(this), buttons, request, m_academic.classes()), "[TabSiswaView] export");
 }
 
 } // namespace velto

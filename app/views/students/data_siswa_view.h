@@ -5,6 +5,7 @@
 
 #include "models/student_model.h"
 
+#include <QList>
 #include <QWidget>
 
 class QComboBox;
@@ -18,6 +19,7 @@ namespace velto {
 
 class AcademicProvider;
 class AppScope;
+class BusyButton;
 class RegisterArea;
 class StudentProvider;
 class StudentTableModel;
@@ -32,7 +34,7 @@ public:
     void runAction(StudentAction action, int row);
     void _showStudentDetailModal(const StudentModel &student);
     void _confirmDeleteStudent(const StudentModel &student);
-    void _exportStudents(const QString &format);
+    void _exportStudents(const QString &format, BusyButton *clicked);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,6 +60,7 @@ private:
     QLabel *m_classesValue = nullptr;
     QLabel *m_averageValue = nullptr;
     RegisterArea *m_area = nullptr;
+    QList<BusyButton *> m_exportButtons;
     QTableView *m_table = nullptr;
     QLabel *m_footer = nullptr;
     QToolButton *m_previous = nullptr;

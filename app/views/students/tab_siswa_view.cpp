@@ -42,15 +42,14 @@ TabSiswaView::TabSiswaView(AppScope &scope, QWidget *parent) : QWidget(parent), 
     root->addWidget(m_body, 1);
     setActiveSubTab(0);
 
-    // Every visit reloads the register, the academic data and the sheet.
+    // Every visit reloads the register and the academic data; the sheet
+    // loads when its sub-view is first shown.
     QPointer<TabSiswaView> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self)
             return;
         detach(self->m_scope.get<StudentProvider>().fetchStudents(), "[TabSiswaView] fetchStudents");
         detach(self->m_scope.get<AcademicProvider>().loadAllAcademicData(), "[TabSiswaView] loadAllAcademicData");
-        detach(self->m_scope.get<AttendanceProvider>().fetchStudentAttendances(),
-               "[TabSiswaView] fetchStudentAttendances");
     });
 }
 

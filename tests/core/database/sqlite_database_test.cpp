@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+#include <vector>
+
 using velto::ConflictAlgorithm;
 using velto::Database;
 using velto::DatabaseError;
@@ -210,4 +213,68 @@ TEST_F(SqliteDatabaseTest, InsertsWithOtherColumnsTablesOrRulesTakeTheirOwnState
     const Rows settings = await(db->rawQuery("SELECT value FROM app_settings WHERE key = 'nis'"));
     ASSERT_EQ(settings.size(), 1);
     EXPECT_EQ(settings[0].value("value").toString(), "3");
+}
+
+// A reader keeps what it read with the table's stamp and reads again only
+// when the stamp moved: a write the stamp misses would show stale rows, a
+// stamp that moves on reads would read every time.
+TEST_F(SqliteDatabaseTest, ChangeStampsMoveWithWritesToTheirTableOnly)
+{
+    await(db->insert("students", student("Ani", "1")));
+    await(db->insert("employees", Row{{"name", "Bu Guru"}}));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> act;
+        bool studentsMove;
+        bool employeesMove;
+    };
+    const std::vector<Case> cases{
+        {"a read", [&] { await(db->query("students")); }, false, false},
+        {"an insert", [&] { await(db->insert("students", student("Budi", "2"))); }, true, false},
+        {"an update", [&] { await(db->update("students", Row{{"name", "Ani S"}}, "nis = ?", {"1"})); }, true, false},
+        {"an update matching nothing",
+         [&] { await(db->update("students", Row{{"name", "X"}}, "nis = ?", {"nope"})); }, false, false},
+        {"a delete by condition", [&] { await(db->remove("students", "nis = ?", {"2"})); }, true, false},
+        {"a write in a transaction",
+         [&] {
+             std::function<void(Transaction &)> body = [](Transaction &txn) {
+                 txn.insert("employees", Row{{"name", "Pak Guru"}});
+             };
+             await(db->transaction<void>(body));
+         },
+         false, true},
+        {"raw SQL", [&] { await(db->execute("UPDATE employees SET name = 'Pak' WHERE name = 'Pak Guru'")); }, false,
+         true},
+        // SQLite empties a table at once without reporting each row.
+        {"a delete of every row", [&] { await(db->execute("DELETE FROM employees")); }, true, true},
+    };
+    for (const Case &c : cases) {
+        const quint64 students = db->changeStamp("students");
+        const quint64 employees = db->changeStamp("employees");
+        c.act();
+        EXPECT_EQ(db->changeStamp("students") != students, c.studentsMove) << c.what;
+        EXPECT_EQ(db->changeStamp("employees") != employees, c.employeesMove) << c.what;
+    }
+
+    // A new connection never repeats a stamp handed out before.
+    const quint64 before = db->changeStamp("students");
+    LocalDatabase::resetForTests();
+    db = await(LocalDatabase::database());
+    EXPECT_NE(db->changeStamp("students"), before);
+}
+
+TEST_F(SqliteDatabaseTest, TablesReadAsValueListsKeepColumnOrderAndValues)
+{
+    await(db->insert("students", student("Ani", "1")));
+    await(db->insert("students", student("Budi")));
+    const velto::Table table = await(db->rawTable("SELECT name, nis FROM students WHERE name <> ? ORDER BY name",
+                                                  {QStringLiteral("Cici")}));
+    ASSERT_EQ(table.columns, (QStringList{"name", "nis"}));
+    ASSERT_EQ(table.rows.size(), 2);
+    EXPECT_EQ(table.rows.at(0), (QVariantList{"Ani", "1"}));
+    EXPECT_EQ(table.rows.at(1).at(0), QVariant("Budi"));
+    EXPECT_TRUE(table.rows.at(1).at(1).isNull());
+    EXPECT_EQ(table.column("nis"), 1);
+    EXPECT_THROW(await(db->rawTable("SELECT name FROM students WHERE nis = ?", {})), DatabaseError);
 }

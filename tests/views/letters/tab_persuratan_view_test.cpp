@@ -36,6 +36,9 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <functional>
+#include <vector>
+
 using namespace velto;
 using namespace velto::test;
 
@@ -234,6 +237,36 @@ TEST_F(LettersTabTest, StudentPickerFiltersByClassAndShowsTheCard)
     EXPECT_EQ(tab->selectedStudent->name, "Budi");
     EXPECT_TRUE(waitUntil([&] { return !tab->studentAchievement.has_value(); }));
     screenshot("letters_student.png");
+}
+
+// The tab reads the whole register once per change, not per visit: a visit
+// after a change anywhere must still show it, one without a change the same.
+TEST_F(LettersTabTest, EveryVisitShowsTheRegisterAsItIsNow)
+{
+    insertStudent("Budi", "9A", 11);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        QStringList names;
+    };
+    const std::vector<Case> cases{
+        {"first visit", [] {}, {"Budi"}},
+        {"again, nothing changed", [] {}, {"Budi"}},
+        {"a student added", [] { insertStudent("Ani", "9A", 12); }, {"Ani", "Budi"}},
+        {"a student left",
+         [] { await(db().update("students", {{"is_active", 0}}, "name = ?", {QStringLiteral("Budi")})); }, {"Ani"}},
+        {"the register emptied", [] { await(db().execute("DELETE FROM students")); }, {}},
+    };
+    for (const Case &c : cases) {
+        c.change();
+        openTab();
+        QStringList names;
+        for (const StudentModel &s : tab->allStudents)
+            names << s.name;
+        EXPECT_EQ(names, c.names) << c.what;
+        EXPECT_EQ(find<QComboBox>("studentPicker")->count(), c.names.size()) << c.what;
+    }
 }
 
 TEST_F(LettersTabTest, StaffPickerAndSignersFromTheSession)

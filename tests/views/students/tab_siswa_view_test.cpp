@@ -191,5 +191,25 @@ TEST_F(TabSiswaViewTest, ExportOffersTheFileAndOpensItOnlyWhenAsked)
     EXPECT_TRUE(snackbar()->currentText().endsWith(".html"));
 }
 
+// The attendance sheet behind its pill is asked of the server when it is
+// shown, once: not for the register visit, not twice.
+TEST_F(TabSiswaViewTest, TheSheetIsRequestedOnceWhenShown)
+{
+    seedRegister();
+    openTab();
+    spin(200);
+    const QString sheet = QStringLiteral("/classes/7/members");
+    EXPECT_EQ(server.count("GET", sheet), 0) << "requested for a hidden sheet";
+    QTest::mouseClick(find<QPushButton>("presensiSiswaPill"), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return server.count("GET", sheet) > 0; }));
+    spin(300);
+    EXPECT_EQ(server.count("GET", sheet), 1);
+    // Back and forth within the visit: the sheet is already there.
+    QTest::mouseClick(find<QPushButton>("dataSiswaPill"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("presensiSiswaPill"), Qt::LeftButton);
+    spin(200);
+    EXPECT_EQ(server.count("GET", sheet), 1);
+}
+
 } // namespace
 } // namespace velto::test
