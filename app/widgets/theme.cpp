@@ -1,5 +1,7 @@
 #include "widgets/theme.h"
 
+#include "widgets/keyboard_contract.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -158,7 +160,6 @@ QDialog { background: %surface; }
 ^QPushButton:hover { background: %primaryHover; }
 ^QPushButton:pressed { background: %primaryPressed; }
 ^QPushButton:disabled { background: %outlineVariant; color: %grey; }
-^QPushButton:focus { outline: none; border: 2px solid %primaryContainerDark; }
 QPushButton[role="outlined"] { background: transparent; color: %primary; border: 1px solid %outline; }
 QPushButton[role="outlined"]:hover { background: %primaryContainer; }
 QPushButton[role="text"] { background: transparent; color: %primary; }
@@ -456,6 +457,9 @@ void applyTheme(QApplication &app, Sheet sheet)
     app.setPalette(pal);
     app.setFont(appFont());
     app.setStyleSheet(styleSheet(sheet));
+    // The focus mark is the contract's ring, not a border in the sheet:
+    // the role rules below would hide a border and change the button's size.
+    keyboard::installContract(app);
 }
 
 void applyWholeStyleSheet()
