@@ -185,7 +185,7 @@ private:
     {
         // Focus that comes back with its window or after a popup keeps the
         // mark it had; a click takes it away.
-        bool mark = reason != Qt::MouseReason;
+        bool mark = reason != Qt::MouseFocusReason;
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             mark = m_lastMarked == w;
         m_lastMarked = mark ? w : nullptr;

@@ -43,7 +43,7 @@ QRect optionArea(QAbstractItemView *view, QWidget *popup)
     return area;
 }
 
-// Empty when every option of `box` can be read whole; otherwise what is cut.
+// Empty when every option of `box` shows its full height; otherwise what is cut.
 QString popupFault(QComboBox *box)
 {
     if (box->count() == 0)
@@ -66,7 +66,8 @@ QString popupFault(QComboBox *box)
         view->scrollTo(index);
         const QRect area = optionArea(view, popup);
         const QRect item = view->visualRect(index).translated(view->viewport()->mapTo(popup, QPoint(0, 0)));
-        if (!area.contains(item))
+        // Height is what counts: a long option may be elided sideways.
+        if (item.top() < area.top() || item.bottom() > area.bottom())
             fault = QStringLiteral("%1: option '%2' shows %3 of its %4 px")
                         .arg(nameOf(box), box->itemText(r))
                         .arg(qMax(0, area.intersected(item).height()))
@@ -136,8 +137,16 @@ TEST_F(ComboPopupTest, EveryDropDownOfEveryTabAndItsDialogsShowsItsOptionsWhole)
         flushDeletes();
         spin(150);
         QStringList faults = comboFaults(router.get(), seen);
-        for (RibbonButton *command : ribbonCommands(router.get())) {
-            if (!command->hasAction())
+        // A command may move to another tab and replace the bar: each is
+        // looked up again, on its own tab.
+        for (const QString &commandLabel : ribbonCommandLabels(router.get())) {
+            if (mainWindow()->selectedTab() != tab) {
+                mainWindow()->selectTab(tab);
+                flushDeletes();
+                spin(100);
+            }
+            RibbonButton *command = ribbonCommand(router.get(), commandLabel);
+            if (!command || !command->hasAction())
                 continue;
             const QList<QDialog *> before = shownDialogs();
             command->click();

@@ -9,7 +9,10 @@
 #include "views/layout/ribbon_tabs.h"
 #include "widgets/keyboard_contract.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QAccessible>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialog>
@@ -71,6 +74,24 @@ QList<QWidget *> tabStops(QWidget *window)
 bool sameImage(const QImage &a, const QImage &b)
 {
     return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Buttons of an exclusive group are one stop, as a table is: Tab reaches
+// the checked one and the arrows move inside the group.
+bool groupReached(QWidget *w, const QList<QWidget *> &reached)
+{
+    auto *button = qobject_cast<QAbstractButton *>(w);
+    if (!button || !button->isCheckable())
+        return false;
+    QList<QAbstractButton *> members;
+    if (button->group() && button->group()->exclusive())
+        members = button->group()->buttons();
+    else if (button->autoExclusive())
+        members = button->parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+    for (QAbstractButton *m : std::as_const(members))
+        if (m != button && reached.contains(m))
+            return true;
+    return false;
 }
 
 struct TabWalk {
@@ -138,7 +159,7 @@ TEST_F(KeyboardContractTest, EveryTabIsReachedByItsKeyAndWalkedByTab)
         EXPECT_TRUE(walk.trap.isEmpty()) << "Tab stays on " << walk.trap.toStdString();
         QStringList missed;
         for (QWidget *w : expected)
-            if (!walk.order.contains(w))
+            if (!walk.order.contains(w) && !groupReached(w, walk.order))
                 missed << describe(w);
         EXPECT_TRUE(missed.isEmpty()) << "not reached by Tab: " << missed.join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(walk.unmarked.isEmpty()) << "no focus mark: " << walk.unmarked.join(QStringLiteral(", ")).toStdString();
@@ -324,7 +345,7 @@ TEST_F(DialogKeysTest, EscapeClosesAnUntouchedFormAndAsksBeforeAChangedOneCloses
         EXPECT_EQ(line->text(), typed);
 
         dialog->activateWindow();
-        QTest::qWaitForWindowActive(dialog);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         line->setFocus();
         press(Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));

@@ -83,6 +83,14 @@ QStringList cellNames(QTableView *table)
 
 class ScreenReaderTest : public SignedInFixture
 {
+protected:
+    void SetUp() override
+    {
+        SignedInFixture::SetUp();
+        // Run beside the accessibility bus, the bridge must really be on.
+        if (qEnvironmentVariableIsSet("VELTO_EXPECT_ACCESSIBILITY_BRIDGE"))
+            ASSERT_TRUE(QAccessible::isActive()) << "Qt's AT-SPI bridge is on";
+    }
 };
 
 TEST_F(ScreenReaderTest, TheTreeIsWalkedThroughSynchronisationsAndTabChanges)

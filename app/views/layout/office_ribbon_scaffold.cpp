@@ -320,9 +320,6 @@ void OfficeRibbonScaffold::_installTabKeys()
     connect(next, &QShortcut::activated, this, [step] { step(1); });
     auto *previous = new QShortcut(QKeySequence::PreviousChild, this);
     connect(previous, &QShortcut::activated, this, [step] { step(-1); });
-    // Some keyboards send Ctrl+Shift+Tab as Ctrl+Shift+Backtab only.
-    auto *backtab = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
-    connect(backtab, &QShortcut::activated, this, [step] { step(-1); });
     for (int i = 1; i < kTabCount; ++i) {
         const Qt::Key digit = i < 10 ? Qt::Key(Qt::Key_0 + i) : Qt::Key_0;
         auto *pick = new QShortcut(QKeySequence(Qt::ALT | digit), this);
@@ -335,7 +332,7 @@ void OfficeRibbonScaffold::_selectTabByKey(RibbonTab tab)
     selectTab(tab);
     // The keyboard stays on the tab row, one Tab away from the commands.
     if (QToolButton *button = m_tabButtons.value(tabIndex(m_selectedTab)))
-        button->setFocus(Qt::ShortcutReason);
+        button->setFocus(Qt::ShortcutFocusReason);
 }
 
 bool OfficeRibbonScaffold::eventFilter(QObject *watched, QEvent *event)
