@@ -30,6 +30,9 @@ QToolButton *dialogCloseButton(QDialog *dialog, QWidget *parent, const QString &
     cross->setIcon(icons::standard(QStyle::SP_TitleBarCloseButton));
     cross->setAccessibleName(accessibleName);
     cross->setToolTip(QStringLiteral("Tutup"));
+    // Escape closes a dialog; the cross is no Tab stop, so a dialog never
+    // opens on it and Enter never closes the form by accident.
+    cross->setFocusPolicy(Qt::NoFocus);
     theme::setRole(cross, QStringLiteral("icon"));
     QObject::connect(cross, &QToolButton::clicked, dialog, &QDialog::reject);
     return cross;

@@ -42,6 +42,8 @@ RecordTextField::RecordTextField(const QString &text, const QString &hint, int m
         m_suffix = suffixIcon;
         suffixIcon->setParent(this);
         row->addWidget(suffixIcon, 0, maxLines <= 1 ? Qt::AlignVCenter : Qt::AlignTop);
+        // A suffix built before its field still comes after it on Tab.
+        QWidget::setTabOrder(input(), suffixIcon);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/theme.h"
 
+#include "widgets/keyboard_contract.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -158,7 +160,6 @@ QDialog { background: %surface; }
 ^QPushButton:hover { background: %primaryHover; }
 ^QPushButton:pressed { background: %primaryPressed; }
 ^QPushButton:disabled { background: %outlineVariant; color: %grey; }
-^QPushButton:focus { outline: none; border: 2px solid %primaryContainerDark; }
 QPushButton[role="outlined"] { background: transparent; color: %primary; border: 1px solid %outline; }
 QPushButton[role="outlined"]:hover { background: %primaryContainer; }
 QPushButton[role="text"] { background: transparent; color: %primary; }
@@ -238,9 +239,13 @@ QToolButton[role="fileTab"][compact="true"] { padding: 0 8px; font-size: 8.5pt; 
 ^QLineEdit:disabled, QComboBox:disabled { color: %grey; background: %background; }
 ^QLineEdit[role="field"] { border: 1px solid %outline; border-radius: 6px; padding: 7px 8px; background: %surface; }
 ^QLineEdit[role="field"]:focus { border: 2px solid %primary; padding: 6px 7px; }
-QComboBox QAbstractItemView { background: %surface; selection-background-color: %primaryContainer; selection-color: %onSurface; }
 QTableView, QTreeView, QListView { background: %surface; border: 1px solid %outlineVariant; border-radius: 6px;
   gridline-color: %outlineVariant; selection-background-color: %primaryContainer; selection-color: %onSurface; }
+/* Drop-downs open as a list under the box: the popup over it came out too short and hid half the last option. */
+^QComboBox { combobox-popup: 0; }
+^QComboBox QAbstractItemView { background: %surface; border: 1px solid %outline; border-radius: 0;
+  selection-background-color: %primaryContainer; selection-color: %onSurface; }
+^QComboBox QAbstractItemView::item { min-height: 24px; padding: 0 8px; }
 QListView[role="cardGrid"] { background: transparent; border: none; }
 QHeaderView::section { background: %background; color: %onSurfaceVariant; border: none;
   border-bottom: 1px solid %outlineVariant; padding: 6px; font-weight: 600; }
@@ -461,6 +466,9 @@ void applyTheme(QApplication &app, Sheet sheet)
     app.setPalette(pal);
     app.setFont(appFont());
     app.setStyleSheet(styleSheet(sheet));
+    // The focus mark is the contract's ring, not a border in the sheet:
+    // the role rules below would hide a border and change the button's size.
+    keyboard::installContract(app);
 }
 
 void applyWholeStyleSheet()

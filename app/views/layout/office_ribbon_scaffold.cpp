@@ -21,6 +21,8 @@
 #include <QFrame>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,6 +113,7 @@ OfficeRibbonScaffold::OfficeRibbonScaffold(AppScope &scope, QWidget *parent)
     _buildRibbonActionBar();
     _buildTabContent();
     refresh();
+    _installTabKeys();
 
     connect(&m_app, &AppProvider::changed, this, &OfficeRibbonScaffold::refresh);
     connect(&m_letters, &LetterProvider::changed, this, &OfficeRibbonScaffold::refresh);
@@ -258,7 +261,10 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
         auto *tab = new QToolButton(bar);
         // "&" would turn into a shortcut mark.
         tab->setText(QString(m_tabLabels.at(i)).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        tab->setFocusPolicy(Qt::NoFocus);
+        // A Tab stop; the arrows move along the row (see eventFilter).
+        tab->setFocusPolicy(Qt::TabFocus);
+        tab->setAccessibleName(m_tabLabels.at(i));
+        tab->installEventFilter(this);
         tab->setObjectName(QStringLiteral("ribbonTab%1").arg(i));
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFixedHeight(34);
@@ -299,6 +305,64 @@ void OfficeRibbonScaffold::refreshTabRow()
         theme::setRole(tab, i == 0 ? QStringLiteral("fileTab") : QStringLiteral("ribbonTab"));
         theme::setSelected(tab, i != 0 && i == tabIndex(m_selectedTab));
     }
+}
+
+void OfficeRibbonScaffold::_installTabKeys()
+{
+    // Ctrl+Tab / Ctrl+Shift+Tab walk the tabs after FILE; Alt+1 … Alt+9 and
+    // Alt+0 pick them by their place in the row.
+    const auto step = [this](int by) {
+        const int screens = kTabCount - 1;
+        const int current = tabIndex(m_selectedTab) - 1;
+        _selectTabByKey(ribbon_tabs::fromIndex(1 + (current + by + screens) % screens));
+    };
+    auto *next = new QShortcut(QKeySequence::NextChild, this);
+    connect(next, &QShortcut::activated, this, [step] { step(1); });
+    auto *previous = new QShortcut(QKeySequence::PreviousChild, this);
+    connect(previous, &QShortcut::activated, this, [step] { step(-1); });
+    for (int i = 1; i < kTabCount; ++i) {
+        const Qt::Key digit = i < 10 ? Qt::Key(Qt::Key_0 + i) : Qt::Key_0;
+        auto *pick = new QShortcut(QKeySequence(Qt::ALT | digit), this);
+        connect(pick, &QShortcut::activated, this, [this, i] { _selectTabByKey(ribbon_tabs::fromIndex(i)); });
+    }
+}
+
+void OfficeRibbonScaffold::_selectTabByKey(RibbonTab tab)
+{
+    selectTab(tab);
+    // The keyboard stays on the tab row, one Tab away from the commands.
+    if (QToolButton *button = m_tabButtons.value(tabIndex(m_selectedTab)))
+        button->setFocus(Qt::ShortcutFocusReason);
+}
+
+bool OfficeRibbonScaffold::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int at = m_tabButtons.indexOf(qobject_cast<QToolButton *>(watched));
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (at >= 0 && key->modifiers() == Qt::NoModifier) {
+            switch (key->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right: {
+                const int by = key->key() == Qt::Key_Left ? -1 : 1;
+                const int to = (at + by + kTabCount) % kTabCount;
+                // FILE opens a menu: the arrows only pass over it.
+                if (to == tabIndex(RibbonTab::File))
+                    m_tabButtons.at(to)->setFocus(Qt::TabFocusReason);
+                else
+                    _selectTabByKey(ribbon_tabs::fromIndex(to));
+                return true;
+            }
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                m_tabButtons.at(at)->click();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OfficeRibbonScaffold::selectTab(RibbonTab tab)

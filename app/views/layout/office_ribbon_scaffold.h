@@ -49,6 +49,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *_buildQuickAccessAndTitleBar();
@@ -58,6 +59,8 @@ private:
     void _buildRibbonActionBar();
     void _buildTabContent();
     RibbonButton *_buildRibbonButton(const RibbonCommand &command);
+    void _installTabKeys();
+    void _selectTabByKey(RibbonTab tab);
 
     void refresh();
     void refreshTitleBar();
