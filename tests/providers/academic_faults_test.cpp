@@ -61,8 +61,14 @@ protected:
     {
         SyncServerTest::SetUp();
         server->seedSampleSchool();
-        await(provider.loadAllAcademicData());
+        await(velto::SyncEngine::instance().pullSchedulePeriods());
         await(velto::SyncEngine::instance().pullStudents());
+        await(provider.loadAllAcademicData());
+        // Every operation below picks the first entry of a list.
+        ASSERT_FALSE(provider.subjects().isEmpty());
+        ASSERT_FALSE(provider.scheduleCategories().isEmpty());
+        ASSERT_FALSE(provider.schedulePeriods().isEmpty());
+        ASSERT_FALSE(provider.schedules().isEmpty());
         server->clearLog();
     }
 
@@ -189,10 +195,12 @@ TEST_F(AcademicFaultsTest, AChangeTheServerDidNotTakeIsNeitherShownAsDoneNorAppl
             EXPECT_FALSE(outcome.success) << outcome.message.toStdString();
             EXPECT_EQ(outcome.outOfReach(), fault.outOfReach) << outcome.message.toStdString();
             EXPECT_FALSE(outcome.message.trimmed().isEmpty());
-            if (QString(fault.name) == "422")
+            if (QString(fault.name) == "422") {
                 EXPECT_EQ(outcome.failureText("menyimpan"), "Gagal menyimpan: Data ditolak server. (HTTP 422)");
-            if (QString(fault.name) == "success:false")
+            }
+            if (QString(fault.name) == "success:false") {
                 EXPECT_TRUE(outcome.message.contains("Operasi gagal di server.")) << outcome.message.toStdString();
+            }
             EXPECT_EQ(rows(op.table), before) << "the local rows changed";
         }
     }
@@ -236,8 +244,11 @@ TEST_F(AcademicFaultsTest, ALessonWhoseAssignmentsCannotBeReadSaysTheServerIsOut
 
 TEST_F(AcademicFaultsTest, AClassCreatedWhileTheServerHangsIsKeptHereAndSaysSo)
 {
-    velto::ApiClient::instance().setTimeouts({2000, 300, 1000, 1000});
-    server->scriptNext("POST", "/classes", FakeReply::delayed(1500));
+    velto::ApiTimeouts quick;
+    quick.receiveMs = 300;
+    velto::ApiClient::instance().setTimeouts(quick);
+    velto::ApiClient::instance().resetClient();
+    server->scriptNext("POST", "/classes", FakeReply::delayed(3000));
     const Outcome outcome = await(provider.createClassOutcome(2, 30, "7H", 7, std::nullopt, "active"));
     EXPECT_TRUE(outcome.success) << outcome.message.toStdString();
     EXPECT_TRUE(outcome.message.contains("tidak dapat dijangkau")) << outcome.message.toStdString();
@@ -247,6 +258,7 @@ TEST_F(AcademicFaultsTest, AClassCreatedWhileTheServerHangsIsKeptHereAndSaysSo)
                                     [](const velto::ClassModel &c) { return c.name == "7H"; });
     ASSERT_NE(shown, provider.classes().end());
     velto::ApiClient::instance().setTimeouts({});
+    velto::ApiClient::instance().resetClient();
 }
 
 } // namespace

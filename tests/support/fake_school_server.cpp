@@ -723,7 +723,12 @@ void FakeSchoolServer::Impl::addAcademicRoutes()
                        QJsonArray out;
                        for (const QJsonValue &v : s.col("subjects")) {
                            QJsonObject subject = v.toObject();
-                           QJsonArray names = subject.value("teachers").toArray();
+                           // A subject seeded with its teachers keeps them as given.
+                           if (!subject.value("teachers").toArray().isEmpty()) {
+                               out.append(subject);
+                               continue;
+                           }
+                           QJsonArray names;
                            for (const QJsonValue &a : s.col("subject_teachers")) {
                                const QJsonObject assignment = a.toObject();
                                if (idOf(assignment.value("subject_id")) != idOf(subject.value("id")))

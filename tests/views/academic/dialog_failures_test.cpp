@@ -170,6 +170,10 @@ TEST_F(DialogFailuresTest, ARefusedOrUnsentSaveKeepsTheDialogOpenWithItsInputAnd
             EXPECT_EQ(d->findChild<QLineEdit *>(it.key())->text(), it.value()) << it.key().toStdString();
         EXPECT_EQ(rowsOf(family.table), before);
         EXPECT_TRUE(d->findChild<QPushButton *>(family.saveButton)->isEnabled());
+        if (const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            spin(50);
+            d->grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("refused_%1.png").arg(family.saveButton)));
+        }
 
         // No server at all.
         useServer(deadServer()); // no server answers there
