@@ -187,7 +187,7 @@ QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year)
     box->setContentsMargins(12, 8, 12, 8);
     box->setSpacing(6);
     auto *boxHead = new QHBoxLayout;
-    boxHead->addWidget(boldLabel(QStringLiteral("Daftar Semester:")));
+    boxHead->addWidget(boldLabel(QStringLiteral("Daftar Semester (school_year_periods):")));
     boxHead->addStretch(1);
     auto *room = form_fields::helperLabel(year.periods.size() < 2 ? QStringLiteral("+ Tambah Semester")
                                                                   : QStringLiteral("Lengkap (Maks. 2 Semester)"));
