@@ -96,10 +96,11 @@ QCoro::Task<> StudentProvider::fetchStudents()
         Database *db = co_await LocalDatabase::database();
         QVariantList args;
         const QString where = registerCondition(search, classFilter, genderFilter, args);
-        total = co_await register_page::countMatching(db, tables::students, where, args);
         const QString byName = QStringLiteral("name ASC");
-        const Rows rows = co_await register_page::readPage(db, tables::students, where, args, byName, page, pageSize);
-        pageStudents = register_page::records<StudentModel>(rows, "[StudentProvider]");
+        const register_page::CountedPage counted =
+            co_await register_page::countAndReadPage(db, tables::students, where, args, byName, page, pageSize);
+        total = counted.total;
+        pageStudents = register_page::records<StudentModel>(counted.rows, "[StudentProvider]");
 
         // Both whole-table gender counts in one pass, again only after the
         // table changed: a search or a page leaves them as they are.

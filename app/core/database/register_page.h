@@ -28,6 +28,16 @@ QCoro::Task<Rows> readPage(Database *db, QString table, QString where, QVariantL
                            int pageSize);
 
 // The pages `total` rows fill; one when there are none.
+// Both of the above in one job on the database worker: one round trip
+// where a keystroke would otherwise wait for two.
+struct CountedPage
+{
+    int total = 0;
+    Rows rows;
+};
+QCoro::Task<CountedPage> countAndReadPage(Database *db, QString table, QString where, QVariantList args,
+                                          QString orderBy, int page, int pageSize);
+
 int pageCount(int total, int pageSize);
 
 // The records of `rows`; a row that does not convert is skipped, and logged
