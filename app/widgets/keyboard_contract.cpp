@@ -164,7 +164,9 @@ public:
         case QEvent::Show:
             if (auto *area = qobject_cast<QScrollArea *>(watched))
                 scrollAreaShown(area);
-            else if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow())
+            // A window coming back from the task bar is not opened anew.
+            else if (auto *dialog = qobject_cast<QDialog *>(watched);
+                     dialog && dialog->isWindow() && !event->spontaneous())
                 dialogShown(dialog);
             break;
         case QEvent::KeyPress:

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QListView>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -72,6 +73,11 @@ QString popupFault(QComboBox *box)
                         .arg(nameOf(box), box->itemText(r))
                         .arg(qMax(0, area.intersected(item).height()))
                         .arg(item.height());
+    }
+    if (const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        view->scrollToTop();
+        static int n = 0;
+        popup->grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("combo_popup_%1.png").arg(++n)));
     }
     if (fault.isEmpty() && shown <= box->maxVisibleItems() && view->verticalScrollBar()->maximum() > 0)
         fault = QStringLiteral("%1: scrolls although its %2 options fit").arg(nameOf(box)).arg(shown);

@@ -16,6 +16,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -128,6 +129,14 @@ TabWalk walkByTab(int limit = 600)
     return walk;
 }
 
+// Saves a picture of `what` when VELTO_SCREENSHOT_DIR is set.
+void shot(QWidget *what, const QString &name)
+{
+    const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && what)
+        EXPECT_TRUE(what->grab().save(QDir(QString::fromUtf8(dir)).filePath(name + QStringLiteral(".png"))));
+}
+
 class KeyboardContractTest : public SignedInFixture
 {
 protected:
@@ -154,6 +163,7 @@ TEST_F(KeyboardContractTest, EveryTabIsReachedByItsKeyAndWalkedByTab)
         ASSERT_EQ(mainWindow()->selectedTab(), t.tab);
         ASSERT_EQ(focused(), ribbonTab(window(), t.tab)) << "the keyboard waits on the tab row";
 
+        shot(window(), QStringLiteral("keyboard_tab_%1").arg(tabIndex(t.tab)));
         const QList<QWidget *> expected = tabStops(window());
         const TabWalk walk = walkByTab();
         EXPECT_TRUE(walk.trap.isEmpty()) << "Tab stays on " << walk.trap.toStdString();
@@ -337,6 +347,7 @@ TEST_F(DialogKeysTest, EscapeClosesAnUntouchedFormAndAsksBeforeAChangedOneCloses
         press(Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return question() != nullptr; })) << "a changed form asks first";
         EXPECT_TRUE(dialog->isVisible());
+        shot(question(), QStringLiteral("keyboard_discard_question"));
 
         // Going on keeps what was typed.
         QTest::keyClick(question(), Qt::Key_Escape);
