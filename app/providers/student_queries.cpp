@@ -35,27 +35,6 @@ QCoro::Task<QList<StudentModel>> loadActiveStudents()
     co_return co_await queryStudents(activeOnly);
 }
 
-QCoro::Task<QList<StudentModel>> getAllStudentsForPrint()
-{
-    const QString everyStudent;
-    co_return co_await queryStudents(everyStudent);
-}
-
-QCoro::Task<QStringList> loadClassNames()
-{
-    Database *db = co_await LocalDatabase::database();
-    QueryOptions options;
-    options.orderBy = QStringLiteral("grade_level ASC, name ASC");
-    const Rows rows = co_await db->query(tables::academicClasses, options);
-    QStringList names;
-    for (const Row &row : rows) {
-        const QString name = row.value(QStringLiteral("name")).toString();
-        if (!name.isEmpty())
-            names << name;
-    }
-    co_return names;
-}
-
 QCoro::Task<std::optional<Row>> loadLatestAchievement(qint64 studentId)
 {
     Database *db = co_await LocalDatabase::database();

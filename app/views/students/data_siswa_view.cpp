@@ -98,7 +98,12 @@ QCoro::Task<> exportAndReport(QPointer<QWidget> screen, student_export::Request 
     message.durationMs = Snackbar::UntilDismissed;
     message.actionLabel = QStringLiteral("Buka File");
     const QString path = result.path;
-    message.action = [path] { platform::openWithDefaultApplication(path); };
+    message.action = [path, screen] {
+        platform::openWithDefaultApplication(path, [screen](const QString &why) {
+            if (screen)
+                showSnackbar(screen, QStringLiteral("Gagal membuka file: ") + why, SnackbarKind::Failure);
+        });
+    };
     showSnackbar(screen, message);
 }
 
