@@ -2,6 +2,7 @@
 
 #include "views/auth/root_auth_router.h"
 #include "widgets/theme.h"
+#include "widgets/toolkit_translation.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -15,9 +16,10 @@ void VeltoDesktopApp::applyApplicationSettings()
     if (!app)
         return;
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velto Desktop"));
-    // Every Indonesian text is a literal of the screens; the toolkit's own
-    // texts stay in US English.
+    // Every Indonesian text is a literal of the screens; numbers and dates
+    // are formatted by our own helpers.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    installToolkitTranslation(*app);
     // The main window takes the whole sheet when it is built.
     theme::applyTheme(*app, theme::Sheet::firstScreens);
 }

@@ -4,6 +4,10 @@
 #include "velto_channels.h"
 
 #include <QBuffer>
+#include <QChildEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -14,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <cmath>
@@ -28,6 +33,24 @@ struct PrintingAddon::Job {
     ReplyCallback reply;
     std::unique_ptr<QPrinter> printer;
 };
+
+PagePlacement placePage(QSizeF page, QSizeF paper)
+{
+    // Half a point of slack: paper sizes defined in millimetres round.
+    const auto fits = [&paper](QSizeF s) {
+        return s.width() <= paper.width() + 0.5 && s.height() <= paper.height() + 0.5;
+    };
+    if (page.isEmpty() || paper.isEmpty())
+        return {};
+    if (fits(page))
+        return {1.0, false};
+    if (fits(page.transposed()))
+        return {1.0, true};
+    // Too large either way: shrink, turned when that loses less.
+    const double straight = std::min(paper.width() / page.width(), paper.height() / page.height());
+    const double turned = std::min(paper.width() / page.height(), paper.height() / page.width());
+    return turned > straight ? PagePlacement{turned, true} : PagePlacement{straight, false};
+}
 
 QString printPdfPages(const QByteArray &pdf, QPrinter &printer)
 {
@@ -53,6 +76,7 @@ QString printPdfPages(const QByteArray &pdf, QPrinter &printer)
     if (!painter.begin(&printer))
         return QStringLiteral("the printer cannot be opened");
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const double perPoint = printer.resolution() / 72.0; // device pixels per point
     for (int i = from; i <= to; ++i) {
         if (i > from && !printer.newPage()) {
             painter.end();
@@ -66,16 +90,110 @@ QString printPdfPages(const QByteArray &pdf, QPrinter &printer)
             painter.end();
             return QStringLiteral("page %1 cannot be rendered").arg(i + 1);
         }
-        // Fit the page to the paper, keeping its proportions, centred.
-        const double scale = std::min(paper.width() / image.width(), paper.height() / image.height());
-        const QSizeF target(image.width() * scale, image.height() * scale);
-        const QRectF rect(paper.x() + (paper.width() - target.width()) / 2,
-                          paper.y() + (paper.height() - target.height()) / 2, target.width(), target.height());
-        painter.drawImage(rect, image);
+        const PagePlacement place = placePage(pt, paper.size() / perPoint);
+        painter.save();
+        painter.translate(paper.center());
+        if (place.rotated)
+            painter.rotate(90);
+        const QSizeF target = pt * perPoint * place.scale;
+        painter.drawImage(QRectF(QPointF(-target.width() / 2, -target.height() / 2), target), image);
+        painter.restore();
     }
     painter.end();
     return QString();
 }
+
+namespace {
+
+// The paper a document of `pt` points asks for: its size named upright and
+// turned when wider than high, so the printer and its dialog see one turn.
+QPageLayout paperFor(QSizeF pt)
+{
+    const bool landscape = pt.width() > pt.height();
+    const QSizeF upright = landscape ? pt.transposed() : pt;
+    return QPageLayout(QPageSize(upright, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+// Keeps the proposed paper through Qt's own dialog on Linux, whose page
+// set-up falls back to US Letter for a size it has no name for: its
+// properties sheet is set to the custom size when shown, and when the clerk
+// never opened it the proposal is put back after the dialog.
+class PaperKeeper : public QObject
+{
+public:
+    PaperKeeper(QDialog *dialog, QPageLayout proposed) : QObject(dialog), m_proposed(std::move(proposed))
+    {
+        dialog->installEventFilter(this);
+        for (QWidget *w : dialog->findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+
+    void keepOn(QPrinter *printer) const
+    {
+        if (m_sheetShown)
+            return;
+        const QPageLayout now = printer->pageLayout();
+        if (!now.pageSize().isEquivalentTo(m_proposed.pageSize()) || now.orientation() != m_proposed.orientation())
+            printer->setPageLayout(m_proposed);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            auto *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType() && child != watched)
+                child->installEventFilter(this);
+        } else if (event->type() == QEvent::Show && !m_sheetShown && watched != parent()
+                   && qobject_cast<QDialog *>(watched)
+                   && watched->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"))) {
+            m_sheetShown = true;
+            QPointer<QWidget> sheet = static_cast<QWidget *>(watched);
+            QTimer::singleShot(0, this, [this, sheet] {
+                if (sheet)
+                    showProposedOn(sheet);
+            });
+        }
+        return false;
+    }
+
+private:
+    void showProposedOn(QWidget *sheet) const
+    {
+        if (m_proposed.pageSize().id() != QPageSize::Custom)
+            return;
+        auto *sizes = sheet->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        auto *units = sheet->findChild<QComboBox *>(QStringLiteral("unitCombo"));
+        auto *width = sheet->findChild<QDoubleSpinBox *>(QStringLiteral("pageWidth"));
+        auto *height = sheet->findChild<QDoubleSpinBox *>(QStringLiteral("pageHeight"));
+        auto *turn = sheet->findChild<QRadioButton *>(m_proposed.orientation() == QPageLayout::Landscape
+                                                          ? QStringLiteral("landscape")
+                                                          : QStringLiteral("portrait"));
+        if (!sizes || !units || !width || !height || !turn)
+            return;
+        int custom = -1;
+        for (int i = 0; i < sizes->count() && custom < 0; ++i)
+            if (!sizes->itemData(i).isValid())
+                custom = i;
+        if (custom < 0)
+            return;
+        sizes->setCurrentIndex(custom);
+        turn->click();
+        // The sheet shows sizes in the unit it has chosen.
+        const QVariant unit = units->currentData();
+        if (!unit.canConvert<QPageLayout::Unit>())
+            return;
+        const QSizeF shown = m_proposed.fullRect(unit.value<QPageLayout::Unit>()).size();
+        width->setValue(shown.width());
+        height->setValue(shown.height());
+    }
+
+    QPageLayout m_proposed;
+    bool m_sheetShown = false;
+};
+
+} // namespace
 
 PrintingAddon::PrintingAddon(Binding *binding, std::function<QWidget *()> window)
     : m_binding(binding), m_window(std::move(window))
@@ -83,8 +201,13 @@ PrintingAddon::PrintingAddon(Binding *binding, std::function<QWidget *()> window
     m_runner = [](QPrinter *printer, QWidget *parent, std::function<void(bool)> done) {
         auto *dialog = new QPrintDialog(printer, parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QDialog::finished, dialog,
-                         [done](int result) { done(result == QDialog::Accepted); });
+        auto *keeper = new PaperKeeper(dialog, printer->pageLayout());
+        QObject::connect(dialog, &QDialog::finished, dialog, [done, keeper, printer](int result) {
+            const bool accepted = result == QDialog::Accepted;
+            if (accepted)
+                keeper->keepOn(printer);
+            done(accepted);
+        });
         dialog->open();
     };
     m_binding->setMethodHandler(QString::fromLatin1(channels::kPrinting),
@@ -126,9 +249,11 @@ void PrintingAddon::start(const QVariant &args, ReplyCallback reply)
     job->reply = std::move(reply);
     job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     job->printer->setDocName(job->name);
-    job->printer->setPageSize(QPageSize(job->proposedPt, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
-    job->printer->setPageOrientation(job->proposedPt.width() > job->proposedPt.height() ? QPageLayout::Landscape
-                                                                                        : QPageLayout::Portrait);
+    const QPageLayout paper = paperFor(job->proposedPt);
+    if (!job->printer->setPageLayout(paper)) {
+        job->printer->setPageSize(paper.pageSize());
+        job->printer->setPageOrientation(paper.orientation());
+    }
     m_job = job;
     std::weak_ptr<bool> alive = m_alive;
     m_runner(job->printer.get(), m_window ? m_window() : nullptr, [this, alive, job](bool accepted) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 
 #include <functional>
 #include <memory>
@@ -14,9 +15,18 @@ class QWidget;
 
 namespace velto::addons {
 
+// How a page of `page` points sits on paper of `paper` points: at its own
+// size (turned a quarter when only that fits), shrunk only when it is larger
+// than the paper either way.
+struct PagePlacement {
+    double scale = 1.0;
+    bool rotated = false;
+};
+PagePlacement placePage(QSizeF page, QSizeF paper);
+
 // Draws every page of a PDF onto the printer: each page rasterised at the
-// printer's resolution (at most 600 dpi), one at a time, fitted to the paper.
-// Returns an empty text on success, else the reason.
+// printer's resolution (at most 600 dpi), one at a time, centred on the
+// paper as placePage() says. Returns an empty text on success, else the reason.
 QString printPdfPages(const QByteArray &pdf, QPrinter &printer);
 
 // The system print dialog for documents whose PDF the logic lays out.

@@ -41,12 +41,6 @@ KeptList &keptActive()
     return list;
 }
 
-KeptList &keptEvery()
-{
-    static KeptList list;
-    return list;
-}
-
 } // namespace
 
 QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, QString orderBy)
@@ -64,27 +58,6 @@ QCoro::Task<QList<StudentModel>> loadActiveStudents()
 {
     const QString activeOnly = QStringLiteral("is_active = 1");
     co_return co_await keptOrRead(&keptActive(), activeOnly);
-}
-
-QCoro::Task<QList<StudentModel>> getAllStudentsForPrint()
-{
-    const QString everyStudent;
-    co_return co_await keptOrRead(&keptEvery(), everyStudent);
-}
-
-QCoro::Task<QStringList> loadClassNames()
-{
-    Database *db = co_await LocalDatabase::database();
-    QueryOptions options;
-    options.orderBy = QStringLiteral("grade_level ASC, name ASC");
-    const Rows rows = co_await db->query(tables::academicClasses, options);
-    QStringList names;
-    for (const Row &row : rows) {
-        const QString name = row.value(QStringLiteral("name")).toString();
-        if (!name.isEmpty())
-            names << name;
-    }
-    co_return names;
 }
 
 QCoro::Task<std::optional<Row>> loadLatestAchievement(qint64 studentId)

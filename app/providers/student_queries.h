@@ -24,12 +24,6 @@ QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, 
 QCoro::Task<QList<StudentModel>> loadActiveStudents();
 // The student's latest achievement row (by year, then id), or none.
 QCoro::Task<std::optional<Row>> loadLatestAchievement(qint64 studentId);
-// Every student of the local register (active or not), by class then name:
-// the address labels of a class. StudentProvider takes this over later.
-QCoro::Task<QList<StudentModel>> getAllStudentsForPrint();
-// The names of every local class (of every school year), by grade then name;
-// repeated names are kept.
-QCoro::Task<QStringList> loadClassNames();
 // "Semua Kelas" and each non-empty class name once, in list order.
 QStringList classOptions(const QList<StudentModel> &students);
 

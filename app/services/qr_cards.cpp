@@ -166,8 +166,8 @@ QCoro::Task<PrintStatus> DirectPrintService::printStudentQrCodes(QString classNa
                                                                  SchoolModel school, QList<StudentModel> students)
 {
     PdfDocument doc = generateStudentQrCodesPdf(className, columns, paperSize, school, students);
-    co_return co_await print(std::move(doc), qrCardsName(className, school) + QStringLiteral(".pdf"), kA4Portrait,
-                             true);
+    const QSizeF paper = doc.pageSize; // F4 sheets are proposed on F4
+    co_return co_await print(std::move(doc), qrCardsName(className, school) + QStringLiteral(".pdf"), paper, true);
 }
 
 QCoro::Task<QString> DirectPrintService::saveStudentQrCodesPdf(QString className, int columns, QString paperSize,

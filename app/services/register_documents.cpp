@@ -16,6 +16,16 @@ using namespace pdf;
 
 namespace {
 
+// The register's own words for a letter's state, as the screens say them.
+QString syncStatusText(const QString &status)
+{
+    if (status == QLatin1String("synced"))
+        return QStringLiteral("TERSINKRON");
+    if (status == QLatin1String("pending"))
+        return QStringLiteral("MENUNGGU SINKRONISASI");
+    return status.toUpper();
+}
+
 constexpr double kListMargin = 24;
 
 QString spacesToUnderscores(QString text)
@@ -126,7 +136,7 @@ PdfDocument DirectPrintService::buildAgendaTable(const QList<LetterModel> &lette
         const LetterModel &l = letters.at(i);
         rows.append({QString::number(i + 1), l.referenceNumber.value_or(QStringLiteral("---")),
                      dates.formatIndonesianDate(l.date), l.recipient.value_or(QStringLiteral("-")), l.subject,
-                     l.syncStatus.toUpper()});
+                     syncStatusText(l.syncStatus)});
     }
     const QList<TableColumn> columns{{QStringLiteral("No"), Align::Center},
                                      {QStringLiteral("Nomor Surat"), Align::Left},
@@ -188,7 +198,9 @@ QCoro::Task<PrintStatus> DirectPrintService::printAgendaTable(QList<LetterModel>
 {
     const QDateTime now = Clock::now();
     PdfDocument doc = buildAgendaTable(letters, school, now);
-    co_return co_await print(std::move(doc), agendaJobName(school), kA4Portrait, true);
+    // Proposed on its own landscape paper, so the dialog opens on it.
+    const QSizeF paper = doc.pageSize;
+    co_return co_await print(std::move(doc), agendaJobName(school), paper, true);
 }
 
 QCoro::Task<PrintStatus> DirectPrintService::printStudentList(QString classFilter, SchoolModel school,
@@ -209,11 +221,14 @@ QString DirectPrintService::letterJobName(const LetterModel &letter)
 PdfDocument DirectPrintService::buildLetterDocument(const LetterModel &letter, const SchoolModel &school)
 {
     const FontTheme theme = FontTheme::helvetica();
+    // A profile field stored as empty (or blank) text counts as none.
+    const auto given = [](const std::optional<QString> &v) { return v && !v->trimmed().isEmpty(); };
     const QString signerName = templateText(letter, QStringLiteral("NAMA_PENANDATANGAN"), true)
-                                   .value_or(school.principalName.value_or(QStringLiteral("Kepala Sekolah")));
+                                   .value_or(given(school.principalName) ? *school.principalName
+                                                                         : QStringLiteral("Kepala Sekolah"));
     const QString signerNip = templateText(letter, QStringLiteral("NIP_PENANDATANGAN"), true)
-                                  .value_or(school.principalNip ? QStringLiteral("NIP. ") + *school.principalNip
-                                                                : QStringLiteral("-"));
+                                  .value_or(given(school.principalNip) ? QStringLiteral("NIP. ") + *school.principalNip
+                                                                       : QStringLiteral("-"));
     const QString signerTitle = templateText(letter, QStringLiteral("JABATAN_PENANDATANGAN"), true)
                                     .value_or(QStringLiteral("Kepala Sekolah"));
     const QString attachment = templateText(letter, QStringLiteral("LAMPIRAN"), false).value_or(QStringLiteral("-"));

@@ -1,6 +1,7 @@
 #include "services/student_export.h"
 
 #include "core/database/local_database.h"
+#include "core/support/dates.h"
 #include "core/database/sql_like.h"
 #include "core/network/api_http.h"
 #include "core/support/clock.h"
@@ -168,7 +169,7 @@ QByteArray htmlDocument(const QString &label, const QString &classFilter, const 
           << QStringLiteral("@media print { button { display: none; } }") << QStringLiteral("</style>")
           << QStringLiteral("</head>") << QStringLiteral("<body>") << QStringLiteral("<h2>DAFTAR PESERTA DIDIK</h2>")
           << QStringLiteral("<p class=\"sub\">Rombel: ") + e(classFilter) + QStringLiteral(" | Dicetak pada: ")
-                 + e(printedAt.toString(QStringLiteral("dd MMMM yyyy HH:mm"))) + QStringLiteral("</p>")
+                 + e(dates::printedStamp(printedAt)) + QStringLiteral("</p>")
           << QStringLiteral("<button onclick=\"window.print()\">Cetak / Simpan PDF</button>")
           << QStringLiteral("<table>")
           << QStringLiteral("<thead><tr><th>No</th><th>NIS</th><th>NISN</th><th>Nama Siswa</th><th>JK</th>"

@@ -166,6 +166,7 @@ QPushButton[role="text"] { background: transparent; color: %primary; }
 QPushButton[role="text"]:hover { background: %primaryContainer; }
 QPushButton[role="danger"] { background: %error; color: %onError; }
 QPushButton[role="danger"]:hover { background: %errorHover; }
+QPushButton[role="danger"]:disabled { background: %grey; color: %onPrimary; }
 QPushButton[role="outlined"]:disabled, QPushButton[role="text"]:disabled { background: transparent; color: %grey; }
 ^QPushButton[role="primary"] { background: %primary; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
 ^QPushButton[role="primary"]:hover { background: %primaryHover; }
@@ -206,6 +207,7 @@ QPushButton[role="navPill"][selected="true"][tone="violet"] { background: %viole
 QPushButton[role="segment"][selected="true"][tone="violet"] { background: %violet; }
 QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
 QPushButton[role="success"]:hover { background: %successDark; }
+QPushButton[role="success"]:disabled { background: %grey; color: %onPrimary; }
 QPushButton[role="orange"] { background: %orange; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
 QPushButton[role="orange"]:disabled { background: %grey; color: %onPrimary; }
 QPushButton[role="tab"] { background: transparent; color: %onSurfaceVariant; border: 1px solid %outlineVariant; border-radius: 6px; padding: 4px 14px; }
@@ -313,6 +315,7 @@ QPlainTextEdit[role="sheetField"] { background: transparent; color: %onSurface; 
 QPlainTextEdit[role="sheetField"][underlined="true"] { border-bottom: 2px solid %outlineVariant; }
 QPlainTextEdit[role="sheetField"][tone="secondary"] { color: %onSurfaceVariant; }
 QPlainTextEdit[role="sheetField"]:focus { border-bottom: 2px solid %primary; }
+QLabel[role="chip"] { background: %primaryContainer; color: %primary; border: 1px solid %outlineVariant; border-radius: 12px; padding: 3px 10px; font-weight: 600; }
 ^*[tone="secondary"] { color: %onSurfaceVariant; }
 ^*[tone="muted"] { color: %grey; }
 ^*[tone="error"] { color: %error; }

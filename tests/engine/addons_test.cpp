@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "connectivity_addon.h"
+#include "services/direct_print_service.h"
 #include "printing_addon.h"
 #include "screen_info_addon.h"
 #include "support/await.h"
@@ -10,7 +11,15 @@
 #include "velto_channels.h"
 #include "window_control_addon.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPageSize>
@@ -330,4 +339,282 @@ TEST_F(PrintingAddonTest, SecondJobWhileTheDialogIsOpenIsRefused)
     ASSERT_TRUE(first && second);
     EXPECT_TRUE(first->ok);
     EXPECT_EQ(second->error.code, ch::kErrorBusy);
+}
+
+TEST(PagePlacement, KeepsTheSizeAndShrinksOnlyWhatCannotFit)
+{
+    const QSizeF a4(595.28, 841.89);
+    struct Case {
+        const char *what;
+        QSizeF page, paper;
+        double scale;
+        bool rotated;
+    } cases[] = {
+        {"same paper", {651.97, 311.81}, {652, 312}, 1.0, false},
+        {"rounded paper a little smaller", {651.97, 311.81}, {651.6, 311.6}, 1.0, false},
+        {"larger paper", {467.72, 595.28}, a4, 1.0, false},
+        {"landscape page on the same paper upright", {841.89, 595.28}, a4, 1.0, true},
+        {"envelope on upright A4", {651.97, 311.81}, a4, 1.0, true},
+        {"A4 on A5", a4, {419.53, 595.28}, 419.53 / 595.28, false},
+    };
+    for (const Case &c : cases) {
+        const addons::PagePlacement p = addons::placePage(c.page, c.paper);
+        EXPECT_NEAR(p.scale, c.scale, 1e-3) << c.what;
+        EXPECT_EQ(p.rotated, c.rotated) << c.what;
+    }
+}
+
+namespace {
+
+// A word's box on a page, in points from the top-left, as pdftotext -bbox
+// reports it.
+std::optional<QRectF> wordBox(const QString &pdfPath, const QString &word)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
+    if (!tool.waitForFinished(20000))
+        return std::nullopt;
+    const QString html = QString::fromUtf8(tool.readAllStandardOutput());
+    static const QRegularExpression re(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                                                      "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(5) == word)
+            return QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+    }
+    return std::nullopt;
+}
+
+// The box of everything dark on a page, in points.
+QRectF inkBox(const QString &pdfPath)
+{
+    QPdfDocument doc;
+    if (doc.load(pdfPath) != QPdfDocument::Error::None)
+        return {};
+    constexpr int perPoint = 2;
+    const QSizeF pt = doc.pagePointSize(0);
+    // On white paper: a page's unpainted ground renders clear.
+    const QImage page = doc.render(0, (pt * perPoint).toSize());
+    QImage image(page.size(), QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    {
+        QPainter onPaper(&image);
+        onPaper.drawImage(0, 0, page);
+    }
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *row = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    if (right < 0)
+        return {};
+    return QRectF(QPointF(left, top) / perPoint, QPointF(right + 1, bottom + 1) / perPoint);
+}
+
+// A page with one word near its top-left and one near its bottom-right.
+QByteArray pdfWithCorners(QSizeF pt)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    const bool landscape = pt.width() > pt.height();
+    writer.setPageLayout(QPageLayout(QPageSize(landscape ? pt.transposed() : pt, QPageSize::Point, QString(),
+                                               QPageSize::ExactMatch),
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.drawText(QPointF(30, 40), QStringLiteral("KIRI"));
+    painter.drawText(QPointF(pt.width() - 90, pt.height() - 25), QStringLiteral("KANAN"));
+    painter.end();
+    return bytes;
+}
+
+} // namespace
+
+// The real dialog and the real printer, printing to a PDF file: the paper is
+// the document's own, in its orientation, and the page is not scaled.
+class PrintedPaperTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        addon = std::make_unique<addons::PrintingAddon>(&binding, [] { return nullptr; });
+        binding.setMethodHandler(ch::kPrintingLayout, [this](const QString &, const QVariant &, ReplyCallback r) {
+            r(ChannelReply::success(document));
+        });
+    }
+
+    // Presses Print in the dialog once it is up, after an optional visit of
+    // its properties sheet, which reports what it showed.
+    void answerTheDialog(bool visitProperties)
+    {
+        auto *poll = new QTimer;
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [this, poll, visitProperties] {
+            QPrintDialog *dialog = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+                    dialog = d;
+            if (!dialog)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            dialogPaper = dialog->printer()->pageLayout().fullRect(QPageLayout::Point).size();
+            if (visitProperties) {
+                QTimer::singleShot(100, [this] {
+                    auto *sheet = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                    if (!sheet)
+                        return;
+                    if (auto *w = sheet->findChild<QDoubleSpinBox *>("pageWidth"))
+                        sheetSize.setWidth(w->value());
+                    if (auto *h = sheet->findChild<QDoubleSpinBox *>("pageHeight"))
+                        sheetSize.setHeight(h->value());
+                    if (auto *units = sheet->findChild<QComboBox *>("unitCombo"))
+                        sheetUnit = units->currentData().value<QPageLayout::Unit>();
+                    sheet->accept();
+                });
+                if (auto *properties = dialog->findChild<QPushButton *>("properties"))
+                    properties->click(); // runs the sheet's own loop
+            }
+            if (auto *file = dialog->findChild<QLineEdit *>("filename"))
+                file->setText(dir.filePath("printed.pdf"));
+            dialog->printer()->setResolution(150); // keeps the raster small
+            dialog->accept();
+        });
+        poll->start();
+    }
+
+    QTemporaryDir dir;
+    FakeBinding binding{false};
+    std::unique_ptr<addons::PrintingAddon> addon;
+    QByteArray document;
+    QSizeF dialogPaper;
+    QSizeF sheetSize;
+    QPageLayout::Unit sheetUnit = QPageLayout::Millimeter;
+};
+
+TEST_F(PrintedPaperTest, DocumentsPrintAtTheirOwnSizeOnTheirOwnPaper)
+{
+    constexpr double mm = 72 / 25.4;
+    struct Case {
+        const char *what;
+        QSizeF page;
+        bool visitProperties;
+    } cases[] = {
+        {"envelope 230 x 110 mm", {230 * mm, 110 * mm}, false},
+        {"envelope, properties looked at", {230 * mm, 110 * mm}, true},
+        {"label sheet turned, custom", {210 * mm, 165 * mm}, false},
+        {"label sheet, properties looked at", {210 * mm, 165 * mm}, true},
+        {"A4 landscape agenda book", {841.89, 595.28}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir.filePath("printed.pdf"));
+        sheetSize = {};
+        document = pdfWithCorners(c.page);
+        const QString source = dir.filePath("source.pdf");
+        {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(document);
+        }
+        const auto left = wordBox(source, "KIRI");
+        const auto right = wordBox(source, "KANAN");
+        ASSERT_TRUE(left && right) << "pdftotext found no corner words";
+
+        answerTheDialog(c.visitProperties);
+        const ChannelReply r = call(binding, ch::kPrinting, ch::kPrintLayoutPdf,
+                                    QVariantMap{{"jobId", 1}, {"name", "Amplop_Budi.pdf"}, {"width", c.page.width()},
+                                                {"height", c.page.height()}, {"dynamicLayout", false}});
+        ASSERT_TRUE(r.ok) << r.error.message.toStdString();
+        ASSERT_EQ(r.value.toMap().value("status").toString(), ch::kPrintStatusPrinted);
+
+        // The dialog opened on the document's paper, and its sheet showed it.
+        EXPECT_NEAR(dialogPaper.width(), c.page.width(), 1.0);
+        EXPECT_NEAR(dialogPaper.height(), c.page.height(), 1.0);
+        if (c.visitProperties) {
+            const double factor = sheetUnit == QPageLayout::Point ? 1.0 : mm;
+            EXPECT_NEAR(sheetSize.width() * factor, c.page.width(), 1.0);
+            EXPECT_NEAR(sheetSize.height() * factor, c.page.height(), 1.0);
+        }
+
+        // The printed file has the document's paper, turned the same way.
+        QPdfDocument printed;
+        ASSERT_EQ(printed.load(dir.filePath("printed.pdf")), QPdfDocument::Error::None);
+        const QSizeF paper = printed.pagePointSize(0);
+        EXPECT_NEAR(paper.width(), c.page.width(), 1.0);
+        EXPECT_NEAR(paper.height(), c.page.height(), 1.0);
+
+        // Kept for a look when VELTO_SCREENSHOT_DIR is set.
+        if (const QByteArray keep = qgetenv("VELTO_SCREENSHOT_DIR"); !keep.isEmpty())
+            QFile::copy(dir.filePath("printed.pdf"),
+                        QDir(QString::fromLocal8Bit(keep)).filePath(QStringLiteral("printed_%1.pdf")
+                                                                         .arg(QString::fromLatin1(c.what).replace(' ', '_').remove(','))));
+
+        // The corner words sit where the layout put them: nothing scaled or moved.
+        const QRectF ink = inkBox(dir.filePath("printed.pdf"));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(ink.left(), left->left(), 3.0);
+        EXPECT_NEAR(ink.top(), left->top(), 4.0);
+        EXPECT_NEAR(ink.right(), right->right(), 3.0);
+        EXPECT_NEAR(ink.bottom(), right->bottom(), 4.0);
+    }
+}
+
+// The whole way of an envelope: the service lays it out, the add-on opens
+// the real dialog and prints it to a file. The printed sheet is the saved
+// PDF's paper with everything where the saved PDF has it.
+TEST_F(PrintedPaperTest, TheServicesEnvelopePrintsLikeItsSavedPdf)
+{
+    FakeBinding channels{true}; // the logic's side reaches this add-on
+    addons::PrintingAddon realAddon(&channels, [] { return nullptr; });
+    DirectPrintService::setWebFontSourceForTests(QStringLiteral("http://127.0.0.1:1/css"), 1000);
+    SchoolModel school;
+    school.name = QStringLiteral("SMP Negeri 3 Contoh");
+    school.address = QStringLiteral("Jl. Pendidikan No. 1");
+    const PdfDocument saved = DirectPrintService::buildEnvelope(
+        pdf::FontTheme::helvetica(), false, QStringLiteral("Jl. Kenanga 3"), QStringLiteral("Budi Santoso"),
+        QStringLiteral("Komite Sekolah"), QStringLiteral("421/007/SMP/XII/2026"), school);
+    const QString savedPath = dir.filePath("saved.pdf");
+    {
+        QFile f(savedPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(saved.bytes);
+    }
+    answerTheDialog(false);
+    const PrintStatus status = velto::test::await(DirectPrintService::instance().printEnvelope11x23(
+        QStringLiteral("Jl. Kenanga 3"), QStringLiteral("Budi Santoso"), QStringLiteral("Komite Sekolah"),
+        QStringLiteral("421/007/SMP/XII/2026"), school));
+    DirectPrintService::setWebFontSourceForTests(QString(), 0);
+    ASSERT_EQ(status, PrintStatus::Printed);
+    const QString printedPath = dir.filePath("printed.pdf");
+    if (const QByteArray keep = qgetenv("VELTO_SCREENSHOT_DIR"); !keep.isEmpty()) {
+        QFile::copy(savedPath, QDir(QString::fromLocal8Bit(keep)).filePath("envelope_saved.pdf"));
+        QFile::copy(printedPath, QDir(QString::fromLocal8Bit(keep)).filePath("envelope_printed.pdf"));
+    }
+    QPdfDocument printed;
+    ASSERT_EQ(printed.load(printedPath), QPdfDocument::Error::None);
+    EXPECT_NEAR(printed.pagePointSize(0).width(), 651.97, 1.0);
+    EXPECT_NEAR(printed.pagePointSize(0).height(), 311.81, 1.0);
+    // The recipient box's first line where the saved PDF has it.
+    const auto kepada = wordBox(savedPath, "Kepada");
+    ASSERT_TRUE(kepada);
+    const QRectF savedInk = inkBox(savedPath);
+    const QRectF printedInk = inkBox(printedPath);
+    EXPECT_GT(kepada->left(), 651.97 / 2); // the box sits at the right
+    EXPECT_NEAR(printedInk.left(), savedInk.left(), 1.5);
+    EXPECT_NEAR(printedInk.top(), savedInk.top(), 1.5);
+    EXPECT_NEAR(printedInk.right(), savedInk.right(), 1.5);
+    EXPECT_NEAR(printedInk.bottom(), savedInk.bottom(), 1.5);
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -65,6 +66,19 @@ TEST(Bundle, ShowsTheWindowAndEndsWithZeroAfterItCloses)
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("\"Velto Desktop - Tata Kelola Administrasi & Persuratan\" 1280x820"))
         << run.output.toStdString();
+}
+
+// The letterhead emblems for schools without logos travel with the program.
+TEST(Bundle, CarriesTheLetterheadEmblems)
+{
+    for (const char *name : {"logo_sekolah.png", "logo_kabupaten.png"}) {
+        const QImage image(QDir(kBundle).filePath(QStringLiteral("data/assets/images/") + QLatin1String(name)));
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_EQ(image.width(), image.height()) << name;
+        EXPECT_GE(image.width(), 256) << name; // sharp at print resolution
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << name; // drawn on a clear ground
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).alpha(), 255) << name;
+    }
 }
 
 TEST(Bundle, BadLogicOrDataEndsWithOneAndNeverCrashes)

@@ -310,6 +310,37 @@ TEST_F(DirectPrintTest, LogoSources)
     EXPECT_FALSE(DirectPrintService::_resolveLogo(std::nullopt, QStringLiteral("assets/images/none.png")));
 }
 
+// A school without logos of its own prints the two emblems the program
+// ships: both letterhead boxes carry a coloured drawing, not an empty box.
+TEST_F(DirectPrintTest, ShippedEmblemsStandInForMissingLogos)
+{
+    resources::setFoldersForTests(QStringLiteral(VELTO_SOURCE_ASSETS), QString());
+    OfficialLetter input = officialLetter();
+    input.school.logoUrl.reset();
+    input.school.regencyLogoUrl.reset();
+    const PdfDocument doc = await(service.generateWordLetterPdfDoc(input));
+    resources::setFoldersForTests(QString(), QString());
+    PdfCheck pdf(doc.bytes);
+    ASSERT_TRUE(pdf.ok());
+    constexpr double scale = 3;
+    const QImage page = pdf.render(0, scale);
+    const auto colouredIn = [&page](QRectF pt) {
+        int coloured = 0;
+        const QRect px(QPoint(int(pt.left() * scale), int(pt.top() * scale)),
+                       QPoint(int(pt.right() * scale), int(pt.bottom() * scale)));
+        for (int y = px.top(); y <= px.bottom(); ++y)
+            for (int x = px.left(); x <= px.right(); ++x)
+                coloured += page.pixelColor(x, y).hsvSaturation() > 100 ? 1 : 0;
+        return coloured / double(px.width() * px.height());
+    };
+    // Left: the regional shield, right: the school badge (58 and 55 pt boxes
+    // at the margins, in the letterhead row under the 34 pt top margin).
+    EXPECT_GT(colouredIn(QRectF(40, 30, 60, 80)), 0.15);
+    EXPECT_GT(colouredIn(QRectF(595.28 - 40 - 57, 30, 57, 80)), 0.15);
+    // Between them only the letterhead's black text.
+    EXPECT_LT(colouredIn(QRectF(120, 30, 350, 80)), 0.01);
+}
+
 // At the 20 pt minimum row height a landscape page holds 24 letters below
 // its header: 48 letters fill two pages, the register's 50 (or 51) three.
 TEST_F(DirectPrintTest, AgendaRepeatsItsHeadersOnEveryPage)
@@ -339,8 +370,11 @@ TEST_F(DirectPrintTest, AgendaRepeatsItsHeadersOnEveryPage)
         EXPECT_TRUE(first.contains(QStringLiteral("---")));
         EXPECT_TRUE(first.contains(QStringLiteral("01/12/2025")));
         EXPECT_TRUE(first.contains(QStringLiteral("2 Desember 2026")));
-        EXPECT_TRUE(first.contains(QStringLiteral("PENDING")));
-        EXPECT_TRUE(first.contains(QStringLiteral("SYNCED")));
+        // The state in the register's own words, not the stored codes.
+        EXPECT_TRUE(first.contains(QStringLiteral("MENUNGGU SINKRONISASI")));
+        EXPECT_TRUE(first.contains(QStringLiteral("TERSINKRON")));
+        EXPECT_FALSE(first.contains(QStringLiteral("PENDING")));
+        EXPECT_FALSE(first.contains(QStringLiteral("SYNCED")));
         const QString last = QStringLiteral("Undangan Rapat %1").arg(count);
         EXPECT_TRUE(pdf.text(pages - 1).contains(last));
         if (pages > 1) {
@@ -359,7 +393,9 @@ TEST_F(DirectPrintTest, AgendaPrintsThroughTheDialog)
     const auto &job = printing.jobs().at(0);
     EXPECT_EQ(job.name, QStringLiteral("Buku_Agenda_Persuratan_SMP__Dua_Spasi.pdf"));
     EXPECT_TRUE(job.dynamicLayout);
-    EXPECT_NEAR(job.proposed.width(), 595.28, 0.01);
+    // Proposed on the book's own landscape A4, so it prints unscaled.
+    EXPECT_NEAR(job.proposed.width(), 841.89, 0.01);
+    EXPECT_NEAR(job.proposed.height(), 595.28, 0.01);
     PdfCheck pdf(job.pdf);
     EXPECT_EQ(pdf.pages(), 1);
     EXPECT_TRUE(pdf.text().contains(QStringLiteral("Undangan Rapat 2")));

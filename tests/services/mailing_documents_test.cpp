@@ -357,6 +357,36 @@ TEST_F(MailingTest, ReprintUsesTheRegisterAndTheProfile)
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n in: " << text.toStdString();
 }
 
+// A principal's name or NIP kept as empty text prints like a missing one:
+// never a bare "NIP." under the signature.
+TEST_F(MailingTest, ReprintTreatsEmptyProfileSignerFieldsAsMissing)
+{
+    LetterModel letter;
+    letter.subject = QStringLiteral("Undangan Rapat");
+    letter.date = QStringLiteral("2026-03-05");
+    const struct {
+        std::optional<QString> name, nip;
+        QString printedName, printedNip;
+    } cases[] = {
+        {QStringLiteral("Drs. Ahmad"), QStringLiteral(""), QStringLiteral("Drs. Ahmad"), QStringLiteral("-")},
+        {QStringLiteral("Drs. Ahmad"), QStringLiteral("   "), QStringLiteral("Drs. Ahmad"), QStringLiteral("-")},
+        {QStringLiteral(""), std::nullopt, QStringLiteral("Kepala Sekolah"), QStringLiteral("-")},
+        {std::nullopt, QStringLiteral("1965"), QStringLiteral("Kepala Sekolah"), QStringLiteral("NIP. 1965")},
+    };
+    for (const auto &c : cases) {
+        SchoolModel s = school();
+        s.principalName = c.name;
+        s.principalNip = c.nip;
+        const QString text = PdfCheck(DirectPrintService::buildLetterDocument(letter, s).bytes).text();
+        const std::string what = c.nip.value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_TRUE(text.contains(c.printedName)) << what;
+        EXPECT_TRUE(text.contains(c.printedNip)) << what;
+        // "NIP." only ever stands before a number.
+        static const QRegularExpression bareNip(QStringLiteral("NIP\\.(?!\\s*\\d)"));
+        EXPECT_FALSE(text.contains(bareNip)) << what << "\n in: " << text.toStdString();
+    }
+}
+
 TEST_F(MailingTest, ReprintSignerValuesFromTheTemplateData)
 {
     LetterModel letter;

@@ -129,7 +129,8 @@ TEST_F(StudentExportTest, LocalHtmlEscapesEveryValue)
     EXPECT_TRUE(result.path.endsWith("data-siswa-Semua-Kelas-2026-12-16_090507.html"));
     const QString html = QString::fromUtf8(read(result.path));
     EXPECT_TRUE(html.contains("<title>Data Siswa - Semua-Kelas</title>"));
-    EXPECT_TRUE(html.contains("Rombel: Semua Kelas | Dicetak pada: 16 December 2026 09:05"));
+    EXPECT_TRUE(html.contains("Rombel: Semua Kelas | Dicetak pada: 16 Desember 2026 09:05"));
+    EXPECT_FALSE(html.contains("December"));
     EXPECT_TRUE(html.contains("<b>Budi &quot;Bebek&quot; Santoso</b>"));
     EXPECT_TRUE(html.contains("<b>Dodi</b>"));
     EXPECT_FALSE(html.contains("Ani")); // female

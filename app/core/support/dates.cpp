@@ -33,6 +33,16 @@ QString monthName(int month)
     return QString::fromLatin1(kMonths[month - 1]);
 }
 
+QString printedStamp(const QDateTime &local)
+{
+    const QDate d = local.date();
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(monthName(d.month()))
+        .arg(d.year())
+        .arg(local.time().toString(QStringLiteral("HH:mm")));
+}
+
 QString dayName(int dayOfWeek)
 {
     if (dayOfWeek < 1 || dayOfWeek > 7)

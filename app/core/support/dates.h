@@ -18,6 +18,9 @@ QString isoDate(const QDate &date);
 // Indonesian month name for 1..12 ("Januari" … "Desember"); empty outside.
 QString monthName(int month);
 
+// "16 Desember 2026 09:05": a printed-at stamp with the Indonesian month.
+QString printedStamp(const QDateTime &local);
+
 // Indonesian day name for Qt's day of week 1 (Monday) .. 7 (Sunday):
 // "Senin" … "Sabtu", "Minggu"; empty outside.
 QString dayName(int dayOfWeek);

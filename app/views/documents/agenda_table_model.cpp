@@ -100,7 +100,9 @@ QVariant AgendaTableModel::data(const QModelIndex &index, int role) const
         return outgoing ? QStringLiteral("Keluar") : QStringLiteral("Masuk");
     case Sync:
         if (role == Qt::DisplayRole)
-            return synced ? QStringLiteral("\u2714") : QStringLiteral("\u23F2");
+            // A tick and a clock face that the usual fonts carry (DejaVu
+            // Sans, Segoe UI Symbol); the timer-clock sign is a box in most.
+            return synced ? QStringLiteral("\u2714") : QStringLiteral("\u25F7");
         return synced ? QStringLiteral("Tersinkron") : QStringLiteral("Menunggu sinkronisasi");
     case Actions:
         return role == Qt::DisplayRole ? QVariant() : QVariant(QStringLiteral("Cetak Surat, Cetak Amplop, Hapus"));

@@ -11,6 +11,7 @@
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -89,15 +90,21 @@ void TabAgendaView::buildUi()
     searchController->setObjectName(QStringLiteral("agendaSearchField"));
     searchController->setPlaceholderText(QStringLiteral("Cari nomor, perihal, penerima..."));
     searchController->setAccessibleName(QStringLiteral("Cari surat"));
-    searchController->setClearButtonEnabled(true);
     searchController->setFixedWidth(280);
     searchController->setProperty("role", QStringLiteral("field"));
     connect(searchController, &QLineEdit::returnPressed, this, &TabAgendaView::applySearch);
-    // The clear cross empties the field: the register is unfiltered at once.
-    connect(searchController, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text.isEmpty() && !m_letters.searchQuery().isEmpty())
-            m_letters.setSearchQuery(QString());
+    // Only the clear cross (or Enter) unfilters the register: deleting the
+    // text while typing a new search applies nothing yet.
+    m_clearSearch = searchController->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton),
+                                                QLineEdit::TrailingPosition);
+    m_clearSearch->setObjectName(QStringLiteral("agendaSearchClear"));
+    m_clearSearch->setText(QStringLiteral("Hapus pencarian"));
+    m_clearSearch->setToolTip(QStringLiteral("Hapus pencarian"));
+    connect(m_clearSearch, &QAction::triggered, this, [this] {
+        searchController->clear();
+        m_letters.setSearchQuery(QString());
     });
+    connect(searchController, &QLineEdit::textChanged, this, &TabAgendaView::refreshClearSearch);
     toolbar->addWidget(searchController);
 
     m_kind = new QComboBox(this);
@@ -270,9 +277,17 @@ void TabAgendaView::runAction(AgendaAction action, int row)
     }
 }
 
+void TabAgendaView::refreshClearSearch()
+{
+    // Also shown for an empty field while the register is still filtered by
+    // the text of an earlier visit.
+    m_clearSearch->setVisible(!searchController->text().isEmpty() || !m_letters.searchQuery().isEmpty());
+}
+
 void TabAgendaView::refresh()
 {
     m_model->refresh();
+    refreshClearSearch();
     const int page = m_letters.currentPage();
     const int pages = m_letters.totalPages();
     const int count = int(m_letters.letters().size());

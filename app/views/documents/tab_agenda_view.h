@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -38,6 +39,7 @@ public:
 private:
     void buildUi();
     void refresh();
+    void refreshClearSearch();
     void applySearch();
     void updateColumnWidths();
     void resizeEvent(QResizeEvent *event) override;
@@ -50,6 +52,7 @@ private:
     QLineEdit *searchController = nullptr;
     QComboBox *m_kind = nullptr;
     QToolButton *m_reload = nullptr;
+    QAction *m_clearSearch = nullptr;
     RegisterArea *m_area = nullptr;
     QTableView *m_table = nullptr;
     QPushButton *m_reprint = nullptr;

@@ -6,7 +6,8 @@
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
-#include "providers/student_queries.h"
+#include "providers/academic_provider.h"
+#include "providers/student_provider.h"
 #include "views/documents/amplop_preview.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
@@ -90,13 +91,19 @@ QString templateValue(const LetterModel &letter, const QString &key)
 } // namespace
 
 TabAmplopView::TabAmplopView(AppScope &scope, QWidget *parent)
-    : QWidget(parent), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>())
+    : QWidget(parent), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>()),
+      m_studentHolder(scope.get<StudentProvider>()), m_academic(scope.get<AcademicProvider>())
 {
     setObjectName(QStringLiteral("tabAmplopView"));
     buildUi();
     initState();
     connect(&m_app, &AppProvider::changed, this, &TabAmplopView::refresh);
     connect(&m_letters, &LetterProvider::changed, this, &TabAmplopView::refresh);
+    connect(&m_academic, &AcademicProvider::changed, this, [this] {
+        refreshClasses();
+        refresh();
+    });
+    refreshClasses();
     refresh();
     detach(loadStudents(), "[TabAmplopView] students");
 }
@@ -356,19 +363,12 @@ void TabAmplopView::_applyLetter(const LetterModel &letter)
 QCoro::Task<> TabAmplopView::loadStudents()
 {
     QPointer<TabAmplopView> self = this;
-    QList<StudentModel> students;
-    QStringList classes;
-    try {
-        students = co_await student_queries::getAllStudentsForPrint();
-        classes = co_await student_queries::loadClassNames();
-    } catch (const std::exception &e) {
-        qWarning() << "[TabAmplopView] student labels:" << e.what();
-    }
+    // Active students who have not graduated; the class is chosen below.
+    const QString everyClass = StudentProvider::allClasses;
+    QList<StudentModel> students = co_await m_studentHolder.getAllStudentsForPrint(everyClass);
     if (!self)
         co_return;
     m_students = students;
-    m_classNames = classes;
-    refreshClasses();
     refresh();
 }
 
@@ -377,8 +377,10 @@ void TabAmplopView::refreshClasses()
     const QSignalBlocker block(m_classPicker);
     m_classPicker->clear();
     m_classPicker->addItem(kAllClasses);
-    for (const QString &name : m_classNames)
-        m_classPicker->addItem(name);
+    // Every class of every school year, in the holder's order; repeated
+    // names stay, one entry per class.
+    for (const ClassModel &c : m_academic.classes())
+        m_classPicker->addItem(c.name);
     const int i = m_classPicker->findText(labelClassName);
     m_classPicker->setCurrentIndex(std::max(0, i));
 }
@@ -502,8 +504,9 @@ void TabAmplopView::refreshPreview()
         return v && !v->isEmpty() ? *v : fallback;
     };
     AmplopPreview::Envelope e;
-    e.letterhead << (school ? orElse(school->kopLine1, QStringLiteral("PEMERINTAH PROVINSI"))
-                            : QStringLiteral("PEMERINTAH PROVINSI"))
+    // The same fallback as the printed envelope.
+    e.letterhead << (school ? orElse(school->kopLine1, QStringLiteral("PEMERINTAH DAERAH"))
+                            : QStringLiteral("PEMERINTAH DAERAH"))
                         .toUpper()
                  << (school ? orElse(school->kopLine2, QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN"))
                             : QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN"))

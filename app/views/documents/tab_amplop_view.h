@@ -24,9 +24,11 @@ class QRadioButton;
 namespace velto {
 
 class AmplopPreview;
+class AcademicProvider;
 class AppProvider;
 class AppScope;
 class LetterProvider;
+class StudentProvider;
 
 class TabAmplopView : public QWidget
 {
@@ -52,14 +54,15 @@ private:
 
     AppProvider &m_app;
     LetterProvider &m_letters;
+    StudentProvider &m_studentHolder;
+    AcademicProvider &m_academic;
 
     // The screen's state.
     bool printOnA4 = false;
     std::optional<QString> selectedLetterUuid;
     QString labelSource = QStringLiteral("form");
     QString labelClassName = QStringLiteral("Semua Kelas");
-    QList<StudentModel> m_students; // every student of the local register
-    QStringList m_classNames;
+    QList<StudentModel> m_students; // the active students of every class
 
     QLineEdit *recipientNameController = nullptr;
     QLineEdit *institutionController = nullptr;

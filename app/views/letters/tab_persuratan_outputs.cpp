@@ -212,7 +212,12 @@ QCoro::Task<> TabPersuratanView::_triggerExportPdf()
     Snackbar message;
     message.durationMs = Snackbar::UntilDismissed;
     message.actionLabel = QStringLiteral("Buka Folder");
-    message.action = [path] { platform::revealInFileManager(path); };
+    message.action = [path, where = QPointer<QWidget>(this)] {
+        platform::revealInFileManager(path, [where](const QString &why) {
+            if (where)
+                showSnackbar(where, QStringLiteral("Gagal membuka folder: ") + why, SnackbarKind::Failure);
+        });
+    };
     if (recorded) {
         message.text = QStringLiteral("Dokumen PDF berhasil disimpan ke ") + QDir::toNativeSeparators(path)
                        + QStringLiteral(" & dicatat ke BUKU AGENDA");

@@ -1,5 +1,7 @@
 #include "views/staff/staff_export.h"
 
+#include "core/support/dates.h"
+
 #include "core/network/api_http.h"
 #include "core/support/clock.h"
 #include "core/support/csv_text.h"
@@ -106,8 +108,7 @@ QByteArray htmlReportOf(const QList<EmployeeModel> &page, const QString &schoolN
                 + cell(e.isConnected() ? QStringLiteral("Terhubung") : QStringLiteral("-"), true)
                 + QStringLiteral("</tr>\n");
     }
-    // Month names of this pattern are the default English ones.
-    const QString printed = QLocale(QLocale::English).toString(printedAt, QStringLiteral("dd MMMM yyyy HH:mm"));
+    const QString printed = dates::printedStamp(printedAt);
     html += QStringLiteral("</tbody>\n</table>\n<div class=\"footer\">Dicetak pada: ") + printed.toHtmlEscaped()
             + QStringLiteral(" \u2022 Velto Desktop Platform</div>\n"
                              "<script>window.onload = function() { window.print(); };</script>\n</body>\n</html>\n");

@@ -105,7 +105,12 @@ QCoro::Task<> exportAndReport(QPointer<QWidget> screen, QList<QPointer<BusyButto
     message.durationMs = Snackbar::UntilDismissed;
     message.actionLabel = QStringLiteral("Buka File");
     const QString path = result.path;
-    message.action = [path] { platform::openWithDefaultApplication(path); };
+    message.action = [path, screen] {
+        platform::openWithDefaultApplication(path, [screen](const QString &why) {
+            if (screen)
+                showSnackbar(screen, QStringLiteral("Gagal membuka file: ") + why, SnackbarKind::Failure);
+        });
+    };
     showSnackbar(screen, message);
 }
 

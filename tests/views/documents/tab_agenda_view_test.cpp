@@ -4,7 +4,9 @@
 #include "views/documents/tab_agenda_view.h"
 #include "widgets/confirmation_dialog.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +90,30 @@ TEST_F(AgendaTabTest, FiftyOneLettersMakeTwoPages)
     EXPECT_TRUE(find<QPushButton>("agendaFirstButton")->isEnabled());
 }
 
+// The sync marks are glyphs the table's fonts can draw (no missing-glyph
+// box), with their meaning spelt out for a screen reader.
+TEST_F(AgendaTabTest, SyncMarksAreDrawableAndNamed)
+{
+    insertRegisterLetter(1);
+    await(documentsDb().update(QStringLiteral("correspondence"), {{"sync_status", "pending"}},
+                               QStringLiteral("uuid = ?"), {QStringLiteral("u-1")}));
+    insertRegisterLetter(2);
+    openTab();
+    auto *table = find<QTableView>("agendaTable");
+    ASSERT_EQ(table->model()->rowCount(), 2);
+    QStringList spoken;
+    for (int r = 0; r < 2; ++r) {
+        const QModelIndex index = table->model()->index(r, AgendaTableModel::Sync);
+        const QString mark = index.data().toString();
+        ASSERT_EQ(mark.size(), 1);
+        EXPECT_TRUE(QFontMetrics(table->font()).inFontUcs4(mark.at(0).unicode()))
+            << "U+" << QString::number(mark.at(0).unicode(), 16).toStdString();
+        spoken << index.data(Qt::AccessibleTextRole).toString();
+    }
+    spoken.sort();
+    EXPECT_EQ(spoken, (QStringList{QStringLiteral("Menunggu sinkronisasi"), QStringLiteral("Tersinkron")}));
+}
+
 TEST_F(AgendaTabTest, SearchIsAppliedTrimmedAndTheFieldKeepsItsText)
 {
     for (int i = 1; i <= 12; ++i)
@@ -101,6 +127,23 @@ TEST_F(AgendaTabTest, SearchIsAppliedTrimmedAndTheFieldKeepsItsText)
     ASSERT_TRUE(waitUntil([&] { return letters().searchQuery() == QStringLiteral("Rapat 11") && !letters().isLoading(); }));
     EXPECT_EQ(search->text(), QStringLiteral("  Rapat 11  "));
     ASSERT_TRUE(waitUntil([&] { return find<QTableView>("agendaTable")->model()->rowCount() == 1; }));
+
+    // Deleting the text to type another search applies nothing; the clear
+    // cross (or Enter on the empty field) unfilters the register.
+    auto *clear = search->findChild<QAction *>(QStringLiteral("agendaSearchClear"));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isVisible());
+    search->selectAll();
+    QTest::keyClick(search, Qt::Key_Backspace);
+    ASSERT_TRUE(search->text().isEmpty());
+    spin(50);
+    EXPECT_EQ(letters().searchQuery(), QStringLiteral("Rapat 11"));
+    EXPECT_TRUE(clear->isVisible()); // the register is still filtered
+    QTest::keyClicks(search, QStringLiteral("Rapat"));
+    clear->trigger();
+    EXPECT_TRUE(search->text().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return letters().searchQuery().isEmpty() && !letters().isLoading(); }));
+    EXPECT_FALSE(clear->isVisible());
 
     auto *kind = find<QComboBox>("agendaKindFilter");
     kind->setCurrentIndex(2);

@@ -15,11 +15,13 @@ using namespace velto::test;
 
 namespace {
 
-void insertStudent(const QString &name, const QString &className)
+void insertStudent(const QString &name, const QString &className, bool active = true, bool alumni = false)
 {
     StudentModel s;
     s.name = name;
     s.className = className;
+    s.isActive = active;
+    s.isAlumni = alumni;
     QVariantMap row = s.toMap();
     row.remove(QStringLiteral("id"));
     await(documentsDb().insert(QStringLiteral("students"), row));
@@ -104,6 +106,10 @@ TEST_F(AmplopTabTest, TypingRedrawsThePreviewAndPrintingTakesTheTrimmedForm)
     EXPECT_TRUE(text.contains(QStringLiteral("PAK BUDI")));
     // The document receives the empty address as it is.
     EXPECT_FALSE(text.contains(QStringLiteral("di - Tempat")));
+    // The preview's letterhead is the one that prints (no kop line of its own here).
+    EXPECT_TRUE(text.contains(QStringLiteral("PEMERINTAH DAERAH")));
+    EXPECT_TRUE(preview().contains(QStringLiteral("PEMERINTAH DAERAH")));
+    EXPECT_FALSE(preview().contains(QStringLiteral("PEMERINTAH PROVINSI")));
 
     QTest::mouseClick(find<QPushButton>("amplopSaveButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("PDF Amplop berhasil disimpan: ")));
@@ -118,6 +124,9 @@ TEST_F(AmplopTabTest, StudentLabelsOfAClass)
     for (int i = 1; i <= 3; ++i)
         insertStudent(QStringLiteral("Siswa %1").arg(i), QStringLiteral("vii a"));
     insertStudent(QStringLiteral("Tanpa Kelas"), QString());
+    // Neither a student who left nor a graduate gets a label under the old class.
+    insertStudent(QStringLiteral("Sudah Pindah"), QStringLiteral("VII A"), false);
+    insertStudent(QStringLiteral("Sudah Lulus"), QStringLiteral("VII A"), true, true);
     await(documentsDb().insert(QStringLiteral("academic_classes"), {{"name", "VII A"}, {"grade_level", "7"}}));
     await(documentsDb().insert(QStringLiteral("academic_classes"), {{"name", "VII A"}, {"grade_level", "7"}}));
     openTab();
@@ -142,6 +151,8 @@ TEST_F(AmplopTabTest, StudentLabelsOfAClass)
     labels = tab->_resolveStickerLabels();
     ASSERT_EQ(labels.size(), 3); // class names compare without case
     EXPECT_EQ(labels.at(0).name, QStringLiteral("Wali Murid: Siswa 1"));
+    for (const AddressLabel &l : labels)
+        EXPECT_FALSE(l.name.contains(QStringLiteral("Sudah"))) << l.name.toStdString();
     EXPECT_EQ(labels.at(0).org, QStringLiteral("Kelas vii a"));
     EXPECT_EQ(find<QLabel>("amplopPreviewBadge")->text(), QStringLiteral("Mode: Data Siswa (VII A)"));
     screenshot(QStringLiteral("amplop_labels_1050.png"));

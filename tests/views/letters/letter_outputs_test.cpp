@@ -181,6 +181,15 @@ TEST_F(LetterOutputsTest, PdfExportSavesRecordsAndOffersTheFolder)
     QTest::mouseClick(velto::test::child<QPushButton>(snackbar(), "SnackbarAction"), Qt::LeftButton);
     ASSERT_EQ(launcher.calls.size(), before + 1);
     EXPECT_TRUE(launcher.calls.last().arguments.join(' ').contains(QUrl::fromLocalFile(path).toString()));
+    // No file manager answers: the folder itself is opened; when nothing can
+    // open it either, the clerk is told so in red.
+    launcher.finish(int(launcher.calls.size()) - 1, {true, false, 1, {}});
+    ASSERT_EQ(launcher.calls.size(), before + 2);
+    EXPECT_EQ(launcher.calls.last().program, "xdg-open");
+    EXPECT_EQ(launcher.calls.last().arguments, QStringList{QFileInfo(path).absolutePath()});
+    launcher.failToStart(int(launcher.calls.size()) - 1);
+    EXPECT_EQ(snackbar()->currentText(), "Gagal membuka folder: program xdg-open tidak tersedia");
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     ASSERT_EQ(registerRows(), 1);
     EXPECT_TRUE(registerEntries().at(0).value("description").toString().contains("(Ekspor PDF: surat_panggilan)"));
 }

@@ -158,7 +158,7 @@ TEST_F(StaffTabTest, WithoutTheServerThePageIsExportedLocally)
     EXPECT_TRUE(html.contains("<td>&lt;b&gt;Budi&lt;/b&gt;</td>"));
     EXPECT_FALSE(html.contains("<b>Budi"));
     EXPECT_TRUE(html.contains("<td>Ani &quot;Nona&quot;, S.Pd</td>"));
-    EXPECT_TRUE(html.contains("Dicetak pada: 16 December 2026 09:30"));
+    EXPECT_TRUE(html.contains("Dicetak pada: 16 Desember 2026 09:30"));
     EXPECT_TRUE(html.contains("window.onload = function() { window.print(); };"));
     EXPECT_EQ(launcher.calls.size(), 2);
 }
