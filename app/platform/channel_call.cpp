@@ -41,16 +41,20 @@ ChannelError noBinding()
 
 } // namespace
 
-QCoro::Task<QVariant> callChannel(QString channel, QString method, QVariant args)
+QCoro::Task<QVariant> callChannel(QString channel, QString method, QVariant args, int limitMs)
 {
     Binding *binding = EngineChannels::instance().binding();
     if (!binding)
         throw ChannelException(channel, method, noBinding());
     const std::shared_ptr<ReplyBox> box = send(binding, channel, method, args);
     if (!box->delivered) {
-        auto waiting = qCoro(&box->signal, &detail::TaskSignal::done);
+        auto waiting = qCoro(&box->signal, &detail::TaskSignal::done, std::chrono::milliseconds(limitMs));
         co_await waiting;
     }
+    if (!box->replied)
+        throw ChannelException(channel, method,
+                               ChannelError{QStringLiteral("no_reply_in_time"),
+                                            QStringLiteral("no reply within %1 ms").arg(limitMs), {}});
     if (!box->reply.ok)
         throw ChannelException(channel, method, box->reply.error);
     co_return box->reply.value;

@@ -13,7 +13,13 @@
 
 namespace velto {
 
-// The reply's value; throws ChannelException for an error or a missing binding.
-QCoro::Task<QVariant> callChannel(QString channel, QString method, QVariant args = {});
+// How long a call waits for its reply: an add-on that never answers must
+// not keep the waiting coroutines (and whoever gave up on them) alive for ever.
+inline constexpr int kChannelReplyLimitMs = 30000;
+
+// The reply's value; throws ChannelException for an error, a missing binding
+// or no reply within `limitMs` (code "no_reply_in_time").
+QCoro::Task<QVariant> callChannel(QString channel, QString method, QVariant args = {},
+                                  int limitMs = kChannelReplyLimitMs);
 
 } // namespace velto

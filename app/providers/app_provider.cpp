@@ -130,6 +130,10 @@ bool AppProvider::isOnline() const
     // Signed in offline: offline until the server answers again.
     if (m_offlineSession)
         return false;
+    // A network that is up does not make a silent server reachable: the
+    // last request that found no server holds until one gets an answer.
+    if (seen == ServerReach::Seen::unreachable)
+        return false;
     if (!m_networkUp)
         return seen == ServerReach::Seen::reached;
     return true;
@@ -462,6 +466,17 @@ QCoro::Task<SyncResult> AppProvider::triggerSync(bool silent)
 QCoro::Task<SyncResult> AppProvider::triggerManualSync()
 {
     co_return co_await triggerSync(false);
+}
+
+void AppProvider::scheduleCountRefresh()
+{
+    if (m_countRefreshQueued)
+        return;
+    m_countRefreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_countRefreshQueued = false;
+        detach(refreshPendingCount(), "[AppProvider] refreshPendingCount");
+    });
 }
 
 QCoro::Task<bool> AppProvider::refreshPendingCount()

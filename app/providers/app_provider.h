@@ -71,6 +71,9 @@ public:
     QCoro::Task<SyncResult> triggerManualSync();
     // Pending letters, last synchronisation time and free offline numbers.
     QCoro::Task<bool> refreshPendingCount();
+    // Another holder changed records the counts are taken from (letters,
+    // the numbering): one refresh soon, however many changes come at once.
+    void scheduleCountRefresh();
     // False when the server gave no block (or the count could not be read).
     QCoro::Task<bool> leaseOfflineNumbers();
     // The outcome of login(), or needsPassword when no password is stored for the new server.
@@ -125,6 +128,7 @@ private:
     int m_offlineNumbersAvailable = 0;
     QString m_envelopeMode = QStringLiteral("11x23");
     int m_serverTestTimeoutMs = 5000;
+    bool m_countRefreshQueued = false;
 };
 
 } // namespace velto

@@ -86,8 +86,25 @@ QObject *AppScope::lookup(std::type_index type)
         entry->instance = entry->make();
         // The first load may call back into the scope; the instance is in place by then.
         entry->firstLoad(entry->instance);
+        connectHolders();
     }
     return entry->instance;
+}
+
+void AppScope::connectHolders()
+{
+    if (m_countsFollowLetters)
+        return;
+    Entry *app = find(typeid(AppProvider));
+    Entry *letters = find(typeid(LetterProvider));
+    if (!app || !letters || !app->instance || !letters->instance)
+        return;
+    // A letter saved, registered or numbered changes the pending count and
+    // the free offline numbers shown beside the letters.
+    auto *appProvider = static_cast<AppProvider *>(app->instance);
+    connect(static_cast<LetterProvider *>(letters->instance), &LetterProvider::changed, appProvider,
+            &AppProvider::scheduleCountRefresh);
+    m_countsFollowLetters = true;
 }
 
 } // namespace velto

@@ -80,6 +80,9 @@ private:
 
     Entry *find(std::type_index type);
     QObject *lookup(std::type_index type);
+    // Holders whose counts follow another holder's records, once both exist.
+    void connectHolders();
+    bool m_countsFollowLetters = false;
 
     std::vector<Entry> m_entries;
 };

@@ -5,6 +5,7 @@
 
 #include "core/support/async.h"
 #include "core/support/clock.h"
+#include "core/support/file_names.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>
@@ -220,11 +221,12 @@ void label(PdfCanvas &canvas, const FontTheme &theme, const QRectF &slot, const 
     canvas.line(QPointF(x, y), width, canvas.elided(small, address, width), small, grey(97));
 }
 
+// Spaces become "_" as well, so the name reads as one word.
 QString replaced(QString text, const QString &characters)
 {
     for (const QChar c : characters)
         text.replace(c, QLatin1Char('_'));
-    return text;
+    return file_names::cleanPart(text, QLatin1Char('_'));
 }
 
 } // namespace

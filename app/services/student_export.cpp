@@ -7,6 +7,7 @@
 #include "core/support/clock.h"
 #include "core/support/csv_text.h"
 #include "core/support/error_text.h"
+#include "core/support/file_names.h"
 #include "platform/environment.h"
 #include "providers/student_provider.h"
 #include "providers/student_queries.h"
@@ -24,17 +25,9 @@ namespace velto::student_export {
 
 namespace {
 
-// Path separators and the characters Windows forbids become "-", so a class
-// name can never lead the file out of its folder.
-QString fileSafe(QString text)
+QString fileSafe(const QString &text)
 {
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c))
-            c = QLatin1Char('-');
-    }
-    while (text.startsWith(QLatin1Char('.')))
-        text[0] = QLatin1Char('-');
-    return text;
+    return file_names::cleanPart(text, QLatin1Char('-'));
 }
 
 QString dashed(const QString &text)
@@ -139,7 +132,7 @@ QByteArray csvDocument(const QList<StudentModel> &students)
     const QString active = csv_text::field(QStringLiteral("Aktif"));
     int number = 0;
     for (const StudentModel &s : students) {
-        text += csv_text::line({QString::number(++number), csv_text::field(s.name), csv_text::field(s.nis),
+        text += csv_text::line({csv_text::field(QString::number(++number)), csv_text::field(s.name), csv_text::field(s.nis),
                                 csv_text::field(s.nisn), csv_text::field(s.className),
                                 csv_text::field(genderLetter(s.gender)), active,
                                 csv_text::field(s.parentName.value_or(QString())),

@@ -1,6 +1,7 @@
 // Method and event channels through a binding, seen from the logic's client.
 #include <gtest/gtest.h>
 
+#include "core/support/async.h"
 #include "platform/channel_call.h"
 #include "platform/engine_channels.h"
 #include "support/await.h"
@@ -92,6 +93,41 @@ TEST(Channels, FailedCallsThrowWithTheirCode)
         EXPECT_EQ(e.channel(), QString::fromLatin1(c.channel));
         EXPECT_FALSE(QString::fromStdString(e.what()).isEmpty());
     }
+}
+
+// An add-on that keeps the reply and never answers: the call ends at its
+// limit, so a caller that stopped waiting earlier (waitAtMost) does not leave
+// its coroutine frames behind for ever.
+TEST(Channels, ACallWithoutReplyEndsAtItsLimitAndFreesItsWaiters)
+{
+    FakeBinding binding;
+    std::vector<ReplyCallback> kept;
+    binding.setMethodHandler("test/silent", [&kept](const QString &, const QVariant &, ReplyCallback reply) {
+        kept.push_back(std::move(reply));
+    });
+    const QVariant none;
+    EXPECT_EQ(awaitFailure(callChannel("test/silent", "wait", none, 50)).code(), "no_reply_in_time");
+
+    static int alive = 0;
+    struct Tracker
+    {
+        Tracker() { ++alive; }
+        ~Tracker() { --alive; }
+    };
+    auto call = []() -> QCoro::Task<QVariant> {
+        const Tracker inFrame;
+        const QVariant none;
+        co_return co_await callChannel("test/silent", "wait", none, 150);
+    };
+    const auto given = velto::test::await(waitAtMost(call(), 20));
+    EXPECT_FALSE(given.has_value());
+    EXPECT_EQ(alive, 1); // still waiting for the add-on
+    velto::test::spin(400);
+    EXPECT_EQ(alive, 0); // ended at its own limit, frame freed
+    // A late answer to a call that gave up is dropped.
+    for (ReplyCallback &reply : kept)
+        reply(ChannelReply::success(1));
+    velto::test::spin(20);
 }
 
 TEST(Channels, WithoutBindingCallsFailAndSubscriptionsReportAnError)

@@ -479,6 +479,43 @@ TEST_F(AppProviderTest, UnknownConnectivityFollowsTheServer)
     EXPECT_GE(spy.count(), 1);
 }
 
+// A network that is up is no answer from the server: after a request that
+// found the server silent or gone the state is offline, until one answers.
+TEST_F(AppProviderTest, AFailedRequestTurnsTheStateOfflineThoughTheNetworkIsUp)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> breakServer;
+        std::function<void()> mend;
+    };
+    const Case cases[] = {
+        {"hung", [this] { server.script("*", "*", FakeReply::delayed(2000)); }, [this] { server.clearScripts(); }},
+        {"stopped", [this] { server.stop(); }, [this] { ASSERT_TRUE(server.start(server.port())); }},
+    };
+    velto::ApiTimeouts quick;
+    quick.receiveMs = 300;
+    velto::ApiClient::instance().setTimeouts(quick);
+    velto::ApiClient::instance().resetClient();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        velto::ServerReach::instance().resetForTests();
+        auto provider = makeProvider();
+        await(provider->initApp());
+        ASSERT_TRUE(provider->mayReachServer()); // the add-on reports a network
+        ASSERT_EQ(await(provider->login("ani", "rahasia")), SignInOutcome::signedIn(SignInMode::online));
+        ASSERT_TRUE(waitFor([&] { return !provider->isSyncing(); }));
+        EXPECT_TRUE(provider->isOnline());
+
+        c.breakServer();
+        EXPECT_FALSE(await(provider->triggerSync()).success());
+        EXPECT_FALSE(provider->isOnline());
+        c.mend();
+        EXPECT_TRUE(await(provider->triggerSync()).success());
+        EXPECT_TRUE(provider->isOnline());
+    }
+}
+
 TEST_F(AppProviderTest, AnOfflineSessionShowsOffline)
 {
     velto::ServerReach::instance().resetForTests();

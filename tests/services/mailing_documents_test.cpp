@@ -153,6 +153,10 @@ TEST_F(MailingTest, EnvelopeSavesUnderTheRecipientsName)
     const QString fallback =
         await(service.saveEnvelope11x23Pdf(false, std::nullopt, QString(), std::nullopt, std::nullopt, school()));
     EXPECT_EQ(QFileInfo(fallback).fileName(), QStringLiteral("Amplop_Penerima.pdf"));
+    // A right-to-left override would show the name reversed after it.
+    const QString bidi = await(service.saveEnvelope11x23Pdf(false, std::nullopt, QString::fromUtf8("Budi\u202Efdp.exe"),
+                                                            std::nullopt, std::nullopt, school()));
+    EXPECT_EQ(QFileInfo(bidi).fileName(), QStringLiteral("Amplop_Budi_fdp.exe.pdf"));
 }
 
 TEST_F(MailingTest, LabelsFillSheetsOfTwelve)

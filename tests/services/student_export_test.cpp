@@ -115,8 +115,8 @@ TEST_F(StudentExportTest, LocalCsvWhenTheServerCannotDeliver)
         // Active students of the class in any letter case, alumni included, the inactive left out.
         EXPECT_EQ(QString::fromUtf8(csv.mid(3)),
                   "No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n"
-                  "1,\"<b>Ani</b>\",\"2602\",\"\",\"kelas 7 a\",\"P\",\"Aktif\",\"\",\"\"\n"
-                  "2,\"Budi \"\"Bebek\"\" Santoso\",\"'=1+2\",\"\",\"Kelas 7 A\",\"L\",\"Aktif\",\"Pak Budi\",\"0812\"\n");
+                  "\"1\",\"<b>Ani</b>\",\"2602\",\"\",\"kelas 7 a\",\"P\",\"Aktif\",\"\",\"\"\n"
+                  "\"2\",\"Budi \"\"Bebek\"\" Santoso\",\"'=1+2\",\"\",\"Kelas 7 A\",\"L\",\"Aktif\",\"Pak Budi\",\"0812\"\n");
     }
 }
 
@@ -149,6 +149,9 @@ TEST_F(StudentExportTest, FileNamesFromClassNamesStayInTheFolder)
         {"../../etc/X", "-.-..-etc-X"},
         {"C:\\Windows", "C--Windows"},
         {"a*b?c\"d<e>f|g", "a-b-c-d-e-f-g"},
+        // Bidirectional controls would show "7A\u202Efdp.exe" as "7Aexe.pdf".
+        {"7A\u202Efdp.exe", "7A-fdp.exe"},
+        {"\u2066IX\u2069 \u200EB\u200F", "-IX---B-"},
     };
     for (const auto &[filter, label] : cases)
         EXPECT_EQ(student_export::classChoice(QString::fromUtf8(filter), {}).label, QString::fromUtf8(label)) << filter;

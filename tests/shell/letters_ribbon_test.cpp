@@ -110,14 +110,53 @@ TEST_F(LettersRibbonTest, NewLetterOpensTheCatalogue)
     EXPECT_NE(shownDialog("templateCatalogDialog"), nullptr);
 }
 
-TEST_F(LettersRibbonTest, TemplateSyncReportsTheStoredCount)
+// Green only when the server's own list was stored; the bundled templates
+// after a failed server are usable, and the message says where they came from.
+TEST_F(LettersRibbonTest, TemplateSyncSaysWhetherTheServerGaveTheTemplates)
 {
-    click("Sinkron Template");
+    QJsonArray full;
+    for (int i = 1; i <= 30; ++i)
+        full.append(QJsonObject{{"id", i}, {"name", QStringLiteral("Template Server %1").arg(i)}, {"category", "Umum"},
+                                {"format", "html"}, {"content", "<p>{{NAMA_SEKOLAH}}</p>"}});
+    struct Case
+    {
+        const char *what;
+        std::optional<FakeReply> reply;
+        SnackbarKind kind;
+        QString start;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"the server's list", std::nullopt, SnackbarKind::Success, "Berhasil menyinkronkan 30 template", {}},
+        {"server error", FakeReply::error(500), SnackbarKind::Failure, "Gagal menyinkronkan template dari Server API (", "HTTP 500"},
+        {"HTML page", FakeReply::rawText(200, "<html>Portal</html>", "text/html"), SnackbarKind::Failure,
+         "Gagal menyinkronkan template dari Server API (", "respon server tidak valid"},
+        {"null list", FakeReply::json(200, QJsonObject{{"success", true}, {"data", QJsonValue::Null}}), SnackbarKind::Failure,
+         "Gagal menyinkronkan template dari Server API (", "respon server tidak valid"},
+        {"empty list", FakeReply::json(200, QJsonObject{{"success", true}, {"data", QJsonArray{}}}), SnackbarKind::Failure,
+         "Gagal menyinkronkan template dari Server API (", "hanya mengirim 0 template"},
+        {"dropped", FakeReply::storedThenDropped(), SnackbarKind::Failure, "Gagal menyinkronkan template dari Server API (",
+         "Tidak dapat menghubungi server API"},
+    };
+    server->setRecords("templates", full);
+    server->setRequireAuth(false);
     SnackbarHost *host = SnackbarHost::of(window.get());
-    ASSERT_TRUE(waitUntil([&] { return host->isShowing(); }));
-    EXPECT_EQ(host->currentKind(), SnackbarKind::Success);
-    EXPECT_TRUE(host->currentText().startsWith("Berhasil menyinkronkan ")) << host->currentText().toStdString();
-    EXPECT_FALSE(scope->get<LetterProvider>().templates().isEmpty());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server->clearScripts();
+        if (c.reply)
+            server->script(QStringLiteral("GET"), QStringLiteral("/correspondence/templates"), *c.reply);
+        QPointer<QWidget> target = window.get();
+        await(syncLetterTemplates(target, &scope->get<LetterProvider>()));
+        EXPECT_EQ(host->currentKind(), c.kind);
+        EXPECT_TRUE(host->currentText().startsWith(c.start)) << host->currentText().toStdString();
+        EXPECT_TRUE(host->currentText().contains(c.reason)) << host->currentText().toStdString();
+        if (c.kind == SnackbarKind::Failure) {
+            EXPECT_TRUE(host->currentText().endsWith("template bawaan aplikasi dipakai.")) << host->currentText().toStdString();
+        }
+        // Either way the clerk has templates to write with.
+        EXPECT_FALSE(scope->get<LetterProvider>().templates().isEmpty());
+    }
 }
 
 TEST_F(LettersRibbonTest, ATemplateSyncThatStoredNothingIsAFailure)

@@ -4,6 +4,7 @@
 #include "core/database/sqlite_database.h"
 #include "core/network/api_client.h"
 #include "core/network/http_client.h"
+#include "core/network/server_reach.h"
 #include "core/security/credential_vault.h"
 #include "core/support/clock.h"
 #include "core/support/resource_paths.h"
@@ -110,6 +111,7 @@ void FreshServices::reset()
 
     ApiClient::instance().resetForTests();
     CredentialVault::instance().resetForTests();
+    ServerReach::instance().resetForTests();
     Clock::resetForTests();
     resources::setFoldersForTests({}, {});
     ProcessLauncher::setInstanceForTesting(nullptr);

@@ -16,13 +16,22 @@
 
 namespace velto {
 
+QString bundledTemplatesMessage(const QString &action, int stored, const QString &serverProblem)
+{
+    return QStringLiteral("Gagal %1 dari Server API (%2). %3 template bawaan aplikasi dipakai.")
+        .arg(action, serverProblem)
+        .arg(stored);
+}
+
 QCoro::Task<> syncLetterTemplates(QPointer<QWidget> window, LetterProvider *letters)
 {
     QPointer<LetterProvider> holder(letters);
     int stored = 0;
     QString problem;
+    SyncEngine::TemplatePull pull;
     try {
-        stored = co_await SyncEngine::instance().pullHtmlTemplates();
+        pull = co_await SyncEngine::instance().pullHtmlTemplatesReport();
+        stored = pull.written;
         if (holder)
             co_await holder->fetchTemplates();
     } catch (const std::exception &e) {
@@ -36,6 +45,9 @@ QCoro::Task<> syncLetterTemplates(QPointer<QWidget> window, LetterProvider *lett
         // Nothing stored is not a success, whatever the list still holds.
         showSnackbar(window,
                      QStringLiteral("Gagal menyinkronkan template: tidak ada template yang tersimpan dari Server API."),
+                     SnackbarKind::Failure);
+    else if (!pull.fromServer)
+        showSnackbar(window, bundledTemplatesMessage(QStringLiteral("menyinkronkan template"), stored, pull.serverProblem),
                      SnackbarKind::Failure);
     else
         showSnackbar(window,

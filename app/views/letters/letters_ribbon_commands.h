@@ -21,6 +21,10 @@ QList<RibbonCommandGroup> lettersRibbonGroups(const RibbonContext &context);
 // "Sinkron Template": pulls the templates, reloads the list, says how many.
 QCoro::Task<> syncLetterTemplates(QPointer<QWidget> window, LetterProvider *letters);
 
+// The text for a template pull that stored the bundled templates because
+// the server failed: never the green success of a server download.
+QString bundledTemplatesMessage(const QString &action, int stored, const QString &serverProblem);
+
 // "Variabel Template Surat Resmi": the fixed list of common template tags.
 QDialog *showVariableHelpDialog(QWidget *parent);
 QString variableHelpText();

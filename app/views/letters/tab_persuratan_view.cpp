@@ -1,4 +1,5 @@
 #include "views/letters/tab_persuratan_view.h"
+#include "views/letters/letters_ribbon_commands.h"
 
 #include "core/support/async.h"
 #include "core/support/clock.h"
@@ -594,8 +595,10 @@ QCoro::Task<> TabPersuratanView::_handleDownload30Templates()
         catalog->refresh();
     int stored = 0;
     QString failure;
+    SyncEngine::TemplatePull pull;
     try {
-        stored = co_await SyncEngine::instance().pullHtmlTemplates();
+        pull = co_await SyncEngine::instance().pullHtmlTemplatesReport();
+        stored = pull.written;
         co_await letters->fetchTemplates();
     } catch (const std::exception &e) {
         failure = errorText(e);
@@ -609,6 +612,12 @@ QCoro::Task<> TabPersuratanView::_handleDownload30Templates()
         showSnackbar(this,
                      QStringLiteral("Gagal mengunduh template: tidak ada template yang tersimpan dari Server."),
                      SnackbarKind::Failure);
+    } else if (!pull.fromServer) {
+        // The bundled templates are usable, but the server did not give them.
+        showSnackbar(this, bundledTemplatesMessage(QStringLiteral("mengunduh template"), stored, pull.serverProblem),
+                     SnackbarKind::Failure);
+        if (!m_letters.templates().isEmpty())
+            _applyTemplateModel(m_letters.templates().first());
     } else {
         showSnackbar(this,
                      QStringLiteral("✓ Berhasil mengunduh ") + QString::number(stored)

@@ -1,6 +1,7 @@
 #include "views/sync/tab_sinkronisasi_view.h"
 
 #include "core/network/api_client.h"
+#include "core/network/server_reach.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "core/support/error_text.h"
@@ -67,6 +68,16 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
 
     connect(&m_app, &AppProvider::changed, this, &TabSinkronisasiView::refresh);
     connect(&m_letters, &LetterProvider::changed, this, &TabSinkronisasiView::refresh);
+    // One truth about the server: a request that found it gone (or back)
+    // after the ping makes the ping's text stale, so it is asked again.
+    connect(&ServerReach::instance(), &ServerReach::changed, this, [this] {
+        if (m_pingText && !m_isPinging && !m_isLoadingUrl
+            && int(ServerReach::instance().last()) != m_pingReach) {
+            m_pingText.reset();
+            refresh();
+            detach(_checkPing(m_serverUrl), "[TabSinkronisasiView] ping");
+        }
+    });
     refresh();
     // Read once the screen is in place, so it always starts from "Memuat URL server...".
     QTimer::singleShot(0, this, [this] { detach(_loadCurrentServer(), "[TabSinkronisasiView] loadCurrentServer"); });
@@ -356,12 +367,19 @@ QCoro::Task<> TabSinkronisasiView::_loadCurrentServer()
 QCoro::Task<> TabSinkronisasiView::_checkPing(QString address)
 {
     QPointer<TabSinkronisasiView> self(this);
+    m_isPinging = true;
     const PingOutcome answer = co_await ApiClient::instance().testConnection(address);
     if (!self)
         co_return;
+    m_isPinging = false;
     // An answer for an address no longer shown is stale.
     if (address != m_serverUrl)
         co_return;
+    // The ping is a sight of the configured server like any request: the
+    // status bar and the connection card then say what the ping says.
+    const ServerReach::Seen seen = answer.success ? ServerReach::Seen::reached : ServerReach::Seen::unreachable;
+    m_pingReach = int(seen);
+    ServerReach::instance().report(answer.success);
     if (answer.success)
         m_pingText = QStringLiteral("Aktif (") + QString::number(answer.latencyMs)
                      + QStringLiteral(" ms)");

@@ -71,6 +71,8 @@ private:
     bool m_isLoadingUrl = true;
     bool m_isSwitching = false;
     std::optional<QString> m_pingText;
+    bool m_isPinging = false;
+    int m_pingReach = 0; // what the server status said when the ping text was set
 
     QLabel *m_modeIcon = nullptr;
     QLabel *m_modeBadge = nullptr;

@@ -242,6 +242,45 @@ TEST_F(SyncTabTest, ThePendingListShowsThePendingLettersOfThePage)
     screenshot(QStringLiteral("tab_sinkronisasi.png"));
 }
 
+// The counts beside the letters follow the letter holder: a letter written
+// after the tab opened is counted without pressing anything.
+TEST_F(SyncTabTest, PendingCountFollowsTheLettersHolder)
+{
+    await(letters().fetchLetters());
+    auto *tab = openTab();
+    EXPECT_EQ(child<QLabel>(tab, "syncPendingCountLabel")->text(), "0 Surat Menunggu Kirim");
+    addLetter(QStringLiteral("u-1"), QStringLiteral("Undangan Rapat"), QStringLiteral("pending"));
+    addLetter(QStringLiteral("u-2"), QStringLiteral("Surat Edaran"), QStringLiteral("pending"));
+    await(letters().fetchLetters());
+    EXPECT_TRUE(waitUntil([&] { return child<QLabel>(tab, "syncPendingCountLabel")->text() == "2 Surat Menunggu Kirim"; }))
+        << child<QLabel>(tab, "syncPendingCountLabel")->text().toStdString();
+    EXPECT_EQ(tab->pendingSubjects().size(), 2);
+}
+
+// One truth about the server: the ping beside the address and the
+// connection card never contradict each other after a request failed.
+TEST_F(SyncTabTest, ThePingAndTheConnectionCardTellOneTruth)
+{
+    auto *tab = openTab();
+    auto *card = child<QLabel>(tab, "syncConnectivityLabel");
+    EXPECT_TRUE(tab->pingText()->startsWith("Aktif (")) << tab->pingText()->toStdString();
+    EXPECT_EQ(card->text(), "Online (Terhubung ke API)");
+
+    const int port = server.port();
+    server.stop();
+    EXPECT_FALSE(await(app().triggerSync()).success());
+    ASSERT_TRUE(waitUntil([&] { return tab->pingText() == QStringLiteral("Tidak Terjangkau"); }))
+        << tab->pingText().value_or("(none)").toStdString();
+    EXPECT_EQ(card->text(), "Offline Mode (Local SQLite Active)");
+    screenshot(QStringLiteral("tab_sinkronisasi_offline.png"));
+
+    ASSERT_TRUE(server.start(port));
+    EXPECT_TRUE(await(app().triggerSync()).success());
+    ASSERT_TRUE(waitUntil([&] { return tab->pingText().value_or("").startsWith("Aktif ("); }))
+        << tab->pingText().value_or("(none)").toStdString();
+    EXPECT_EQ(card->text(), "Online (Terhubung ke API)");
+}
+
 // At the smallest window the page fits its width: nothing is cut, nothing
 // overlaps and nothing has to be scrolled sideways, with a pending letter of
 // a long subject and a lease message shown.
