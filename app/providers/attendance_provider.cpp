@@ -469,7 +469,8 @@ QCoro::Task<Outcome> AttendanceProvider::saveStudentAttendancesOutcome()
     const Outcome sent = co_await sendMarks(db, *key.classId, key.date, key.session, marks);
     if (sent) {
         // Other days' or classes' marks still waiting get their chance now.
-        detach(sendPendingStudentMarks(), "[AttendanceProvider] sendPendingStudentMarks");
+        if (self)
+            detach(sendPendingStudentMarks(), "[AttendanceProvider] sendPendingStudentMarks");
         co_return Outcome::ok(kMarksSaved);
     }
     qDebug().noquote() << "[AttendanceProvider] Student attendance not sent:" << sent.message;

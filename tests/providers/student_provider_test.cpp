@@ -372,3 +372,27 @@ TEST_F(StudentProviderTest, GenderCountsFollowEveryChangeOfTheRegister)
         EXPECT_EQ(provider.femaleCount(), c.female) << c.what;
     }
 }
+
+TEST(StudentDeletion, TheMessageSaysTheServerKeepsItsRecord)
+{
+    velto::StudentProvider provider;
+    velto::Database *db = velto::test::await(velto::LocalDatabase::database());
+    const qint64 pulled = velto::test::await(db->insert("students", {{"name", "Ani"}, {"server_id", 41}, {"is_active", 1}}));
+    const qint64 local = velto::test::await(db->insert("students", {{"name", "Budi"}, {"is_active", 1}}));
+    struct Case
+    {
+        qint64 id;
+        bool success;
+        QString message;
+    };
+    for (const Case &c :
+         {Case{pulled, true,
+               "Data siswa Ani dihapus dari komputer ini. Data di server tetap tersimpan, sehingga siswa ini muncul "
+               "kembali setelah sinkronisasi berikutnya."},
+          Case{local, true, "Data siswa Budi dihapus dari komputer ini (data ini belum pernah terkirim ke server)."},
+          Case{local, false, "data siswa tidak ditemukan di komputer ini."}}) {
+        const velto::Outcome outcome = velto::test::await(provider.deleteStudentOutcome(c.id));
+        EXPECT_EQ(outcome.success, c.success);
+        EXPECT_EQ(outcome.message, c.message);
+    }
+}

@@ -82,7 +82,9 @@ TEST_F(DocumentsRibbonTest, CetakAgendaPrintsTheCurrentPage)
     SchoolModel school;
     school.name = QStringLiteral("SMP Contoh");
     AppProvider &app = scope->get<AppProvider>();
-    ASSERT_TRUE(await(app.updateSchoolProfile(school)));
+    // The profile as a pull would have stored it.
+    await(db->insert(QStringLiteral("school_profiles"), school.toMap()));
+    await(app.reloadSchoolProfile());
     await(scope->get<LetterProvider>().loadLetters(1));
     click(QStringLiteral("Cetak Agenda"));
     ASSERT_TRUE(waitUntil([&] { return printing->jobs().size() == 1; }));

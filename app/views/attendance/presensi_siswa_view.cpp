@@ -466,8 +466,7 @@ void PresensiSiswaView::save()
         else if (saved.waitsForServer())
             showSnackbar(this, saved.message, SnackbarKind::Warning, 8000);
         else
-            showSnackbar(this, saved.text(QString(), QStringLiteral("Presensi siswa berhasil disimpan.")),
-                         SnackbarKind::Success);
+            showSnackbar(this, QStringLiteral("Presensi siswa berhasil disimpan ke database!"), SnackbarKind::Success);
     });
 }
 

@@ -487,7 +487,7 @@ void TabKepegawaianView::handleAccountLinkClick(const EmployeeModel &employee)
         options.confirmLabel = QStringLiteral("Ya, Sinkronkan");
     } else {
         options.title = QStringLiteral("Koneksikan Akun User?");
-        options.message = QStringLiteral("Hubungkan atau buatkan akun login baru untuk ") + employee.name
+        options.message = QStringLiteral("Hubungkan atau buatkan akun login baru di tabel users untuk ") + employee.name
                           + QStringLiteral("? Sandi awal otomatis menggunakan NIP.");
         options.confirmLabel = QStringLiteral("Ya, Buat & Hubungkan");
     }

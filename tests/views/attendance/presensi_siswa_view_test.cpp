@@ -113,7 +113,7 @@ TEST_F(PresensiSiswaTest, MarksNotesAndSaveOnTheFirstClass)
     screenshot(QStringLiteral("presensi_siswa_1050.png"));
 
     QTest::mouseClick(find<QPushButton>("attendanceSave"), Qt::LeftButton);
-    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Presensi siswa berhasil disimpan dan dikirim ke server.")));
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Presensi siswa berhasil disimpan ke database!")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
     ASSERT_EQ(server.count("POST", "/student-attendance"), 1);
     const QJsonArray sent = server.requests("POST", "/student-attendance").first().body.toObject().value("attendance").toArray();
@@ -251,8 +251,8 @@ TEST_F(PresensiSiswaTest, AStudentAddedElsewhereShowsInTheSheetAndItsCount)
 {
     seedClasses();
     scope->registerHolder<StudentProvider>([] { return std::make_unique<StudentProvider>(); }, {});
-    // The local sheet: the server's member list is not available.
-    server.script("GET", "/classes/10/members", FakeReply::error(500));
+    // The local sheet: the server lists no members.
+    server.setRecords("students", QJsonArray());
     insertRow("students", {{"server_id", 101}, {"name", "Budi Santoso"}, {"nis", "1001"}, {"class_id", 10},
                            {"class_name", "X IPA 1"}, {"is_active", 1}});
     insertRow("students", {{"server_id", 102}, {"name", "Citra Lestari"}, {"nis", "1002"}, {"class_id", 10},

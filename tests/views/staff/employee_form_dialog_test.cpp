@@ -2,6 +2,7 @@
 
 #include "views/staff/employee_form_dialog.h"
 #include "views/staff/staff_ribbon_commands.h"
+#include "support/find_child.h"
 #include "widgets/record_form_fields.h"
 
 #include <QToolButton>
@@ -110,6 +111,7 @@ TEST_F(EmployeeFormTest, NewMemberFromTheForm)
 
 TEST_F(EmployeeFormTest, EditShowsTheStoredTypeAndDatesAsTheyAre)
 {
+    server.addRecord("employees", QJsonObject{{"id", 7}, {"name", "Budi"}, {"employment_type", "PNS"}});
     insertStaff("Budi", {{"employment_type", "PNS"}, {"nik", "3204"}, {"server_id", 7}, {"user_account", "budi.s"},
                          {"birth_date", "1980-05-06"}});
     insertStaff("Citra", {{"employment_type", "Honorer"}});
@@ -145,12 +147,12 @@ TEST_F(EmployeeFormTest, EditShowsTheStoredTypeAndDatesAsTheyAre)
         QString kept;
     };
     for (const Case &c : {Case{1, "Honorer / GTT", "Honorer"}, Case{2, "Guru Tamu", "Guru Tamu"}}) {
-        EmployeeFormDialog *edit = openForm(c.row);
+        QPointer<EmployeeFormDialog> edit = openForm(c.row);
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(find<QComboBox>("employeeStatusChoice", edit)->currentText(), c.shown);
         EXPECT_EQ(edit->buildRecord().employmentType, c.kept);
         find<QPushButton>("employeeCancelButton", edit)->click();
-        ASSERT_TRUE(waitUntil([&] { return window->findChild<EmployeeFormDialog *>() == nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return !edit || !edit->isVisible(); }));
     }
 }
 

@@ -216,7 +216,7 @@ TEST_F(StaffTabTest, AccountActionsAskFirstAndSayWhatTheServerDid)
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->windowTitle(), "Koneksikan Akun User?");
     EXPECT_EQ(velto::test::child<QLabel>(confirm, "confirmationMessage")->text(),
-              "Hubungkan atau buatkan akun login baru untuk Citra? Sandi awal otomatis menggunakan NIP.");
+              "Hubungkan atau buatkan akun login baru di tabel users untuk Citra? Sandi awal otomatis menggunakan NIP.");
     screenshotOf(confirm, QStringLiteral("staff_link_confirmation.png"));
     QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menghubungkan akun: ")));

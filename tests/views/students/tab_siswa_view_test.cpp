@@ -160,7 +160,10 @@ TEST_F(TabSiswaViewTest, DetailDialogAndDeletion)
         return false;
     }));
     QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
-    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Data siswa Rina Marlina berhasil dihapus.")));
+    // Deletion is local: the message says what holds.
+    ASSERT_TRUE(waitForSnackbar(
+        QStringLiteral("Data siswa Rina Marlina dihapus dari komputer ini (data ini belum pernah terkirim ke server).")));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
     EXPECT_EQ(students().totalCount(), 0);
     EXPECT_FALSE(find<QLabel>("studentsEmptyLabel")->isHidden());
     QueryOptions byId;
