@@ -27,8 +27,11 @@ QCoro::Task<QList<StudentModel>> keptOrRead(KeptList *kept, QString where)
 {
     Database *db = co_await LocalDatabase::database();
     const quint64 stamp = db->changeStamp(tables::students);
-    if (kept->stamp == stamp)
-        co_return kept->students;
+    if (kept->stamp == stamp) {
+        // A copy: QCoro moves from a non-const lvalue given to co_return.
+        const QList<StudentModel> copy = kept->students;
+        co_return copy;
+    }
     QList<StudentModel> students = co_await queryStudents(std::move(where));
     kept->stamp = stamp;
     kept->students = students;

@@ -63,8 +63,20 @@ PresensiSiswaView::PresensiSiswaView(AppScope &scope, QWidget *parent)
     if (scope.isRegistered<StudentProvider>()) {
         StudentProvider &students = scope.get<StudentProvider>();
         connect(&students, &StudentProvider::changed, this, [this, &students] {
-            if (!students.isLoading() && m_attendance.selectedClassId() && !m_attendance.hasUnsavedMarks()
-                && !m_attendance.isLoadingStudents())
+            if (students.isLoading() || !m_attendance.selectedClassId() || m_attendance.hasUnsavedMarks())
+                return;
+            if (m_attendance.isLoadingStudents()) {
+                // The read under way may have started before the change.
+                m_sheetStale = true;
+                return;
+            }
+            detach(m_attendance.fetchStudentAttendances(), "[PresensiSiswaView] fetchStudentAttendances");
+        });
+        connect(&m_attendance, &AttendanceProvider::changed, this, [this] {
+            if (!m_sheetStale || m_attendance.isLoadingStudents())
+                return;
+            m_sheetStale = false;
+            if (m_attendance.selectedClassId() && !m_attendance.hasUnsavedMarks())
                 detach(m_attendance.fetchStudentAttendances(), "[PresensiSiswaView] fetchStudentAttendances");
         });
     }

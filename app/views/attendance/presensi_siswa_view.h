@@ -71,6 +71,8 @@ private:
     QTableView *m_table = nullptr;
     QWidget *m_empty = nullptr;
     bool m_saving = false;
+    // The register changed while the sheet was being read: read it again after.
+    bool m_sheetStale = false;
     // The sheet is loaded when the view is first shown, not while it waits
     // hidden behind the register.
     bool m_shown = false;

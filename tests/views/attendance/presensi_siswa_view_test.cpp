@@ -262,7 +262,9 @@ TEST_F(PresensiSiswaTest, AStudentAddedElsewhereShowsInTheSheetAndItsCount)
     auto *classes = find<QComboBox>("attendanceClass");
     EXPECT_EQ(classes->itemText(0), "X IPA 1 (2 Siswa)");
 
-    // Added in the students tab minutes later.
+    // Added in the students tab minutes later, with the server gone, so the
+    // sheet stays the local one whatever the order of the reads.
+    server.stop();
     StudentModel added;
     added.name = QStringLiteral("Eka Putri");
     added.nis = QStringLiteral("1004");
@@ -270,7 +272,10 @@ TEST_F(PresensiSiswaTest, AStudentAddedElsewhereShowsInTheSheetAndItsCount)
     added.className = QStringLiteral("X IPA 1");
     added.isActive = true;
     ASSERT_TRUE(await(scope->get<StudentProvider>().saveStudent(added)));
-    ASSERT_TRUE(waitUntil([&] { return sheet()->model()->rowCount() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return sheet()->model()->rowCount() == 3; }))
+        << sheet()->model()->rowCount() << " loading=" << attendance().isLoadingStudents()
+        << " unsaved=" << attendance().hasUnsavedMarks() << " students="
+        << scope->get<StudentProvider>().isLoading();
     EXPECT_EQ(classes->itemText(0), "X IPA 1 (3 Siswa)");
 
     // Marks being made are never thrown away by such a reload.

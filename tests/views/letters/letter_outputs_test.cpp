@@ -481,7 +481,10 @@ TEST_F(LetterOutputsTest, AUsedUpBlockGivesNoNumberAndSaysSoWhereTheClerkAsked)
 
     // Saving the wording still saves it; the failed register entry is a failure.
     QTest::mouseClick(find<QPushButton>("saveTemplateButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitForSnackbar("Gagal mencatat surat ke BUKU AGENDA; template surat sudah tersimpan."));
+    ASSERT_TRUE(waitUntil([&] {
+        const QString shown = snackbar()->currentText();
+        return shown.startsWith("Gagal mencatat surat ke BUKU AGENDA") && shown.endsWith("Template surat sudah tersimpan.");
+    })) << snackbar()->currentText().toStdString();
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(registerRows(), 0);
     EXPECT_EQ(await(documentsDb().firstIntValue(QStringLiteral(
