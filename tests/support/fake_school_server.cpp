@@ -1075,6 +1075,12 @@ bool FakeSchoolServer::start(int port, const QString &host)
         std::lock_guard lock(d->mutex);
         d->stopping = false;
     }
+    // Address reuse lets a restarted server take its port at once; port reuse
+    // would let a second server listen on a port already taken, so it stays off.
+    d->server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char *>(&yes), sizeof(yes));
+    });
     if (port == 0) {
         d->port = d->server.bind_to_any_port(host.toStdString());
         if (d->port <= 0)

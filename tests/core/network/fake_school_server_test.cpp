@@ -128,3 +128,12 @@ TEST_F(FakeSchoolServerTest, WaitAnsweredFollowsRequestsStartedWithoutWaiting)
 }
 
 } // namespace
+
+// The sample server a clerk starts by hand must not share a port that is
+// already taken: the second one fails to start instead.
+TEST_F(FakeSchoolServerTest, ASecondServerCannotListenOnATakenPort)
+{
+    FakeSchoolServer second;
+    EXPECT_FALSE(second.start(server.port()));
+    EXPECT_EQ(statusOf(client->get(QStringLiteral("/students"))), 401);
+}
