@@ -163,13 +163,25 @@ TEST_F(KeyboardContractTest, EveryTabIsReachedByItsKeyAndWalkedByTab)
         ASSERT_EQ(mainWindow()->selectedTab(), t.tab);
         ASSERT_EQ(focused(), ribbonTab(window(), t.tab)) << "the keyboard waits on the tab row";
 
+        // The tab's loads may still show or hide controls: walk once they stand.
+        QList<QWidget *> expected = tabStops(window());
+        for (int settle = 0; settle < 25; ++settle) {
+            spin(200);
+            const QList<QWidget *> now = tabStops(window());
+            if (now == expected)
+                break;
+            expected = now;
+        }
+        ASSERT_EQ(focused(), ribbonTab(window(), t.tab));
         shot(window(), QStringLiteral("keyboard_tab_%1").arg(tabIndex(t.tab)));
-        const QList<QWidget *> expected = tabStops(window());
         const TabWalk walk = walkByTab();
         EXPECT_TRUE(walk.trap.isEmpty()) << "Tab stays on " << walk.trap.toStdString();
+        // A control a late load showed or hid during the walk is no Tab stop
+        // to miss: only those that stood throughout count.
+        const QList<QWidget *> after = tabStops(window());
         QStringList missed;
         for (QWidget *w : expected)
-            if (!walk.order.contains(w) && !groupReached(w, walk.order))
+            if (after.contains(w) && !walk.order.contains(w) && !groupReached(w, walk.order))
                 missed << describe(w);
         EXPECT_TRUE(missed.isEmpty()) << "not reached by Tab: " << missed.join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(walk.unmarked.isEmpty()) << "no focus mark: " << walk.unmarked.join(QStringLiteral(", ")).toStdString();
