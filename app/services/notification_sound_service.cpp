@@ -245,12 +245,15 @@ QCoro::Task<Outcome> NotificationSoundService::notify(QString message, QString t
         co_return Outcome::ok(destination());
     if (!exit)
         co_return Outcome::failure(failed + QStringLiteral("layanan notifikasi tidak menjawab."));
-    if (!exit->started)
-        co_return Outcome::failure(failed + QStringLiteral("program notifikasi tidak dapat dijalankan (")
-                                   + exit->error + QStringLiteral(")."));
-    if (exit->crashed || exit->exitCode != 0)
-        co_return Outcome::failure(failed + QStringLiteral("layanan notifikasi menolak (kode keluar ")
-                                   + QString::number(exit->exitCode) + QStringLiteral(")."));
+    // The program's own error text and exit code go to the log, not to the clerk.
+    if (!exit->started) {
+        qWarning().noquote() << "[NotificationSoundService] notifier did not start:" << exit->error;
+        co_return Outcome::failure(failed + QStringLiteral("program notifikasi tidak dapat dijalankan."));
+    }
+    if (exit->crashed || exit->exitCode != 0) {
+        qWarning().noquote() << "[NotificationSoundService] notifier exit code" << exit->exitCode;
+        co_return Outcome::failure(failed + QStringLiteral("layanan notifikasi menolak menampilkan pemberitahuan."));
+    }
     co_return Outcome::ok(destination());
 }
 
