@@ -206,9 +206,9 @@ void BM_StudentExportCsv(benchmark::State &state)
     request.classFilter = StudentProvider::allClasses;
     request.genderFilter = StudentProvider::allGenders;
     for (auto _ : state) {
-        student_export::Result result;
+        ExportResult result;
         const double ms = timer.ours([&] { result = await(student_export::exportStudents(request, {})); });
-        if (!result.success || result.made != student_export::Made::LocalCsv) {
+        if (!result.outcome.success || result.made != ExportMade::localCsv) {
             state.SkipWithError("the export failed");
             break;
         }

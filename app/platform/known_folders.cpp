@@ -32,6 +32,16 @@ std::optional<QString> knownFolder(QStandardPaths::StandardLocation location,
 #endif
 }
 
+QString profileFolder()
+{
+    for (const char *name : {"USERPROFILE", "HOME"}) {
+        const auto value = environmentValue(name);
+        if (value && !value->isEmpty())
+            return *value;
+    }
+    return QStringLiteral(".");
+}
+
 } // namespace
 
 std::optional<QString> documentsFolder()
@@ -41,20 +51,27 @@ std::optional<QString> documentsFolder()
 
 QString documentOutputFolder()
 {
-    QString base = QStringLiteral(".");
-    for (const char *name : {"USERPROFILE", "HOME"}) {
-        const auto value = environmentValue(name);
-        if (value && !value->isEmpty()) {
-            base = *value;
-            break;
-        }
-    }
-    return QDir::cleanPath(QDir(base).filePath(QStringLiteral("Documents/VeltoDesktop")));
+    return QDir::cleanPath(QDir(profileFolder()).filePath(QStringLiteral("Documents/VeltoDesktop")));
 }
 
 std::optional<QString> downloadsFolder()
 {
     return knownFolder(QStandardPaths::DownloadLocation, "Downloads");
+}
+
+QString exportFolder(ExportFolder rule)
+{
+    switch (rule) {
+    case ExportFolder::homeDownloads:
+        return QDir(profileFolder()).filePath(QStringLiteral("Downloads"));
+    case ExportFolder::knownDownloads:
+        break;
+    }
+    if (const auto downloads = downloadsFolder())
+        return *downloads;
+    if (const auto documents = documentsFolder())
+        return *documents;
+    return documentOutputFolder();
 }
 
 } // namespace velto::platform

@@ -19,4 +19,17 @@ std::optional<QString> downloadsFolder();
 // set to an empty text counts as not set.
 QString documentOutputFolder();
 
+// The two registers write their exports by different rules.
+enum class ExportFolder {
+    // USERPROFILE, else HOME, else the current folder, followed by "Downloads"
+    // (the students' exports).
+    homeDownloads,
+    // The platform's Downloads folder, else the documents folder (the staff
+    // exports); documentOutputFolder() when the platform names neither.
+    knownDownloads,
+};
+
+// Where an export is written; the folder may not exist yet.
+QString exportFolder(ExportFolder rule);
+
 } // namespace velto::platform

@@ -8,7 +8,7 @@
 #include "core/support/csv_text.h"
 #include "core/support/error_text.h"
 #include "core/support/file_names.h"
-#include "platform/environment.h"
+#include "platform/known_folders.h"
 #include "providers/student_provider.h"
 #include "providers/student_queries.h"
 
@@ -104,16 +104,6 @@ QString genderKey(const QString &genderFilter)
     return {};
 }
 
-QString downloadsFolder()
-{
-    QString home = platform::environmentValue("USERPROFILE").value_or(QString());
-    if (home.isEmpty())
-        home = platform::environmentValue("HOME").value_or(QString());
-    if (home.isEmpty())
-        home = QStringLiteral(".");
-    return QDir(home).filePath(QStringLiteral("Downloads"));
-}
-
 QString genderLetter(const QString &stored)
 {
     const QString lower = stored.toLower();
@@ -180,10 +170,10 @@ QByteArray htmlDocument(const QString &label, const QString &classFilter, const 
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
-QCoro::Task<Result> exportStudents(Request request, QList<ClassModel> classes)
+QCoro::Task<ExportResult> exportStudents(Request request, QList<ClassModel> classes)
 {
-    Result result;
-    result.extension = extensionFor(request.format);
+    ExportResult result;
+    const QString extension = extensionFor(request.format);
     const ClassChoice choice = classChoice(request.classFilter, classes);
     const QString gender = genderKey(request.genderFilter);
     const QString search = request.search.trimmed();
@@ -200,21 +190,21 @@ QCoro::Task<Result> exportStudents(Request request, QList<ClassModel> classes)
     const QString base = QStringLiteral("data-siswa-") + choice.label + QLatin1Char('-') + stamp;
 
     try {
-        const QString folder = downloadsFolder();
+        const QString folder = platform::exportFolder(platform::ExportFolder::homeDownloads);
         if (!QDir().mkpath(folder))
             throw std::runtime_error(("folder " + QDir::toNativeSeparators(folder) + " tidak dapat dibuat").toStdString());
 
         // The server's file first; any failure there falls back to a local one.
         try {
-            const QString path = QStringLiteral("/students/export/") + (result.extension == QLatin1String("xlsx")
+            const QString path = QStringLiteral("/students/export/") + (extension == QLatin1String("xlsx")
                                                                             ? QStringLiteral("excel")
                                                                             : QStringLiteral("pdf"));
             const api_http::Answer answer = co_await api_http::getBytes(path, query);
             if (answer.status == 200 && !answer.bytes.isEmpty()) {
-                const QString file = QDir(folder).filePath(base + QLatin1Char('.') + result.extension);
+                const QString file = QDir(folder).filePath(base + QLatin1Char('.') + extension);
                 writeFile(file, answer.bytes);
-                result.success = true;
-                result.made = Made::ServerFile;
+                result.outcome = Outcome::ok();
+                result.made = ExportMade::serverFile;
                 result.path = QDir::toNativeSeparators(file);
                 co_return result;
             }
@@ -246,7 +236,7 @@ QCoro::Task<Result> exportStudents(Request request, QList<ClassModel> classes)
                                            "parent_phone, is_active FROM students WHERE ")
                             + where + QStringLiteral(" ORDER BY name ASC");
         Table table = co_await db->rawTable(sql, args);
-        const bool csv = result.extension == QLatin1String("xlsx");
+        const bool csv = extension == QLatin1String("xlsx");
         const QString file = QDir(folder).filePath(base + (csv ? QStringLiteral(".csv") : QStringLiteral(".html")));
         const QString label = choice.label;
         const QString classFilter = request.classFilter;
@@ -264,13 +254,13 @@ QCoro::Task<Result> exportStudents(Request request, QList<ClassModel> classes)
         const QString failure = co_await written;
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
-        result.success = true;
-        result.made = csv ? Made::LocalCsv : Made::LocalHtml;
+        result.outcome = Outcome::ok();
+        result.made = csv ? ExportMade::localCsv : ExportMade::localHtml;
         result.path = QDir::toNativeSeparators(file);
     } catch (...) {
-        result.success = false;
-        result.error = errorText(std::current_exception());
-        qWarning().noquote() << "[StudentExport] export failed:" << result.error;
+        result.outcome = Outcome::failure(errorText(std::current_exception()));
+        result.path.clear();
+        qWarning().noquote() << "[StudentExport] export failed:" << result.outcome.message;
     }
     co_return result;
 }

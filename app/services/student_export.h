@@ -5,6 +5,7 @@
 // or a printable HTML page (for "pdf").
 
 #include "models/academic_model.h"
+#include "services/export_result.h"
 #include "models/student_model.h"
 
 #include <QCoroTask>
@@ -24,17 +25,6 @@ struct Request
     QString search;      // the search field's text
 };
 
-enum class Made { ServerFile, LocalCsv, LocalHtml };
-
-struct Result
-{
-    bool success = false;
-    Made made = Made::ServerFile;
-    QString extension; // of the server file: "xlsx" or "pdf"
-    QString path;      // native separators
-    QString error;     // when not successful
-};
-
 // "xlsx" for "excel" (any case), else "pdf".
 QString extensionFor(const QString &format);
 // The class's label for file names and the server's class id (only a class
@@ -48,8 +38,6 @@ struct ClassChoice
 ClassChoice classChoice(const QString &classFilter, const QList<ClassModel> &classes);
 // "male", "female" or empty.
 QString genderKey(const QString &genderFilter);
-// USERPROFILE, else HOME, else ".", then "Downloads".
-QString downloadsFolder();
 // "L" or "P" for a stored gender.
 QString genderLetter(const QString &stored);
 
@@ -57,8 +45,8 @@ QByteArray csvDocument(const QList<StudentModel> &students);
 QByteArray htmlDocument(const QString &label, const QString &classFilter, const QList<StudentModel> &students,
                         const QDateTime &printedAt);
 
-// Runs the export; never throws. A failure outside the server request gives
-// success false with the error.
-QCoro::Task<Result> exportStudents(Request request, QList<ClassModel> classes);
+// Runs the export; never throws. The path has native separators. A failure
+// outside the server request is a failed outcome naming the reason.
+QCoro::Task<ExportResult> exportStudents(Request request, QList<ClassModel> classes);
 
 } // namespace velto::student_export

@@ -53,7 +53,7 @@ protected:
         return c;
     }
 
-    student_export::Result run(QString format, QString classFilter, QString gender = QStringLiteral("Semua Gender"),
+    ExportResult run(QString format, QString classFilter, QString gender = QStringLiteral("Semua Gender"),
                                QString search = {}, QList<ClassModel> classes = {})
     {
         student_export::Request request{std::move(format), std::move(classFilter), std::move(gender), std::move(search)};
@@ -76,8 +76,8 @@ TEST_F(StudentExportTest, ServerFileWithTheFiltersAsQuery)
 {
     const QList<ClassModel> classes = {schoolClass(7, 70, QStringLiteral("Kelas 7 A"))};
     const auto result = run("Excel", "Kelas 7 A", "Perempuan", "  ani ", classes);
-    ASSERT_TRUE(result.success) << result.error.toStdString();
-    EXPECT_EQ(result.made, student_export::Made::ServerFile);
+    ASSERT_TRUE(result.outcome.success) << result.outcome.message.toStdString();
+    EXPECT_EQ(result.made, ExportMade::serverFile);
     EXPECT_EQ(QFileInfo(result.path).fileName(), "data-siswa-Kelas-7-A-2026-12-16_090507.xlsx");
     EXPECT_EQ(QFileInfo(result.path).absolutePath(), QDir(profile.path()).filePath("Downloads"));
     EXPECT_TRUE(read(result.path).startsWith("PK"));
@@ -107,8 +107,8 @@ TEST_F(StudentExportTest, LocalCsvWhenTheServerCannotDeliver)
     for (const FakeReply &reply : replies) {
         server.scriptNext("GET", "/students/export/excel", reply);
         const auto result = run("excel", "Kelas 7 A");
-        ASSERT_TRUE(result.success) << result.error.toStdString();
-        EXPECT_EQ(result.made, student_export::Made::LocalCsv);
+        ASSERT_TRUE(result.outcome.success) << result.outcome.message.toStdString();
+        EXPECT_EQ(result.made, ExportMade::localCsv);
         EXPECT_TRUE(result.path.endsWith("data-siswa-Kelas-7-A-2026-12-16_090507.csv"));
         const QByteArray csv = read(result.path);
         EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
@@ -124,8 +124,8 @@ TEST_F(StudentExportTest, LocalHtmlEscapesEveryValue)
 {
     server.stop();
     const auto result = run("pdf", "Semua Kelas", "Laki-laki");
-    ASSERT_TRUE(result.success) << result.error.toStdString();
-    EXPECT_EQ(result.made, student_export::Made::LocalHtml);
+    ASSERT_TRUE(result.outcome.success) << result.outcome.message.toStdString();
+    EXPECT_EQ(result.made, ExportMade::localHtml);
     EXPECT_TRUE(result.path.endsWith("data-siswa-Semua-Kelas-2026-12-16_090507.html"));
     const QString html = QString::fromUtf8(read(result.path));
     EXPECT_TRUE(html.contains("<title>Data Siswa - Semua-Kelas</title>"));
@@ -137,7 +137,7 @@ TEST_F(StudentExportTest, LocalHtmlEscapesEveryValue)
     EXPECT_TRUE(html.contains("Cetak / Simpan PDF"));
 
     const auto marked = run("pdf", "<script>");
-    ASSERT_TRUE(marked.success);
+    ASSERT_TRUE(marked.outcome.success);
     EXPECT_TRUE(QString::fromUtf8(read(marked.path)).contains("Rombel: &lt;script&gt;"));
 }
 
@@ -158,7 +158,7 @@ TEST_F(StudentExportTest, FileNamesFromClassNamesStayInTheFolder)
 
     server.stop();
     const auto result = run("excel", "../../x");
-    ASSERT_TRUE(result.success);
+    ASSERT_TRUE(result.outcome.success);
     EXPECT_EQ(QFileInfo(result.path).absolutePath(), QDir(profile.path()).filePath("Downloads"));
 }
 
@@ -168,8 +168,8 @@ TEST_F(StudentExportTest, AFolderThatCannotBeMadeIsAFailure)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
     const auto result = run("excel", "Semua Kelas");
-    EXPECT_FALSE(result.success);
-    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_FALSE(result.outcome.success);
+    EXPECT_FALSE(result.outcome.message.isEmpty());
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "views/attendance/presensi_pegawai_view.h"
 #include "views/staff/employee_form_dialog.h"
 #include "views/staff/employee_table_model.h"
-#include "views/staff/staff_export.h"
+#include "services/staff_export.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/register_area.h"
 #include "widgets/snackbar_host.h"
@@ -138,24 +138,24 @@ QCoro::Task<> sendWaitingRows(QPointer<QWidget> screen, EmployeeProvider *employ
 QCoro::Task<> runExport(QPointer<QWidget> screen, staff_export::Request request)
 {
     const QString extension = staff_export::extensionFor(request.format);
-    const staff_export::Result result = co_await staff_export::exportEmployees(request);
+    const ExportResult result = co_await staff_export::exportEmployees(request);
     if (!screen)
         co_return;
-    if (!result.success) {
-        showSnackbar(screen, QStringLiteral("Gagal mengekspor data: ") + result.error, SnackbarKind::Failure);
+    if (!result) {
+        showSnackbar(screen, result.outcome.failureText(QStringLiteral("mengekspor data")), SnackbarKind::Failure);
         co_return;
     }
-    switch (result.source) {
-    case staff_export::Source::Server:
+    switch (result.made) {
+    case ExportMade::serverFile:
         showSnackbar(screen, QStringLiteral("Data Pegawai berhasil diekspor (") + extension + QStringLiteral("): ")
                                  + result.path,
                      SnackbarKind::Success);
         break;
-    case staff_export::Source::LocalCsv:
+    case ExportMade::localCsv:
         showSnackbar(screen, QStringLiteral("Data Pegawai berhasil diekspor (Excel/CSV Lokal): ") + result.path,
                      SnackbarKind::Success);
         break;
-    case staff_export::Source::LocalHtml:
+    case ExportMade::localHtml:
         showSnackbar(screen, QStringLiteral("Laporan PDF Pegawai dibuka di peramban: ") + result.path,
                      SnackbarKind::Success);
         break;

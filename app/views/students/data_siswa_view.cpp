@@ -75,7 +75,7 @@ QCoro::Task<> deleteAfterConfirmation(QPointer<QWidget> screen, StudentProvider 
 QCoro::Task<> exportAndReport(QPointer<QWidget> screen, QList<QPointer<BusyButton>> buttons,
                               student_export::Request request, QList<ClassModel> classes)
 {
-    const student_export::Result result = co_await student_export::exportStudents(request, classes);
+    const ExportResult result = co_await student_export::exportStudents(request, classes);
     for (const QPointer<BusyButton> &b : buttons) {
         if (b) {
             b->setBusy(false);
@@ -84,20 +84,21 @@ QCoro::Task<> exportAndReport(QPointer<QWidget> screen, QList<QPointer<BusyButto
     }
     if (!screen)
         co_return;
-    if (!result.success) {
-        showSnackbar(screen, QStringLiteral("Gagal mengekspor data siswa: ") + result.error, SnackbarKind::Failure);
+    if (!result) {
+        showSnackbar(screen, result.outcome.failureText(QStringLiteral("mengekspor data siswa")),
+                     SnackbarKind::Failure);
         co_return;
     }
     Snackbar message;
     switch (result.made) {
-    case student_export::Made::ServerFile:
-        message.text = QStringLiteral("Data siswa berhasil diekspor (") + result.extension.toUpper()
-                       + QStringLiteral("): ") + result.path;
+    case ExportMade::serverFile:
+        message.text = QStringLiteral("Data siswa berhasil diekspor (")
+                       + student_export::extensionFor(request.format).toUpper() + QStringLiteral("): ") + result.path;
         break;
-    case student_export::Made::LocalCsv:
+    case ExportMade::localCsv:
         message.text = QStringLiteral("Data siswa offline berhasil diekspor: ") + result.path;
         break;
-    case student_export::Made::LocalHtml:
+    case ExportMade::localHtml:
         message.text = QStringLiteral("Laporan siswa siap dicetak ke PDF: ") + result.path;
         break;
     }

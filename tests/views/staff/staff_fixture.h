@@ -13,7 +13,7 @@
 #include "support/fake_process_launcher.h"
 #include "support/test_env.h"
 #include "views/staff/employee_table_model.h"
-#include "views/staff/staff_export.h"
+#include "services/staff_export.h"
 #include "views/staff/tab_kepegawaian_view.h"
 #include "widgets/confirmation_dialog.h"
 

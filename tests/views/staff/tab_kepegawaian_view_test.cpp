@@ -163,6 +163,30 @@ TEST_F(StaffTabTest, WithoutTheServerThePageIsExportedLocally)
     EXPECT_EQ(launcher.calls.size(), 2);
 }
 
+// With the server's file refused and no folder to write in, the clerk reads
+// why; the register stays as it was.
+TEST_F(StaffTabTest, AnExportThatCannotBeWrittenSaysWhy)
+{
+    useServer(deadServer());
+    insertStaff("Ani");
+    openTab();
+    const QString folder = QDir(home.path()).filePath("Downloads");
+    QFile blocker(folder); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    for (const char *button : {"staffExcelButton", "staffPdfButton"}) {
+        snackbar()->dismiss();
+        QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+        ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal mengekspor data: "))) << button;
+        EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+        EXPECT_TRUE(snackbar()->currentText().contains(folder)) << snackbar()->currentText().toStdString();
+    }
+    EXPECT_TRUE(launcher.calls.isEmpty());
+    EXPECT_EQ(table()->model()->rowCount(), 1);
+    EXPECT_EQ(cell(0, 1).toString(), "Ani");
+}
+
 TEST_F(StaffTabTest, LocalExportOfALaterPageNumbersFromOne)
 {
     QList<EmployeeModel> page;

@@ -6,6 +6,8 @@
 #include "widgets/confirmation_dialog.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -192,6 +194,36 @@ TEST_F(TabSiswaViewTest, ExportOffersTheFileAndOpensItOnlyWhenAsked)
     QTest::mouseClick(find<QPushButton>("exportPdfButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Laporan siswa siap dicetak ke PDF: ")));
     EXPECT_TRUE(snackbar()->currentText().endsWith(".html"));
+}
+
+// A folder that cannot be made: the clerk reads why, the search and the list
+// stay, and the buttons work again once the folder can be made.
+TEST_F(TabSiswaViewTest, AnExportThatCannotBeWrittenSaysWhy)
+{
+    insertStudentRow({{"name", "Ani"}, {"class_name", "X IPA 1"}});
+    insertStudentRow({{"name", "Budi"}, {"class_name", "X IPA 1"}});
+    openTab();
+    auto *search = find<QLineEdit>("studentSearchField");
+    QTest::keyClicks(search, "Ani");
+    ASSERT_TRUE(waitUntil([&] { return table()->model()->rowCount() == 1; }));
+    const QString folder = QDir(profileDir.path()).filePath("Downloads");
+    QFile blocker(folder); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto *excel = find<QPushButton>("exportExcelButton");
+    QTest::mouseClick(excel, Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal mengekspor data siswa: ")));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
+    EXPECT_TRUE(snackbar()->currentText().contains(QDir::toNativeSeparators(folder))) << snackbar()->currentText().toStdString();
+    EXPECT_TRUE(launcher.calls.isEmpty());
+    EXPECT_EQ(search->text(), "Ani");
+    EXPECT_EQ(table()->model()->rowCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return excel->isEnabled(); }));
+
+    ASSERT_TRUE(QFile::remove(folder));
+    QTest::mouseClick(excel, Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Data siswa berhasil diekspor (XLSX): ")));
 }
 
 // The attendance sheet behind its pill is asked of the server when it is

@@ -1,4 +1,4 @@
-#include "views/staff/staff_export.h"
+#include "services/staff_export.h"
 
 #include "core/support/dates.h"
 
@@ -35,20 +35,16 @@ QString stamp()
     return Clock::now().toString(QStringLiteral("yyyyMMdd_HHmmss"));
 }
 
+QString exportFolder()
+{
+    return platform::exportFolder(platform::ExportFolder::knownDownloads);
+}
+
 } // namespace
 
 QString extensionFor(const QString &format)
 {
     return format == QLatin1String("excel") ? QStringLiteral("xlsx") : QStringLiteral("pdf");
-}
-
-QString exportFolder()
-{
-    if (const auto downloads = platform::downloadsFolder())
-        return *downloads;
-    if (const auto documents = platform::documentsFolder())
-        return *documents;
-    return platform::documentOutputFolder();
 }
 
 QByteArray csvOf(const QList<EmployeeModel> &page)
@@ -115,7 +111,7 @@ QByteArray htmlReportOf(const QList<EmployeeModel> &page, const QString &schoolN
     return html.toUtf8();
 }
 
-QCoro::Task<Result> exportEmployees(Request request)
+QCoro::Task<ExportResult> exportEmployees(Request request)
 {
     const QString extension = extensionFor(request.format);
     try {
@@ -133,12 +129,12 @@ QCoro::Task<Result> exportEmployees(Request request)
             const QString problem = co_await file_write::writeInFolder(folder, file, answer.bytes);
             if (problem.isEmpty()) {
                 platform::openWithDefaultApplication(file);
-                co_return Result{true, Source::Server, file, QString()};
+                co_return ExportResult{Outcome::ok(), ExportMade::serverFile, file};
             }
-            qWarning().noquote() << "[TabKepegawaianView] Server export not saved:" << problem;
+            qWarning().noquote() << "[StaffExport] Server export not saved:" << problem;
         }
     } catch (...) {
-        qWarning().noquote() << "[TabKepegawaianView] Server export failed, exporting locally:"
+        qWarning().noquote() << "[StaffExport] Server export failed, exporting locally:"
                              << api_http::describeFailure(std::current_exception()).text;
     }
 
@@ -149,10 +145,13 @@ QCoro::Task<Result> exportEmployees(Request request)
                                                          + QStringLiteral(".html"));
     const QByteArray bytes = csv ? csvOf(request.page) : htmlReportOf(request.page, request.schoolName, Clock::now());
     const QString problem = co_await file_write::writeInFolder(folder, file, bytes);
-    if (!problem.isEmpty())
-        co_return Result{false, csv ? Source::LocalCsv : Source::LocalHtml, QString(), problem};
+    const ExportMade made = csv ? ExportMade::localCsv : ExportMade::localHtml;
+    if (!problem.isEmpty()) {
+        qWarning().noquote() << "[StaffExport] Local export not saved:" << problem;
+        co_return ExportResult{Outcome::failure(problem), made, QString()};
+    }
     platform::openWithDefaultApplication(file);
-    co_return Result{true, csv ? Source::LocalCsv : Source::LocalHtml, file, QString()};
+    co_return ExportResult{Outcome::ok(), made, file};
 }
 
 } // namespace velto::staff_export

@@ -5,6 +5,7 @@
 // (for "pdf") of the current page, in the Downloads folder, opened at once.
 
 #include "models/employee_model.h"
+#include "services/export_result.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -13,16 +14,6 @@
 #include <QString>
 
 namespace velto::staff_export {
-
-enum class Source { Server, LocalCsv, LocalHtml };
-
-struct Result
-{
-    bool success = false;
-    Source source = Source::Server;
-    QString path;  // the written file
-    QString error; // why the local export failed
-};
 
 struct Request
 {
@@ -35,14 +26,12 @@ struct Request
 
 // "xlsx" for "excel", else "pdf".
 QString extensionFor(const QString &format);
-// The Downloads folder, else the documents folder.
-QString exportFolder();
-
 // The local files' contents; rows numbered from 1 in page order.
 QByteArray csvOf(const QList<EmployeeModel> &page);
 QByteArray htmlReportOf(const QList<EmployeeModel> &page, const QString &schoolName, const QDateTime &printedAt);
 
-// Runs the export and opens the written file. Never throws.
-QCoro::Task<Result> exportEmployees(Request request);
+// Runs the export and opens the written file. Never throws; a failed local
+// export is a failed outcome naming the reason.
+QCoro::Task<ExportResult> exportEmployees(Request request);
 
 } // namespace velto::staff_export
