@@ -3,6 +3,7 @@
 #include "core/database/tables.h"
 
 #include "core/database/local_database.h"
+#include "core/network/api_client.h"
 #include "core/network/server_reach.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
@@ -12,16 +13,11 @@
 #include "core/sync/sync_store.h"
 #include "core/network/api_http.h"
 
-#include <QCoroNetworkReply>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
-#include <QUrl>
 
 #include <utility>
 
@@ -540,6 +536,24 @@ QCoro::Task<bool> AppProvider::leaseOfflineNumbers()
 
 // --- server and school ------------------------------------------------------
 
+QCoro::Task<Outcome> AppProvider::useServer(QString address)
+{
+    QPointer<AppProvider> self(this);
+    try {
+        co_await CredentialVault::instance().setServerBaseUrl(address);
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Storing the server address failed:" << e.what();
+        co_return Outcome::failure(errorText(e));
+    }
+    // The cached client still points at the old address.
+    ApiClient::instance().resetClient();
+    if (self) {
+        Q_EMIT serverChanged(address);
+        Q_EMIT changed();
+    }
+    co_return Outcome::ok();
+}
+
 QCoro::Task<SignInOutcome> AppProvider::switchServerAndAuthenticate(QString address,
                                                                     std::optional<QString> password)
 {
@@ -547,14 +561,10 @@ QCoro::Task<SignInOutcome> AppProvider::switchServerAndAuthenticate(QString addr
     QString cleaned = address.trimmed();
     if (cleaned.endsWith(QLatin1Char('/')))
         cleaned.chop(1);
-    CredentialVault &vault = CredentialVault::instance();
-    try {
-        co_await vault.setServerBaseUrl(cleaned);
-    } catch (const std::exception &e) {
-        qWarning() << "[AppProvider] Storing the server address failed:" << e.what();
+    const Outcome stored = co_await useServer(cleaned);
+    if (!stored)
         co_return SignInOutcome::failure(QStringLiteral("Gagal menyimpan alamat server."));
-    }
-    api_http::resetClient();
+    CredentialVault &vault = CredentialVault::instance();
 
     std::optional<QString> pass = password;
     if (!pass)
@@ -763,35 +773,16 @@ QCoro::Task<> AppProvider::reloadSchoolProfile()
 
 QCoro::Task<bool> AppProvider::testServerConnection(QString address)
 {
-    if (address.endsWith(QLatin1Char('/')))
-        address.chop(1);
-    const QUrl url(address + QStringLiteral("/desktop/verify-school"));
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        co_return false;
-
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(0);
-    // Every status is the server's own answer; a redirect is not followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = manager.get(request);
-    // Only the connection has a limit: once the server answers, wait for it.
-    QTimer connectLimit;
-    connectLimit.setSingleShot(true);
-    QObject::connect(&connectLimit, &QTimer::timeout, reply, [reply] {
-        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            reply->abort();
-    });
-    // Once the request is out the connection stands; a slow answer is still an answer.
-    QObject::connect(reply, &QNetworkReply::requestSent, &connectLimit, &QTimer::stop);
-    connectLimit.start(m_serverTestTimeoutMs);
-    co_await reply;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    reply->deleteLater();
-    if (!status.isValid())
-        co_return false;
-    const int code = status.toInt();
-    co_return code == 200 || code == 400 || code == 405 || code == 422;
+    // Statuses an existing school server gives this path, asked without a
+    // session; only connecting has a limit.
+    ServerCheck check;
+    check.path = QStringLiteral("/desktop/verify-school");
+    check.acceptedStatuses = {200, 400, 405, 422};
+    check.connectMs = m_serverTestTimeoutMs;
+    check.limitAnswer = false;
+    check.followRedirects = false;
+    const PingOutcome answer = co_await ApiClient::instance().testConnection(address, check);
+    co_return answer.success;
 }
 
 void AppProvider::setEnvelopeMode(QString mode)

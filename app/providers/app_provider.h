@@ -76,6 +76,10 @@ public:
     void scheduleCountRefresh();
     // False when the server gave no block (or the count could not be read).
     QCoro::Task<bool> leaseOfflineNumbers();
+    // The one road to another server: stores the address (the vault cleans
+    // it), forgets the client made for the old one and tells the holders
+    // (serverChanged, changed). A failure carries why it was not stored.
+    QCoro::Task<Outcome> useServer(QString address);
     // The outcome of login(), or needsPassword when no password is stored for the new server.
     QCoro::Task<SignInOutcome> switchServerAndAuthenticate(QString address,
                                                            std::optional<QString> password = std::nullopt);
@@ -92,6 +96,7 @@ public:
     QCoro::Task<> reloadSchoolProfile();
     // Puts a profile that still waits to be sent back over the stored one.
     QCoro::Task<> keepUnsentSchoolProfile();
+    // Whether a school server answers "/desktop/verify-school" at the address.
     QCoro::Task<bool> testServerConnection(QString address);
     void setEnvelopeMode(QString mode);
     void forceUnauthenticated();
@@ -105,6 +110,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // useServer() stored this address, as it was given.
+    void serverChanged(const QString &address);
 
 private:
     QCoro::Task<> checkConnectivityBlock();

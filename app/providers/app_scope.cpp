@@ -93,15 +93,24 @@ QObject *AppScope::lookup(std::type_index type)
 
 void AppScope::connectHolders()
 {
+    Entry *app = find(typeid(AppProvider));
+    if (!app || !app->instance)
+        return;
+    auto *appProvider = static_cast<AppProvider *>(app->instance);
+    Entry *settings = find(typeid(SettingsProvider));
+    if (!m_settingsFollowServer && settings && settings->instance) {
+        // The settings tab shows the address any screen chose.
+        connect(appProvider, &AppProvider::serverChanged, static_cast<SettingsProvider *>(settings->instance),
+                &SettingsProvider::serverUsed);
+        m_settingsFollowServer = true;
+    }
     if (m_countsFollowLetters)
         return;
-    Entry *app = find(typeid(AppProvider));
     Entry *letters = find(typeid(LetterProvider));
-    if (!app || !letters || !app->instance || !letters->instance)
+    if (!letters || !letters->instance)
         return;
     // A letter saved, registered or numbered changes the pending count and
     // the free offline numbers shown beside the letters.
-    auto *appProvider = static_cast<AppProvider *>(app->instance);
     connect(static_cast<LetterProvider *>(letters->instance), &LetterProvider::changed, appProvider,
             &AppProvider::scheduleCountRefresh);
     m_countsFollowLetters = true;

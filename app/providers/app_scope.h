@@ -83,6 +83,7 @@ private:
     // Holders whose counts follow another holder's records, once both exist.
     void connectHolders();
     bool m_countsFollowLetters = false;
+    bool m_settingsFollowServer = false;
 
     std::vector<Entry> m_entries;
 };

@@ -4,7 +4,6 @@
 #include "core/network/server_endpoints.h"
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
-#include "core/network/api_http.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -74,21 +73,10 @@ QCoro::Task<> SettingsProvider::loadSettings()
     Q_EMIT changed();
 }
 
-QCoro::Task<bool> SettingsProvider::saveServerUrl(QString url)
+void SettingsProvider::serverUsed(const QString &address)
 {
-    QPointer<SettingsProvider> self(this);
-    try {
-        co_await CredentialVault::instance().setServerBaseUrl(url);
-    } catch (const std::exception &e) {
-        qWarning() << "[SettingsProvider] Failed to store the server address:" << e.what();
-        co_return false;
-    }
-    api_http::resetClient();
-    if (self) {
-        m_serverBaseUrl = url;
-        Q_EMIT changed();
-    }
-    co_return true;
+    m_serverBaseUrl = address;
+    Q_EMIT changed();
 }
 
 QCoro::Task<bool> SettingsProvider::saveAiSettings(QString geminiKey, QString model,

@@ -35,9 +35,10 @@ public:
 
     // Reads everything from the vault; the defaults stand for what is missing.
     QCoro::Task<> loadSettings();
+    // The address AppProvider::useServer() stored, shown as it was typed.
+    void serverUsed(const QString &address);
     // Each save gives false (fields and notification untouched past the
     // failing write) when the vault could not store it.
-    QCoro::Task<bool> saveServerUrl(QString url);
     QCoro::Task<bool> saveAiSettings(QString geminiKey, QString model, QString openAiKey,
                                      QString provider);
     QCoro::Task<bool> saveAiConfig(QString apiKey, QString customPrompt, QString model,

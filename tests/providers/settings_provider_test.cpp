@@ -2,6 +2,9 @@
 
 #include "core/database/local_database.h"
 #include "core/security/credential_vault.h"
+#include "providers/app_provider.h"
+#include "providers/app_scope.h"
+#include "providers/fake_connectivity.h"
 #include "providers/settings_provider.h"
 #include "support/await.h"
 #include "providers/wait_for.h"
@@ -53,11 +56,18 @@ TEST(SettingsProvider, KeysLandInTheSlotOfTheStoredProvider)
     EXPECT_EQ(restarted.aiCustomPrompt(), "Tulis singkat.");
 }
 
+// Any screen stores the address through the app holder; the settings holder
+// of the same scope shows it.
 TEST(SettingsProvider, ServerAddressIsStoredCleanedAndShownAsTyped)
 {
-    SettingsProvider provider;
+    velto::AppScope scope;
+    scope.registerHolder<velto::AppProvider>(
+        [] { return std::make_unique<velto::AppProvider>(std::make_shared<velto::test::FakeConnectivitySource>()); },
+        {});
+    scope.registerHolder<SettingsProvider>([] { return std::make_unique<SettingsProvider>(); }, {});
+    SettingsProvider &provider = scope.get<SettingsProvider>();
     const QString typed = QStringLiteral("  http://sekolah.test/api/  ");
-    EXPECT_TRUE(await(provider.saveServerUrl(typed)));
+    EXPECT_TRUE(await(scope.get<velto::AppProvider>().useServer(typed)));
     EXPECT_EQ(provider.serverBaseUrl(), typed);
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), "http://sekolah.test/api");
 

@@ -202,7 +202,7 @@ QCoro::Task<std::optional<QString>> ApiClient::attemptSilentLogin(QString identi
     co_return std::nullopt;
 }
 
-QCoro::Task<PingOutcome> ApiClient::testConnection(QString address)
+QCoro::Task<PingOutcome> ApiClient::testConnection(QString address, ServerCheck check)
 {
     const QString base = trimmedAddress(address);
     if (base.isEmpty() || !base.startsWith(QLatin1String("http")))
@@ -212,18 +212,29 @@ QCoro::Task<PingOutcome> ApiClient::testConnection(QString address)
     try {
         HttpClient::Config config;
         config.baseUrl = base;
-        config.connectTimeoutMs = m_timeouts.testConnectionMs;
-        config.receiveTimeoutMs = m_timeouts.testConnectionMs;
+        config.connectTimeoutMs = check.connectMs > 0 ? check.connectMs : m_timeouts.testConnectionMs;
+        config.receiveTimeoutMs = check.limitAnswer ? config.connectTimeoutMs : 0;
+        if (!check.limitAnswer)
+            config.totalTimeoutMs = 0;
+        config.followRedirects = check.followRedirects;
         std::shared_ptr<HttpClient> client = HttpClient::create(config);
+        const auto judged = [&check](PingOutcome reached) {
+            if (check.acceptedStatuses.isEmpty() || check.acceptedStatuses.contains(reached.statusCode))
+                return reached;
+            // An answer, but not one this server gives.
+            reached.success = false;
+            reached.message.clear();
+            return reached;
+        };
         stopwatch.start();
         std::optional<ApiError> failure;
         try {
-            const ApiResponse response = co_await client->get(QStringLiteral("/ping"));
+            const ApiResponse response = co_await client->get(check.path);
             const qint64 ms = stopwatch.elapsed();
             const int status = response.statusCode ? response.statusCode : 200;
             PingOutcome reached = reachedPing(status, ms);
             reached.data = response.data;
-            co_return reached;
+            co_return judged(std::move(reached));
         } catch (const ApiError &e) {
             failure = e;
         }
@@ -231,7 +242,7 @@ QCoro::Task<PingOutcome> ApiClient::testConnection(QString address)
         if (failure->statusCode()) {
             // Any answer proves that the server is reachable.
             const int status = *failure->statusCode();
-            co_return reachedPing(status, ms);
+            co_return judged(reachedPing(status, ms));
         }
         QString message;
         switch (failure->kind()) {

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -42,6 +43,16 @@ struct PingOutcome
     bool operator==(const PingOutcome &) const = default;
 };
 
+// What a connection test asks and what counts as the server answering.
+struct ServerCheck
+{
+    QString path = QStringLiteral("/ping");
+    QList<int> acceptedStatuses; // empty: any answer
+    int connectMs = 0;           // 0: the configured testConnectionMs
+    bool limitAnswer = true;     // false: once connected, an answer may take as long as it needs
+    bool followRedirects = true;
+};
+
 class ApiClient
 {
 public:
@@ -58,8 +69,9 @@ public:
     // and stores the token for it. The new token, or null. Never throws.
     QCoro::Task<std::optional<QString>> attemptSilentLogin(QString identifier, QString password, QString baseUrl);
 
-    // GET "/ping" on the address with a one-off client. Never throws.
-    QCoro::Task<PingOutcome> testConnection(QString address);
+    // GET the check's path on the address with a one-off client, without a
+    // session. Never throws.
+    QCoro::Task<PingOutcome> testConnection(QString address, ServerCheck check = {});
 
     // The 401 text that replaces a refusal the silent sign-in could not cure.
     static QString reloginMessage(const QString &baseUrl);

@@ -131,11 +131,6 @@ QCoro::Task<QString> baseUrl()
     co_return client->baseUrl();
 }
 
-void resetClient()
-{
-    ApiClient::instance().resetClient();
-}
-
 Failure describe(std::exception_ptr error)
 {
     Failure failure;

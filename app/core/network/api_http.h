@@ -56,8 +56,6 @@ QCoro::Task<Answer> signIn(QString identifier, QString password);
 
 // The base address of the configured client (built on first use).
 QCoro::Task<QString> baseUrl();
-// Forgets the configured client so the next request uses the stored address.
-void resetClient();
 
 struct Failure
 {

@@ -173,7 +173,8 @@ QNetworkAccessManager *HttpClient::manager()
     if (!m_manager) {
         m_manager = new QNetworkAccessManager();
         // Certificates are validated by Qt's defaults; TLS errors are never ignored.
-        m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        m_manager->setRedirectPolicy(m_config.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                              : QNetworkRequest::ManualRedirectPolicy);
     }
     return m_manager;
 }

@@ -517,8 +517,10 @@ QCoro::Task<> LoginView::_checkConnection(bool silent)
         const PingOutcome ping = co_await ApiClient::instance().testConnection(address);
         result = {ping.success, ping.message};
         if (ping.success && self && generation == m_checkGeneration) {
-            co_await CredentialVault::instance().setServerBaseUrl(address);
-            ApiClient::instance().resetClient();
+            AppProvider &app = m_app;
+            const Outcome stored = co_await app.useServer(address);
+            if (!stored)
+                result = Outcome::failure(QStringLiteral("Gagal menguji koneksi: ") + stored.message);
         }
     } catch (const std::exception &e) {
         result = Outcome::failure(QStringLiteral("Gagal menguji koneksi: ") + errorText(e));
@@ -555,13 +557,12 @@ QCoro::Task<> LoginView::_handleLogin()
     refresh();
     const QString address = m_serverUrl->text().trimmed();
     if (!address.isEmpty()) {
-        try {
-            co_await CredentialVault::instance().setServerBaseUrl(address);
-            ApiClient::instance().resetClient();
-        } catch (const std::exception &e) {
+        AppProvider &app = m_app;
+        const Outcome stored = co_await app.useServer(address);
+        if (!stored) {
             if (self) {
                 m_isLoading = false;
-                m_errorMessage = QStringLiteral("Gagal menyimpan alamat server: ") + errorText(e);
+                m_errorMessage = QStringLiteral("Gagal menyimpan alamat server: ") + stored.message;
                 refresh();
             }
             co_return;

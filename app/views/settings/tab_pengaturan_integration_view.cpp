@@ -4,6 +4,7 @@
 #include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "core/support/dates.h"
+#include "providers/app_provider.h"
 #include "providers/settings_provider.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
@@ -42,8 +43,8 @@ QFont monospace(const QFont &base)
 
 } // namespace
 
-ApiIntegrationView::ApiIntegrationView(SettingsProvider &settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+ApiIntegrationView::ApiIntegrationView(AppProvider &app, SettingsProvider &settings, QWidget *parent)
+    : QWidget(parent), m_app(app), m_settings(settings)
 {
     setObjectName(QStringLiteral("ApiIntegrationView"));
     QWidget *content = form_fields::scrollingPage(this, QStringLiteral("integrationContent"));
@@ -297,7 +298,7 @@ QCoro::Task<> ApiIntegrationView::_ping()
     m_isPinging = true;
     refreshPing();
     QPointer<ApiIntegrationView> self(this);
-    SettingsProvider &settings = m_settings;
+    AppProvider &app = m_app;
     const QString address = m_gateway->text().trimmed();
 
     // A real request: the status and the time measured are what is shown.
@@ -308,7 +309,8 @@ QCoro::Task<> ApiIntegrationView::_ping()
     bool ok = answer.success;
     if (ok) {
         // Only an address that answered becomes the server base address.
-        const bool stored = co_await settings.saveServerUrl(address);
+        const Outcome saved = co_await app.useServer(address);
+        const bool stored = saved.success;
         if (!self)
             co_return;
         const QString status = QString::number(answer.statusCode);

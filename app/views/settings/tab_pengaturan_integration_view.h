@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace velto {
 
+class AppProvider;
 class BusyButton;
 class Card;
 class SecretLineEdit;
@@ -32,7 +33,7 @@ public:
     static QString defaultClientKey() { return QStringLiteral("71593826"); }
     static QString defaultWebhookUrl() { return QStringLiteral("https://sekolah-anda.sch.id/webhook"); }
 
-    explicit ApiIntegrationView(SettingsProvider &settings, QWidget *parent = nullptr);
+    ApiIntegrationView(AppProvider &app, SettingsProvider &settings, QWidget *parent = nullptr);
 
     bool isPinging() const { return m_isPinging; }
     const std::optional<QString> &pingMessage() const { return m_pingMessage; }
@@ -54,6 +55,7 @@ private:
     void refreshToken();
     void refreshPing();
 
+    AppProvider &m_app;
     SettingsProvider &m_settings;
     SecretLineEdit *m_token = nullptr;
     QLabel *m_tokenUpdated = nullptr;

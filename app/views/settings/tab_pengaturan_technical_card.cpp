@@ -191,7 +191,9 @@ QCoro::Task<> TechnicalSettingsCard::_saveAiAndServerSettings()
     if (model.isEmpty())
         model = provider == kGemini ? QStringLiteral("gemini-1.5-flash") : QStringLiteral("gpt-4o-mini");
 
-    bool saved = co_await settings.saveServerUrl(address);
+    AppProvider &app = m_app;
+    const Outcome stored = co_await app.useServer(address);
+    bool saved = stored.success;
     if (saved) {
         // Stores the chosen provider's key; the holder keeps both typed keys.
         saved = co_await settings.saveAiSettings(geminiKey, model, openAiKey, provider);

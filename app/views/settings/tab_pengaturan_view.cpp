@@ -45,7 +45,7 @@ TabPengaturanView::TabPengaturanView(AppScope &scope, QWidget *parent) : QWidget
     m_stack = new QStackedWidget(this);
     m_identity = new SchoolIdentityView(app, settings, m_stack);
     m_identity->setObjectName(QStringLiteral("settingsIdentityView"));
-    m_integration = new ApiIntegrationView(settings, m_stack);
+    m_integration = new ApiIntegrationView(app, settings, m_stack);
     m_integration->setObjectName(QStringLiteral("settingsIntegrationView"));
     m_stack->addWidget(m_identity);
     m_stack->addWidget(m_integration);

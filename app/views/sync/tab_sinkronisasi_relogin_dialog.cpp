@@ -1,9 +1,7 @@
 #include "views/sync/tab_sinkronisasi_relogin_dialog.h"
 
-#include "core/security/credential_vault.h"
 #include "core/support/async.h"
 #include "providers/app_provider.h"
-#include "core/network/api_http.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
@@ -17,6 +15,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace velto {
 
@@ -119,11 +119,9 @@ QCoro::Task<> ReloginDialog::_login()
             answer = co_await app.switchServerAndAuthenticate(address, password);
         } else {
             // The identifier typed here is the one that signs in.
-            QString cleaned = address.trimmed();
-            if (cleaned.endsWith(QLatin1Char('/')))
-                cleaned.chop(1);
-            co_await CredentialVault::instance().setServerBaseUrl(cleaned);
-            api_http::resetClient();
+            const Outcome stored = co_await app.useServer(address);
+            if (!stored)
+                throw std::runtime_error(stored.message.toStdString());
             answer = co_await app.login(identifier, password);
         }
     } catch (const std::exception &e) {
