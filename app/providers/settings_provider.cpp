@@ -48,8 +48,8 @@ QCoro::Task<> SettingsProvider::loadSettings()
         const QString apiKey = storedKey.value_or(QString());
         const QString model = co_await vault.getAiModel();
         const QString prompt = co_await vault.getAiCustomPrompt();
-        const auto token = co_await vault._read(apiTokenKey);
-        const auto tokenUpdatedAt = co_await vault._read(apiTokenUpdatedAtKey);
+        const auto token = co_await vault.getInstitutionApiToken();
+        const auto tokenUpdatedAt = co_await vault.getInstitutionApiTokenUpdatedAt();
         if (!self)
             co_return;
         m_serverBaseUrl = serverBaseUrl;
@@ -132,8 +132,7 @@ QCoro::Task<bool> SettingsProvider::generateNewApiToken()
     const QString updatedAt = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     try {
         CredentialVault &vault = CredentialVault::instance();
-        co_await vault._write(apiTokenKey, token);
-        co_await vault._write(apiTokenUpdatedAtKey, updatedAt);
+        co_await vault.saveInstitutionApiToken(token, updatedAt);
     } catch (const std::exception &e) {
         qWarning() << "[SettingsProvider] Storing the API token failed:" << e.what();
         co_return false;

@@ -16,10 +16,6 @@ public:
     static QString defaultServerBaseUrl();
     static QString defaultApiToken();
     static QString defaultApiTokenUpdatedAt();
-    // Settings keys of the institution API token (kept scrambled by the vault).
-    static inline const QString apiTokenKey = QStringLiteral("velto_institution_api_token");
-    static inline const QString apiTokenUpdatedAtKey =
-        QStringLiteral("velto_institution_api_token_updated_at");
 
     explicit SettingsProvider(QObject *parent = nullptr);
 

@@ -8,6 +8,7 @@
 #include "support/await.h"
 #include "providers/wait_for.h"
 #include "support/fake_school_server.h"
+#include "support/vault_access.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -21,6 +22,7 @@ using velto::LocalDatabase;
 using velto::QueryOptions;
 using velto::Row;
 using velto::Rows;
+using velto::test::VaultAccess;
 using velto::StudentAttendanceModel;
 using velto::test::await;
 using velto::test::FakeReply;
@@ -655,7 +657,7 @@ TEST_F(StaffAttendanceTest, WithoutAMatchingStaffRowNothingIsRecorded)
         AttendanceProvider p;
         await(p.fetchEmployeeAttendances());
         EXPECT_EQ(p.myEmployee() ? p.myEmployee()->name : QString(), c.expected) << c.email << c.username;
-        await(CredentialVault::instance()._delete(QStringLiteral("velto_user_username")));
+        await(VaultAccess::remove(CredentialVault::instance(), QStringLiteral("velto_user_username")));
     }
 
     signIn("kepala@sekolah.id");

@@ -34,6 +34,9 @@ const QString kAiProvider = QStringLiteral("velto_ai_provider");
 const QString kAiApiKey = QStringLiteral("velto_ai_api_key");
 const QString kAiModel = QStringLiteral("velto_ai_model");
 const QString kAiCustomPrompt = QStringLiteral("velto_ai_custom_prompt");
+const QString kInstitutionApiToken = QStringLiteral("velto_institution_api_token");
+const QString kInstitutionApiTokenUpdatedAt = QStringLiteral("velto_institution_api_token_updated_at");
+const QString kDesktopClientKey = QStringLiteral("velto_desktop_client_key");
 
 QStringList vaultKeyNames()
 {
@@ -351,6 +354,27 @@ QCoro::Task<std::optional<QString>> CredentialVault::getUserRole() { co_return c
 QCoro::Task<std::optional<QString>> CredentialVault::getUserPassword() { co_return co_await _read(kUserSavedPassword); }
 QCoro::Task<std::optional<QString>> CredentialVault::getApiToken() { co_return co_await _read(kApiToken); }
 QCoro::Task<std::optional<QString>> CredentialVault::getSchoolId() { co_return co_await _read(kSchoolId); }
+
+QCoro::Task<std::optional<QString>> CredentialVault::getInstitutionApiToken()
+{
+    co_return co_await _read(kInstitutionApiToken);
+}
+
+QCoro::Task<std::optional<QString>> CredentialVault::getInstitutionApiTokenUpdatedAt()
+{
+    co_return co_await _read(kInstitutionApiTokenUpdatedAt);
+}
+
+QCoro::Task<> CredentialVault::saveInstitutionApiToken(QString token, QString updatedAt)
+{
+    co_await _write(kInstitutionApiToken, token);
+    co_await _write(kInstitutionApiTokenUpdatedAt, updatedAt);
+}
+
+QCoro::Task<std::optional<QString>> CredentialVault::getDesktopClientKey()
+{
+    co_return co_await _read(kDesktopClientKey);
+}
 
 QCoro::Task<> CredentialVault::saveAiConfig(AiConfig config)
 {

@@ -13,6 +13,9 @@
 namespace velto {
 
 class Database;
+namespace test {
+struct VaultAccess;
+}
 
 class CredentialVault
 {
@@ -54,6 +57,13 @@ public:
     QCoro::Task<std::optional<QString>> getApiToken();
     QCoro::Task<std::optional<QString>> getSchoolId();
 
+    // The institution API token shown on the settings tab and when it was made.
+    QCoro::Task<std::optional<QString>> getInstitutionApiToken();
+    QCoro::Task<std::optional<QString>> getInstitutionApiTokenUpdatedAt();
+    QCoro::Task<> saveInstitutionApiToken(QString token, QString updatedAt);
+    // The desktop client key of the integration view; nullopt: the built-in one.
+    QCoro::Task<std::optional<QString>> getDesktopClientKey();
+
     QCoro::Task<> saveAiConfig(AiConfig config);
     QCoro::Task<QString> getAiProvider();
     QCoro::Task<QString> getAiModel();
@@ -70,14 +80,8 @@ public:
     static QString vaultKeyPath();
     static const char *defaultVaultKey();
 
-    // Scrambling and hashing (synchronous).
-    QString _encrypt(const QString &text) const;
-    QString _decrypt(const QString &text) const;
+    // The offline sign-in hash of an identifier and password.
     static QString _hashCredentials(const QString &identifier, const QString &password);
-
-    QCoro::Task<std::optional<QString>> _read(QString key);
-    QCoro::Task<> _write(QString key, QString value);
-    QCoro::Task<> _delete(QString key);
 
     // Changes whenever a stored value may have changed, so a reader may keep
     // what it read while the revision stays the same.
@@ -88,6 +92,17 @@ public:
     void resetForTests();
 
 private:
+    // Tests look at what is stored as it is stored.
+    friend struct test::VaultAccess;
+
+    // Scrambling (synchronous).
+    QString _encrypt(const QString &text) const;
+    QString _decrypt(const QString &text) const;
+
+    QCoro::Task<std::optional<QString>> _read(QString key);
+    QCoro::Task<> _write(QString key, QString value);
+    QCoro::Task<> _delete(QString key);
+
     QByteArray vaultKey() const;
     static QByteArray randomVaultKey();
     QCoro::Task<> ensureVaultKey(Database *db);

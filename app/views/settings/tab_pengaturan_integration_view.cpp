@@ -154,7 +154,7 @@ QCoro::Task<> ApiIntegrationView::loadClientKey()
     QPointer<ApiIntegrationView> self(this);
     std::optional<QString> stored;
     try {
-        stored = co_await CredentialVault::instance()._read(clientKeyKey);
+        stored = co_await CredentialVault::instance().getDesktopClientKey();
     } catch (const std::exception &e) {
         qWarning() << "[TabPengaturanView] Reading the client key failed:" << e.what();
     }

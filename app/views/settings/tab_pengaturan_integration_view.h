@@ -28,8 +28,7 @@ class ApiIntegrationView : public QWidget
 public:
     // A stored time stamp as the clerk reads it.
     static QString shownStamp(const QString &stamp);
-    // Settings key of the desktop client key and its built-in value.
-    static inline const QString clientKeyKey = QStringLiteral("velto_desktop_client_key");
+    // The desktop client key shown while none is stored.
     static QString defaultClientKey() { return QStringLiteral("71593826"); }
     static QString defaultWebhookUrl() { return QStringLiteral("https://sekolah-anda.sch.id/webhook"); }
 

@@ -5,6 +5,7 @@
 #include "core/security/credential_vault.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
+#include "support/vault_access.h"
 
 using namespace velto;
 using namespace velto::test;
@@ -31,8 +32,8 @@ TEST_F(ApiClientVaultTest, SessionOfAnotherServerLeadsToASilentSignInHere)
 {
     await(vault.saveUserSession({"admin@sekolah.test", "Admin", "velto123", "admin_sekolah",
                                  "https://elsewhere.test/api", "token-of-elsewhere", QString("admin")}));
-    await(vault._write("velto_school_id", "12"));
-    await(vault._write("velto_api_token", "kunci-sekolah"));
+    await(VaultAccess::write(vault, "velto_school_id", "12"));
+    await(VaultAccess::write(vault, "velto_api_token", "kunci-sekolah"));
     await(vault.setServerBaseUrl(server.baseUrl() + "/"));
 
     auto client = await(ApiClient::instance().httpClient());
@@ -74,7 +75,7 @@ TEST_F(ApiClientVaultTest, EveryChangeOfTheStoredSessionReachesTheNextRequest)
     await(vault.saveUserSession({"admin@sekolah.test", "Admin", "velto123", "admin_sekolah", server.baseUrl(),
                                  token, QString("admin")}));
     await(vault.setServerBaseUrl(server.baseUrl()));
-    await(vault._write("velto_school_id", "12"));
+    await(VaultAccess::write(vault, "velto_school_id", "12"));
     auto client = await(ApiClient::instance().httpClient());
     const auto lastStudentsRequest = [&] { return server.requests("GET", "/students").last(); };
 
@@ -87,7 +88,7 @@ TEST_F(ApiClientVaultTest, EveryChangeOfTheStoredSessionReachesTheNextRequest)
     // A new school id and token written between two requests.
     const QString second = server.addAccount({"tu@sekolah.test", "tu", "rahasia", {}, {}});
     await(vault.updateAuthToken(second, server.baseUrl()));
-    await(vault._write("velto_school_id", "13"));
+    await(VaultAccess::write(vault, "velto_school_id", "13"));
     await(client->get("/students"));
     EXPECT_EQ(lastStudentsRequest().header("Authorization"), "Bearer " + second);
     EXPECT_EQ(lastStudentsRequest().header("X-School-Id"), "13");

@@ -4,6 +4,7 @@
 #include "core/security/credential_vault.h"
 #include "support/await.h"
 #include "support/test_env.h"
+#include "support/vault_access.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@ using velto::LocalDatabase;
 using velto::Row;
 using velto::test::await;
 using velto::test::ScopedEnv;
+using velto::test::VaultAccess;
 
 namespace {
 
@@ -57,8 +59,8 @@ TEST_F(CredentialVaultTest, ValuesAreStoredScrambledAndReadBack)
 {
     // The stored format must stay readable by earlier installs: XOR with the
     // key, then base64 ("a" ^ "p" = 0x11 with the default key).
-    EXPECT_EQ(vault._encrypt("a"), "EQ==");
-    EXPECT_EQ(vault._encrypt(""), "");
+    EXPECT_EQ(VaultAccess::encrypt(vault, "a"), "EQ==");
+    EXPECT_EQ(VaultAccess::encrypt(vault, ""), "");
 
     const QString prompt = "Tulis surat undangan rapat wali murid — kelas 9A, tanggal 5 Mei ✓";
     await(vault.saveAiConfig({"key-123", prompt, "gemini-pro", "openai"}));
@@ -69,7 +71,7 @@ TEST_F(CredentialVaultTest, ValuesAreStoredScrambledAndReadBack)
     const auto raw = stored("velto_ai_api_key");
     ASSERT_TRUE(raw);
     EXPECT_FALSE(raw->contains("key-123"));
-    EXPECT_EQ(vault._decrypt(*raw), "key-123");
+    EXPECT_EQ(VaultAccess::decrypt(vault, *raw), "key-123");
 }
 
 TEST_F(CredentialVaultTest, MissingEmptyAndForeignValues)
@@ -101,7 +103,7 @@ TEST_F(CredentialVaultTest, MissingEmptyAndForeignValues)
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char(bytes[i] ^ key[i]);
     const QString notUtf8 = QString::fromLatin1(bytes.toBase64());
-    EXPECT_EQ(vault._decrypt(notUtf8), notUtf8);
+    EXPECT_EQ(VaultAccess::decrypt(vault, notUtf8), notUtf8);
 }
 
 TEST_F(CredentialVaultTest, NewInstallationGetsItsOwnRandomKey)
@@ -144,8 +146,8 @@ TEST_F(CredentialVaultTest, NewInstallationGetsItsOwnRandomKey)
 TEST_F(CredentialVaultTest, InstallationWithStoredValuesKeepsItsKey)
 {
     // Written by a release that had no key file: scrambled with the default.
-    EXPECT_EQ(vault._encrypt("a"), "EQ==");
-    storeRaw("velto_user_saved_password", vault._encrypt("Rahasia 1"));
+    EXPECT_EQ(VaultAccess::encrypt(vault, "a"), "EQ==");
+    storeRaw("velto_user_saved_password", VaultAccess::encrypt(vault, "Rahasia 1"));
     ASSERT_FALSE(QFileInfo::exists(CredentialVault::vaultKeyPath()));
 
     EXPECT_EQ(await(vault.getUserPassword()), std::optional<QString>("Rahasia 1"));
@@ -163,8 +165,8 @@ TEST_F(CredentialVaultTest, InstallationWithStoredValuesKeepsItsKey)
     ASSERT_TRUE(custom.open(QIODevice::WriteOnly));
     custom.write("bright_otter_meadow_lamp_4821_quietly\n");
     custom.close();
-    EXPECT_NE(vault._encrypt("a"), "EQ==");
-    EXPECT_EQ(vault._decrypt(vault._encrypt("Sekolah Ñ")), "Sekolah Ñ");
+    EXPECT_NE(VaultAccess::encrypt(vault, "a"), "EQ==");
+    EXPECT_EQ(VaultAccess::decrypt(vault, VaultAccess::encrypt(vault, "Sekolah Ñ")), "Sekolah Ñ");
 }
 
 TEST_F(CredentialVaultTest, ServerAddressDropsOneTrailingSlash)
@@ -179,7 +181,7 @@ TEST_F(CredentialVaultTest, ServerAddressDropsOneTrailingSlash)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.given);
         await(vault.setServerBaseUrl(c.given));
-        EXPECT_EQ(vault._decrypt(stored("velto_server_base_url").value_or("?")), c.stored);
+        EXPECT_EQ(VaultAccess::decrypt(vault, stored("velto_server_base_url").value_or("?")), c.stored);
         EXPECT_EQ(await(vault.getServerBaseUrl()),
                   c.read ? QString(c.read) : CredentialVault::defaultServerBaseUrl());
     }
@@ -246,7 +248,7 @@ TEST_F(CredentialVaultTest, OfflineSignInBySessionHashes)
     EXPECT_EQ(await(vault.getUserUsername()), std::optional<QString>("tu_admin"));
     check("signed out");
     // No hash stored in the clear.
-    EXPECT_FALSE(vault._decrypt(stored("velto_offline_user_hash").value_or("")).contains("Rahasia"));
+    EXPECT_FALSE(VaultAccess::decrypt(vault, stored("velto_offline_user_hash").value_or("")).contains("Rahasia"));
 }
 
 TEST_F(CredentialVaultTest, SignInWithoutUserNameKeepsTheEarlierOne)

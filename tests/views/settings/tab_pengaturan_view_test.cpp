@@ -11,6 +11,7 @@
 #include "views/settings/tab_pengaturan_technical_card.h"
 #include "views/settings/tab_pengaturan_view.h"
 #include "support/find_child.h"
+#include "support/vault_access.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -486,7 +487,7 @@ TEST_F(SettingsTabTest, TokenIsMaskedCopiedAndRenewed)
 
 TEST_F(SettingsTabTest, AStoredClientKeyReplacesTheBuiltInOne)
 {
-    await(CredentialVault::instance()._write(ApiIntegrationView::clientKeyKey, QStringLiteral("99887766")));
+    await(VaultAccess::write(CredentialVault::instance(), QStringLiteral("velto_desktop_client_key"), QStringLiteral("99887766")));
     auto *tab = openTab();
     ApiIntegrationView *view = child<ApiIntegrationView>(tab, "settingsIntegrationView");
     ASSERT_TRUE(waitUntil([&] { return child<SecretLineEdit>(view, "integrationClientKeyField")->text() == "99887766"; }));
