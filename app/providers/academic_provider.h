@@ -79,7 +79,6 @@ public:
     const QList<GradeLevel> &gradeLevels() const { return m_gradeLevels; }
     const QList<MasterSubject> &masterSubjects() const { return m_masterSubjects; }
     bool isLoadingMasterSubjects() const { return m_isLoadingMasterSubjects; }
-    const std::optional<QString> &serverActiveYearName() const { return m_serverActiveYearName; }
     bool isLoading() const { return m_isLoading; }
 
     // --- filters and section ---------------------------------------------

@@ -180,11 +180,10 @@ public:
     // holds a file of that name and `suffix`.
     static QString freeFileName(const QString &folder, const QString &fileName, const QString &suffix);
 
-    // Test seams: where the web fonts come from (a CSS address in the form
-    // the web-font service answers) and how long to wait; forget the kept
-    // theme. An empty address restores the service.
+    // Test seam: where the web fonts come from (a CSS address in the form
+    // the web-font service answers) and how long to wait; the kept theme is
+    // forgotten. An empty address restores the service.
     static void setWebFontSourceForTests(const QString &cssUrl, int limitMs);
-    static void resetFontThemeForTests();
 
 private:
     DirectPrintService() = default;

@@ -294,10 +294,6 @@ void DirectPrintService::setWebFontSourceForTests(const QString &cssUrl, int lim
     fontSource().kept.reset();
 }
 
-void DirectPrintService::resetFontThemeForTests()
-{
-    fontSource().kept.reset();
-}
 
 QString DirectPrintService::envelopeJobName(const QString &recipientName)
 {

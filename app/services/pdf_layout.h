@@ -150,7 +150,6 @@ public:
     // Draws the header row and the slice's rows; returns the height used.
     double paint(PdfCanvas &canvas, QPointF topLeft, const Slice &slice) const;
 
-    const QList<double> &columnWidths() const { return m_widths; }
     double headerHeight() const { return m_headerHeight; }
     double rowHeight(int row) const { return m_rowHeights.at(row); }
 

@@ -47,7 +47,6 @@ class SecretLineEdit : public QLineEdit
     Q_OBJECT
 public:
     explicit SecretLineEdit(const QString &hint = {}, QWidget *parent = nullptr);
-    bool isRevealed() const { return echoMode() == QLineEdit::Normal; }
     void setRevealed(bool revealed);
 
 private:

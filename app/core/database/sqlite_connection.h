@@ -60,9 +60,6 @@ public:
     void endJob();
     quint64 changeStamp(const QString &table) const;
 
-    // Prepared statements kept for reuse (for tests and benchmarks).
-    int cachedStatementCount() const { return int(m_statements.size()); }
-
 private:
     // A prepared statement kept per SQL text: preparing costs far more than
     // binding and stepping, and pulls run the same few texts thousands of times.

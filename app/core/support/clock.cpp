@@ -55,10 +55,4 @@ void Clock::resetForTests()
     fixed().reset();
 }
 
-bool Clock::isFixed()
-{
-    QMutexLocker lock(&clockMutex());
-    return fixed().has_value();
-}
-
 } // namespace velto

@@ -23,7 +23,6 @@ public:
     static void setForTests(const QDateTime &at);
     static void advanceForTests(qint64 msecs);
     static void resetForTests();
-    static bool isFixed();
 
 private:
     static std::optional<QDateTime> &fixed();

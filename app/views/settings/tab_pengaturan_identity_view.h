@@ -35,8 +35,6 @@ public:
 
     bool isPopulated() const { return m_isPopulated; }
     bool isSavingIdentity() const { return m_isSavingIdentity; }
-    const QString &schoolLevel() const { return m_schoolLevel; }
-    const QString &institutionStatus() const { return m_institutionStatus; }
 
     // The profile the form describes, over the current one.
     SchoolModel formModel(const std::optional<SchoolModel> &current) const;
@@ -45,21 +43,15 @@ public:
 
     // Form elements, for tests and screenshots.
     QLineEdit *nameField() const { return _nameCtrl; }
-    QLineEdit *acronymField() const { return _acronymCtrl; }
-    QLineEdit *establishedYearField() const { return _establishedYearCtrl; }
     QLineEdit *taglineField() const { return _taglineCtrl; }
     QLineEdit *addressField() const { return _addressCtrl; }
     QLineEdit *villageField() const { return _villageCtrl; }
     QLineEdit *districtField() const { return _districtCtrl; }
     QLineEdit *stateField() const { return _stateCtrl; }
     QLineEdit *provinceField() const { return _provinceCtrl; }
-    QLineEdit *principalNameField() const { return _principalNameCtrl; }
-    QLineEdit *principalNipField() const { return _principalNipCtrl; }
     QPlainTextEdit *letterHeaderField() const { return _letterHeaderCtrl; }
     QLineEdit *phoneField() const { return _phoneCtrl; }
     QLineEdit *emailField() const { return _emailCtrl; }
-    QLineEdit *subdomainField() const { return _subdomainCtrl; }
-    QLineEdit *customDomainField() const { return _customDomainCtrl; }
 
 private:
     QWidget *_buildHeader();

@@ -225,10 +225,8 @@ Card *ApiIntegrationView::_buildTargetServerCard()
     auto *presets = new QHBoxLayout;
     for (QPushButton *b : {_buildPresetButton(server_endpoints::localHost(), server_endpoints::localHttp()),
                            _buildPresetButton(QStringLiteral("Localhost (8000)"), server_endpoints::loopback()),
-                           _buildPresetButton(QStringLiteral("Cloud velto"), server_endpoints::cloud())}) {
+                           _buildPresetButton(QStringLiteral("Cloud velto"), server_endpoints::cloud())})
         presets->addWidget(b, 1);
-        m_presets << b;
-    }
     c->addLayout(presets);
     m_ping = new BusyButton(QStringLiteral("Uji Koneksi Server (Ping)"),
                             icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white));

@@ -37,7 +37,6 @@ public:
     bool isPinging() const { return m_isPinging; }
     const std::optional<QString> &pingMessage() const { return m_pingMessage; }
     QCoro::Task<> _ping();
-    QList<QPushButton *> presetButtons() const { return m_presets; }
 
 Q_SIGNALS:
     void clientKeyLoaded();
@@ -63,7 +62,6 @@ private:
     SecretLineEdit *m_clientKey = nullptr;
     QLineEdit *m_webhook = nullptr;
     QLineEdit *m_gateway = nullptr;
-    QList<QPushButton *> m_presets;
     BusyButton *m_ping = nullptr;
     QLabel *m_pingLabel = nullptr;
     bool m_isPinging = false;

@@ -36,7 +36,6 @@ public:
     const std::optional<QString> &reserveMessage() const { return m_reserveMessage; }
     const QString &serverUrl() const { return m_serverUrl; }
     bool isLoadingUrl() const { return m_isLoadingUrl; }
-    bool isSwitching() const { return m_isSwitching; }
     const std::optional<QString> &pingText() const { return m_pingText; }
     bool isCloudMode() const;
 
