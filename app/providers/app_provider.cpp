@@ -9,6 +9,7 @@
 #include "core/support/async.h"
 #include "core/support/error_text.h"
 #include "core/support/json_read.h"
+#include "core/support/setting_keys.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_store.h"
 #include "core/network/api_http.h"
@@ -481,23 +482,16 @@ QCoro::Task<bool> AppProvider::refreshPendingCount()
     try {
         Database *db = co_await LocalDatabase::database();
         const int pending = co_await sync_store::pendingCount(db, tables::correspondence);
-        QueryOptions lastSync;
-        lastSync.where = QStringLiteral("key = ?");
-        lastSync.whereArgs = {QStringLiteral("last_synced_at")};
-        lastSync.limit = 1;
-        const Rows settings = co_await db->query(tables::appSettings, lastSync);
+        const std::optional<QString> lastSynced = co_await setting_keys::lastSyncedAt.get();
         QueryOptions first;
         first.limit = 1;
         const Rows numbering = co_await db->query(tables::numberings, first);
         if (!self)
             co_return true;
         m_pendingCount = pending;
-        if (!settings.isEmpty()) {
-            const QVariant value = settings.first().value(QStringLiteral("value"));
-            m_lastSyncedAtText = value.isValid() && !value.isNull()
-                                     ? std::optional<QString>(value.toString())
-                                     : std::nullopt;
-        }
+        // A missing row leaves the text as it was.
+        if (lastSynced)
+            m_lastSyncedAtText = lastSynced;
         // Letters numbered since the lease use up its block.
         if (!numbering.isEmpty())
             m_offlineNumbersAvailable = offlineNumbersFrom(numbering.first());
@@ -587,7 +581,6 @@ namespace {
 
 // A profile saved here while the server could not take it: the body to
 // send and the row to keep, until a send succeeds.
-const QString kUnsentProfileKey = QStringLiteral("school_profile_unsent");
 
 QJsonObject jsonOfRow(const Row &row)
 {
@@ -605,33 +598,29 @@ Row rowOfJson(const QJsonObject &json)
     return row;
 }
 
-QCoro::Task<std::optional<QJsonObject>> unsentProfile(Database *db)
+QCoro::Task<std::optional<QJsonObject>> unsentProfile()
 {
-    const QString sql = QStringLiteral("SELECT value FROM app_settings WHERE key = ?");
-    const QVariantList args{kUnsentProfileKey};
-    const Rows rows = co_await db->rawQuery(sql, args);
-    if (rows.isEmpty())
+    const std::optional<QString> stored = co_await setting_keys::unsentSchoolProfile.get();
+    if (!stored)
         co_return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(rows.first().value(QStringLiteral("value")).toString().toUtf8());
+    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
     if (!doc.isObject())
         co_return std::nullopt;
     co_return doc.object();
 }
 
-QCoro::Task<> keepUnsentProfile(Database *db, QJsonObject body, Row row)
+QCoro::Task<> keepUnsentProfile(QJsonObject body, Row row)
 {
     QJsonObject kept;
     kept.insert(QStringLiteral("body"), body);
     kept.insert(QStringLiteral("row"), jsonOfRow(row));
-    const Row values{{QStringLiteral("key"), kUnsentProfileKey},
-                     {QStringLiteral("value"), QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact))}};
-    co_await db->insert(tables::appSettings, values, ConflictAlgorithm::Replace);
+    const QString text = QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+    co_await setting_keys::unsentSchoolProfile.set(text);
 }
 
-QCoro::Task<> forgetUnsentProfile(Database *db)
+QCoro::Task<> forgetUnsentProfile()
 {
-    const QVariantList args{kUnsentProfileKey};
-    co_await db->remove(tables::appSettings, QStringLiteral("key = ?"), args);
+    co_await setting_keys::unsentSchoolProfile.clear();
 }
 
 QCoro::Task<> writeProfileRow(Database *db, Row row)
@@ -698,7 +687,7 @@ QCoro::Task<Outcome> AppProvider::updateSchoolProfileOutcome(SchoolModel school)
     const Outcome sent = answer ? api_http::acceptedChange(*answer) : answer.outcome();
     try {
         if (sent) {
-            co_await forgetUnsentProfile(db);
+            co_await forgetUnsentProfile();
             co_return Outcome::ok(kIdentitySaved);
         }
         if (sent.refusedByServer()) {
@@ -717,7 +706,7 @@ QCoro::Task<Outcome> AppProvider::updateSchoolProfileOutcome(SchoolModel school)
         }
         // Out of reach: kept here and sent later; the next pull must not
         // put the server's older values over it.
-        co_await keepUnsentProfile(db, body, row);
+        co_await keepUnsentProfile(body, row);
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Keeping the unsent school profile failed:" << e.what();
     }
@@ -728,8 +717,7 @@ QCoro::Task<Outcome> AppProvider::updateSchoolProfileOutcome(SchoolModel school)
 QCoro::Task<Outcome> AppProvider::sendUnsentSchoolProfile()
 {
     try {
-        Database *db = co_await LocalDatabase::database();
-        const std::optional<QJsonObject> unsent = co_await unsentProfile(db);
+        const std::optional<QJsonObject> unsent = co_await unsentProfile();
         if (!unsent)
             co_return Outcome::ok();
         const QString path = QStringLiteral("/settings");
@@ -738,7 +726,7 @@ QCoro::Task<Outcome> AppProvider::sendUnsentSchoolProfile()
         const Outcome sent = answer ? api_http::acceptedChange(*answer) : answer.outcome();
         // Sent or refused, the kept copy has had its answer.
         if (sent || sent.refusedByServer())
-            co_await forgetUnsentProfile(db);
+            co_await forgetUnsentProfile();
         co_return sent;
     } catch (const std::exception &e) {
         co_return Outcome::failure(QString::fromUtf8(e.what()));
@@ -749,7 +737,7 @@ QCoro::Task<> AppProvider::keepUnsentSchoolProfile()
 {
     try {
         Database *db = co_await LocalDatabase::database();
-        const std::optional<QJsonObject> unsent = co_await unsentProfile(db);
+        const std::optional<QJsonObject> unsent = co_await unsentProfile();
         if (unsent)
             co_await writeProfileRow(db, rowOfJson(unsent->value(QStringLiteral("row")).toObject()));
     } catch (const std::exception &e) {

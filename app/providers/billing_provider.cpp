@@ -1,8 +1,5 @@
 #include "providers/billing_provider.h"
 
-#include "core/database/tables.h"
-
-#include "core/database/local_database.h"
 #include "core/support/async.h"
 #include "core/network/api_http.h"
 #include "core/support/error_text.h"
@@ -52,11 +49,6 @@ int readAlertDays(const QJsonValue &value)
     return ok ? days : 7;
 }
 
-Row settingsRow(const QString &key, const QString &value)
-{
-    return {{QStringLiteral("key"), key}, {QStringLiteral("value"), value}};
-}
-
 } // namespace
 
 BillingProvider::BillingProvider(QObject *parent)
@@ -90,22 +82,14 @@ QCoro::Task<> BillingProvider::_loadCachedData()
 {
     QPointer<BillingProvider> self(this);
     try {
-        Database *db = co_await LocalDatabase::database();
-        QueryOptions byKey;
-        byKey.where = QStringLiteral("key = ?");
-        byKey.limit = 1;
-
-        byKey.whereArgs = {alertSettingsKey};
-        const Rows alertRows = co_await db->query(tables::appSettings, byKey);
-        byKey.whereArgs = {cacheKey};
-        const Rows cacheRows = co_await db->query(tables::appSettings, byKey);
+        const std::optional<QString> alertText = co_await setting_keys::billingAlerts.get();
+        const std::optional<QString> cacheText = co_await setting_keys::billingCache.get();
         if (!self)
             co_return;
 
-        if (!alertRows.isEmpty()) {
+        if (alertText) {
             QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(
-                alertRows.first().value(QStringLiteral("value")).toString().toUtf8(), &error);
+            const QJsonDocument doc = QJsonDocument::fromJson(alertText->toUtf8(), &error);
             if (error.error != QJsonParseError::NoError || !doc.isObject())
                 throw std::runtime_error("alert settings are not a JSON object");
             const QJsonObject settings = doc.object();
@@ -126,10 +110,9 @@ QCoro::Task<> BillingProvider::_loadCachedData()
                 throw std::runtime_error("alert_days_before is not an integer");
         }
 
-        if (!cacheRows.isEmpty()) {
+        if (cacheText) {
             QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(
-                cacheRows.first().value(QStringLiteral("value")).toString().toUtf8(), &error);
+            const QJsonDocument doc = QJsonDocument::fromJson(cacheText->toUtf8(), &error);
             if (error.error != QJsonParseError::NoError || !doc.isObject())
                 throw std::runtime_error("billing cache is not a JSON object");
             _parseBillingData(doc.object());
@@ -162,10 +145,8 @@ QCoro::Task<Outcome> BillingProvider::loadBilling()
         } else if (answer.status == 200 && answer.body.isObject()) {
             const QJsonObject document = answer.body.toObject();
             _parseBillingData(document);
-            Database *db = co_await LocalDatabase::database();
-            const Row cached =
-                settingsRow(cacheKey, QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
-            co_await db->insert(tables::appSettings, cached, ConflictAlgorithm::Replace);
+            const QString cached = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
+            co_await setting_keys::billingCache.set(cached);
             outcome = Outcome::ok(QStringLiteral("Data tagihan berhasil diperbarui."));
         } else {
             outcome = Outcome::failure(QStringLiteral("Gagal memuat data tagihan: respon server tidak valid (HTTP ")
@@ -280,10 +261,8 @@ QCoro::Task<Outcome> BillingProvider::updateAlertSettings(int daysBefore, bool e
     stored.insert(QStringLiteral("alert_days_before"), daysBefore);
     bool storedLocally = true;
     try {
-        Database *db = co_await LocalDatabase::database();
-        const Row row =
-            settingsRow(alertSettingsKey, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
-        co_await db->insert(tables::appSettings, row, ConflictAlgorithm::Replace);
+        const QString text = QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact));
+        co_await setting_keys::billingAlerts.set(text);
     } catch (const std::exception &e) {
         qWarning() << "[BillingProvider] Storing alert settings failed:" << e.what();
         storedLocally = false;

@@ -4,6 +4,7 @@
 // local copy, a marked sample when neither is there, the expiry alert (once
 // per run) and its settings.
 
+#include "core/support/setting_keys.h"
 #include "core/support/outcome.h"
 #include "models/billing_model.h"
 
@@ -26,8 +27,8 @@ public:
     // Raises a desktop notification (message, title).
     using Notifier = std::function<QCoro::Task<>(QString message, QString title)>;
 
-    static inline const QString cacheKey = QStringLiteral("billing_cache");
-    static inline const QString alertSettingsKey = QStringLiteral("billing_alert_settings");
+    static inline const QString &cacheKey = setting_keys::billingCache.key;
+    static inline const QString &alertSettingsKey = setting_keys::billingAlerts.key;
     // Shown beside the built-in sample so nobody takes it for the real subscription.
     static inline const QString sampleDataLabel = QStringLiteral("Data contoh");
 

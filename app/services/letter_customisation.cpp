@@ -1,8 +1,6 @@
 #include "services/letter_customisation.h"
 
-#include "core/database/tables.h"
-
-#include "core/database/local_database.h"
+#include "core/support/setting_keys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,8 +10,6 @@
 namespace velto::letter_customisation {
 
 namespace {
-
-const QString kTable = tables::appSettings;
 
 QString jsonString(const QString &text)
 {
@@ -44,7 +40,7 @@ const QStringList &textKeys()
 
 QString settingKey(const QString &templateKey)
 {
-    return QStringLiteral("word_custom_template_") + templateKey;
+    return setting_keys::letterCustomisation(templateKey).key;
 }
 
 QString encode(const LetterCustomisation &value)
@@ -84,27 +80,18 @@ LetterCustomisation applyStored(const QJsonObject &stored, LetterCustomisation c
 
 QCoro::Task<> save(QString templateKey, LetterCustomisation value)
 {
-    Database *db = co_await LocalDatabase::database();
-    Row row;
-    row.insert(QStringLiteral("key"), settingKey(templateKey));
-    row.insert(QStringLiteral("value"), encode(value));
-    co_await db->insert(kTable, row, ConflictAlgorithm::Replace);
+    const setting_keys::Text setting = setting_keys::letterCustomisation(templateKey);
+    const QString text = encode(value);
+    co_await setting.set(text);
 }
 
 QCoro::Task<std::optional<QJsonObject>> load(QString templateKey)
 {
-    Database *db = co_await LocalDatabase::database();
-    QueryOptions options;
-    options.where = QStringLiteral("key = ?");
-    options.whereArgs << settingKey(templateKey);
-    options.limit = 1;
-    const Rows rows = co_await db->query(kTable, options);
-    if (rows.isEmpty())
+    const setting_keys::Text setting = setting_keys::letterCustomisation(templateKey);
+    const std::optional<QString> stored = co_await setting.get();
+    if (!stored)
         co_return std::nullopt;
-    const QVariant value = rows.first().value(QStringLiteral("value"));
-    if (!value.isValid() || value.isNull())
-        co_return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(value.toString().toUtf8());
+    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
     if (!doc.isObject())
         co_return std::nullopt;
     co_return doc.object();
@@ -112,10 +99,8 @@ QCoro::Task<std::optional<QJsonObject>> load(QString templateKey)
 
 QCoro::Task<> remove(QString templateKey)
 {
-    Database *db = co_await LocalDatabase::database();
-    QVariantList args;
-    args << settingKey(templateKey);
-    co_await db->remove(kTable, QStringLiteral("key = ?"), args);
+    const setting_keys::Text setting = setting_keys::letterCustomisation(templateKey);
+    co_await setting.clear();
 }
 
 } // namespace velto::letter_customisation

@@ -1,7 +1,7 @@
 #pragma once
 
 // The office's own wording of a letter kind or template, kept in
-// `app_settings` under "word_custom_template_" + the key, as plain JSON.
+// the setting `setting_keys::letterCustomisation(key)`, as plain JSON.
 
 #include <QCoroTask>
 #include <QJsonObject>

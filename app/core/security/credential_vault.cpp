@@ -1,5 +1,7 @@
 #include "core/security/credential_vault.h"
 
+#include "core/support/setting_keys.h"
+
 #include "core/database/tables.h"
 
 #include "core/database/local_database.h"
@@ -17,26 +19,26 @@ namespace velto {
 
 namespace {
 
-const QString kServerBaseUrl = QStringLiteral("velto_server_base_url");
-const QString kAuthToken = QStringLiteral("velto_auth_token");
-const QString kTokenServerUrl = QStringLiteral("velto_token_server_url");
-const QString kUserEmail = QStringLiteral("velto_user_email");
-const QString kUserUsername = QStringLiteral("velto_user_username");
-const QString kUserName = QStringLiteral("velto_user_name");
-const QString kUserRole = QStringLiteral("velto_user_role");
-const QString kUserSavedPassword = QStringLiteral("velto_user_saved_password");
-const QString kOfflineHash = QStringLiteral("velto_offline_user_hash");
-const QString kOfflineHashEmail = QStringLiteral("velto_offline_user_hash_email");
-const QString kOfflineHashUsername = QStringLiteral("velto_offline_user_hash_username");
-const QString kApiToken = QStringLiteral("velto_api_token");
-const QString kSchoolId = QStringLiteral("velto_school_id");
-const QString kAiProvider = QStringLiteral("velto_ai_provider");
-const QString kAiApiKey = QStringLiteral("velto_ai_api_key");
-const QString kAiModel = QStringLiteral("velto_ai_model");
-const QString kAiCustomPrompt = QStringLiteral("velto_ai_custom_prompt");
-const QString kInstitutionApiToken = QStringLiteral("velto_institution_api_token");
-const QString kInstitutionApiTokenUpdatedAt = QStringLiteral("velto_institution_api_token_updated_at");
-const QString kDesktopClientKey = QStringLiteral("velto_desktop_client_key");
+const QString &kServerBaseUrl = setting_keys::serverBaseUrl.key;
+const QString &kAuthToken = setting_keys::authToken.key;
+const QString &kTokenServerUrl = setting_keys::tokenServerUrl.key;
+const QString &kUserEmail = setting_keys::userEmail.key;
+const QString &kUserUsername = setting_keys::userUsername.key;
+const QString &kUserName = setting_keys::userName.key;
+const QString &kUserRole = setting_keys::userRole.key;
+const QString &kUserSavedPassword = setting_keys::userSavedPassword.key;
+const QString &kOfflineHash = setting_keys::offlineHash.key;
+const QString &kOfflineHashEmail = setting_keys::offlineHashEmail.key;
+const QString &kOfflineHashUsername = setting_keys::offlineHashUsername.key;
+const QString &kApiToken = setting_keys::apiToken.key;
+const QString &kSchoolId = setting_keys::schoolId.key;
+const QString &kAiProvider = setting_keys::aiProvider.key;
+const QString &kAiApiKey = setting_keys::aiApiKey.key;
+const QString &kAiModel = setting_keys::aiModel.key;
+const QString &kAiCustomPrompt = setting_keys::aiCustomPrompt.key;
+const QString &kInstitutionApiToken = setting_keys::institutionApiToken.key;
+const QString &kInstitutionApiTokenUpdatedAt = setting_keys::institutionApiTokenUpdatedAt.key;
+const QString &kDesktopClientKey = setting_keys::desktopClientKey.key;
 
 QStringList vaultKeyNames()
 {

@@ -3,6 +3,8 @@
 // The process-wide store of the sensitive settings (server address, session,
 // offline sign-in hashes, assistant settings), kept scrambled in app_settings.
 
+#include "core/support/setting_value.h"
+
 #include <QCoroTask>
 #include <QByteArray>
 #include <QString>
@@ -94,6 +96,10 @@ public:
 private:
     // Tests look at what is stored as it is stored.
     friend struct test::VaultAccess;
+    // A scrambled SettingValue is read and written here.
+    friend QCoro::Task<std::optional<QString>> setting_rows::read(QString key, SettingStore store);
+    friend QCoro::Task<> setting_rows::write(QString key, QString text, SettingStore store);
+    friend QCoro::Task<> setting_rows::remove(QString key, SettingStore store);
 
     // Scrambling (synchronous).
     QString _encrypt(const QString &text) const;

@@ -3,6 +3,7 @@
 #include "core/database/tables.h"
 
 #include "core/database/local_database.h"
+#include "core/support/setting_keys.h"
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_conversions.h"
@@ -352,19 +353,11 @@ QCoro::Task<SyncResult> SyncEngine::pullUpdates()
 
 QCoro::Task<SyncEngine::LetterAnswer> SyncEngine::fetchUpdates()
 {
-    Database *db = co_await LocalDatabase::database();
-    QueryOptions setting;
-    setting.columns = {QStringLiteral("value")};
-    setting.where = QStringLiteral("key = ?");
-    setting.whereArgs = {QStringLiteral("last_synced_at")};
-    setting.limit = 1;
-    const Rows stored = co_await db->query(tables::appSettings, setting);
+    const std::optional<QString> last = co_await setting_keys::lastSyncedAt.get();
     QVariantMap query;
-    if (!stored.isEmpty()) {
-        const QString last = stored.first().value(QStringLiteral("value")).toString();
-        if (!last.isEmpty())
-            query.insert(QStringLiteral("last_synced_at"), last);
-    }
+    // Sent back under the name it is kept by.
+    if (last && !last->isEmpty())
+        query.insert(setting_keys::lastSyncedAt.key, *last);
 
     LetterAnswer letters;
     api_http::Answer answer = co_await api_http::getBytes(QStringLiteral("/correspondence/sync-pull"), query);
@@ -446,9 +439,7 @@ QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> pa
             }
             // A local change not yet pushed keeps its row.
         }
-        txn.insert(tables::appSettings,
-                   Row{{QStringLiteral("key"), QStringLiteral("last_synced_at")}, {QStringLiteral("value"), syncedAt}},
-                   ConflictAlgorithm::Replace);
+        setting_keys::lastSyncedAt.setIn(txn, syncedAt);
         return written;
     };
     const int count = co_await db->transaction<int>(std::move(write));
