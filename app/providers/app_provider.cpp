@@ -57,6 +57,97 @@ bool isRefusal(const api_http::Failure &failure)
     return failure.hasAnswer && failure.status >= 400 && failure.status < 500;
 }
 
+// A sign-in answer of status 200 with a token is a session; any other is none.
+std::optional<CredentialVault::UserSession> sessionOf(const api_http::Answer &answer, const QString &id,
+                                                      const QString &password, const QString &baseUrl)
+{
+    const QJsonObject data = answer.body.toObject();
+    const QJsonValue token = data.value(QStringLiteral("token"));
+    if (answer.status != 200 || token.isNull() || token.isUndefined())
+        return std::nullopt;
+    const QJsonObject user = data.value(QStringLiteral("user")).toObject();
+    QString role = QStringLiteral("admin_sekolah");
+    if (const auto primary = read::text(user.value(QStringLiteral("primary_role"))))
+        role = *primary;
+    else if (const QJsonArray roles = user.value(QStringLiteral("roles")).toArray(); !roles.isEmpty())
+        role = read::text(roles.first()).value_or(role);
+
+    CredentialVault::UserSession session;
+    session.email = read::text(user.value(QStringLiteral("email"))).value_or(id);
+    session.name = read::text(user.value(QStringLiteral("name"))).value_or(QStringLiteral("Petugas TU"));
+    session.password = password;
+    session.role = role;
+    session.serverUrl = baseUrl;
+    session.token = read::text(token).value_or(QString());
+    session.username = read::text(user.value(QStringLiteral("username")));
+    return session;
+}
+
+// What the server made of a sign-in.
+struct ServerSignIn
+{
+    std::optional<CredentialVault::UserSession> session; // signed in there
+    std::optional<QString> message;                      // the reason of a failure, when it gives one
+    bool refused = false;                                // the server said no: no offline check
+};
+
+QCoro::Task<ServerSignIn> askServer(QString id, QString password)
+{
+    ServerSignIn asked;
+    std::exception_ptr failed;
+    try {
+        const QString baseUrl = co_await api_http::baseUrl();
+        const api_http::Answer answer = co_await api_http::signIn(id, password);
+        asked.session = sessionOf(answer, id, password, baseUrl);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        const auto failure = api_http::describe(failed);
+        asked.message = serverMessageOf(failure);
+        asked.refused = isRefusal(failure);
+    }
+    co_return asked;
+}
+
+// Stores the session; the reason when it could not be stored.
+QCoro::Task<std::optional<QString>> keepSession(CredentialVault::UserSession session)
+{
+    std::exception_ptr failed;
+    try {
+        co_await CredentialVault::instance().saveUserSession(session);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (!failed)
+        co_return std::nullopt;
+    co_return api_http::describe(failed).text;
+}
+
+enum class OfflineCheck { verified, wrongPassword, unknown };
+
+// Against the hashes of the last sign-in here. A known identifier with
+// another password is a wrong password, reachable server or not.
+QCoro::Task<OfflineCheck> checkOffline(QString id, QString password)
+{
+    CredentialVault &vault = CredentialVault::instance();
+    try {
+        if (co_await vault.verifyOfflinePassword(id, password))
+            co_return OfflineCheck::verified;
+        const QString wanted = id.toLower();
+        const auto same = [&wanted](const std::optional<QString> &known) {
+            return known && !known->isEmpty() && known->trimmed().toLower() == wanted;
+        };
+        const std::optional<QString> knownEmail = co_await vault.getUserEmail();
+        const std::optional<QString> knownUsername = co_await vault.getUserUsername();
+        if (same(knownEmail) || same(knownUsername))
+            co_return OfflineCheck::wrongPassword;
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Offline check failed:" << e.what();
+    }
+    co_return OfflineCheck::unknown;
+}
+
 QJsonValue orNull(const std::optional<QString> &value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -291,42 +382,23 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
 {
     QPointer<AppProvider> self(this);
     const QString id = identifier.trimmed();
+    const QString wrongCredentials = QStringLiteral("Email/Username atau kata sandi salah.");
     std::optional<QString> serverMessage;
     const bool wasOnline = mayReachServer();
 
     if (wasOnline) {
-        std::exception_ptr failed;
-        bool otherError = false;
-        try {
-            const QString baseUrl = co_await api_http::baseUrl();
-            const api_http::Answer answer = co_await api_http::signIn(id, password);
-            const QJsonObject data = answer.body.toObject();
-            const QJsonValue token = data.value(QStringLiteral("token"));
-            if (answer.status == 200 && !token.isNull() && !token.isUndefined()) {
-                const QJsonObject user = data.value(QStringLiteral("user")).toObject();
-                const QString name =
-                    read::text(user.value(QStringLiteral("name"))).value_or(QStringLiteral("Petugas TU"));
-                QString role = QStringLiteral("admin_sekolah");
-                if (const auto primary = read::text(user.value(QStringLiteral("primary_role"))))
-                    role = *primary;
-                else if (const QJsonArray roles = user.value(QStringLiteral("roles")).toArray();
-                         !roles.isEmpty())
-                    role = read::text(roles.first()).value_or(role);
-
-                CredentialVault::UserSession session;
-                session.email = read::text(user.value(QStringLiteral("email"))).value_or(id);
-                session.name = name;
-                session.password = password;
-                session.role = role;
-                session.serverUrl = baseUrl;
-                session.token = read::text(token).value_or(QString());
-                session.username = read::text(user.value(QStringLiteral("username")));
-                otherError = true; // from here on a failure is ours, not the server's
-                co_await CredentialVault::instance().saveUserSession(session);
+        const ServerSignIn asked = co_await askServer(id, password);
+        if (asked.refused)
+            co_return SignInOutcome::failure(asked.message.value_or(wrongCredentials));
+        serverMessage = asked.message;
+        if (asked.session) {
+            // From here on a failure is ours, not the server's.
+            const std::optional<QString> notKept = co_await keepSession(*asked.session);
+            if (!notKept) {
                 if (!self)
                     co_return SignInOutcome::signedIn(SignInMode::online);
-                m_userName = name;
-                m_userRole = role;
+                m_userName = asked.session->name;
+                m_userRole = asked.session->role;
                 m_authState = AppAuthState::authenticated;
                 m_offlineSession = false;
                 // Started before the notification, so the main window opens already syncing.
@@ -334,61 +406,32 @@ QCoro::Task<SignInOutcome> AppProvider::login(QString identifier, QString passwo
                 Q_EMIT changed();
                 co_return SignInOutcome::signedIn(SignInMode::online);
             }
-            // Another success status, or no token: try the offline check.
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        if (failed) {
-            const auto failure = api_http::describe(failed);
-            if (otherError) {
-                serverMessage = failure.text;
-            } else {
-                serverMessage = serverMessageOf(failure);
-                if (isRefusal(failure)) {
-                    // The server said no: no offline fallback.
-                    co_return SignInOutcome::failure(serverMessage.value_or(
-                        QStringLiteral("Email/Username atau kata sandi salah.")));
-                }
-            }
+            serverMessage = notKept;
         }
         if (!self)
-            co_return SignInOutcome::failure(serverMessage.value_or(QStringLiteral("Email/Username atau kata sandi salah.")));
+            co_return SignInOutcome::failure(serverMessage.value_or(wrongCredentials));
     }
 
-    CredentialVault &vault = CredentialVault::instance();
-    bool verified = false;
-    try {
-        verified = co_await vault.verifyOfflinePassword(id, password);
-        if (verified) {
-            const auto name = co_await vault.getUserName();
-            co_await vault.getUserEmail();
-            const auto role = co_await vault.getUserRole();
-            if (self) {
-                m_userName = name;
-                m_userRole = role;
-                m_authState = AppAuthState::authenticated;
-                m_offlineSession = true;
-                Q_EMIT changed();
-            }
-            co_return SignInOutcome::signedIn(SignInMode::offline);
+    const OfflineCheck offline = co_await checkOffline(id, password);
+    if (offline == OfflineCheck::verified) {
+        CredentialVault &vault = CredentialVault::instance();
+        const std::optional<QString> name = co_await vault.getUserName();
+        const std::optional<QString> role = co_await vault.getUserRole();
+        if (self) {
+            m_userName = name;
+            m_userRole = role;
+            m_authState = AppAuthState::authenticated;
+            m_offlineSession = true;
+            Q_EMIT changed();
         }
-        // The user signed in here before: the password is what is wrong,
-        // whether or not the server could be reached.
-        const QString wanted = id.toLower();
-        const auto same = [&wanted](const std::optional<QString> &known) {
-            return known && !known->isEmpty() && known->trimmed().toLower() == wanted;
-        };
-        const std::optional<QString> knownEmail = co_await vault.getUserEmail();
-        const std::optional<QString> knownUsername = co_await vault.getUserUsername();
-        if (same(knownEmail) || same(knownUsername))
-            co_return SignInOutcome::failure(QStringLiteral("Gagal login offline: kata sandi salah."));
-    } catch (const std::exception &e) {
-        qWarning() << "[AppProvider] Offline check failed:" << e.what();
+        co_return SignInOutcome::signedIn(SignInMode::offline);
     }
+    if (offline == OfflineCheck::wrongPassword)
+        co_return SignInOutcome::failure(QStringLiteral("Gagal login offline: kata sandi salah."));
     if (serverMessage)
         co_return SignInOutcome::failure(*serverMessage);
     co_return SignInOutcome::failure(
-        wasOnline ? QStringLiteral("Email/Username atau kata sandi salah.")
+        wasOnline ? wrongCredentials
                   : QStringLiteral("Gagal login offline: Kredensial belum pernah terverifikasi di komputer ini."));
 }
 

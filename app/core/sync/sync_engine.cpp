@@ -112,7 +112,11 @@ QString SyncEngine::placeholderSchoolName()
     return SchoolModel::defaultName();
 }
 
-QCoro::Task<SyncResult> SyncEngine::runFullSync()
+namespace {
+
+// What the steps of a run added up to. Every step ends in one StepResult: its
+// count, or its failure and whether that failure ends the run.
+struct RunTally
 {
     int pulled = 0;
     int pushed = 0;
@@ -120,81 +124,98 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
     // Set when the server cannot be reached or refuses the token: the rest
     // of the run would fail the same way, one time-out after another.
     std::optional<SyncResult> runEnd;
-    const auto note = [&](const SyncResult &result) {
-        if (!result.success() && !firstFailure)
-            firstFailure = result;
-    };
-    // Every step ends in one StepResult: its count, or its failure and
-    // whether that failure ends the run.
-    const auto take = [&](const StepResult &step, int &total) {
+
+    bool ended() const { return runEnd.has_value(); }
+
+    void take(const SyncEngine::StepResult &step, int &total)
+    {
         total += step.count;
         if (step.endsRun && step.failure)
             runEnd = step.failure;
-        else if (step.failure)
-            note(*step.failure);
-    };
-
-    try {
-        const StepResult letterPush = co_await pushLettersStep();
-        take(letterPush, pushed);
-
-        if (!runEnd) {
-            const StepResult students = co_await pushStudentsStep();
-            take(students, pushed);
-        }
-
-        std::shared_ptr<RegisterFetch> registers;
-        if (!runEnd) {
-            // The registers the server holds after the pushes are fetched
-            // while the letters are written, once the server has answered.
-            std::function<void()> answered = [&registers, this] { registers = startRegistersOfRun(); };
-            const StepResult letters = co_await pullLettersStep(std::move(answered));
-            take(letters, pulled);
-        }
-        if (!runEnd && !registers)
-            registers = startRegistersOfRun();
-
-        if (registers && !runEnd) {
-            const QList<StepResult> outcomes = co_await pullRegistersOfRun(registers);
-            for (const StepResult &outcome : outcomes)
-                take(outcome, pulled);
-        } else if (registers) {
-            co_await dropRegistersOfRun(registers);
-        }
-        // The settings pull writes the profile; it counts as no record.
-        if (!runEnd) {
-            StepResult settings = co_await pullSchoolSettingsOutcome();
-            settings.count = 0;
-            take(settings, pulled);
-        }
-    } catch (...) {
-        runEnd = SyncResult::failure(api_http::describeFailure(std::current_exception()).text);
+        else if (step.failure && !step.failure->success() && !firstFailure)
+            firstFailure = step.failure;
     }
+    void pull(const SyncEngine::StepResult &step) { take(step, pulled); }
+    void push(const SyncEngine::StepResult &step) { take(step, pushed); }
 
-    // The pages and rows of the pulls are gone by now; give their heap back,
-    // with the page cache the big writes filled.
+    // The run's answer: the step that ended it, else the first that failed,
+    // else the counts.
+    SyncResult result() const
+    {
+        const QString prefix = QStringLiteral("Gagal sinkronisasi: ");
+        if (runEnd) {
+            qWarning().noquote() << "[SyncEngine] run ended:" << runEnd->message();
+            return failureOf(prefix + runEnd->message(), runEnd->needsRelogin()).withPulled(pulled).withPushed(pushed);
+        }
+        if (firstFailure) {
+            qWarning().noquote() << "[SyncEngine] run finished with a failed step:" << firstFailure->message();
+            const QString message = prefix + firstFailure->message();
+            const SyncResult failed = firstFailure->needsRelogin() ? SyncResult::reloginNeeded(message)
+                                                                   : SyncResult::failure(message);
+            return failed.withPulled(pulled).withPushed(pushed);
+        }
+        return SyncResult::ok(QStringLiteral("Sinkronisasi berhasil: %1 data ditarik, %2 dikirim.").arg(pulled).arg(pushed))
+            .withPulled(pulled)
+            .withPushed(pushed);
+    }
+};
+
+// The pages and rows of the pulls are gone by now; give their heap back,
+// with the page cache the big writes filled.
+QCoro::Task<> releaseRunMemory()
+{
     try {
         co_await LocalDatabase::releaseMemory();
     } catch (const std::exception &e) {
         qWarning().noquote() << "[SyncEngine] releasing the database caches failed:" << e.what();
     }
     platform::releaseFreedMemory();
+}
 
-    const QString prefix = QStringLiteral("Gagal sinkronisasi: ");
-    if (runEnd) {
-        qWarning().noquote() << "[SyncEngine] run ended:" << runEnd->message();
-        co_return failureOf(prefix + runEnd->message(), runEnd->needsRelogin()).withPulled(pulled).withPushed(pushed);
+} // namespace
+
+QCoro::Task<SyncResult> SyncEngine::runFullSync()
+{
+    RunTally tally;
+    try {
+        const StepResult letterPush = co_await pushLettersStep();
+        tally.push(letterPush);
+
+        if (!tally.ended()) {
+            const StepResult students = co_await pushStudentsStep();
+            tally.push(students);
+        }
+
+        std::shared_ptr<RegisterFetch> registers;
+        if (!tally.ended()) {
+            // The registers the server holds after the pushes are fetched
+            // while the letters are written, once the server has answered.
+            std::function<void()> answered = [&registers, this] { registers = startRegistersOfRun(); };
+            const StepResult letters = co_await pullLettersStep(std::move(answered));
+            tally.pull(letters);
+        }
+        if (!tally.ended() && !registers)
+            registers = startRegistersOfRun();
+
+        if (registers && !tally.ended()) {
+            const QList<StepResult> outcomes = co_await pullRegistersOfRun(registers);
+            for (const StepResult &outcome : outcomes)
+                tally.pull(outcome);
+        } else if (registers) {
+            co_await dropRegistersOfRun(registers);
+        }
+        // The settings pull writes the profile; it counts as no record.
+        if (!tally.ended()) {
+            StepResult settings = co_await pullSchoolSettingsOutcome();
+            settings.count = 0;
+            tally.pull(settings);
+        }
+    } catch (...) {
+        tally.runEnd = SyncResult::failure(api_http::describeFailure(std::current_exception()).text);
     }
-    if (firstFailure) {
-        qWarning().noquote() << "[SyncEngine] run finished with a failed step:" << firstFailure->message();
-        const QString message = prefix + firstFailure->message();
-        const SyncResult failed = firstFailure->needsRelogin() ? SyncResult::reloginNeeded(message)
-                                                               : SyncResult::failure(message);
-        co_return failed.withPulled(pulled).withPushed(pushed);
-    }
-    co_return SyncResult::ok(QStringLiteral("Sinkronisasi berhasil: %1 data ditarik, %2 dikirim.").arg(pulled).arg(pushed))
-        .withPulled(pulled)
-        .withPushed(pushed);
+
+    co_await releaseRunMemory();
+    co_return tally.result();
 }
 
 namespace {
