@@ -39,47 +39,6 @@ void logFailure(const char *what, const std::exception_ptr &error)
 
 } // namespace
 
-// ---- GradeLevel, MasterSubject ----
-
-GradeLevel GradeLevel::fromJson(const QJsonObject &json)
-{
-    GradeLevel level;
-    level.id = read::lenientInt(json.value(QLatin1String("id")));
-    level.name = read::textOr(json.value(QLatin1String("grade_name")), QString());
-    level.order = read::lenientInt(json.value(QLatin1String("grade_order")));
-    return level;
-}
-
-QString GradeLevel::filterLabel() const
-{
-    if (!name.isEmpty())
-        return name;
-    return QStringLiteral("Kelas ") + decimal(order);
-}
-
-QString GradeLevel::filterValue() const
-{
-    if (id)
-        return QString::number(*id);
-    if (order)
-        return QString::number(*order);
-    return filterLabel();
-}
-
-std::optional<MasterSubject> MasterSubject::fromJson(const QJsonObject &json)
-{
-    const std::optional<qint64> id = read::lenientInt(json.value(QLatin1String("id")));
-    if (!id)
-        return std::nullopt;
-    MasterSubject subject;
-    subject.id = *id;
-    subject.code = read::textOr(json.value(QLatin1String("subject_code")), QString());
-    subject.name = read::textOr(json.value(QLatin1String("subject_name")), QString());
-    subject.categoryName = read::textOr(json.value(QLatin1String("category_name")), QString());
-    subject.isAdopted = read::isTrue(json.value(QLatin1String("is_adopted")));
-    return subject;
-}
-
 // ---- AcademicProvider ----
 
 AcademicProvider::AcademicProvider(QObject *parent) : QObject(parent) {}

@@ -28,33 +28,6 @@
 
 namespace velto {
 
-// One grade level the classes section and the class dialog offer.
-struct GradeLevel
-{
-    std::optional<qint64> id;
-    QString name;                 // `grade_name` as text; "" when absent
-    std::optional<qint64> order;  // `grade_order`
-
-    static GradeLevel fromJson(const QJsonObject &json);
-    // The filter's choice: the name, else "Kelas " and the order.
-    QString filterLabel() const;
-    // The id, else the order, else the label; what filteredClasses compares.
-    QString filterValue() const;
-    bool operator==(const GradeLevel &) const = default;
-};
-
-// One entry of the server's master subject catalogue.
-struct MasterSubject
-{
-    qint64 id = 0;
-    QString code;
-    QString name;
-    QString categoryName;
-    bool isAdopted = false;
-
-    static std::optional<MasterSubject> fromJson(const QJsonObject &json);
-};
-
 class AcademicProvider : public QObject
 {
     Q_OBJECT
@@ -164,12 +137,12 @@ public:
     // subject's local id (the request carries its server id; none: nothing
     // is sent), `teacherId` the employee's server id, `classId` the class's
     // server id, else its local id.
-    QCoro::Task<QList<QJsonObject>> loadSubjectTeacherAssignments(qint64 subjectId);
+    QCoro::Task<QList<SubjectTeacherAssignment>> loadSubjectTeacherAssignments(qint64 subjectId);
     // The list with the outcome of its request: a failure says why the list
     // is empty (a subject the server does not know yet is `invalid`).
     struct Assignments
     {
-        QList<QJsonObject> items;
+        QList<SubjectTeacherAssignment> items;
         Outcome outcome;
     };
     QCoro::Task<Assignments> subjectTeacherAssignments(qint64 subjectId);

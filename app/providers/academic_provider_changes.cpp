@@ -442,7 +442,7 @@ QCoro::Task<Outcome> AcademicProvider::adopt(QJsonObject body, int asked)
                                      : QStringLiteral("%1 mata pelajaran berhasil diadopsi.").arg(asked));
 }
 
-QCoro::Task<QList<QJsonObject>> AcademicProvider::loadSubjectTeacherAssignments(qint64 subjectId)
+QCoro::Task<QList<SubjectTeacherAssignment>> AcademicProvider::loadSubjectTeacherAssignments(qint64 subjectId)
 {
     const Assignments loaded = co_await subjectTeacherAssignments(subjectId);
     co_return loaded.items;
@@ -480,7 +480,7 @@ QCoro::Task<AcademicProvider::Assignments> AcademicProvider::subjectTeacherAssig
     }
     for (const QJsonValue &item : data.toArray()) {
         if (item.isObject())
-            result.items.append(item.toObject());
+            result.items.append(SubjectTeacherAssignment::fromJson(item.toObject()));
     }
     result.outcome = Outcome::ok();
     co_return result;
