@@ -382,27 +382,12 @@ QCoro::Task<> AcademicProvider::fetchMasterSubjects()
     QPointer<AcademicProvider> self(this);
     m_isLoadingMasterSubjects = true;
     Q_EMIT changed();
-    try {
-        const QString path = QStringLiteral("/subjects/master");
-        const api_http::Answer answer = co_await api_http::get(path);
-        if (!self)
-            co_return;
-        const QJsonValue data = answer.body.toObject().value(QLatin1String("data"));
-        if (answer.status == 200 && answer.body.isObject() && data.isArray()) {
-            QList<MasterSubject> taken;
-            for (const QJsonValue &item : data.toArray()) {
-                if (!item.isObject())
-                    continue;
-                if (const std::optional<MasterSubject> subject = MasterSubject::fromJson(item.toObject()))
-                    taken.append(*subject);
-            }
-            m_masterSubjects = taken;
-        }
-    } catch (...) {
-        logFailure("master catalogue", std::current_exception());
-    }
+    // A failure keeps the last list.
+    const std::optional<QList<MasterSubject>> taken = co_await academic_remote::masterSubjects();
     if (!self)
         co_return;
+    if (taken)
+        m_masterSubjects = *taken;
     m_isLoadingMasterSubjects = false;
     Q_EMIT changed();
 }

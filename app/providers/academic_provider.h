@@ -15,6 +15,7 @@
 #include "core/database/database.h"
 #include "core/support/outcome.h"
 #include "models/academic_model.h"
+#include "providers/academic_remote.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -140,11 +141,7 @@ public:
     QCoro::Task<QList<SubjectTeacherAssignment>> loadSubjectTeacherAssignments(qint64 subjectId);
     // The list with the outcome of its request: a failure says why the list
     // is empty (a subject the server does not know yet is `invalid`).
-    struct Assignments
-    {
-        QList<SubjectTeacherAssignment> items;
-        Outcome outcome;
-    };
+    using Assignments = academic_remote::Assignments;
     QCoro::Task<Assignments> subjectTeacherAssignments(qint64 subjectId);
     QCoro::Task<bool> assignSubjectTeacher(std::optional<qint64> classId, qint64 subjectId, qint64 teacherId);
     QCoro::Task<bool> deleteSubjectTeacherAssignment(qint64 assignmentId);
@@ -229,14 +226,9 @@ private:
     // Adopts master subjects on the server, then reloads both lists.
     QCoro::Task<Outcome> adopt(QJsonObject body, int asked);
     // Each sends the record and answers the outcome and, for a create, the id the server gave.
-    struct Pushed
-    {
-        Outcome outcome;
-        std::optional<qint64> serverId;
-    };
-    QCoro::Task<Pushed> _tryPushSubject(SubjectModel subject);
-    QCoro::Task<Pushed> _tryPushYear(AcademicYearModel year);
-    QCoro::Task<Pushed> _tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period);
+    QCoro::Task<academic_remote::Taken> _tryPushSubject(SubjectModel subject);
+    QCoro::Task<academic_remote::Taken> _tryPushYear(AcademicYearModel year);
+    QCoro::Task<academic_remote::Taken> _tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period);
     // The names a class row lacks (grade, year, homeroom teacher), from the holder's lists.
     void fillClassNames(QList<ClassModel> &classes, const QHash<qint64, QString> &teacherNames) const;
 
