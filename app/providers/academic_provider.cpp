@@ -41,7 +41,10 @@ void logFailure(const char *what, const std::exception_ptr &error)
 
 // ---- AcademicProvider ----
 
-AcademicProvider::AcademicProvider(QObject *parent) : QObject(parent) {}
+AcademicProvider::AcademicProvider(QObject *parent) : QObject(parent), m_promotion(*this)
+{
+    connect(&m_promotion, &PromotionWorklist::changed, this, &AcademicProvider::changed);
+}
 
 AcademicProvider::~AcademicProvider() = default;
 
@@ -419,6 +422,41 @@ void AcademicProvider::fillClassNames(QList<ClassModel> &list, const QHash<qint6
                 c.homeroomTeacherName = name;
         }
     }
+}
+
+// ---- promotion worklist ----
+
+QCoro::Task<> AcademicProvider::loadPromotionContext(std::optional<qint64> sourceYearId,
+                                                     std::optional<qint64> targetYearId)
+{
+    return m_promotion.loadContext(sourceYearId, targetYearId);
+}
+
+QCoro::Task<> AcademicProvider::fetchStudentsInSourceClass(qint64 classId, std::optional<qint64> defaultTargetClassId)
+{
+    return m_promotion.fetchStudents(classId, defaultTargetClassId);
+}
+
+void AcademicProvider::updateStudentAction(qint64 studentId, const QString &action,
+                                           std::optional<qint64> targetClassId)
+{
+    m_promotion.updateAction(studentId, action, targetClassId);
+}
+
+void AcademicProvider::setAllPromotionAction(const QString &action, std::optional<qint64> defaultTargetClassId)
+{
+    m_promotion.setAllActions(action, defaultTargetClassId);
+}
+
+QCoro::Task<bool> AcademicProvider::executePromotion(qint64 sourceClassId, qint64 targetYearId)
+{
+    const Outcome outcome = co_await m_promotion.execute(sourceClassId, targetYearId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::executePromotionOutcome(qint64 sourceClassId, qint64 targetYearId)
+{
+    return m_promotion.execute(sourceClassId, targetYearId);
 }
 
 // ---- lookups ----

@@ -16,6 +16,7 @@
 #include "core/support/outcome.h"
 #include "models/academic_model.h"
 #include "providers/academic_remote.h"
+#include "providers/promotion_worklist.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -190,24 +191,17 @@ public:
     QCoro::Task<Outcome> savePeriodOutcome(qint64 yearId, AcademicYearPeriodModel period);
     QCoro::Task<Outcome> togglePeriodStatusOutcome(qint64 yearId, qint64 periodLocalId);
 
-    // --- promotion worklist (its operations live in academic_provider_promotion.cpp)
-    const QList<PromotionStudentItem> &promotionStudents() const { return m_promotionStudents; }
-    const QList<ClassModel> &sourceClasses() const { return m_sourceClasses; }
-    const QList<ClassModel> &targetClasses() const { return m_targetClasses; }
-    bool isPromotionLoading() const { return m_isPromotionLoading; }
-    // The class lists of the source and target years: the server's, else
-    // the local classes of each year (all classes when a year has none).
+    // --- promotion worklist (PromotionWorklist) ----------------------------
+    const QList<PromotionStudentItem> &promotionStudents() const { return m_promotion.students(); }
+    const QList<ClassModel> &sourceClasses() const { return m_promotion.sourceClasses(); }
+    const QList<ClassModel> &targetClasses() const { return m_promotion.targetClasses(); }
+    bool isPromotionLoading() const { return m_promotion.isLoading(); }
     QCoro::Task<> loadPromotionContext(std::optional<qint64> sourceYearId = std::nullopt,
                                        std::optional<qint64> targetYearId = std::nullopt);
-    // The students of a class as the worklist, every one promoted to the
-    // default target; the local register when the server cannot give them.
     QCoro::Task<> fetchStudentsInSourceClass(qint64 classId, std::optional<qint64> defaultTargetClassId);
-    // No target keeps the item's target; an unknown student changes nothing.
     void updateStudentAction(qint64 studentId, const QString &action, std::optional<qint64> targetClassId);
     void setAllPromotionAction(const QString &action, std::optional<qint64> defaultTargetClassId = std::nullopt);
-    // The whole worklist in one request. A refusal is a no and changes
-    // nothing; out of reach, the decisions wait on the local rows as
-    // pending changes for the next push.
+    // A refusal is a no and changes nothing.
     QCoro::Task<bool> executePromotion(qint64 sourceClassId, qint64 targetYearId);
     QCoro::Task<Outcome> executePromotionOutcome(qint64 sourceClassId, qint64 targetYearId);
 
@@ -253,14 +247,7 @@ private:
     QString m_classViewMode = QStringLiteral("grid");
     QString m_subjectCategoryFilter;
     QString m_subjectSearchQuery;
-    QList<PromotionStudentItem> m_promotionStudents;
-    QList<ClassModel> m_sourceClasses;
-    QList<ClassModel> m_targetClasses;
-    bool m_isPromotionLoading = false;
-    // Promotion loads running, and the newest context load and member fetch.
-    int m_promotionBusy = 0;
-    quint64 m_promotionContextGeneration = 0;
-    quint64 m_promotionFetchGeneration = 0;
+    PromotionWorklist m_promotion;
     bool m_isLoading = false;
     QString m_activeSection = QStringLiteral("classes");
 
