@@ -48,15 +48,15 @@ AcademicProvider::AcademicProvider(QObject *parent) : QObject(parent), m_promoti
 
 AcademicProvider::~AcademicProvider() = default;
 
-void AcademicProvider::setActiveSection(QString section)
+void AcademicProvider::setActiveSection(std::optional<AcademicSection> section)
 {
-    m_activeSection = std::move(section);
+    m_activeSection = section;
     Q_EMIT changed();
 }
 
-void AcademicProvider::setClassViewMode(QString mode)
+void AcademicProvider::setClassViewMode(ClassViewMode mode)
 {
-    m_classViewMode = std::move(mode);
+    m_classViewMode = mode;
     Q_EMIT changed();
 }
 

@@ -30,6 +30,11 @@
 
 namespace velto {
 
+// The sections of the academic tab.
+enum class AcademicSection { Classes, Schedules, Subjects, Promotion };
+// How the classes section lists its classes: as cards or as a table.
+enum class ClassViewMode { Grid, Table };
+
 class AcademicProvider : public QObject
 {
     Q_OBJECT
@@ -61,14 +66,15 @@ public:
     const QString &classYearFilter() const { return m_classYearFilter; }
     const QString &classGradeFilter() const { return m_classGradeFilter; }
     const QString &classSearchQuery() const { return m_classSearchQuery; }
-    const QString &classViewMode() const { return m_classViewMode; }
+    ClassViewMode classViewMode() const { return m_classViewMode; }
     const QString &subjectCategoryFilter() const { return m_subjectCategoryFilter; }
     const QString &subjectSearchQuery() const { return m_subjectSearchQuery; }
-    const QString &activeSection() const { return m_activeSection; }
+    // None: no section of the tab; it shows the classes with no section chosen.
+    std::optional<AcademicSection> activeSection() const { return m_activeSection; }
 
     // Each stores its argument as given and notifies.
-    void setActiveSection(QString section);
-    void setClassViewMode(QString mode);
+    void setActiveSection(std::optional<AcademicSection> section);
+    void setClassViewMode(ClassViewMode mode);
     void setClassYearFilter(QString filter);
     void setClassGradeFilter(QString filter);
     void setClassSearchQuery(QString query);
@@ -244,12 +250,12 @@ private:
     QString m_classYearFilter = QStringLiteral("all");
     QString m_classGradeFilter;
     QString m_classSearchQuery;
-    QString m_classViewMode = QStringLiteral("grid");
+    ClassViewMode m_classViewMode = ClassViewMode::Grid;
     QString m_subjectCategoryFilter;
     QString m_subjectSearchQuery;
     PromotionWorklist m_promotion;
     bool m_isLoading = false;
-    QString m_activeSection = QStringLiteral("classes");
+    std::optional<AcademicSection> m_activeSection = AcademicSection::Classes;
 
     // Reloads asked for and reloads whose reading began; one runs at a time.
     quint64 m_reloadsAsked = 0;
