@@ -657,6 +657,76 @@ bool ScheduleModel::operator==(const ScheduleModel &o) const
     return sameIdentity(*this, o);
 }
 
+// ---- GradeLevel, MasterSubject, SubjectTeacherAssignment ----
+
+GradeLevel GradeLevel::fromJson(const QJsonObject &json)
+{
+    GradeLevel level;
+    level.id = lenientInt(json.value(QLatin1String("id")));
+    level.name = textOr(json.value(QLatin1String("grade_name")), QString());
+    level.order = lenientInt(json.value(QLatin1String("grade_order")));
+    return level;
+}
+
+QString GradeLevel::filterLabel() const
+{
+    if (!name.isEmpty())
+        return name;
+    return QStringLiteral("Kelas ") + (order ? QString::number(*order) : QString());
+}
+
+QString GradeLevel::filterValue() const
+{
+    if (id)
+        return QString::number(*id);
+    if (order)
+        return QString::number(*order);
+    return filterLabel();
+}
+
+std::optional<MasterSubject> MasterSubject::fromJson(const QJsonObject &json)
+{
+    const std::optional<qint64> id = lenientInt(json.value(QLatin1String("id")));
+    if (!id)
+        return std::nullopt;
+    MasterSubject subject;
+    subject.id = *id;
+    subject.code = textOr(json.value(QLatin1String("subject_code")), QString());
+    subject.name = textOr(json.value(QLatin1String("subject_name")), QString());
+    subject.categoryName = textOr(json.value(QLatin1String("category_name")), QString());
+    subject.isAdopted = isTrue(json.value(QLatin1String("is_adopted")));
+    return subject;
+}
+
+namespace {
+
+QString trimmedText(const QJsonObject &object, const char *key)
+{
+    return textOr(object.value(QLatin1String(key)), QString()).trimmed();
+}
+
+} // namespace
+
+SubjectTeacherAssignment SubjectTeacherAssignment::fromJson(const QJsonObject &json)
+{
+    SubjectTeacherAssignment a;
+    a.id = lenientInt(json.value(QLatin1String("id")));
+    a.teacherId = lenientInt(json.value(QLatin1String("teacher_id")));
+    const QJsonObject teacher = json.value(QLatin1String("teacher")).toObject();
+    a.teacherName = trimmedText(teacher, "full_name");
+    if (a.teacherName.isEmpty())
+        a.teacherName = trimmedText(teacher, "name");
+    if (a.teacherName.isEmpty())
+        a.teacherName = trimmedText(json, "teacher_name");
+    a.teacherNip = trimmedText(teacher, "nip");
+    const QJsonObject schoolClass = json.value(QLatin1String("school_class")).toObject();
+    a.classId = lenientInt(json.value(QLatin1String("class_id")));
+    if (!a.classId)
+        a.classId = lenientInt(schoolClass.value(QLatin1String("id")));
+    a.className = trimmedText(schoolClass, "class_name");
+    return a;
+}
+
 // ---- PromotionStudentItem ----
 
 bool PromotionStudentItem::isMale() const

@@ -219,6 +219,50 @@ struct ScheduleModel
     bool operator==(const ScheduleModel &other) const;
 };
 
+// One grade level the classes section and the class dialog offer.
+struct GradeLevel
+{
+    std::optional<qint64> id;
+    QString name;                 // `grade_name` as text; "" when absent
+    std::optional<qint64> order;  // `grade_order`
+
+    static GradeLevel fromJson(const QJsonObject &json);
+    // The filter's choice: the name, else "Kelas " and the order.
+    QString filterLabel() const;
+    // The id, else the order, else the label; what filteredClasses compares.
+    QString filterValue() const;
+    bool operator==(const GradeLevel &) const = default;
+};
+
+// One entry of the server's master subject catalogue.
+struct MasterSubject
+{
+    qint64 id = 0;
+    QString code;
+    QString name;
+    QString categoryName;
+    bool isAdopted = false;
+
+    static std::optional<MasterSubject> fromJson(const QJsonObject &json);
+};
+
+// One subject-teacher assignment as the server lists it; kept nowhere here.
+struct SubjectTeacherAssignment
+{
+    std::optional<qint64> id;
+    std::optional<qint64> teacherId;
+    // The teacher's `full_name`, else `name`, else the item's `teacher_name`;
+    // texts trimmed, "" when absent.
+    QString teacherName;
+    QString teacherNip;
+    // `class_id`, else the id of `school_class`; none: the teacher of the
+    // subject in every class.
+    std::optional<qint64> classId;
+    QString className;
+
+    static SubjectTeacherAssignment fromJson(const QJsonObject &json);
+};
+
 // One student of the promotion worklist; `action` and `targetClassId` are
 // assigned in place by the academic state holder.
 struct PromotionStudentItem

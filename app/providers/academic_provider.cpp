@@ -39,62 +39,24 @@ void logFailure(const char *what, const std::exception_ptr &error)
 
 } // namespace
 
-// ---- GradeLevel, MasterSubject ----
-
-GradeLevel GradeLevel::fromJson(const QJsonObject &json)
-{
-    GradeLevel level;
-    level.id = read::lenientInt(json.value(QLatin1String("id")));
-    level.name = read::textOr(json.value(QLatin1String("grade_name")), QString());
-    level.order = read::lenientInt(json.value(QLatin1String("grade_order")));
-    return level;
-}
-
-QString GradeLevel::filterLabel() const
-{
-    if (!name.isEmpty())
-        return name;
-    return QStringLiteral("Kelas ") + decimal(order);
-}
-
-QString GradeLevel::filterValue() const
-{
-    if (id)
-        return QString::number(*id);
-    if (order)
-        return QString::number(*order);
-    return filterLabel();
-}
-
-std::optional<MasterSubject> MasterSubject::fromJson(const QJsonObject &json)
-{
-    const std::optional<qint64> id = read::lenientInt(json.value(QLatin1String("id")));
-    if (!id)
-        return std::nullopt;
-    MasterSubject subject;
-    subject.id = *id;
-    subject.code = read::textOr(json.value(QLatin1String("subject_code")), QString());
-    subject.name = read::textOr(json.value(QLatin1String("subject_name")), QString());
-    subject.categoryName = read::textOr(json.value(QLatin1String("category_name")), QString());
-    subject.isAdopted = read::isTrue(json.value(QLatin1String("is_adopted")));
-    return subject;
-}
-
 // ---- AcademicProvider ----
 
-AcademicProvider::AcademicProvider(QObject *parent) : QObject(parent) {}
+AcademicProvider::AcademicProvider(QObject *parent) : QObject(parent), m_promotion(*this)
+{
+    connect(&m_promotion, &PromotionWorklist::changed, this, &AcademicProvider::changed);
+}
 
 AcademicProvider::~AcademicProvider() = default;
 
-void AcademicProvider::setActiveSection(QString section)
+void AcademicProvider::setActiveSection(std::optional<AcademicSection> section)
 {
-    m_activeSection = std::move(section);
+    m_activeSection = section;
     Q_EMIT changed();
 }
 
-void AcademicProvider::setClassViewMode(QString mode)
+void AcademicProvider::setClassViewMode(ClassViewMode mode)
 {
-    m_classViewMode = std::move(mode);
+    m_classViewMode = mode;
     Q_EMIT changed();
 }
 
@@ -423,27 +385,12 @@ QCoro::Task<> AcademicProvider::fetchMasterSubjects()
     QPointer<AcademicProvider> self(this);
     m_isLoadingMasterSubjects = true;
     Q_EMIT changed();
-    try {
-        const QString path = QStringLiteral("/subjects/master");
-        const api_http::Answer answer = co_await api_http::get(path);
-        if (!self)
-            co_return;
-        const QJsonValue data = answer.body.toObject().value(QLatin1String("data"));
-        if (answer.status == 200 && answer.body.isObject() && data.isArray()) {
-            QList<MasterSubject> taken;
-            for (const QJsonValue &item : data.toArray()) {
-                if (!item.isObject())
-                    continue;
-                if (const std::optional<MasterSubject> subject = MasterSubject::fromJson(item.toObject()))
-                    taken.append(*subject);
-            }
-            m_masterSubjects = taken;
-        }
-    } catch (...) {
-        logFailure("master catalogue", std::current_exception());
-    }
+    // A failure keeps the last list.
+    const std::optional<QList<MasterSubject>> taken = co_await academic_remote::masterSubjects();
     if (!self)
         co_return;
+    if (taken)
+        m_masterSubjects = *taken;
     m_isLoadingMasterSubjects = false;
     Q_EMIT changed();
 }
@@ -475,6 +422,41 @@ void AcademicProvider::fillClassNames(QList<ClassModel> &list, const QHash<qint6
                 c.homeroomTeacherName = name;
         }
     }
+}
+
+// ---- promotion worklist ----
+
+QCoro::Task<> AcademicProvider::loadPromotionContext(std::optional<qint64> sourceYearId,
+                                                     std::optional<qint64> targetYearId)
+{
+    return m_promotion.loadContext(sourceYearId, targetYearId);
+}
+
+QCoro::Task<> AcademicProvider::fetchStudentsInSourceClass(qint64 classId, std::optional<qint64> defaultTargetClassId)
+{
+    return m_promotion.fetchStudents(classId, defaultTargetClassId);
+}
+
+void AcademicProvider::updateStudentAction(qint64 studentId, const QString &action,
+                                           std::optional<qint64> targetClassId)
+{
+    m_promotion.updateAction(studentId, action, targetClassId);
+}
+
+void AcademicProvider::setAllPromotionAction(const QString &action, std::optional<qint64> defaultTargetClassId)
+{
+    m_promotion.setAllActions(action, defaultTargetClassId);
+}
+
+QCoro::Task<bool> AcademicProvider::executePromotion(qint64 sourceClassId, qint64 targetYearId)
+{
+    const Outcome outcome = co_await m_promotion.execute(sourceClassId, targetYearId);
+    co_return outcome.success;
+}
+
+QCoro::Task<Outcome> AcademicProvider::executePromotionOutcome(qint64 sourceClassId, qint64 targetYearId)
+{
+    return m_promotion.execute(sourceClassId, targetYearId);
 }
 
 // ---- lookups ----

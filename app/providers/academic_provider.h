@@ -15,6 +15,8 @@
 #include "core/database/database.h"
 #include "core/support/outcome.h"
 #include "models/academic_model.h"
+#include "providers/academic_remote.h"
+#include "providers/promotion_worklist.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -28,32 +30,10 @@
 
 namespace velto {
 
-// One grade level the classes section and the class dialog offer.
-struct GradeLevel
-{
-    std::optional<qint64> id;
-    QString name;                 // `grade_name` as text; "" when absent
-    std::optional<qint64> order;  // `grade_order`
-
-    static GradeLevel fromJson(const QJsonObject &json);
-    // The filter's choice: the name, else "Kelas " and the order.
-    QString filterLabel() const;
-    // The id, else the order, else the label; what filteredClasses compares.
-    QString filterValue() const;
-    bool operator==(const GradeLevel &) const = default;
-};
-
-// One entry of the server's master subject catalogue.
-struct MasterSubject
-{
-    qint64 id = 0;
-    QString code;
-    QString name;
-    QString categoryName;
-    bool isAdopted = false;
-
-    static std::optional<MasterSubject> fromJson(const QJsonObject &json);
-};
+// The sections of the academic tab.
+enum class AcademicSection { Classes, Schedules, Subjects, Promotion };
+// How the classes section lists its classes: as cards or as a table.
+enum class ClassViewMode { Grid, Table };
 
 class AcademicProvider : public QObject
 {
@@ -85,14 +65,15 @@ public:
     const QString &classYearFilter() const { return m_classYearFilter; }
     const QString &classGradeFilter() const { return m_classGradeFilter; }
     const QString &classSearchQuery() const { return m_classSearchQuery; }
-    const QString &classViewMode() const { return m_classViewMode; }
+    ClassViewMode classViewMode() const { return m_classViewMode; }
     const QString &subjectCategoryFilter() const { return m_subjectCategoryFilter; }
     const QString &subjectSearchQuery() const { return m_subjectSearchQuery; }
-    const QString &activeSection() const { return m_activeSection; }
+    // None: no section of the tab; it shows the classes with no section chosen.
+    std::optional<AcademicSection> activeSection() const { return m_activeSection; }
 
     // Each stores its argument as given and notifies.
-    void setActiveSection(QString section);
-    void setClassViewMode(QString mode);
+    void setActiveSection(std::optional<AcademicSection> section);
+    void setClassViewMode(ClassViewMode mode);
     void setClassYearFilter(QString filter);
     void setClassGradeFilter(QString filter);
     void setClassSearchQuery(QString query);
@@ -163,14 +144,10 @@ public:
     // subject's local id (the request carries its server id; none: nothing
     // is sent), `teacherId` the employee's server id, `classId` the class's
     // server id, else its local id.
-    QCoro::Task<QList<QJsonObject>> loadSubjectTeacherAssignments(qint64 subjectId);
+    QCoro::Task<QList<SubjectTeacherAssignment>> loadSubjectTeacherAssignments(qint64 subjectId);
     // The list with the outcome of its request: a failure says why the list
     // is empty (a subject the server does not know yet is `invalid`).
-    struct Assignments
-    {
-        QList<QJsonObject> items;
-        Outcome outcome;
-    };
+    using Assignments = academic_remote::Assignments;
     QCoro::Task<Assignments> subjectTeacherAssignments(qint64 subjectId);
     QCoro::Task<bool> assignSubjectTeacher(std::optional<qint64> classId, qint64 subjectId, qint64 teacherId);
     QCoro::Task<bool> deleteSubjectTeacherAssignment(qint64 assignmentId);
@@ -219,24 +196,17 @@ public:
     QCoro::Task<Outcome> savePeriodOutcome(qint64 yearId, AcademicYearPeriodModel period);
     QCoro::Task<Outcome> togglePeriodStatusOutcome(qint64 yearId, qint64 periodLocalId);
 
-    // --- promotion worklist (its operations live in academic_provider_promotion.cpp)
-    const QList<PromotionStudentItem> &promotionStudents() const { return m_promotionStudents; }
-    const QList<ClassModel> &sourceClasses() const { return m_sourceClasses; }
-    const QList<ClassModel> &targetClasses() const { return m_targetClasses; }
-    bool isPromotionLoading() const { return m_isPromotionLoading; }
-    // The class lists of the source and target years: the server's, else
-    // the local classes of each year (all classes when a year has none).
+    // --- promotion worklist (PromotionWorklist) ----------------------------
+    const QList<PromotionStudentItem> &promotionStudents() const { return m_promotion.students(); }
+    const QList<ClassModel> &sourceClasses() const { return m_promotion.sourceClasses(); }
+    const QList<ClassModel> &targetClasses() const { return m_promotion.targetClasses(); }
+    bool isPromotionLoading() const { return m_promotion.isLoading(); }
     QCoro::Task<> loadPromotionContext(std::optional<qint64> sourceYearId = std::nullopt,
                                        std::optional<qint64> targetYearId = std::nullopt);
-    // The students of a class as the worklist, every one promoted to the
-    // default target; the local register when the server cannot give them.
     QCoro::Task<> fetchStudentsInSourceClass(qint64 classId, std::optional<qint64> defaultTargetClassId);
-    // No target keeps the item's target; an unknown student changes nothing.
     void updateStudentAction(qint64 studentId, const QString &action, std::optional<qint64> targetClassId);
     void setAllPromotionAction(const QString &action, std::optional<qint64> defaultTargetClassId = std::nullopt);
-    // The whole worklist in one request. A refusal is a no and changes
-    // nothing; out of reach, the decisions wait on the local rows as
-    // pending changes for the next push.
+    // A refusal is a no and changes nothing.
     QCoro::Task<bool> executePromotion(qint64 sourceClassId, qint64 targetYearId);
     QCoro::Task<Outcome> executePromotionOutcome(qint64 sourceClassId, qint64 targetYearId);
 
@@ -255,14 +225,9 @@ private:
     // Adopts master subjects on the server, then reloads both lists.
     QCoro::Task<Outcome> adopt(QJsonObject body, int asked);
     // Each sends the record and answers the outcome and, for a create, the id the server gave.
-    struct Pushed
-    {
-        Outcome outcome;
-        std::optional<qint64> serverId;
-    };
-    QCoro::Task<Pushed> _tryPushSubject(SubjectModel subject);
-    QCoro::Task<Pushed> _tryPushYear(AcademicYearModel year);
-    QCoro::Task<Pushed> _tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period);
+    QCoro::Task<academic_remote::Taken> _tryPushSubject(SubjectModel subject);
+    QCoro::Task<academic_remote::Taken> _tryPushYear(AcademicYearModel year);
+    QCoro::Task<academic_remote::Taken> _tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period);
     // The names a class row lacks (grade, year, homeroom teacher), from the holder's lists.
     void fillClassNames(QList<ClassModel> &classes, const QHash<qint64, QString> &teacherNames) const;
 
@@ -284,19 +249,12 @@ private:
     QString m_classYearFilter = QStringLiteral("all");
     QString m_classGradeFilter;
     QString m_classSearchQuery;
-    QString m_classViewMode = QStringLiteral("grid");
+    ClassViewMode m_classViewMode = ClassViewMode::Grid;
     QString m_subjectCategoryFilter;
     QString m_subjectSearchQuery;
-    QList<PromotionStudentItem> m_promotionStudents;
-    QList<ClassModel> m_sourceClasses;
-    QList<ClassModel> m_targetClasses;
-    bool m_isPromotionLoading = false;
-    // Promotion loads running, and the newest context load and member fetch.
-    int m_promotionBusy = 0;
-    quint64 m_promotionContextGeneration = 0;
-    quint64 m_promotionFetchGeneration = 0;
+    PromotionWorklist m_promotion;
     bool m_isLoading = false;
-    QString m_activeSection = QStringLiteral("classes");
+    std::optional<AcademicSection> m_activeSection = AcademicSection::Classes;
 
     // Reloads asked for and reloads whose reading began; one runs at a time.
     quint64 m_reloadsAsked = 0;

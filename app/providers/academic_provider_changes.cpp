@@ -11,11 +11,10 @@
 
 #include "core/database/local_database.h"
 #include "core/database/tables.h"
-#include "core/network/api_http.h"
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
+#include "providers/academic_remote.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <QPointer>
 
@@ -25,54 +24,6 @@
 namespace velto {
 
 namespace {
-
-enum class Method { Post, Put, Patch, Delete };
-
-// What became of one request: its outcome (an answer that does not do the
-// job is a refusal) and, for a create, the id the server gave.
-struct Sent
-{
-    Outcome outcome;
-    std::optional<qint64> createdId;
-};
-
-QCoro::Task<Sent> send(Method method, QString path, QJsonObject body, bool create = false)
-{
-    std::optional<api_http::Result<api_http::Answer>> result;
-    switch (method) {
-    case Method::Post:
-        result.emplace(co_await api_http::tryPost(path, body));
-        break;
-    case Method::Put:
-        result.emplace(co_await api_http::tryPut(path, body));
-        break;
-    case Method::Patch:
-        result.emplace(co_await api_http::tryPatch(path));
-        break;
-    case Method::Delete:
-        result.emplace(co_await api_http::tryRemove(path));
-        break;
-    }
-    Sent sent;
-    if (!result->ok())
-        sent.outcome = result->outcome();
-    else if (!create && result->value().status == 204)
-        sent.outcome = Outcome::ok(); // "No Content" is how a server says done without a body
-    else if (create)
-        sent.outcome = api_http::acceptedCreate(result->value(), &sent.createdId);
-    else
-        sent.outcome = api_http::acceptedChange(result->value());
-    if (!sent.outcome)
-        qWarning().noquote() << "[AcademicProvider]" << path << "not taken:" << sent.outcome.message;
-    co_return sent;
-}
-
-// A local write that failed after the checks: the clerk's words for it.
-Outcome localFailure(const char *what, const std::exception &e)
-{
-    qWarning().noquote() << "[AcademicProvider]" << what << "failed:" << e.what();
-    return Outcome::failure(QStringLiteral("data tidak dapat disimpan di komputer ini."));
-}
 
 Outcome notFound()
 {
@@ -130,40 +81,6 @@ qint64 storeTaken(Transaction &txn, const QString &table, Row row, std::optional
     if (localOnlyIds)
         row.insert(QStringLiteral("id"), nextLocalOnlyId(txn, table));
     return txn.insert(table, row);
-}
-
-const QJsonObject noBody;
-
-bool isGone(const Outcome &outcome)
-{
-    return outcome.refusedByServer() && outcome.status == 404;
-}
-
-// Deletes rows here.
-QCoro::Task<Outcome> removeRows(QString table, QString where, QVariantList args)
-{
-    try {
-        Database *db = co_await LocalDatabase::database();
-        co_await db->remove(table, where, args);
-        co_return Outcome::ok();
-    } catch (const std::exception &e) {
-        co_return localFailure("deleting", e);
-    }
-}
-
-// A record the server may hold: deleted there first when it has a server id
-// (a refusal keeps it; one the server no longer has may go), then here by
-// "id = ? OR server_id = ?".
-QCoro::Task<Outcome> deleteThereThenHere(std::optional<QString> path, QString table, qint64 id)
-{
-    if (path) {
-        const Sent sent = co_await send(Method::Delete, *path, noBody);
-        if (sent.outcome.refusedByServer() && !isGone(sent.outcome))
-            co_return sent.outcome;
-    }
-    const QString where = QStringLiteral("id = ? OR server_id = ?");
-    const QVariantList args{id, id};
-    co_return co_await removeRows(table, where, args);
 }
 
 // The body of a class request; the year named by its server id only.
@@ -228,14 +145,14 @@ QCoro::Task<Outcome> AcademicProvider::createClassOutcome(std::optional<qint64> 
     const QJsonObject body =
         classBody(name, gradeLevelId, year ? year->serverId : std::nullopt, homeroomTeacherId, capacity, status);
     const QString path = QStringLiteral("/classes");
-    const Sent sent = co_await send(Method::Post, path, body);
+    const Outcome sent = co_await academic_remote::post(path, body);
     if (!self)
         co_return Outcome::failure(QStringLiteral("program ditutup."));
     // Only absence takes the offline road; a refusal writes nothing.
-    if (!sent.outcome && !sent.outcome.outOfReach())
-        co_return sent.outcome;
+    if (!sent && !sent.outOfReach())
+        co_return sent;
     Outcome outcome = Outcome::ok();
-    if (sent.outcome.outOfReach()) {
+    if (sent.outOfReach()) {
         try {
             Database *db = co_await LocalDatabase::database();
             Row row = classRow(name, gradeLevelId, academicYearId, homeroomTeacherId, capacity, status);
@@ -245,7 +162,7 @@ QCoro::Task<Outcome> AcademicProvider::createClassOutcome(std::optional<qint64> 
             };
             co_await db->transaction<void>(std::move(insert));
         } catch (const std::exception &e) {
-            co_return localFailure("storing the class here", e);
+            co_return academic_remote::localFailure("storing the class here", e);
         }
         outcome = Outcome::ok(storedHereOnly());
     }
@@ -279,12 +196,12 @@ QCoro::Task<Outcome> AcademicProvider::updateClassOutcome(std::optional<qint64> 
         const QJsonObject body =
             classBody(name, gradeLevelId, year ? year->serverId : std::nullopt, homeroomTeacherId, capacity, status);
         const QString path = QStringLiteral("/classes/%1").arg(*serverId);
-        const Sent sent = co_await send(Method::Put, path, body);
+        const Outcome sent = co_await academic_remote::put(path, body);
         if (!self)
-            co_return sent.outcome;
-        if (!sent.outcome && !sent.outcome.outOfReach())
-            co_return sent.outcome;
-        stored = sent.outcome.success;
+            co_return sent;
+        if (!sent && !sent.outOfReach())
+            co_return sent;
+        stored = sent.success;
         if (!stored)
             outcome = Outcome::ok(storedHereOnly());
     }
@@ -296,7 +213,7 @@ QCoro::Task<Outcome> AcademicProvider::updateClassOutcome(std::optional<qint64> 
             const QVariantList args{classId, classId};
             co_await db->update(tables::academicClasses, row, where, args);
         } catch (const std::exception &e) {
-            co_return localFailure("changing the class here", e);
+            co_return academic_remote::localFailure("changing the class here", e);
         }
     }
     if (!self)
@@ -318,7 +235,7 @@ QCoro::Task<Outcome> AcademicProvider::deleteClassOutcome(qint64 classId)
     std::optional<QString> path;
     if (entry && entry->serverId)
         path = QStringLiteral("/classes/%1").arg(*entry->serverId);
-    const Outcome deleted = co_await deleteThereThenHere(path, tables::academicClasses, classId);
+    const Outcome deleted = co_await academic_remote::deleteThereThenHere(path, tables::academicClasses, classId);
     if (!self || !deleted)
         co_return deleted;
     co_await loadAllAcademicData();
@@ -336,7 +253,7 @@ QCoro::Task<bool> AcademicProvider::saveSubject(SubjectModel subject)
 QCoro::Task<Outcome> AcademicProvider::saveSubjectOutcome(SubjectModel subject)
 {
     QPointer<AcademicProvider> self(this);
-    const Pushed pushed = co_await _tryPushSubject(subject);
+    const academic_remote::Taken pushed = co_await _tryPushSubject(subject);
     if (!self || !pushed.outcome)
         co_return pushed.outcome;
     try {
@@ -349,7 +266,7 @@ QCoro::Task<Outcome> AcademicProvider::saveSubjectOutcome(SubjectModel subject)
         };
         co_await db->transaction<qint64>(std::move(write));
     } catch (const std::exception &e) {
-        co_return localFailure("storing the subject", e);
+        co_return academic_remote::localFailure("storing the subject", e);
     }
     if (!self)
         co_return pushed.outcome;
@@ -357,25 +274,15 @@ QCoro::Task<Outcome> AcademicProvider::saveSubjectOutcome(SubjectModel subject)
     co_return pushed.outcome;
 }
 
-QCoro::Task<AcademicProvider::Pushed> AcademicProvider::_tryPushSubject(SubjectModel subject)
+QCoro::Task<academic_remote::Taken> AcademicProvider::_tryPushSubject(SubjectModel subject)
 {
     QJsonObject body;
     body.insert(QStringLiteral("name"), subject.name);
     body.insert(QStringLiteral("code"), subject.code);
     body.insert(QStringLiteral("category"), subject.category);
     body.insert(QStringLiteral("order_index"), subject.orderIndex);
-    Pushed pushed;
-    if (subject.serverId) {
-        const QString path = QStringLiteral("/subjects/%1").arg(*subject.serverId);
-        const Sent sent = co_await send(Method::Put, path, body);
-        pushed.outcome = sent.outcome;
-        co_return pushed;
-    }
     const QString path = QStringLiteral("/subjects");
-    const Sent sent = co_await send(Method::Post, path, body, true);
-    pushed.outcome = sent.outcome;
-    pushed.serverId = sent.createdId;
-    co_return pushed;
+    co_return co_await academic_remote::save(path, subject.serverId, body);
 }
 
 QCoro::Task<bool> AcademicProvider::deleteSubject(qint64 localId)
@@ -389,7 +296,7 @@ QCoro::Task<Outcome> AcademicProvider::deleteSubjectOutcome(qint64 localId)
     QPointer<AcademicProvider> self(this);
     const QString where = QStringLiteral("id = ?");
     const QVariantList args{localId};
-    const Outcome deleted = co_await removeRows(tables::subjects, where, args);
+    const Outcome deleted = co_await academic_remote::deleteHere(tables::subjects, where, args);
     if (!self || !deleted)
         co_return deleted;
     co_await loadAllAcademicData();
@@ -431,18 +338,18 @@ QCoro::Task<Outcome> AcademicProvider::adopt(QJsonObject body, int asked)
 {
     QPointer<AcademicProvider> self(this);
     const QString path = QStringLiteral("/subjects");
-    const Sent sent = co_await send(Method::Post, path, body);
-    if (!self || !sent.outcome)
-        co_return sent.outcome;
+    const Outcome sent = co_await academic_remote::post(path, body);
+    if (!self || !sent)
+        co_return sent;
     co_await loadAllAcademicData();
     if (!self)
-        co_return sent.outcome;
+        co_return sent;
     co_await fetchMasterSubjects();
     co_return Outcome::ok(asked == 1 ? QStringLiteral("Mata pelajaran berhasil diadopsi.")
                                      : QStringLiteral("%1 mata pelajaran berhasil diadopsi.").arg(asked));
 }
 
-QCoro::Task<QList<QJsonObject>> AcademicProvider::loadSubjectTeacherAssignments(qint64 subjectId)
+QCoro::Task<QList<SubjectTeacherAssignment>> AcademicProvider::loadSubjectTeacherAssignments(qint64 subjectId)
 {
     const Assignments loaded = co_await subjectTeacherAssignments(subjectId);
     co_return loaded.items;
@@ -457,33 +364,12 @@ QCoro::Task<AcademicProvider::Assignments> AcademicProvider::subjectTeacherAssig
             break;
         }
     }
-    Assignments result;
     if (!serverId) {
-        result.outcome = Outcome::invalid(QStringLiteral("mata pelajaran ini belum tercatat di server."));
-        co_return result;
+        Assignments unknown;
+        unknown.outcome = Outcome::invalid(QStringLiteral("mata pelajaran ini belum tercatat di server."));
+        co_return unknown;
     }
-    const QString path = QStringLiteral("/subject-teachers");
-    QVariantMap query;
-    query.insert(QStringLiteral("subject_id"), *serverId);
-    const api_http::Result<api_http::Answer> answer = co_await api_http::tryGet(path, query);
-    if (!answer.ok()) {
-        result.outcome = answer.outcome();
-        qWarning().noquote() << "[AcademicProvider] subject teachers not loaded:" << result.outcome.message;
-        co_return result;
-    }
-    const QJsonValue data = answer->body.toObject().value(QLatin1String("data"));
-    if (answer->status != 200 || !answer->body.isObject() || !data.isArray()) {
-        result.outcome = api_http::acceptedChange(*answer);
-        if (result.outcome)
-            result.outcome = Outcome::refused(QStringLiteral("jawaban server tidak berisi daftar guru."), answer->status);
-        co_return result;
-    }
-    for (const QJsonValue &item : data.toArray()) {
-        if (item.isObject())
-            result.items.append(item.toObject());
-    }
-    result.outcome = Outcome::ok();
-    co_return result;
+    co_return co_await academic_remote::subjectTeachers(*serverId);
 }
 
 QCoro::Task<bool> AcademicProvider::assignSubjectTeacher(std::optional<qint64> classId, qint64 subjectId,
@@ -512,11 +398,11 @@ QCoro::Task<Outcome> AcademicProvider::assignSubjectTeacherOutcome(std::optional
         body.insert(QStringLiteral("class_id"), jsonOr(entry ? entry->serverId : std::nullopt));
     }
     const QString path = QStringLiteral("/subject-teachers");
-    const Sent sent = co_await send(Method::Post, path, body);
-    if (!self || !sent.outcome)
-        co_return sent.outcome;
+    const Outcome sent = co_await academic_remote::post(path, body);
+    if (!self || !sent)
+        co_return sent;
     co_await loadAllAcademicData();
-    co_return sent.outcome;
+    co_return sent;
 }
 
 QCoro::Task<bool> AcademicProvider::deleteSubjectTeacherAssignment(qint64 assignmentId)
@@ -529,11 +415,11 @@ QCoro::Task<Outcome> AcademicProvider::deleteSubjectTeacherAssignmentOutcome(qin
 {
     QPointer<AcademicProvider> self(this);
     const QString path = QStringLiteral("/subject-teachers/%1").arg(assignmentId);
-    const Sent sent = co_await send(Method::Delete, path, noBody);
-    if (!self || !sent.outcome)
-        co_return sent.outcome;
+    const Outcome sent = co_await academic_remote::remove(path);
+    if (!self || !sent)
+        co_return sent;
     co_await loadAllAcademicData();
-    co_return sent.outcome;
+    co_return sent;
 }
 
 // ---- schedule categories and lesson slots ----
@@ -567,19 +453,9 @@ QCoro::Task<Outcome> storeRecord(QString table, Row row, std::optional<qint64> l
         };
         co_await db->transaction<qint64>(std::move(write));
     } catch (const std::exception &e) {
-        co_return localFailure(what, e);
+        co_return academic_remote::localFailure(what, e);
     }
     co_return Outcome::ok();
-}
-
-// A change of a record the server knows: PUT, or POST for a new one (its id learnt).
-QCoro::Task<Sent> sendRecord(QString path, std::optional<qint64> serverId, QJsonObject body)
-{
-    if (serverId) {
-        const QString put = path + QStringLiteral("/%1").arg(*serverId);
-        co_return co_await send(Method::Put, put, body);
-    }
-    co_return co_await send(Method::Post, path, body, true);
 }
 
 } // namespace
@@ -597,11 +473,11 @@ QCoro::Task<Outcome> AcademicProvider::saveScheduleCategoryOutcome(ScheduleCateg
     body.insert(QStringLiteral("name"), category.name);
     body.insert(QStringLiteral("is_active"), category.isActive);
     const QString path = QStringLiteral("/schedule-categories");
-    const Sent sent = co_await sendRecord(path, category.serverId, body);
+    const academic_remote::Taken sent = co_await academic_remote::save(path, category.serverId, body);
     if (!self || !sent.outcome)
         co_return sent.outcome;
     const Outcome stored = co_await storeRecord(tables::scheduleCategories, category.toMap(), category.id,
-                                                sent.createdId ? sent.createdId : category.serverId,
+                                                sent.serverId ? sent.serverId : category.serverId,
                                                 "storing the category");
     if (!self || !stored)
         co_return stored;
@@ -629,9 +505,9 @@ QCoro::Task<Outcome> AcademicProvider::toggleScheduleCategoryStatusOutcome(qint6
         co_return notFound();
     if (entry->serverId) {
         const QString path = QStringLiteral("/schedule-categories/%1/toggle-status").arg(*entry->serverId);
-        const Sent sent = co_await send(Method::Patch, path, noBody);
-        if (!self || !sent.outcome)
-            co_return sent.outcome;
+        const Outcome sent = co_await academic_remote::patch(path);
+        if (!self || !sent)
+            co_return sent;
     }
     try {
         Database *db = co_await LocalDatabase::database();
@@ -640,7 +516,7 @@ QCoro::Task<Outcome> AcademicProvider::toggleScheduleCategoryStatusOutcome(qint6
         const QVariantList args{localId};
         co_await db->update(tables::scheduleCategories, row, where, args);
     } catch (const std::exception &e) {
-        co_return localFailure("toggling the category", e);
+        co_return academic_remote::localFailure("toggling the category", e);
     }
     if (!self)
         co_return Outcome::ok();
@@ -668,11 +544,11 @@ QCoro::Task<Outcome> AcademicProvider::saveSchedulePeriodOutcome(SchedulePeriodM
     body.insert(QStringLiteral("is_break"), period.isBreak);
     body.insert(QStringLiteral("description"), jsonOr(period.description));
     const QString path = QStringLiteral("/schedule-periods");
-    const Sent sent = co_await sendRecord(path, period.serverId, body);
+    const academic_remote::Taken sent = co_await academic_remote::save(path, period.serverId, body);
     if (!self || !sent.outcome)
         co_return sent.outcome;
     const Outcome stored = co_await storeRecord(tables::schedulePeriods, period.toMap(), period.id,
-                                                sent.createdId ? sent.createdId : period.serverId,
+                                                sent.serverId ? sent.serverId : period.serverId,
                                                 "storing the lesson slot");
     if (!self || !stored)
         co_return stored;
@@ -700,15 +576,15 @@ QCoro::Task<Outcome> AcademicProvider::deleteSchedulePeriodOutcome(qint64 localI
         co_return notFound();
     if (entry->serverId) {
         const QString path = QStringLiteral("/schedule-periods/%1").arg(*entry->serverId);
-        const Sent sent = co_await send(Method::Delete, path, noBody);
+        const Outcome sent = co_await academic_remote::remove(path);
         if (!self)
-            co_return sent.outcome;
-        if (!sent.outcome && !isGone(sent.outcome))
-            co_return sent.outcome;
+            co_return sent;
+        if (!sent && !academic_remote::isGone(sent))
+            co_return sent;
     }
     const QString where = QStringLiteral("id = ?");
     const QVariantList args{localId};
-    const Outcome deleted = co_await removeRows(tables::schedulePeriods, where, args);
+    const Outcome deleted = co_await academic_remote::deleteHere(tables::schedulePeriods, where, args);
     if (!self || !deleted)
         co_return deleted;
     co_await loadAllAcademicData();
@@ -749,11 +625,11 @@ QCoro::Task<Outcome> AcademicProvider::createScheduleOutcome(LessonInput lesson)
     const QJsonObject body = lessonBody(lesson, entry ? entry->serverId : std::nullopt,
                                         categoryServerId(m_scheduleCategories, lesson.scheduleCategoryId));
     const QString path = QStringLiteral("/schedules");
-    const Sent sent = co_await send(Method::Post, path, body);
-    if (!self || !sent.outcome)
-        co_return sent.outcome;
+    const Outcome sent = co_await academic_remote::post(path, body);
+    if (!self || !sent)
+        co_return sent;
     co_await loadAllAcademicData();
-    co_return sent.outcome;
+    co_return sent;
 }
 
 QCoro::Task<bool> AcademicProvider::updateScheduleDirect(qint64 lessonId, LessonInput lesson)
@@ -774,11 +650,11 @@ QCoro::Task<Outcome> AcademicProvider::updateScheduleOutcome(qint64 lessonId, Le
     const QJsonObject body = lessonBody(lesson, entry ? entry->serverId : std::nullopt,
                                         categoryServerId(m_scheduleCategories, lesson.scheduleCategoryId));
     const QString path = QStringLiteral("/schedules/%1").arg(*existing->serverId);
-    const Sent sent = co_await send(Method::Put, path, body);
-    if (!self || !sent.outcome)
-        co_return sent.outcome;
+    const Outcome sent = co_await academic_remote::put(path, body);
+    if (!self || !sent)
+        co_return sent;
     co_await loadAllAcademicData();
-    co_return sent.outcome;
+    co_return sent;
 }
 
 QCoro::Task<bool> AcademicProvider::deleteScheduleDirect(qint64 lessonId)
@@ -794,7 +670,7 @@ QCoro::Task<Outcome> AcademicProvider::deleteScheduleOutcome(qint64 lessonId)
     std::optional<QString> path;
     if (existing && existing->serverId)
         path = QStringLiteral("/schedules/%1").arg(*existing->serverId);
-    const Outcome deleted = co_await deleteThereThenHere(path, tables::schedules, lessonId);
+    const Outcome deleted = co_await academic_remote::deleteThereThenHere(path, tables::schedules, lessonId);
     if (!self || !deleted)
         co_return deleted;
     co_await loadAllAcademicData();
@@ -812,7 +688,7 @@ QCoro::Task<bool> AcademicProvider::saveAcademicYear(AcademicYearModel year)
 QCoro::Task<Outcome> AcademicProvider::saveAcademicYearOutcome(AcademicYearModel year)
 {
     QPointer<AcademicProvider> self(this);
-    const Pushed pushed = co_await _tryPushYear(year);
+    const academic_remote::Taken pushed = co_await _tryPushYear(year);
     if (!self || !pushed.outcome)
         co_return pushed.outcome;
     try {
@@ -837,7 +713,7 @@ QCoro::Task<Outcome> AcademicProvider::saveAcademicYearOutcome(AcademicYearModel
         };
         co_await db->transaction<qint64>(std::move(write));
     } catch (const std::exception &e) {
-        co_return localFailure("storing the school year", e);
+        co_return academic_remote::localFailure("storing the school year", e);
     }
     if (!self)
         co_return pushed.outcome;
@@ -845,7 +721,7 @@ QCoro::Task<Outcome> AcademicProvider::saveAcademicYearOutcome(AcademicYearModel
     co_return pushed.outcome;
 }
 
-QCoro::Task<AcademicProvider::Pushed> AcademicProvider::_tryPushYear(AcademicYearModel year)
+QCoro::Task<academic_remote::Taken> AcademicProvider::_tryPushYear(AcademicYearModel year)
 {
     QJsonObject body;
     body.insert(QStringLiteral("year_name"), year.name);
@@ -853,11 +729,7 @@ QCoro::Task<AcademicProvider::Pushed> AcademicProvider::_tryPushYear(AcademicYea
     body.insert(QStringLiteral("end_date"), jsonOr(year.endDate));
     body.insert(QStringLiteral("is_current"), year.isCurrent);
     const QString path = QStringLiteral("/academic-years");
-    const Sent sent = co_await sendRecord(path, year.serverId, body);
-    Pushed pushed;
-    pushed.outcome = sent.outcome;
-    pushed.serverId = sent.createdId;
-    co_return pushed;
+    co_return co_await academic_remote::save(path, year.serverId, body);
 }
 
 QCoro::Task<bool> AcademicProvider::toggleAcademicYearStatus(qint64 yearId)
@@ -875,9 +747,10 @@ QCoro::Task<Outcome> AcademicProvider::toggleAcademicYearStatusOutcome(qint64 ye
         co_return notFound();
     if (entry->serverId) {
         const QString path = QStringLiteral("/academic-years/%1/activate").arg(*entry->serverId);
-        const Sent sent = co_await send(Method::Post, path, noBody);
-        if (!self || !sent.outcome)
-            co_return sent.outcome;
+        const QJsonObject noBody;
+        const Outcome sent = co_await academic_remote::post(path, noBody);
+        if (!self || !sent)
+            co_return sent;
     }
     try {
         Database *db = co_await LocalDatabase::database();
@@ -890,7 +763,7 @@ QCoro::Task<Outcome> AcademicProvider::toggleAcademicYearStatusOutcome(qint64 ye
         };
         co_await db->transaction<void>(std::move(activate));
     } catch (const std::exception &e) {
-        co_return localFailure("activating the school year", e);
+        co_return academic_remote::localFailure("activating the school year", e);
     }
     if (!self)
         co_return Outcome::ok();
@@ -933,7 +806,7 @@ QCoro::Task<Outcome> AcademicProvider::savePeriodOutcome(qint64 yearId, Academic
 {
     QPointer<AcademicProvider> self(this);
     const QVariantList keys = yearKeys(yearById(yearId), yearId);
-    const Pushed pushed = co_await _tryPushPeriod(yearId, period);
+    const academic_remote::Taken pushed = co_await _tryPushPeriod(yearId, period);
     if (!self || !pushed.outcome)
         co_return pushed.outcome;
     try {
@@ -954,7 +827,7 @@ QCoro::Task<Outcome> AcademicProvider::savePeriodOutcome(qint64 yearId, Academic
         };
         co_await db->transaction<qint64>(std::move(write));
     } catch (const std::exception &e) {
-        co_return localFailure("storing the semester", e);
+        co_return academic_remote::localFailure("storing the semester", e);
     }
     if (!self)
         co_return pushed.outcome;
@@ -962,14 +835,12 @@ QCoro::Task<Outcome> AcademicProvider::savePeriodOutcome(qint64 yearId, Academic
     co_return pushed.outcome;
 }
 
-QCoro::Task<AcademicProvider::Pushed> AcademicProvider::_tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period)
+QCoro::Task<academic_remote::Taken> AcademicProvider::_tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period)
 {
-    Pushed pushed;
-    pushed.outcome = Outcome::ok();
     // A year the server does not know keeps its semesters here.
     const std::optional<AcademicYearModel> year = yearById(yearId);
     if (!year || !year->serverId)
-        co_return pushed;
+        co_return academic_remote::Taken{Outcome::ok(), std::nullopt};
     QJsonObject body;
     body.insert(QStringLiteral("period_name"), period.periodName);
     body.insert(QStringLiteral("semester"), period.semester);
@@ -977,10 +848,7 @@ QCoro::Task<AcademicProvider::Pushed> AcademicProvider::_tryPushPeriod(qint64 ye
     body.insert(QStringLiteral("end_date"), jsonOr(period.endDate));
     body.insert(QStringLiteral("is_active"), period.isActive);
     const QString path = QStringLiteral("/academic-years/%1/periods").arg(*year->serverId);
-    const Sent sent = co_await sendRecord(path, period.serverId, body);
-    pushed.outcome = sent.outcome;
-    pushed.serverId = sent.createdId;
-    co_return pushed;
+    co_return co_await academic_remote::save(path, period.serverId, body);
 }
 
 QCoro::Task<bool> AcademicProvider::togglePeriodStatus(qint64 yearId, qint64 periodLocalId)
@@ -1005,9 +873,9 @@ QCoro::Task<Outcome> AcademicProvider::togglePeriodStatusOutcome(qint64 yearId, 
         const QString path = QStringLiteral("/academic-years/%1/periods/%2/toggle-status")
                                  .arg(*year->serverId)
                                  .arg(*periodServerId);
-        const Sent sent = co_await send(Method::Patch, path, noBody);
-        if (!self || !sent.outcome)
-            co_return sent.outcome;
+        const Outcome sent = co_await academic_remote::patch(path);
+        if (!self || !sent)
+            co_return sent;
     }
     try {
         Database *db = co_await LocalDatabase::database();
@@ -1019,7 +887,7 @@ QCoro::Task<Outcome> AcademicProvider::togglePeriodStatusOutcome(qint64 yearId, 
         };
         co_await db->transaction<void>(std::move(activate));
     } catch (const std::exception &e) {
-        co_return localFailure("activating the semester", e);
+        co_return academic_remote::localFailure("activating the semester", e);
     }
     if (!self)
         co_return Outcome::ok();

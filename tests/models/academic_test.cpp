@@ -218,3 +218,39 @@ TEST(PromotionStudentItem, IsMale)
     for (const char *g : {"P", "female", ""})
         EXPECT_FALSE((PromotionStudentItem{1, "A", "-", "-", g, "promote", std::nullopt}).isMale()) << g;
 }
+
+TEST(SubjectTeacherAssignment, NamesAndClassFromWhereverTheAnswerPutsThem)
+{
+    struct Case
+    {
+        const char *answer;
+        std::optional<qint64> id;
+        std::optional<qint64> teacherId;
+        QString teacherName;
+        QString nip;
+        std::optional<qint64> classId;
+        QString className;
+    };
+    const Case cases[] = {
+        {R"({"id": 4, "teacher_id": 9, "teacher": {"full_name": " Bu Ani ", "name": "ani", "nip": " 1987 "},
+             "school_class": {"id": 12, "class_name": " 7A "}})",
+         4, 9, "Bu Ani", "1987", 12, "7A"},
+        // A blank full name gives way to the short one; `class_id` wins over the nested class.
+        {R"({"id": "5", "teacher": {"full_name": "  ", "name": "Pak Budi"}, "class_id": "3",
+             "school_class": {"id": 12}})",
+         5, std::nullopt, "Pak Budi", "", 3, ""},
+        // The item's own name when the teacher object names none; no class: every class.
+        {R"({"id": 6, "teacher_id": "11", "teacher_name": "Bu Citra", "teacher": null})",
+         6, 11, "Bu Citra", "", std::nullopt, ""},
+        {R"({"teacher": {}})", std::nullopt, std::nullopt, "", "", std::nullopt, ""},
+    };
+    for (const Case &c : cases) {
+        const SubjectTeacherAssignment a = SubjectTeacherAssignment::fromJson(json(c.answer));
+        EXPECT_EQ(a.id, c.id) << c.answer;
+        EXPECT_EQ(a.teacherId, c.teacherId) << c.answer;
+        EXPECT_EQ(a.teacherName, c.teacherName) << c.answer;
+        EXPECT_EQ(a.teacherNip, c.nip) << c.answer;
+        EXPECT_EQ(a.classId, c.classId) << c.answer;
+        EXPECT_EQ(a.className, c.className) << c.answer;
+    }
+}

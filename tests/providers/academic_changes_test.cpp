@@ -241,7 +241,7 @@ TEST_F(AcademicChangesTest, LessonsAndAssignmentsLiveOnTheServerOnly)
     const std::optional<velto::SubjectModel> math = *found; // the reload replaces the list
     ASSERT_TRUE(await(provider.assignSubjectTeacher(2, *math->id, 3)));
     EXPECT_EQ(lastBody("POST", "/subject-teachers").value("subject_id").toInt(), *math->serverId);
-    const QList<QJsonObject> assignments = await(provider.loadSubjectTeacherAssignments(*math->id));
+    const QList<velto::SubjectTeacherAssignment> assignments = await(provider.loadSubjectTeacherAssignments(*math->id));
     EXPECT_EQ(assignments.size(), 2);
     EXPECT_EQ(server->requests("GET", "/subject-teachers").last().query.value("subject_id"),
               QString::number(*math->serverId));

@@ -78,7 +78,7 @@ TEST_F(AcademicNewYearRealPathTest, ANewYearAndItsClassAreFoundByTheYearFilter)
     spin(100);
     waitUntil([&] { return !academic.isLoading(); }, 20000);
     spin(200);
-    academic.setClassViewMode(QStringLiteral("grid"));
+    academic.setClassViewMode(velto::ClassViewMode::Grid);
     currentTab(mainWindow())->findChild<QPushButton *>(QStringLiteral("addClassButton"))->click();
     auto *classDialog = openDialog<ClassDialog>(QStringLiteral("classDialog"));
     ASSERT_TRUE(classDialog);

@@ -46,14 +46,14 @@ protected:
     void bothViews(const QString &prefix)
     {
         AcademicProvider &academic = scope->get<AcademicProvider>();
-        academic.setClassViewMode(QStringLiteral("grid"));
+        academic.setClassViewMode(velto::ClassViewMode::Grid);
         shot(prefix + QStringLiteral("_grid.png"));
-        academic.setClassViewMode(QStringLiteral("table"));
+        academic.setClassViewMode(velto::ClassViewMode::Table);
         auto *table = currentTab(mainWindow())->findChild<QTableView *>(QStringLiteral("classTable"));
         ASSERT_TRUE(table);
         EXPECT_TRUE(table->isVisible());
         shot(prefix + QStringLiteral("_table.png"));
-        academic.setClassViewMode(QStringLiteral("grid"));
+        academic.setClassViewMode(velto::ClassViewMode::Grid);
     }
 };
 

@@ -40,7 +40,7 @@ protected:
         return currentTab(mainWindow())->findChild<T *>(name);
     }
 
-    void section(const QString &name)
+    void section(velto::AcademicSection name)
     {
         academic().setActiveSection(name);
         spin(200);
@@ -49,7 +49,7 @@ protected:
     // The promotion worklist of class 7A.
     int promotionRows()
     {
-        section(QStringLiteral("promotion"));
+        section(velto::AcademicSection::Promotion);
         auto *source = child<QComboBox>(QStringLiteral("promotionSourceClass"));
         if (!source)
             return -1;
@@ -70,13 +70,13 @@ protected:
         EXPECT_EQ(promotionRows(), 2); // Ahmad Fauzan and Nurul Aini
         shot(prefix + QStringLiteral("_promotion.png"));
 
-        section(QStringLiteral("schedules"));
+        section(velto::AcademicSection::Schedules);
         auto *lessons = child<QListView>(QStringLiteral("boardLessons"));
         ASSERT_TRUE(lessons);
         EXPECT_EQ(lessons->model()->rowCount(), 2);
         shot(prefix + QStringLiteral("_timetable.png"));
 
-        section(QStringLiteral("subjects"));
+        section(velto::AcademicSection::Subjects);
         auto *subjects = child<QTableView>(QStringLiteral("subjectsTable"));
         ASSERT_TRUE(subjects);
         EXPECT_EQ(subjects->model()->rowCount(), 4);

@@ -8,16 +8,16 @@ namespace velto {
 QList<RibbonCommandGroup> academicRibbonGroups(const RibbonContext &context)
 {
     AppScope *scope = context.scope;
-    const auto section = [scope](QString label, QStyle::StandardPixmap icon, QString value) {
+    const auto section = [scope](QString label, QStyle::StandardPixmap icon, AcademicSection value) {
         return RibbonCommand{std::move(label), icon, {}, [scope, value] {
                                  scope->get<AcademicProvider>().setActiveSection(value);
                              }};
     };
     return {{QStringLiteral("Pengaturan Akademik"),
-             {section(QStringLiteral("Kelola Rombel"), QStyle::SP_DirHomeIcon, QStringLiteral("classes")),
-              section(QStringLiteral("Jadwal KBM"), QStyle::SP_FileDialogDetailedView, QStringLiteral("schedules")),
-              section(QStringLiteral("Mata Pelajaran"), QStyle::SP_FileDialogContentsView, QStringLiteral("subjects")),
-              section(QStringLiteral("Kenaikan Kelas"), QStyle::SP_ArrowUp, QStringLiteral("promotion"))}}};
+             {section(QStringLiteral("Kelola Rombel"), QStyle::SP_DirHomeIcon, AcademicSection::Classes),
+              section(QStringLiteral("Jadwal KBM"), QStyle::SP_FileDialogDetailedView, AcademicSection::Schedules),
+              section(QStringLiteral("Mata Pelajaran"), QStyle::SP_FileDialogContentsView, AcademicSection::Subjects),
+              section(QStringLiteral("Kenaikan Kelas"), QStyle::SP_ArrowUp, AcademicSection::Promotion)}}};
 }
 
 } // namespace velto

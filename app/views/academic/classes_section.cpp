@@ -158,8 +158,8 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
         m_search->clear();
         m_academic.resetClassFilters();
     });
-    connect(m_gridButton, &QToolButton::clicked, this, [this] { m_academic.setClassViewMode(QStringLiteral("grid")); });
-    connect(m_tableButton, &QToolButton::clicked, this, [this] { m_academic.setClassViewMode(QStringLiteral("table")); });
+    connect(m_gridButton, &QToolButton::clicked, this, [this] { m_academic.setClassViewMode(ClassViewMode::Grid); });
+    connect(m_tableButton, &QToolButton::clicked, this, [this] { m_academic.setClassViewMode(ClassViewMode::Table); });
 
     // The four figures.
     auto *figures = new QHBoxLayout;
@@ -240,7 +240,7 @@ void ClassesSection::refresh()
     m_homerooms->setFullText(QString::number(m_academic.assignedHomeroomCount()) + QStringLiteral(" Rombel"));
     m_activeYear->setFullText(activeYear);
 
-    const bool grid = m_academic.classViewMode() == QLatin1String("grid");
+    const bool grid = m_academic.classViewMode() == ClassViewMode::Grid;
     m_gridButton->setChecked(grid);
     m_tableButton->setChecked(!grid);
     m_model->setClasses(shown);

@@ -1,7 +1,6 @@
 #include "views/academic/lesson_dialog.h"
 
 #include "core/support/async.h"
-#include "core/support/json_read.h"
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/tab_akademik_view.h"
@@ -58,19 +57,18 @@ void showHeld(QComboBox *combo, const std::optional<qint64> &held, const std::fu
 
 // The assignment of a subject that fits the class best: one for that class,
 // else one for every class, else any.
-std::optional<qint64> pickAssignment(const QList<QJsonObject> &assignments, const std::optional<ClassModel> &schoolClass)
+std::optional<qint64> pickAssignment(const QList<SubjectTeacherAssignment> &assignments,
+                                     const std::optional<ClassModel> &schoolClass)
 {
     std::optional<qint64> general;
     std::optional<qint64> any;
-    for (const QJsonObject &a : assignments) {
-        const std::optional<qint64> id = read::lenientInt(a.value(QLatin1String("id")));
+    for (const SubjectTeacherAssignment &a : assignments) {
+        const std::optional<qint64> id = a.id;
         if (!id)
             continue;
         if (!any)
             any = id;
-        std::optional<qint64> classId = read::lenientInt(a.value(QLatin1String("class_id")));
-        if (!classId)
-            classId = read::lenientInt(a.value(QLatin1String("school_class")).toObject().value(QLatin1String("id")));
+        const std::optional<qint64> classId = a.classId;
         if (!classId) {
             if (!general)
                 general = id;

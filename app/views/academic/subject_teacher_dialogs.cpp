@@ -1,7 +1,6 @@
 #include "views/academic/subject_teacher_dialogs.h"
 
 #include "core/support/async.h"
-#include "core/support/json_read.h"
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/row_actions.h"
@@ -25,33 +24,13 @@
 
 namespace velto {
 
-namespace {
-
-QString textOf(const QJsonObject &object, const char *key)
-{
-    return read::textOr(object.value(QLatin1String(key)), QString()).trimmed();
-}
-
-} // namespace
-
-SubjectTeacherRow SubjectTeacherRow::fromJson(const QJsonObject &json)
+SubjectTeacherRow SubjectTeacherRow::of(const SubjectTeacherAssignment &assignment)
 {
     SubjectTeacherRow row;
-    row.id = read::lenientInt(json.value(QLatin1String("id")));
-    const QJsonObject teacher = json.value(QLatin1String("teacher")).toObject();
-    row.teacherName = textOf(teacher, "full_name");
-    if (row.teacherName.isEmpty())
-        row.teacherName = textOf(teacher, "name");
-    if (row.teacherName.isEmpty())
-        row.teacherName = textOf(json, "teacher_name");
-    if (row.teacherName.isEmpty())
-        row.teacherName = QStringLiteral("Guru");
-    row.nip = textOf(teacher, "nip");
-    if (row.nip.isEmpty())
-        row.nip = QStringLiteral("-");
-    row.className = textOf(json.value(QLatin1String("school_class")).toObject(), "class_name");
-    if (row.className.isEmpty())
-        row.className = QStringLiteral("Semua Rombel");
+    row.id = assignment.id;
+    row.teacherName = assignment.teacherName.isEmpty() ? QStringLiteral("Guru") : assignment.teacherName;
+    row.nip = assignment.teacherNip.isEmpty() ? QStringLiteral("-") : assignment.teacherNip;
+    row.className = assignment.className.isEmpty() ? QStringLiteral("Semua Rombel") : assignment.className;
     return row;
 }
 
@@ -299,10 +278,10 @@ void SubjectTeacherDialog::startLoad()
         if (!self || generation != self->m_loadGeneration)
             co_return;
         QList<SubjectTeacherRow> rows;
-        for (const QJsonObject &item : loaded.items) {
-            SubjectTeacherRow row = SubjectTeacherRow::fromJson(item);
+        for (const SubjectTeacherAssignment &item : loaded.items) {
+            SubjectTeacherRow row = SubjectTeacherRow::of(item);
             // An answer with the teacher's id alone: the name from the staff list.
-            const std::optional<qint64> teacherId = read::lenientInt(item.value(QLatin1String("teacher_id")));
+            const std::optional<qint64> teacherId = item.teacherId;
             if (row.teacherName == QLatin1String("Guru") && teacherId && self->m_teacherNames.contains(*teacherId))
                 row.teacherName = self->m_teacherNames.value(*teacherId);
             rows.append(row);

@@ -25,7 +25,7 @@ namespace velto {
 class AcademicProvider;
 class BusyButton;
 
-// One assignment of the server's answer, as a row shows it.
+// One assignment as a row shows it.
 struct SubjectTeacherRow
 {
     std::optional<qint64> id;
@@ -33,7 +33,7 @@ struct SubjectTeacherRow
     QString nip;
     QString className;
 
-    static SubjectTeacherRow fromJson(const QJsonObject &json);
+    static SubjectTeacherRow of(const SubjectTeacherAssignment &assignment);
 };
 
 class SubjectTeacherListModel : public RecordListModel<SubjectTeacherRow>

@@ -26,10 +26,10 @@ namespace velto {
 
 namespace {
 
-const QString kClasses = QStringLiteral("classes");
-const QString kSchedules = QStringLiteral("schedules");
-const QString kSubjects = QStringLiteral("subjects");
-const QString kPromotion = QStringLiteral("promotion");
+constexpr AcademicSection kClasses = AcademicSection::Classes;
+constexpr AcademicSection kSchedules = AcademicSection::Schedules;
+constexpr AcademicSection kSubjects = AcademicSection::Subjects;
+constexpr AcademicSection kPromotion = AcademicSection::Promotion;
 
 QScrollArea *scrolling(QWidget *section, QWidget *parent)
 {
@@ -110,7 +110,7 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     row->setSpacing(8);
     struct SectionPill
     {
-        QString section;
+        AcademicSection section;
         QStyle::StandardPixmap icon;
         const char *name;
     };
@@ -126,7 +126,7 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
         pill->setIcon(icons::standard(entry.icon));
         theme::setRole(pill, QStringLiteral("navPill"));
         pill->setCursor(Qt::PointingHandCursor);
-        const QString section = entry.section;
+        const AcademicSection section = entry.section;
         connect(pill, &QPushButton::clicked, this, [this, section] { m_academic.setActiveSection(section); });
         row->addWidget(pill);
         m_pills.insert(section, pill);
@@ -153,7 +153,7 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     busyLayout->addWidget(new BusyIndicator(40, 4, pal.primary, m_busyPage), 0, Qt::AlignCenter);
     busyLayout->addStretch();
     m_body->addWidget(m_busyPage);
-    const auto addSection = [this](const QString &section, QWidget *widget) {
+    const auto addSection = [this](AcademicSection section, QWidget *widget) {
         QScrollArea *area = scrolling(widget, m_body);
         m_body->addWidget(area);
         m_sections.insert(section, area);
@@ -181,7 +181,7 @@ void TabAkademikView::startVisitLoads()
 
 void TabAkademikView::refresh()
 {
-    const QString active = m_academic.activeSection();
+    const std::optional<AcademicSection> active = m_academic.activeSection();
     m_pills.value(kClasses)->setText(QStringLiteral("Rombel && Kelas (%1)").arg(m_academic.classes().size()));
     m_pills.value(kSchedules)->setText(QStringLiteral("Jadwal Pelajaran"));
     m_pills.value(kSubjects)->setText(QStringLiteral("Kurikulum && Mapel (%1)").arg(m_academic.subjects().size()));
@@ -197,7 +197,7 @@ void TabAkademikView::refresh()
     }
 
     const bool loading = m_academic.isLoading();
-    QScrollArea *section = m_sections.value(active, m_sections.value(kClasses));
+    QScrollArea *section = m_sections.value(active.value_or(kClasses));
     if (loading) {
         m_body->setCurrentWidget(m_busyPage);
     } else {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Tab 4, "AKADEMIK & KELAS": a top bar with the four section pills and a
-// refresh button, and the section the academic holder names (classes for
-// any value that names no section), hidden behind a busy ring while the
+// refresh button, and the section the academic holder names (classes when
+// it names none), hidden behind a busy ring while the
 // academic data reloads. Every visit starts the tab's loads again; the
 // sections are built once per visit and kept until the tab is left.
 
@@ -20,6 +20,7 @@ namespace velto {
 
 class AcademicProvider;
 class AppScope;
+enum class AcademicSection;
 
 class TabAkademikView : public QWidget
 {
@@ -40,8 +41,8 @@ private:
 
     AppScope &m_scope;
     AcademicProvider &m_academic;
-    QMap<QString, QPushButton *> m_pills;
-    QMap<QString, QScrollArea *> m_sections;
+    QMap<AcademicSection, QPushButton *> m_pills;
+    QMap<AcademicSection, QScrollArea *> m_sections;
     QStackedWidget *m_body = nullptr;
     QWidget *m_busyPage = nullptr;
     bool m_wasLoading = false;

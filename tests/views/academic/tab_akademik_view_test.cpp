@@ -89,7 +89,7 @@ TEST_F(AcademicTabTest, PillsCountTheWholeListsAndSwitchTheSection)
     EXPECT_EQ(find<QPushButton>("classesPill")->text(), "Rombel && Kelas (3)");
 
     QTest::mouseClick(find<QPushButton>("subjectsPill"), Qt::LeftButton);
-    EXPECT_EQ(academic().activeSection(), "subjects");
+    EXPECT_EQ(academic().activeSection(), velto::AcademicSection::Subjects);
     EXPECT_EQ(body->currentWidget()->objectName(), "subjectsSectionScroll");
 
     // The ribbon's commands set the section of the open tab.
@@ -106,8 +106,8 @@ TEST_F(AcademicTabTest, PillsCountTheWholeListsAndSwitchTheSection)
     EXPECT_EQ(body->currentWidget()->objectName(), "promotionSectionScroll");
     EXPECT_EQ(find<QPushButton>("promotionPill")->property("tone").toString(), "violet");
 
-    // A value that names no section shows the classes with no pill chosen.
-    academic().setActiveSection("lainnya");
+    // No section of the tab shows the classes with no pill chosen.
+    academic().setActiveSection(std::nullopt);
     EXPECT_EQ(body->currentWidget()->objectName(), "classesSectionScroll");
     for (const char *pill : {"classesPill", "schedulesPill", "subjectsPill", "promotionPill"})
         EXPECT_FALSE(find<QPushButton>(pill)->property("selected").toBool()) << pill;
@@ -134,7 +134,7 @@ TEST_F(AcademicTabTest, EveryVisitReloadsAndTheBodyWaitsForTheLoad)
 
 TEST_F(AcademicTabTest, ClassesShowAsCardsOrTableWithTheirFigures)
 {
-    academic().setClassViewMode("grid");
+    academic().setClassViewMode(velto::ClassViewMode::Grid);
     openTab();
     EXPECT_EQ(find<QLabel>("activeYearChip")->text(), "Tahun Aktif: 2026/2027");
     EXPECT_EQ(figure("totalClassesCard"), "3 Kelas");
@@ -148,7 +148,7 @@ TEST_F(AcademicTabTest, ClassesShowAsCardsOrTableWithTheirFigures)
     screenshot("academic_classes_grid_1050.png");
 
     QTest::mouseClick(find<QWidget>("classTableViewButton"), Qt::LeftButton);
-    EXPECT_EQ(academic().classViewMode(), "table");
+    EXPECT_EQ(academic().classViewMode(), velto::ClassViewMode::Table);
     auto *table = find<QTableView>("classTable");
     ASSERT_TRUE(table->isVisible());
     const QAbstractItemModel *model = table->model();
@@ -291,7 +291,7 @@ TEST_F(AcademicTabTest, EditingKeepsAChoiceNoListShowsUntilAnotherIsPicked)
 
 TEST_F(AcademicTabTest, DeletingAsksFirstAndNamesTheServerId)
 {
-    academic().setClassViewMode("table");
+    academic().setClassViewMode(velto::ClassViewMode::Table);
     openTab();
     server.clearLog();
     auto *table = find<QTableView>("classTable");
@@ -309,7 +309,7 @@ TEST_F(AcademicTabTest, DeletingAsksFirstAndNamesTheServerId)
 TEST_F(AcademicTabTest, EveryVisitLoadsThePromotionContextAndThePickersAgreeOnTheNextVisit)
 {
     server.addRecord("classes", QJsonObject{{"id", 10}, {"class_name", "6A"}, {"academic_year_id", 1}, {"grade_order", 6}});
-    academic().setActiveSection("promotion");
+    academic().setActiveSection(velto::AcademicSection::Promotion);
     openTab();
     ASSERT_TRUE(waitUntil([&] { return server.count("GET", "/promotions/context") == 1 && !academic().isPromotionLoading(); }));
     EXPECT_TRUE(server.requests("GET", "/promotions/context").first().query.isEmpty());
@@ -344,7 +344,7 @@ TEST_F(AcademicTabTest, EveryVisitLoadsThePromotionContextAndThePickersAgreeOnTh
 
 TEST_F(AcademicTabTest, ANewVisitShowsTheSearchTextThatStillFiltersTheList)
 {
-    academic().setClassViewMode("table");
+    academic().setClassViewMode(velto::ClassViewMode::Table);
     openTab();
     QTest::keyClicks(find<QLineEdit>("classSearchField"), "9");
     EXPECT_EQ(figure("totalClassesCard"), "1 Kelas");

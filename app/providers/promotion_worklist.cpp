@@ -1,7 +1,4 @@
-// The promotion worklist of the academic holder: the class lists of the
-// source and target years, the students of one class with a decision each,
-// and the promotion itself — on the server, or, when it cannot be reached,
-// on the local student rows as pending changes for the next push.
+#include "providers/promotion_worklist.h"
 
 #include "providers/academic_provider.h"
 
@@ -70,13 +67,13 @@ QString textOrDash(const QVariant &value)
 
 } // namespace
 
-QCoro::Task<> AcademicProvider::loadPromotionContext(std::optional<qint64> sourceYearId,
-                                                     std::optional<qint64> targetYearId)
+PromotionWorklist::PromotionWorklist(AcademicProvider &academic) : m_academic(academic) {}
+
+QCoro::Task<> PromotionWorklist::loadContext(std::optional<qint64> sourceYearId, std::optional<qint64> targetYearId)
 {
-    QPointer<AcademicProvider> self(this);
-    const quint64 generation = ++m_promotionContextGeneration;
-    ++m_promotionBusy;
-    m_isPromotionLoading = m_promotionBusy > 0;
+    QPointer<PromotionWorklist> self(this);
+    const quint64 generation = ++m_contextGeneration;
+    ++m_busy;
     Q_EMIT changed();
 
     QVariantMap query;
@@ -109,9 +106,8 @@ QCoro::Task<> AcademicProvider::loadPromotionContext(std::optional<qint64> sourc
     }
     if (!self)
         co_return;
-    --m_promotionBusy;
-    m_isPromotionLoading = m_promotionBusy > 0;
-    if (unchanged || generation != m_promotionContextGeneration) {
+    --m_busy;
+    if (unchanged || generation != m_contextGeneration) {
         // A newer context load started meanwhile: its lists win.
         Q_EMIT changed();
         co_return;
@@ -119,10 +115,10 @@ QCoro::Task<> AcademicProvider::loadPromotionContext(std::optional<qint64> sourc
     if (!fromServer) {
         const auto ofYear = [this](std::optional<qint64> year) {
             QList<ClassModel> out;
-            for (const ClassModel &c : classes())
+            for (const ClassModel &c : m_academic.classes())
                 if (!year || c.academicYearId == year)
                     out.append(c);
-            return out.isEmpty() ? classes() : out;
+            return out.isEmpty() ? m_academic.classes() : out;
         };
         source = ofYear(sourceYearId);
         target = ofYear(targetYearId);
@@ -132,16 +128,14 @@ QCoro::Task<> AcademicProvider::loadPromotionContext(std::optional<qint64> sourc
     Q_EMIT changed();
 }
 
-QCoro::Task<> AcademicProvider::fetchStudentsInSourceClass(qint64 classId,
-                                                           std::optional<qint64> defaultTargetClassId)
+QCoro::Task<> PromotionWorklist::fetchStudents(qint64 classId, std::optional<qint64> defaultTargetClassId)
 {
-    QPointer<AcademicProvider> self(this);
-    const quint64 generation = ++m_promotionFetchGeneration;
-    ++m_promotionBusy;
-    m_isPromotionLoading = m_promotionBusy > 0;
+    QPointer<PromotionWorklist> self(this);
+    const quint64 generation = ++m_fetchGeneration;
+    ++m_busy;
     Q_EMIT changed();
 
-    const std::optional<ClassModel> found = findClass({&m_sourceClasses, &classes()}, classId);
+    const std::optional<ClassModel> found = findClass({&m_sourceClasses, &m_academic.classes()}, classId);
     std::optional<QList<PromotionStudentItem>> items;
 
     // A class written only locally is unknown to the server: not asked for.
@@ -212,17 +206,15 @@ QCoro::Task<> AcademicProvider::fetchStudentsInSourceClass(qint64 classId,
 
     if (!self)
         co_return;
-    --m_promotionBusy;
-    m_isPromotionLoading = m_promotionBusy > 0;
-    if (items && generation == m_promotionFetchGeneration)
-        m_promotionStudents = *items;
+    --m_busy;
+    if (items && generation == m_fetchGeneration)
+        m_students = *items;
     Q_EMIT changed();
 }
 
-void AcademicProvider::updateStudentAction(qint64 studentId, const QString &action,
-                                           std::optional<qint64> targetClassId)
+void PromotionWorklist::updateAction(qint64 studentId, const QString &action, std::optional<qint64> targetClassId)
 {
-    for (PromotionStudentItem &item : m_promotionStudents) {
+    for (PromotionStudentItem &item : m_students) {
         if (item.id != studentId)
             continue;
         item.action = action;
@@ -233,9 +225,9 @@ void AcademicProvider::updateStudentAction(qint64 studentId, const QString &acti
     }
 }
 
-void AcademicProvider::setAllPromotionAction(const QString &action, std::optional<qint64> defaultTargetClassId)
+void PromotionWorklist::setAllActions(const QString &action, std::optional<qint64> defaultTargetClassId)
 {
-    for (PromotionStudentItem &item : m_promotionStudents) {
+    for (PromotionStudentItem &item : m_students) {
         item.action = action;
         if (action == kPromote)
             item.targetClassId = defaultTargetClassId;
@@ -243,26 +235,19 @@ void AcademicProvider::setAllPromotionAction(const QString &action, std::optiona
     Q_EMIT changed();
 }
 
-QCoro::Task<bool> AcademicProvider::executePromotion(qint64 sourceClassId, qint64 targetYearId)
+QCoro::Task<Outcome> PromotionWorklist::execute(qint64 sourceClassId, qint64 targetYearId)
 {
-    const Outcome outcome = co_await executePromotionOutcome(sourceClassId, targetYearId);
-    co_return outcome.success;
-}
-
-QCoro::Task<Outcome> AcademicProvider::executePromotionOutcome(qint64 sourceClassId, qint64 targetYearId)
-{
-    if (m_promotionStudents.isEmpty())
+    if (m_students.isEmpty())
         co_return Outcome::invalid(QStringLiteral("belum ada siswa di daftar promosi."));
-    QPointer<AcademicProvider> self(this);
-    ++m_promotionBusy;
-    m_isPromotionLoading = m_promotionBusy > 0;
+    QPointer<PromotionWorklist> self(this);
+    ++m_busy;
     Q_EMIT changed();
 
-    const QList<PromotionStudentItem> worklist = m_promotionStudents;
-    const std::optional<ClassModel> source = findClass({&m_sourceClasses, &classes()}, sourceClassId);
+    const QList<PromotionStudentItem> worklist = m_students;
+    const std::optional<ClassModel> source = findClass({&m_sourceClasses, &m_academic.classes()}, sourceClassId);
     // A class the server gave carries its id; an unknown one can only have come from it.
     const auto serverClassId = [this](qint64 id) -> std::optional<qint64> {
-        if (const auto c = findClass({&m_targetClasses, &m_sourceClasses, &classes()}, id))
+        if (const auto c = findClass({&m_targetClasses, &m_sourceClasses, &m_academic.classes()}, id))
             return c->serverId;
         return id;
     };
@@ -313,8 +298,7 @@ QCoro::Task<Outcome> AcademicProvider::executePromotionOutcome(qint64 sourceClas
     if (!self)
         co_return answered;
     if (road == Road::Refused) {
-        --m_promotionBusy;
-        m_isPromotionLoading = m_promotionBusy > 0;
+        --m_busy;
         Q_EMIT changed();
         co_return answered;
     }
@@ -347,7 +331,7 @@ QCoro::Task<Outcome> AcademicProvider::executePromotionOutcome(qint64 sourceClas
                 if (!target && item.action == kRepeat)
                     target = sourceClassId;
                 const std::optional<ClassModel> c =
-                    target ? findClass({&m_targetClasses, &m_sourceClasses, &classes()}, *target) : std::nullopt;
+                    target ? findClass({&m_targetClasses, &m_sourceClasses, &m_academic.classes()}, *target) : std::nullopt;
                 move.values.insert(QStringLiteral("class_id"),
                                    target ? QVariant(c && c->id ? *c->id : *target) : QVariant());
                 if (c && !c->name.isEmpty())
@@ -376,17 +360,15 @@ QCoro::Task<Outcome> AcademicProvider::executePromotionOutcome(qint64 sourceClas
     if (!self)
         co_return ok ? Outcome::ok() : localFailed;
     if (!ok) {
-        --m_promotionBusy;
-        m_isPromotionLoading = m_promotionBusy > 0;
+        --m_busy;
         Q_EMIT changed();
         co_return localFailed;
     }
 
-    m_promotionStudents.clear();
-    co_await loadAllAcademicData();
+    m_students.clear();
+    co_await m_academic.loadAllAcademicData();
     if (self) {
-        --m_promotionBusy;
-        m_isPromotionLoading = m_promotionBusy > 0;
+        --m_busy;
         Q_EMIT changed();
     }
     if (road == Road::Local && answered.outOfReach())
