@@ -456,10 +456,15 @@ void TabPersuratanView::refreshTemplates()
 
 void TabPersuratanView::refreshStudentPicker()
 {
+    // Every class: the same list, shared, not a copy of each student.
     QList<StudentModel> filtered;
-    for (const StudentModel &s : allStudents) {
-        if (classFilter == QStringLiteral("Semua Kelas") || s.className == classFilter)
-            filtered.append(s);
+    if (classFilter == QStringLiteral("Semua Kelas")) {
+        filtered = allStudents;
+    } else {
+        for (const StudentModel &s : std::as_const(allStudents)) {
+            if (s.className == classFilter)
+                filtered.append(s);
+        }
     }
     m_filteredStudents = filtered;
     m_studentModel->setStudents(filtered);

@@ -450,7 +450,7 @@ QCoro::Task<> TabPersuratanView::_loadAllStudentsFromDb()
         allStudents = std::move(students);
         classOptions = student_queries::classOptions(allStudents);
         if (!allStudents.isEmpty() && !selectedStudent) {
-            selectedStudent = allStudents.first();
+            selectedStudent = allStudents.constFirst();
             detach(_loadStudentAchievement(selectedStudent->id), "[TabPersuratanView] achievement");
         }
         refreshStudentPicker();
@@ -485,7 +485,7 @@ QCoro::Task<> TabPersuratanView::_loadAllEmployeesFromDb()
             co_return;
         allEmployees = std::move(employees);
         if (!allEmployees.isEmpty() && !selectedEmployee)
-            selectedEmployee = allEmployees.first();
+            selectedEmployee = allEmployees.constFirst();
         m_employeeModel->setEmployees(allEmployees);
     } catch (const std::exception &e) {
         qWarning() << "[TabPersuratanView] Staff not loaded:" << e.what();
@@ -781,7 +781,7 @@ void TabPersuratanView::setClassFilter(const QString &filter)
     classFilter = filter;
     refreshStudentPicker();
     if (!m_filteredStudents.isEmpty()) {
-        selectedStudent = m_filteredStudents.first();
+        selectedStudent = m_filteredStudents.constFirst();
         detach(_loadStudentAchievement(selectedStudent->id), "[TabPersuratanView] achievement");
     }
     refresh();
