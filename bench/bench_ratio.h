@@ -47,13 +47,16 @@ public:
     // to back on the same machine state; on a machine that moves between a
     // fast and a slow state, the two medians can come from different states
     // and their ratio then says more about the machine than about the code.
-    double pairedRatio() const
+    double pairedRatio() const { return median(pairRatios()); }
+
+    // The ratio of every pair, in the order they ran.
+    std::vector<double> pairRatios() const
     {
         std::vector<double> ratios;
         for (size_t i = 0; i < std::min(m_ours.size(), m_reference.size()); ++i)
             if (m_reference[i] > 0)
                 ratios.push_back(m_ours[i] / m_reference[i]);
-        return median(ratios);
+        return ratios;
     }
 
     // Counters ours_ms, ref_ms, ratio, paired_ratio and goal on the
@@ -64,14 +67,22 @@ public:
         const double ours = median(m_ours);
         const double ref = median(m_reference);
         const double ratio = ref > 0 ? ours / ref : 0;
-        const double paired = pairedRatio();
+        const std::vector<double> pairs = pairRatios();
+        const double paired = median(pairs);
+        const double low = pairs.empty() ? 0 : *std::min_element(pairs.begin(), pairs.end());
+        const double high = pairs.empty() ? 0 : *std::max_element(pairs.begin(), pairs.end());
         state.counters["ours_ms"] = ours;
         state.counters["ref_ms"] = ref;
         state.counters["ratio"] = ratio;
         state.counters["paired_ratio"] = paired;
+        state.counters["paired_min"] = low;
+        state.counters["paired_max"] = high;
+        state.counters["pairs"] = double(pairs.size());
         state.counters["goal"] = goal;
-        std::printf("RATIO %-44s ours %9.2f ms  reference %9.2f ms  ratio %5.2f  paired %5.2f  goal <= %.2f  %s\n",
-                    what, ours, ref, ratio, paired, goal, paired <= goal ? "met" : "NOT MET");
+        std::printf("RATIO %-44s ours %9.2f ms  reference %9.2f ms  ratio %5.2f  paired %5.2f [%.2f-%.2f] (%zu)"
+                    "  goal <= %.2f  %s\n",
+                    what, ours, ref, ratio, paired, low, high, pairs.size(), goal,
+                    paired <= goal ? "met" : "NOT MET");
         std::fflush(stdout);
     }
 

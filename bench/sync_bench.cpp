@@ -2,8 +2,9 @@
 // realistic size, beside a bare client that fetches the same pages with a
 // plain QNetworkAccessManager and imports them with the SQLite C library in
 // one transaction; the longest gap of a UI-thread timer while it runs; and
-// the process's resident memory before and after. The server runs in a
-// child process, as the school's server is another machine.
+// the process's resident memory before and after; and the academic tab's
+// reload beside the same four GETs, one transaction and the same reads. The
+// server runs in a child process, as the school's server is another machine.
 
 #include "bench_ratio.h"
 
@@ -13,6 +14,7 @@
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/sync/sync_engine.h"
+#include "providers/academic_provider.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
 #include "support/test_env.h"
@@ -44,6 +46,48 @@
 using namespace velto;
 
 namespace {
+
+// The academic registers of a school with `lessons` lessons a week: three
+// school years, 30 subjects, two schedule categories.
+void seedAcademic(test::FakeSchoolServer &server, int lessons)
+{
+    QJsonArray years;
+    for (int i = 1; i <= 3; ++i)
+        years.append(QJsonObject{{"id", i},
+                                 {"name", QStringLiteral("%1/%2").arg(2023 + i).arg(2024 + i)},
+                                 {"semester", "Ganjil"},
+                                 {"is_active", i == 3},
+                                 {"is_current", i == 3},
+                                 {"start_date", QStringLiteral("%1-07-15").arg(2023 + i)},
+                                 {"end_date", QStringLiteral("%1-06-20").arg(2024 + i)}});
+    QJsonArray subjects;
+    for (int i = 1; i <= 30; ++i)
+        subjects.append(QJsonObject{{"id", i},
+                                    {"code", QStringLiteral("MP%1").arg(i, 2, 10, QLatin1Char('0'))},
+                                    {"name", QStringLiteral("Mata Pelajaran %1").arg(i)},
+                                    {"category", "Umum"},
+                                    {"order_index", i}});
+    QJsonArray categories;
+    for (int i = 1; i <= 2; ++i)
+        categories.append(QJsonObject{{"id", i}, {"name", i == 1 ? "Reguler" : "Ramadhan"}, {"is_active", i == 1}});
+    QJsonArray schedules;
+    for (int i = 1; i <= lessons; ++i)
+        schedules.append(QJsonObject{{"id", i},
+                                     {"class_id", 1 + i % 40},
+                                     {"class_name", QStringLiteral("Kelas %1").arg(1 + i % 40)},
+                                     {"subject_name", QStringLiteral("Mata Pelajaran %1").arg(1 + i % 30)},
+                                     {"teacher_name", QStringLiteral("Guru Nomor %1").arg(1 + i % 300)},
+                                     {"schedule_category_id", 1},
+                                     {"academic_year_id", 3},
+                                     {"day_of_week", 1 + i % 6},
+                                     {"start_time", QStringLiteral("%1:00").arg(7 + i % 8, 2, 10, QLatin1Char('0'))},
+                                     {"end_time", QStringLiteral("%1:40").arg(7 + i % 8, 2, 10, QLatin1Char('0'))},
+                                     {"semester", 1}});
+    server.setRecords("academic_years", years);
+    server.setRecords("subjects", subjects);
+    server.setRecords("schedule_categories", categories);
+    server.setRecords("schedules", schedules);
+}
 
 void seed(test::FakeSchoolServer &server, int studentCount = 5000)
 {
@@ -174,6 +218,97 @@ public:
     {
         QList<QByteArray> bodies;
         QList<QString> paths;
+        fetch(origin, requests, bodies, paths);
+        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const char *table : {"students", "employees", "academic_classes", "correspondence"})
+            sqlite3_exec(m_db, QByteArray("DELETE FROM ").append(table).constData(), nullptr, nullptr, nullptr);
+        for (qsizetype i = 0; i < bodies.size(); ++i) {
+            const QJsonObject body = QJsonDocument::fromJson(bodies[i]).object();
+            if (paths[i] == QLatin1String("/students"))
+                import("students", body.value(QLatin1String("data")).toArray());
+            else if (paths[i] == QLatin1String("/employees"))
+                import("employees", body.value(QLatin1String("data")).toArray());
+            else if (paths[i] == QLatin1String("/classes"))
+                import("academic_classes", body.value(QLatin1String("data")).toArray());
+            else if (paths[i] == QLatin1String("/correspondence/sync-pull"))
+                import("correspondence", body.value(QLatin1String("letters")).toArray());
+        }
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        finalizeStatements();
+    }
+
+    // The academic tab's reload done plainly: the tables read, the same GETs,
+    // the lists written in one transaction, the tables read again.
+    void runAcademic(const QString &origin, const QList<test::RecordedRequest> &requests)
+    {
+        readAcademic();
+        QList<QByteArray> bodies;
+        QList<QString> paths;
+        fetch(origin, requests, bodies, paths);
+        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const char *table : {"academic_classes", "academic_years", "subjects", "schedules", "schedule_categories"})
+            sqlite3_exec(m_db, QByteArray("DELETE FROM ").append(table).constData(), nullptr, nullptr, nullptr);
+        for (qsizetype i = 0; i < bodies.size(); ++i) {
+            const QJsonObject body = QJsonDocument::fromJson(bodies[i]).object();
+            const QJsonArray data = body.value(QLatin1String("data")).toArray();
+            if (paths[i] == QLatin1String("/classes")) {
+                import("academic_classes", data);
+            } else if (paths[i] == QLatin1String("/academic-years")) {
+                import("academic_years", data);
+            } else if (paths[i] == QLatin1String("/subjects")) {
+                import("subjects", data);
+            } else if (paths[i] == QLatin1String("/schedules")) {
+                import("schedules", data);
+                import("schedule_categories", body.value(QLatin1String("categories")).toArray());
+            }
+        }
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        finalizeStatements();
+        readAcademic();
+    }
+
+    int readRows() const { return m_readRows; }
+
+private:
+    // The tables the academic tab shows, in its orders, every column as text.
+    void readAcademic()
+    {
+        static const char *const reads[] = {
+            "SELECT * FROM academic_classes ORDER BY grade_order ASC, name ASC",
+            "SELECT * FROM academic_years ORDER BY is_active DESC, id DESC",
+            "SELECT * FROM school_year_periods ORDER BY semester ASC",
+            "SELECT * FROM subjects ORDER BY order_index ASC, name ASC",
+            "SELECT * FROM schedule_categories ORDER BY is_active DESC, id ASC",
+            "SELECT * FROM schedule_periods ORDER BY day_of_week ASC, sort_order ASC, start_time ASC",
+            "SELECT * FROM schedules ORDER BY day_of_week ASC, start_time ASC",
+        };
+        m_readRows = 0;
+        for (const char *sql : reads) {
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+            QList<QStringList> rows;
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                QStringList row;
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                    row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
+                rows << row;
+            }
+            sqlite3_finalize(stmt);
+            m_readRows += int(rows.size());
+            benchmark::DoNotOptimize(rows);
+        }
+    }
+
+    void finalizeStatements()
+    {
+        for (auto &[key, stmt] : m_statements)
+            sqlite3_finalize(stmt);
+        m_statements.clear();
+    }
+
+    void fetch(const QString &origin, const QList<test::RecordedRequest> &requests, QList<QByteArray> &bodies,
+               QList<QString> &paths)
+    {
         for (const test::RecordedRequest &request : requests) {
             if (request.method != QLatin1String("GET"))
                 continue;
@@ -192,27 +327,8 @@ public:
             paths.append(request.path);
             reply->deleteLater();
         }
-        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const char *table : {"students", "employees", "academic_classes", "correspondence"})
-            sqlite3_exec(m_db, QByteArray("DELETE FROM ").append(table).constData(), nullptr, nullptr, nullptr);
-        for (qsizetype i = 0; i < bodies.size(); ++i) {
-            const QJsonObject body = QJsonDocument::fromJson(bodies[i]).object();
-            if (paths[i] == QLatin1String("/students"))
-                import("students", body.value(QLatin1String("data")).toArray());
-            else if (paths[i] == QLatin1String("/employees"))
-                import("employees", body.value(QLatin1String("data")).toArray());
-            else if (paths[i] == QLatin1String("/classes"))
-                import("academic_classes", body.value(QLatin1String("data")).toArray());
-            else if (paths[i] == QLatin1String("/correspondence/sync-pull"))
-                import("correspondence", body.value(QLatin1String("letters")).toArray());
-        }
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-        for (auto &[key, stmt] : m_statements)
-            sqlite3_finalize(stmt);
-        m_statements.clear();
     }
 
-private:
     // Every key of the item that is a column of the table; "id" is the server id.
     void import(const char *table, const QJsonArray &items)
     {
@@ -281,6 +397,7 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
+    int m_readRows = 0;
     QNetworkAccessManager m_nam;
     std::map<QString, sqlite3_stmt *> m_statements;
 };
@@ -340,13 +457,15 @@ SyncRun timedSync(int expectedPulled)
 class ServerProcess
 {
 public:
-    ServerProcess(int students, bool uncompressed)
+    ServerProcess(int students, bool uncompressed, int lessons = 0)
     {
         m_child.setProcessChannelMode(QProcess::SeparateChannels);
         m_child.setStandardErrorFile(QProcess::nullDevice());
         QStringList arguments{QStringLiteral("--serve=%1").arg(students)};
         if (uncompressed)
             arguments << QStringLiteral("--uncompressed");
+        if (lessons > 0)
+            arguments << QStringLiteral("--lessons=%1").arg(lessons);
         m_child.start(QCoreApplication::applicationFilePath(), arguments);
         while (m_baseUrl.isEmpty() && m_child.waitForReadyRead(60000))
             read();
@@ -402,7 +521,7 @@ private:
     QList<test::RecordedRequest> m_log;
 };
 
-int serveChild(int argc, char **argv, int students, bool uncompressed)
+int serveChild(int argc, char **argv, int students, bool uncompressed, int lessons)
 {
     QCoreApplication app(argc, argv);
     test::FakeSchoolServer server;
@@ -410,6 +529,8 @@ int serveChild(int argc, char **argv, int students, bool uncompressed)
         return 1;
     server.setRequireAuth(false);
     seed(server, students);
+    if (lessons > 0)
+        seedAcademic(server, lessons);
     if (uncompressed)
         answerUncompressed(server);
     std::printf("URL\t%s\n", server.baseUrl().toUtf8().constData());
@@ -458,7 +579,8 @@ void signInTo(const QString &baseUrl)
 
 void runFullSyncBench(benchmark::State &state, bool uncompressed)
 {
-    ServerProcess server(5000, uncompressed);
+    const int students = int(state.range(0));
+    ServerProcess server(students, uncompressed);
     if (server.baseUrl().isEmpty()) {
         state.SkipWithError("the server process did not start");
         return;
@@ -476,7 +598,8 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
     double afterOursAnonMb = 0;
     for (auto _ : state) {
         server.clearLog();
-        const SyncRun run = timedSync(7340);
+        // The students, 300 staff, 40 classes and 2,000 letters.
+        const SyncRun run = timedSync(students + 2340);
         if (!run.ok) {
             state.SkipWithError(run.message.toUtf8().constData());
             break;
@@ -499,7 +622,10 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
     state.counters["max_ui_stall_ms"] = worstStall;
     state.counters["rss_idle_mb"] = idleMb;
     state.counters["rss_after_mb"] = afterMb;
-    timer.report(state, uncompressed ? "full sync of 5,000 students (uncompressed)" : "full sync of 5,000 students", 1.5);
+    const QString what = QStringLiteral("full sync of %1 students%2")
+                             .arg(students)
+                             .arg(uncompressed ? QStringLiteral(" (uncompressed)") : QString());
+    timer.report(state, what.toUtf8().constData(), 1.5);
     state.counters["rss_after_first_sync_mb"] = afterOursMb;
     std::printf("RSS   idle %.1f MB, after our first sync %.1f MB (+%.1f MB), after all runs and the reference %.1f MB\n",
                 idleMb, afterOursMb, afterOursMb - idleMb, afterMb);
@@ -510,8 +636,62 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
 
 void BM_FullSync(benchmark::State &state) { runFullSyncBench(state, false); }
 void BM_FullSyncUncompressed(benchmark::State &state) { runFullSyncBench(state, true); }
-BENCHMARK(BM_FullSync)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_FullSyncUncompressed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FullSync)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_FullSyncUncompressed)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The academic tab's "Segarkan Data": the local tables read, the four pulls
+// (classes, school years, subjects, lessons with their categories) written,
+// the tables read again; beside a bare client doing the same reads, the same
+// GETs and one transaction. The school's size does not enter: the figure
+// should stay flat across the student counts and grow with the lessons.
+void BM_AcademicReload(benchmark::State &state)
+{
+    const int students = int(state.range(0));
+    const int lessons = int(state.range(1));
+    ServerProcess server(students, false, lessons);
+    if (server.baseUrl().isEmpty()) {
+        state.SkipWithError("the server process did not start");
+        return;
+    }
+    signInTo(server.baseUrl());
+    const QString origin = server.baseUrl().section(QLatin1Char('/'), 0, 2);
+    BareClient bare(QDir(qEnvironmentVariable("APPDATA")).filePath(QStringLiteral("reference-academic.db")));
+    AcademicProvider academic;
+    // The first reload fills the tables on both sides; the timed ones
+    // replace what is there.
+    server.clearLog();
+    test::await(academic.loadAllAcademicData(), 60000);
+    bare.runAcademic(origin, server.requests());
+    bench::RatioTimer timer;
+    for (auto _ : state) {
+        server.clearLog();
+        const double ms = timer.ours([&] { test::await(academic.loadAllAcademicData(), 60000); });
+        if (academic.schedules().size() != lessons) {
+            state.SkipWithError("the reload did not bring every lesson");
+            break;
+        }
+        state.SetIterationTime(ms / 1000);
+        const QList<test::RecordedRequest> requests = server.requests();
+        timer.reference([&] { bare.runAcademic(origin, requests); });
+    }
+    const QString what = QStringLiteral("academic reload, %1 lessons, %2 students").arg(lessons).arg(students);
+    timer.report(state, what.toUtf8().constData(), 1.5);
+}
+BENCHMARK(BM_AcademicReload)
+    ->Args({1000, 300})
+    ->Args({5000, 300})
+    ->Args({20000, 300})
+    ->Args({20000, 1200})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 // The longest UI-thread stall while a school of 20,000 students syncs.
 void BM_UiStallAt20000Students(benchmark::State &state)
@@ -550,8 +730,15 @@ int main(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--serve=", 8) == 0) {
-            const bool uncompressed = i + 1 < argc && std::strcmp(argv[i + 1], "--uncompressed") == 0;
-            return serveChild(argc, argv, std::atoi(argv[i] + 8), uncompressed);
+            bool uncompressed = false;
+            int lessons = 0;
+            for (int j = i + 1; j < argc; ++j) {
+                if (std::strcmp(argv[j], "--uncompressed") == 0)
+                    uncompressed = true;
+                else if (std::strncmp(argv[j], "--lessons=", 10) == 0)
+                    lessons = std::atoi(argv[j] + 10);
+            }
+            return serveChild(argc, argv, std::atoi(argv[i] + 8), uncompressed, lessons);
         }
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -342,11 +342,14 @@ QCoro::Task<QList<StudentModel>> StudentProvider::getAllStudentsForPrint(QString
     QString where = QStringLiteral("is_active = 1 AND is_alumni = 0");
     QVariantList args;
     const QString name = className.trimmed();
-    if (!name.isEmpty() && name != allClasses) {
+    const bool everyClass = name.isEmpty() || name == allClasses;
+    if (!everyClass) {
         where += QStringLiteral(" AND LOWER(class_name) = LOWER(?)");
         args << name;
     }
     try {
+        if (everyClass)
+            co_return co_await student_queries::loadPrintableStudents();
         const QString byName = QStringLiteral("name ASC");
         co_return co_await student_queries::loadStudents(where, args, byName);
     } catch (const std::exception &e) {

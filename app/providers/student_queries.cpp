@@ -9,11 +9,10 @@ namespace velto::student_queries {
 
 namespace {
 
-QCoro::Task<QList<StudentModel>> queryStudents(QString where)
+QCoro::Task<QList<StudentModel>> queryStudents(QString where, QString orderBy)
 {
     const QVariantList noArgs;
-    const QString byClassThenName = QStringLiteral("class_name ASC, name ASC");
-    co_return co_await loadStudents(std::move(where), noArgs, byClassThenName);
+    co_return co_await loadStudents(std::move(where), noArgs, std::move(orderBy));
 }
 
 // A whole-register list kept with the table's change stamp it was read at.
@@ -23,7 +22,7 @@ struct KeptList
     QList<StudentModel> students;
 };
 
-QCoro::Task<QList<StudentModel>> keptOrRead(KeptList *kept, QString where)
+QCoro::Task<QList<StudentModel>> keptOrRead(KeptList *kept, QString where, QString orderBy)
 {
     Database *db = co_await LocalDatabase::database();
     const quint64 stamp = db->changeStamp(tables::students);
@@ -32,13 +31,19 @@ QCoro::Task<QList<StudentModel>> keptOrRead(KeptList *kept, QString where)
         const QList<StudentModel> copy = kept->students;
         co_return copy;
     }
-    QList<StudentModel> students = co_await queryStudents(std::move(where));
+    QList<StudentModel> students = co_await queryStudents(std::move(where), std::move(orderBy));
     kept->stamp = stamp;
     kept->students = students;
     co_return students;
 }
 
 KeptList &keptActive()
+{
+    static KeptList list;
+    return list;
+}
+
+KeptList &keptPrintable()
 {
     static KeptList list;
     return list;
@@ -60,7 +65,15 @@ QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, 
 QCoro::Task<QList<StudentModel>> loadActiveStudents()
 {
     const QString activeOnly = QStringLiteral("is_active = 1");
-    co_return co_await keptOrRead(&keptActive(), activeOnly);
+    const QString byClassThenName = QStringLiteral("class_name ASC, name ASC");
+    co_return co_await keptOrRead(&keptActive(), activeOnly, byClassThenName);
+}
+
+QCoro::Task<QList<StudentModel>> loadPrintableStudents()
+{
+    const QString activeNotGraduated = QStringLiteral("is_active = 1 AND is_alumni = 0");
+    const QString byName = QStringLiteral("name ASC");
+    co_return co_await keptOrRead(&keptPrintable(), activeNotGraduated, byName);
 }
 
 QCoro::Task<std::optional<Row>> loadLatestAchievement(qint64 studentId)

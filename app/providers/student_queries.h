@@ -1,7 +1,7 @@
 #pragma once
 
 // Reads of the local student register for screens that only need a list
-// (the letters tab's pickers). Each throws on a database failure.
+// (the letters tab's pickers, the labels). Each throws on a database failure.
 
 #include "core/database/database.h"
 #include "models/student_model.h"
@@ -22,6 +22,8 @@ QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, 
 // kept and read again only after the students table changed, so a screen
 // that shows them costs the read once per change, not once per visit.
 QCoro::Task<QList<StudentModel>> loadActiveStudents();
+// Active students who have not graduated, by name (what labels and cards print).
+QCoro::Task<QList<StudentModel>> loadPrintableStudents();
 // The student's latest achievement row (by year, then id), or none.
 QCoro::Task<std::optional<Row>> loadLatestAchievement(qint64 studentId);
 // "Semua Kelas" and each non-empty class name once, in list order.

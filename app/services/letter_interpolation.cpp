@@ -27,16 +27,18 @@ QString sampleRegencyName()
 {
     // "Kabupaten Nusantara" → "Nusantara".
     QString name = sample_values::school().state.value_or(QString());
-    name.remove(QRegularExpression(QStringLiteral("^(kabupaten|kab\\.?|kota)\\s+"),
-                                   QRegularExpression::CaseInsensitiveOption));
+    static const QRegularExpression prefix(QStringLiteral("^(kabupaten|kab\\.?|kota)\\s+"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    name.remove(prefix);
     return name.trimmed();
 }
 
 QString sampleDistrictName()
 {
     QString name = sample_values::school().district.value_or(QString());
-    name.remove(QRegularExpression(QStringLiteral("^(kecamatan|kec\\.?)\\s+"),
-                                   QRegularExpression::CaseInsensitiveOption));
+    static const QRegularExpression prefix(QStringLiteral("^(kecamatan|kec\\.?)\\s+"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    name.remove(prefix);
     return name.trimmed();
 }
 
@@ -44,6 +46,10 @@ QString sampleDistrictName()
 
 void VariableFill::setVar(const QString &name, const QString &value)
 {
+    // One look for the name in any case instead of four replacing scans:
+    // most variables are not in a given text.
+    if (!m_text.contains(name, Qt::CaseInsensitive))
+        return;
     const QString upper = name.toUpper();
     m_text.replace(QStringLiteral("{{") + name + QStringLiteral("}}"), value);
     m_text.replace(QStringLiteral("{{") + upper + QStringLiteral("}}"), value);

@@ -62,11 +62,13 @@ QList<StudentModel> studentsOf(Table table)
     QList<StudentModel> students;
     students.reserve(table.rows.size());
     Row row;
+    // The map's places, found once: its keys never change below.
+    QList<Row::iterator> places;
     for (const QString &column : std::as_const(table.columns))
-        row.insert(column, QVariant());
+        places.append(row.insert(column, QVariant()));
     for (QVariantList &values : table.rows) {
-        for (int c = 0; c < table.columns.size(); ++c)
-            row[table.columns.at(c)] = std::move(values[c]);
+        for (int c = 0; c < places.size(); ++c)
+            *places[c] = std::move(values[c]);
         values = {};
         try {
             students.append(StudentModel::fromMap(row));
@@ -113,22 +115,62 @@ QString genderLetter(const QString &stored)
                : QStringLiteral("P");
 }
 
+namespace {
+
+// csv_text::field's quoting, written straight into the file's UTF-8 bytes:
+// no text per field, per line or for the whole document.
+void putField(QByteArray &out, QStringView value)
+{
+    out += '"';
+    if (!value.isEmpty() && value != u"-") {
+        const QChar c = value.front();
+        if (c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r')
+            out += '\'';
+    }
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c >= 0x80) {
+            // Beyond ASCII: the rest converted as a whole.
+            QString rest = value.mid(i).toString();
+            rest.replace(QLatin1String("\""), QLatin1String("\"\""));
+            out += rest.toUtf8();
+            break;
+        }
+        if (c == u'"')
+            out += '"';
+        out += char(c);
+    }
+    out += '"';
+}
+
+} // namespace
+
 QByteArray csvDocument(const QList<StudentModel> &students)
 {
-    // Line by line into one text: no list of every row's fields.
-    QString text = QString(QChar(0xFEFF))
-                   + QStringLiteral("No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n");
-    text.reserve(text.size() + students.size() * 96);
-    const QString active = csv_text::field(QStringLiteral("Aktif"));
+    QByteArray out = QString(QChar(0xFEFF)).toUtf8()
+                     + QByteArrayLiteral("No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n");
+    out.reserve(out.size() + students.size() * 120);
     int number = 0;
     for (const StudentModel &s : students) {
-        text += csv_text::line({csv_text::field(QString::number(++number)), csv_text::field(s.name), csv_text::field(s.nis),
-                                csv_text::field(s.nisn), csv_text::field(s.className),
-                                csv_text::field(genderLetter(s.gender)), active,
-                                csv_text::field(s.parentName.value_or(QString())),
-                                csv_text::field(s.parentPhone.value_or(QString()))});
+        out += '"';
+        out += QByteArray::number(++number);
+        out += "\",";
+        putField(out, s.name);
+        out += ',';
+        putField(out, s.nis);
+        out += ',';
+        putField(out, s.nisn);
+        out += ',';
+        putField(out, s.className);
+        out += ',';
+        putField(out, genderLetter(s.gender));
+        out += ",\"Aktif\",";
+        putField(out, s.parentName ? QStringView(*s.parentName) : QStringView());
+        out += ',';
+        putField(out, s.parentPhone ? QStringView(*s.parentPhone) : QStringView());
+        out += '\n';
     }
-    return text.toUtf8();
+    return out;
 }
 
 QByteArray htmlDocument(const QString &label, const QString &classFilter, const QList<StudentModel> &students,

@@ -323,6 +323,11 @@ TEST_F(StudentProviderTest, StudentsForPrintAreActiveNonAlumniOfTheClass)
     EXPECT_EQ(names(await(provider.getAllStudentsForPrint(" X ipa 1 "))), "Ani,Budi");
     EXPECT_EQ(names(await(provider.getAllStudentsForPrint("Semua Kelas"))), "Ani,Budi,Eko");
     EXPECT_EQ(names(await(provider.getAllStudentsForPrint(""))), "Ani,Budi,Eko");
+
+    // The whole list is kept between reads; a change to the register since shows.
+    await(db().update("students", {{"is_alumni", 1}}, "name = ?", {"Budi"}));
+    insertStudent({{"name", "Fani"}, {"class_name", "XI IPS 2"}});
+    EXPECT_EQ(names(await(provider.getAllStudentsForPrint("Semua Kelas"))), "Ani,Eko,Fani");
 }
 
 TEST_F(StudentProviderTest, DeleteIsLocalOnly)

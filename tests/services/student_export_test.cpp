@@ -4,6 +4,7 @@
 #include "core/network/api_client.h"
 #include "core/security/credential_vault.h"
 #include "core/support/clock.h"
+#include "core/support/csv_text.h"
 #include "services/student_export.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
@@ -117,6 +118,36 @@ TEST_F(StudentExportTest, LocalCsvWhenTheServerCannotDeliver)
                   "No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n"
                   "\"1\",\"<b>Ani</b>\",\"2602\",\"\",\"kelas 7 a\",\"P\",\"Aktif\",\"\",\"\"\n"
                   "\"2\",\"Budi \"\"Bebek\"\" Santoso\",\"'=1+2\",\"\",\"Kelas 7 A\",\"L\",\"Aktif\",\"Pak Budi\",\"0812\"\n");
+    }
+}
+
+// The document is written as bytes; every value must come out as the
+// plain field quoting writes it, also past the first non-ASCII letter.
+TEST(StudentExportCsv, FieldsAsThePlainQuotingWritesThem)
+{
+    const QString values[] = {QString(),
+                              QStringLiteral("-"),
+                              QStringLiteral("-5"),
+                              QStringLiteral("@ani"),
+                              QStringLiteral("\tTab"),
+                              QStringLiteral("Siti \"Ani\""),
+                              QStringLiteral("Zo\u00eb \"Z\" Ang\u00e9l"),
+                              QStringLiteral("=\u00c9 \"x\""),
+                              QString::fromUtf8("Putri \xF0\x9F\x98\x80 \"\""),
+                              QStringLiteral("\u00e9")};
+    for (const QString &value : values) {
+        StudentModel s;
+        s.name = value;
+        s.nis = value;
+        s.parentName = value;
+        s.gender = QStringLiteral("L");
+        const QByteArray csv = student_export::csvDocument({s});
+        const QString line = QString::fromUtf8(csv).section(QLatin1Char('\n'), 1, 1);
+        const QString f = csv_text::field(value);
+        EXPECT_EQ(line, QStringList({QStringLiteral("\"1\""), f, f, QStringLiteral("\"\""), QStringLiteral("\"\""),
+                                     QStringLiteral("\"L\""), QStringLiteral("\"Aktif\""), f, QStringLiteral("\"\"")})
+                            .join(QLatin1Char(',')))
+            << value.toStdString();
     }
 }
 

@@ -105,7 +105,6 @@ TabAmplopView::TabAmplopView(AppScope &scope, QWidget *parent)
     });
     refreshClasses();
     refresh();
-    detach(loadStudents(), "[TabAmplopView] students");
 }
 
 bool TabAmplopView::stickerMode() const
@@ -465,6 +464,10 @@ void TabAmplopView::refresh()
         r->setAccessibleName(r->text());
 
     const bool students = sticker && labelSource == QLatin1String("students");
+    if (students && !m_studentsAsked) {
+        m_studentsAsked = true;
+        detach(loadStudents(), "[TabAmplopView] students");
+    }
     m_sourceBox->setVisible(sticker);
     m_sourceForm->setChecked(!students);
     m_sourceStudents->setChecked(students);

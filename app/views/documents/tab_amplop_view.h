@@ -63,6 +63,8 @@ private:
     QString labelSource = QStringLiteral("form");
     QString labelClassName = QStringLiteral("Semua Kelas");
     QList<StudentModel> m_students; // the active students of every class
+    // Read when the labels first come from the students, not on every visit.
+    bool m_studentsAsked = false;
 
     QLineEdit *recipientNameController = nullptr;
     QLineEdit *institutionController = nullptr;

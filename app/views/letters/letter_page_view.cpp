@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -146,10 +147,20 @@ void LetterLogo::showImage(const QImage &image, Shown shown)
 
 void LetterLogo::showBuiltIn()
 {
+    // A built-in picture is decoded and scaled once, not on every visit.
+    static QHash<QString, QPixmap> decoded;
+    const auto kept = decoded.constFind(m_resourcePath);
+    if (kept != decoded.constEnd()) {
+        m_shown = Shown::BuiltIn;
+        setPixmap(*kept);
+        Q_EMIT loaded();
+        return;
+    }
     QImage image;
     QFile file(resourceFile(m_resourcePath));
     if (file.open(QIODevice::ReadOnly) && image.loadFromData(file.readAll())) {
         showImage(image, Shown::BuiltIn);
+        decoded.insert(m_resourcePath, pixmap());
         return;
     }
     m_shown = Shown::Icon;

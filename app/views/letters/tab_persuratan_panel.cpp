@@ -457,10 +457,15 @@ void TabPersuratanView::refreshTemplates()
 
 void TabPersuratanView::refreshStudentPicker()
 {
+    // Every class: the same list, shared, not a copy of each student.
     QList<StudentModel> filtered;
-    for (const StudentModel &s : m_allStudents) {
-        if (m_classFilter == QStringLiteral("Semua Kelas") || s.className == m_classFilter)
-            filtered.append(s);
+    if (m_classFilter == QStringLiteral("Semua Kelas")) {
+        filtered = m_allStudents;
+    } else {
+        for (const StudentModel &s : std::as_const(m_allStudents)) {
+            if (s.className == m_classFilter)
+                filtered.append(s);
+        }
     }
     m_filteredStudents = filtered;
     m_studentModel->setStudents(filtered);

@@ -327,7 +327,7 @@ QCoro::Task<> TabPersuratanView::_loadAllStudentsFromDb()
         // The chosen student stays while the register still has them.
         std::optional<StudentModel> chosen;
         if (const std::optional<StudentModel> &before = m_draft.student()) {
-            for (const StudentModel &s : m_allStudents) {
+            for (const StudentModel &s : std::as_const(m_allStudents)) {
                 if (s.id && s.id == before->id) {
                     chosen = s;
                     break;
@@ -335,7 +335,7 @@ QCoro::Task<> TabPersuratanView::_loadAllStudentsFromDb()
             }
         }
         if (!chosen && !m_allStudents.isEmpty())
-            chosen = m_allStudents.first();
+            chosen = m_allStudents.constFirst();
         if (chosen != m_draft.student())
             m_draft.setStudent(chosen);
         // A letter met again keeps its signers and wording as they were left.
@@ -366,7 +366,7 @@ QCoro::Task<> TabPersuratanView::_loadAllEmployeesFromDb()
         m_employeeModel->setEmployees(m_allEmployees);
         std::optional<EmployeeModel> chosen;
         if (const std::optional<EmployeeModel> &before = m_draft.employee()) {
-            for (const EmployeeModel &e : m_allEmployees) {
+            for (const EmployeeModel &e : std::as_const(m_allEmployees)) {
                 if (e.id && e.id == before->id) {
                     chosen = e;
                     break;
@@ -374,7 +374,7 @@ QCoro::Task<> TabPersuratanView::_loadAllEmployeesFromDb()
             }
         }
         if (!chosen && !m_allEmployees.isEmpty())
-            chosen = m_allEmployees.first();
+            chosen = m_allEmployees.constFirst();
         if (chosen != m_draft.employee())
             m_draft.setEmployee(chosen);
     } catch (const std::exception &e) {
@@ -617,7 +617,7 @@ void TabPersuratanView::setClassFilter(const QString &filter)
     m_classFilter = filter;
     refreshStudentPicker();
     if (!m_filteredStudents.isEmpty())
-        m_draft.setStudent(m_filteredStudents.first());
+        m_draft.setStudent(m_filteredStudents.constFirst());
     refresh();
 }
 

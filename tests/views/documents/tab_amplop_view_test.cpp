@@ -141,7 +141,9 @@ TEST_F(AmplopTabTest, StudentLabelsOfAClass)
     EXPECT_FALSE(find<QLineEdit>("amplopNameField")->isVisible());
     auto *classes = find<QComboBox>("amplopClassPicker");
     ASSERT_TRUE(waitUntil([&] { return classes->count() == 3; }));
-    // Every student read: four labels, the classless one with the school's name.
+    // Every student read (once the students are the labels' source): four
+    // labels, the classless one with the school's name.
+    ASSERT_TRUE(waitUntil([&] { return tab->_resolveStickerLabels().size() == 4; }));
     auto labels = tab->_resolveStickerLabels();
     ASSERT_EQ(labels.size(), 4);
     EXPECT_TRUE(find<QLabel>("amplopInfoLine")->text().startsWith(
