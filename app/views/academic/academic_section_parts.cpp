@@ -48,10 +48,10 @@ QHBoxLayout *header(const QString &title, const QString &subtitle, const QList<Q
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = form_fields::plainLabel(title, parent);
-    theme::setRole(titleLabel, QStringLiteral("dialogTitle"));
+    theme::setRole(titleLabel, theme::Role::dialogTitle);
     auto *subtitleLabel = form_fields::plainLabel(subtitle, parent);
     subtitleLabel->setWordWrap(true);
-    theme::setTone(subtitleLabel, QStringLiteral("secondary"));
+    theme::setTone(subtitleLabel, theme::Tone::secondary);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
@@ -91,12 +91,12 @@ DialogFrame dialogFrame(QDialog *dialog, const QString &objectName, const QStrin
     root->setSpacing(10);
     auto *titleLabel = form_fields::plainLabel(title, f.dialog);
     titleLabel->setObjectName(objectName + QStringLiteral("Title"));
-    theme::setRole(titleLabel, QStringLiteral("dialogTitle"));
+    theme::setRole(titleLabel, theme::Role::dialogTitle);
     root->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
         auto *line = form_fields::plainLabel(subtitle, f.dialog);
         line->setWordWrap(true);
-        theme::setTone(line, QStringLiteral("secondary"));
+        theme::setTone(line, theme::Tone::secondary);
         root->addWidget(line);
     }
     auto *body = new QWidget(f.dialog);
@@ -117,7 +117,7 @@ QLabel *failureLine(QDialog *dialog, QVBoxLayout *content, const QString &object
     QLabel *line = form_fields::plainLabel(QString(), dialog);
     line->setObjectName(objectName);
     line->setWordWrap(true);
-    theme::setRole(line, QStringLiteral("fieldError"));
+    theme::setRole(line, theme::Role::fieldError);
     line->hide();
     if (content)
         content->addWidget(line);

@@ -222,7 +222,7 @@ LessonDialog::LessonDialog(AcademicProvider &academic, std::optional<ScheduleMod
     m_error = form_fields::plainLabel(QString(), this);
     m_error->setObjectName(QStringLiteral("lessonError"));
     m_error->setWordWrap(true);
-    theme::setRole(m_error, QStringLiteral("fieldError"));
+    theme::setRole(m_error, theme::Role::fieldError);
     m_error->hide();
     f.content->addWidget(m_error);
 
@@ -231,7 +231,7 @@ LessonDialog::LessonDialog(AcademicProvider &academic, std::optional<ScheduleMod
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save = new BusyButton(m_edit ? QStringLiteral("Simpan Perubahan") : QStringLiteral("Simpan Jadwal"), {}, this);
     m_save->setObjectName(QStringLiteral("lessonSaveButton"));
-    theme::setRole(m_save, QStringLiteral("violet"));
+    theme::setRole(m_save, theme::Role::violet);
     connect(m_save, &QPushButton::clicked, this, &LessonDialog::save);
     f.buttons->addWidget(cancel);
     f.buttons->addWidget(m_save);

@@ -237,7 +237,7 @@ MasterCatalogDialog::MasterCatalogDialog(AcademicProvider &academic, QWidget *pa
     auto *none = form_fields::plainLabel(QStringLiteral("Tidak ada mata pelajaran yang cocok."), m_state);
     none->setObjectName(QStringLiteral("catalogNoMatch"));
     none->setAlignment(Qt::AlignCenter);
-    theme::setTone(none, QStringLiteral("secondary"));
+    theme::setTone(none, theme::Tone::secondary);
     m_state->addWidget(none);
     m_model = new MasterCatalogModel(m_academic, this);
     m_table = new QTableView(m_state);
@@ -267,7 +267,7 @@ MasterCatalogDialog::MasterCatalogDialog(AcademicProvider &academic, QWidget *pa
     QHBoxLayout *bottom = f.buttons;
     m_total = form_fields::plainLabel(QString(), this);
     m_total->setObjectName(QStringLiteral("catalogTotal"));
-    theme::setTone(m_total, QStringLiteral("secondary"));
+    theme::setTone(m_total, theme::Tone::secondary);
     bottom->insertWidget(0, m_total, 1);
     auto *close = new QPushButton(QStringLiteral("Tutup"), this);
     close->setObjectName(QStringLiteral("catalogCloseButton"));
@@ -276,7 +276,7 @@ MasterCatalogDialog::MasterCatalogDialog(AcademicProvider &academic, QWidget *pa
     m_bulk = new BusyButton(QString(), style()->standardIcon(QStyle::SP_DialogApplyButton), this);
     m_bulk->setObjectName(QStringLiteral("catalogAdoptSelectedButton"));
     m_bulk->setBusyText(QString());
-    theme::setRole(m_bulk, QStringLiteral("violet"));
+    theme::setRole(m_bulk, theme::Role::violet);
     connect(m_bulk, &QPushButton::clicked, this, &MasterCatalogDialog::adoptSelected);
     bottom->addWidget(m_bulk);
 

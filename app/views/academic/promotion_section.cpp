@@ -144,7 +144,7 @@ void PromotionSection::buildUi()
     auto *placeholder = new Card(QString(), m_body);
     placeholder->setObjectName(QStringLiteral("promotionPlaceholder"));
     auto *phTitle = form_fields::plainLabel(QStringLiteral("Tentukan Kelas Asal & Tahun Baru"), placeholder);
-    theme::setRole(phTitle, QStringLiteral("cardTitle"));
+    theme::setRole(phTitle, theme::Role::cardTitle);
     phTitle->setAlignment(Qt::AlignCenter);
     auto *phText = form_fields::plainLabel(
         QStringLiteral("Pilih kelas asal dan tahun ajaran tujuan pada form di atas untuk memulai penetapan kenaikan "
@@ -152,7 +152,7 @@ void PromotionSection::buildUi()
         placeholder);
     phText->setWordWrap(true);
     phText->setAlignment(Qt::AlignCenter);
-    theme::setTone(phText, QStringLiteral("secondary"));
+    theme::setTone(phText, theme::Tone::secondary);
     placeholder->contentLayout()->addSpacing(24);
     placeholder->contentLayout()->addWidget(phTitle);
     placeholder->contentLayout()->addWidget(phText);
@@ -165,18 +165,18 @@ void PromotionSection::buildUi()
     auto *head = new QHBoxLayout;
     m_worklistTitle = form_fields::plainLabel(QString(), worklist);
     m_worklistTitle->setObjectName(QStringLiteral("promotionWorklistTitle"));
-    theme::setRole(m_worklistTitle, QStringLiteral("cardTitle"));
+    theme::setRole(m_worklistTitle, theme::Role::cardTitle);
     m_worklistTitle->setWordWrap(true);
     m_count = form_fields::plainLabel(QString(), worklist);
     m_count->setObjectName(QStringLiteral("promotionCount"));
-    theme::setRole(m_count, QStringLiteral("badge"));
-    theme::setTone(m_count, QStringLiteral("primary"));
+    theme::setRole(m_count, theme::Role::badge);
+    theme::setTone(m_count, theme::Tone::primary);
     auto *allPromote = new QPushButton(QStringLiteral("Semua Naik Kelas"), worklist);
     allPromote->setObjectName(QStringLiteral("promotionAllPromote"));
-    theme::setRole(allPromote, QStringLiteral("outlined"));
+    theme::setRole(allPromote, theme::Role::outlined);
     auto *allGraduate = new QPushButton(QStringLiteral("Semua Lulus (Alumni)"), worklist);
     allGraduate->setObjectName(QStringLiteral("promotionAllGraduate"));
-    theme::setRole(allGraduate, QStringLiteral("outlined"));
+    theme::setRole(allGraduate, theme::Role::outlined);
     connect(allPromote, &QPushButton::clicked, this, [this] {
         m_academic.setAllPromotionAction(QStringLiteral("promote"), promotionDefaultTargetClassId);
     });
@@ -202,7 +202,7 @@ void PromotionSection::buildUi()
     empty->setObjectName(QStringLiteral("promotionEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setMinimumHeight(80);
-    theme::setTone(empty, QStringLiteral("secondary"));
+    theme::setTone(empty, theme::Tone::secondary);
     m_listState->addWidget(empty);
 
     const TargetClasses targets = [this] { return targetClassChoices(); };
@@ -235,10 +235,10 @@ void PromotionSection::buildUi()
         QStringLiteral("Pastikan rombel tujuan dan status kelulusan sudah sesuai sebelum memproses kenaikan kelas."),
         worklist);
     note->setWordWrap(true);
-    theme::setTone(note, QStringLiteral("secondary"));
+    theme::setTone(note, theme::Tone::secondary);
     m_execute = new QPushButton(QStringLiteral("Eksekusi Kenaikan Kelas Massal"), worklist);
     m_execute->setObjectName(QStringLiteral("promotionExecuteButton"));
-    theme::setRole(m_execute, QStringLiteral("violet"));
+    theme::setRole(m_execute, theme::Role::violet);
     connect(m_execute, &QPushButton::clicked, this, &PromotionSection::confirmExecutePromotion);
     footer->addWidget(note, 1);
     footer->addWidget(m_execute);

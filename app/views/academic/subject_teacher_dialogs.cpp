@@ -194,8 +194,8 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     auto *code = form_fields::plainLabel(m_subject.code, picked);
     code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto *category = form_fields::plainLabel(m_subject.category, picked);
-    theme::setRole(category, QStringLiteral("badge"));
-    theme::setTone(category, QStringLiteral("primary"));
+    theme::setRole(category, theme::Role::badge);
+    theme::setTone(category, theme::Tone::primary);
     pickedRow->addWidget(name, 1);
     pickedRow->addWidget(code);
     pickedRow->addWidget(category);
@@ -224,7 +224,7 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     none->setObjectName(QStringLiteral("assignmentEmpty"));
     none->setAlignment(Qt::AlignCenter);
     none->setWordWrap(true);
-    theme::setRole(none, QStringLiteral("box"));
+    theme::setRole(none, theme::Role::box);
     m_state->addWidget(none);
     m_model = new SubjectTeacherListModel(this);
     m_list = new QListView(m_state);
@@ -243,7 +243,7 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    theme::setRole(divider, QStringLiteral("line"));
+    theme::setRole(divider, theme::Role::line);
     root->addWidget(divider);
     auto *add = form_fields::plainLabel(QStringLiteral("Tambahkan Guru Pengampu:"), this);
     theme::setStrong(add);
@@ -274,7 +274,7 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     m_assign = new BusyButton(QStringLiteral("Tugaskan Guru Ini"), style()->standardIcon(QStyle::SP_DialogApplyButton), this);
     m_assign->setObjectName(QStringLiteral("assignTeacherButton"));
     m_assign->setBusyText(QString());
-    theme::setRole(m_assign, QStringLiteral("violet"));
+    theme::setRole(m_assign, theme::Role::violet);
     connect(m_assign, &QPushButton::clicked, this, &SubjectTeacherDialog::assign);
     root->addWidget(m_assign);
     m_error = section_parts::failureLine(this, root, QStringLiteral("assignError"));

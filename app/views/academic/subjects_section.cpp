@@ -63,11 +63,11 @@ void SubjectsSection::buildUi()
 
     auto *distribution = new QPushButton(QStringLiteral("Distribusi Guru Mapel"), this);
     distribution->setObjectName(QStringLiteral("subjectsDistributionButton"));
-    theme::setRole(distribution, QStringLiteral("outlined"));
+    theme::setRole(distribution, theme::Role::outlined);
     connect(distribution, &QPushButton::clicked, this, &SubjectsSection::showSubjectDistributionModal);
     auto *catalog = new QPushButton(QStringLiteral("Adopsi dari Katalog Master"), this);
     catalog->setObjectName(QStringLiteral("subjectsCatalogButton"));
-    theme::setRole(catalog, QStringLiteral("violet"));
+    theme::setRole(catalog, theme::Role::violet);
     connect(catalog, &QPushButton::clicked, this, &SubjectsSection::showCatalogModal);
     auto *reload = section_parts::refreshButton(QStringLiteral("Segarkan Data"), QStringLiteral("subjectsRefreshButton"), this);
     connect(reload, &QToolButton::clicked, this,
@@ -99,8 +99,8 @@ void SubjectsSection::buildUi()
     countBox->addWidget(form_fields::plainLabel(QStringLiteral("Mapel Terdaftar:"), this));
     m_count = form_fields::plainLabel(QString(), this);
     m_count->setObjectName(QStringLiteral("subjectsCount"));
-    theme::setRole(m_count, QStringLiteral("badge"));
-    theme::setTone(m_count, QStringLiteral("primary"));
+    theme::setRole(m_count, theme::Role::badge);
+    theme::setTone(m_count, theme::Tone::primary);
     countBox->addWidget(m_count);
     filters->addLayout(countBox);
     filters->setAlignment(countBox, Qt::AlignBottom);
@@ -233,7 +233,7 @@ void SubjectsSection::showSubjectDialog(const SubjectModel &subject)
     auto *save = new QPushButton(QStringLiteral("Simpan Mapel"), f.dialog);
     save->setObjectName(QStringLiteral("subjectSaveButton"));
     save->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    theme::setRole(save, QStringLiteral("violet"));
+    theme::setRole(save, theme::Role::violet);
     save->setDefault(true);
     f.buttons->addWidget(cancel);
     f.buttons->addWidget(save);

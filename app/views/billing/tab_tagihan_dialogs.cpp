@@ -72,12 +72,12 @@ void InvoiceDialog::_buildDetailRow(const QString &label, const QString &value, 
     const int row = int(m_rows.size());
     m_rows.append({label, value});
     auto *name = form_fields::plainLabel(label, this);
-    theme::setTone(name, QStringLiteral("secondary"));
+    theme::setTone(name, theme::Tone::secondary);
     auto *text = form_fields::plainLabel(value, this);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (isBold)
     {
-        theme::setTone(text, QStringLiteral("violet"));
+        theme::setTone(text, theme::Tone::violet);
         theme::setStrong(text);
     }
     m_grid->addWidget(name, row, 0);
@@ -99,7 +99,7 @@ UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
 
     auto *offer = new QFrame(this);
     offer->setObjectName(QStringLiteral("upgradeOffer"));
-    theme::setRole(offer, QStringLiteral("offer"));
+    theme::setRole(offer, theme::Role::offer);
     auto *offerRow = new QHBoxLayout(offer);
     auto *offerTexts = new QVBoxLayout;
     auto *name = form_fields::plainLabel(QStringLiteral("Paket Premium"), offer);
@@ -110,7 +110,7 @@ UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
     offerTexts->addWidget(form_fields::helperLabel(QStringLiteral("1.000 Siswa, 100 Guru, Storage 50GB"), offer));
     offerRow->addLayout(offerTexts, 1);
     auto *price = form_fields::plainLabel(QStringLiteral("Rp 2.500.000 / thn"), offer);
-    theme::setTone(price, QStringLiteral("violet"));
+    theme::setTone(price, theme::Tone::violet);
     theme::setStrong(price);
     offerRow->addWidget(price);
     column->addWidget(offer);

@@ -49,14 +49,14 @@ const QList<QPair<QString, int>> &dayOptions()
     return list;
 }
 
-QLabel *styled(const QString &text, qreal scale, bool bold, const QString &tone = QString())
+QLabel *styled(const QString &text, qreal scale, bool bold, theme::Tone tone = theme::Tone::none)
 {
     auto *label = form_fields::plainLabel(text);
     QFont f = label->font();
     f.setBold(bold);
     f.setPointSizeF(f.pointSizeF() * scale);
     label->setFont(f);
-    if (!tone.isEmpty())
+    if (tone != theme::Tone::none)
         theme::setTone(label, tone);
     return label;
 }
@@ -95,7 +95,7 @@ QWidget *TabTagihanView::_buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(styled(QStringLiteral("Dashboard  ›  Sistem & User Akses  ›  Tagihan"), 0.9, false, QStringLiteral("secondary")));
+    texts->addWidget(styled(QStringLiteral("Dashboard  ›  Sistem & User Akses  ›  Tagihan"), 0.9, false, theme::Tone::secondary));
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel;
     icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), pal.violet).pixmap(24, 24));
@@ -119,7 +119,7 @@ QWidget *TabTagihanView::_buildHeader()
     m_upgrade = new QPushButton(icons::tinted(icons::standard(QStyle::SP_ArrowUp), Qt::white),
                                 QStringLiteral("Upgrade / Perpanjang Paket"));
     m_upgrade->setObjectName(QStringLiteral("billingUpgradeButton"));
-    theme::setRole(m_upgrade, QStringLiteral("violet"));
+    theme::setRole(m_upgrade, theme::Role::violet);
     row->addWidget(m_upgrade);
     connect(m_upgrade, &QPushButton::clicked, this, &TabTagihanView::_showUpgradeDialog);
     return header;
@@ -187,11 +187,11 @@ QWidget *TabTagihanView::_buildSummaryCards()
     m_summaryLayout->setSpacing(14);
     m_summaryLayout->addWidget(_buildSubscriptionCard(), 1);
     m_summaryLayout->addWidget(_buildCapacityCard(QStringLiteral("KAPASITAS SISWA"), QStyle::SP_DirHomeIcon,
-                                                  QStringLiteral("violet"), &m_studentsCount, &m_studentsBar,
+                                                  theme::Tone::violet, &m_studentsCount, &m_studentsBar,
                                                   &m_studentsPercent),
                                1);
     m_summaryLayout->addWidget(_buildCapacityCard(QStringLiteral("KAPASITAS PENDIDIK & STAF"), QStyle::SP_DirIcon,
-                                                  QStringLiteral("success"), &m_staffCount, &m_staffBar,
+                                                  theme::Tone::success, &m_staffCount, &m_staffBar,
                                                   &m_staffPercent),
                                1);
     m_studentsCount->setObjectName(QStringLiteral("billingStudentsCountLabel"));
@@ -210,7 +210,7 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("subscriptionCard"));
     card->setMinimumHeight(170);
-    theme::setRole(card, QStringLiteral("subscription"));
+    theme::setRole(card, theme::Role::subscription);
     auto *c = new QVBoxLayout(card);
     c->setContentsMargins(18, 16, 18, 16);
     auto *pills = new QHBoxLayout;
@@ -225,32 +225,32 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
     pills->addWidget(m_sampleBadge);
     pills->addStretch(1);
     c->addLayout(pills);
-    m_package = styled(QString(), 1.6, true, QStringLiteral("onPrimary"));
+    m_package = styled(QString(), 1.6, true, theme::Tone::onPrimary);
     m_package->setObjectName(QStringLiteral("billingPackageLabel"));
     c->addWidget(m_package);
-    m_expiry = styled(QString(), 1.0, false, QStringLiteral("onPrimary"));
+    m_expiry = styled(QString(), 1.0, false, theme::Tone::onPrimary);
     m_expiry->setObjectName(QStringLiteral("billingExpiryLabel"));
     c->addWidget(m_expiry);
     c->addStretch(1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(styled(QStringLiteral("Sisa Masa Aktif:"), 1.0, false, QStringLiteral("onPrimary")));
+    bottom->addWidget(styled(QStringLiteral("Sisa Masa Aktif:"), 1.0, false, theme::Tone::onPrimary));
     bottom->addStretch(1);
-    m_days = styled(QString(), 1.3, true, QStringLiteral("onPrimary"));
+    m_days = styled(QString(), 1.3, true, theme::Tone::onPrimary);
     m_days->setObjectName(QStringLiteral("billingDaysLabel"));
     bottom->addWidget(m_days);
     c->addLayout(bottom);
     return card;
 }
 
-QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, const QString &tone,
+QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, theme::Tone tone,
                                             QLabel **countLabel, QProgressBar **bar, QLabel **percentLabel)
 {
-    const QColor accent = tone == QLatin1String("success") ? theme::palette().success : theme::palette().violet;
+    const QColor accent = tone == theme::Tone::success ? theme::palette().success : theme::palette().violet;
     auto *card = new Card;
     card->setMinimumHeight(170);
     auto *c = card->contentLayout();
     auto *top = new QHBoxLayout;
-    top->addWidget(styled(caption, 0.9, true, QStringLiteral("secondary")), 1);
+    top->addWidget(styled(caption, 0.9, true, theme::Tone::secondary), 1);
     auto *iconLabel = new QLabel;
     iconLabel->setPixmap(icons::tinted(icons::standard(icon), accent).pixmap(24, 24));
     top->addWidget(iconLabel);
@@ -346,7 +346,7 @@ void TabTagihanView::refresh()
     m_refreshSpinner->setRunningCentred(m_billing.isLoading());
 
     // Notification card.
-    m_notifyCard->setAccent(alertsOn ? QStringLiteral("violet") : QString());
+    m_notifyCard->setAccent(alertsOn ? theme::Tone::violet : theme::Tone::none);
     m_bell->setPixmap(icons::tinted(icons::standard(alertsOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted),
                                     alertsOn ? pal.violet : pal.grey)
                           .pixmap(28, 28));

@@ -73,7 +73,7 @@ QFrame *letterRowDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setObjectName(QStringLiteral("letterRowDivider"));
-    theme::setRole(line, QStringLiteral("line"));
+    theme::setRole(line, theme::Role::line);
     line->setFixedHeight(1);
     return line;
 }
@@ -81,7 +81,7 @@ QFrame *letterRowDivider(QWidget *parent)
 TapCard::TapCard(QWidget *parent)
     : QFrame(parent)
 {
-    theme::setRole(this, QStringLiteral("card"));
+    theme::setRole(this, theme::Role::card);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -151,7 +151,7 @@ TabBerandaView::TabBerandaView(AppScope &scope, std::function<void(int)> navigat
     lettersHead->addStretch(1);
     auto *openAgenda = new QPushButton(icons::standard(QStyle::SP_ArrowRight), QStringLiteral("Buka Buku Agenda Lengkap"));
     openAgenda->setObjectName(QStringLiteral("openAgendaButton"));
-    theme::setRole(openAgenda, QStringLiteral("link"));
+    theme::setRole(openAgenda, theme::Role::link);
     openAgenda->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
     connect(openAgenda, &QPushButton::clicked, this, [this] { onNavigateToTab(6); });
     lettersHead->addWidget(openAgenda);
@@ -188,8 +188,8 @@ QWidget *TabBerandaView::_buildBanner()
 {
     auto *banner = new QFrame;
     banner->setObjectName(QStringLiteral("berandaBanner"));
-    theme::setRole(banner, QStringLiteral("card"));
-    theme::setTone(banner, QStringLiteral("primary"));
+    theme::setRole(banner, theme::Role::card);
+    theme::setTone(banner, theme::Tone::primary);
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(18, 14, 18, 14);
     row->setSpacing(14);
@@ -208,7 +208,7 @@ QWidget *TabBerandaView::_buildBanner()
     m_sync->setAccessibleName(QStringLiteral("Sinkronisasi"));
     m_sync->setBusyText(QStringLiteral("Sinkronisasi..."));
     m_sync->setRingColor(Qt::white);
-    theme::setRole(m_sync, QStringLiteral("primary"));
+    theme::setRole(m_sync, theme::Role::primary);
     // The holder refuses a second run while one is going; its result is not shown here.
     connect(m_sync, &QPushButton::clicked, this, [this] { detach(m_app.triggerSync(false), "[TabBerandaView] triggerSync"); });
     row->addWidget(m_sync, 0, Qt::AlignVCenter);
@@ -266,7 +266,7 @@ QWidget *TabBerandaView::_buildLettersBox()
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("berandaLetters"));
-    theme::setRole(box, QStringLiteral("card"));
+    theme::setRole(box, theme::Role::card);
     m_letterList = new QVBoxLayout(box);
     m_letterList->setContentsMargins(0, 0, 0, 0);
     m_letterList->setSpacing(0);

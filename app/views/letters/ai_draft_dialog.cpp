@@ -44,7 +44,7 @@ AiDraftDialog::AiDraftDialog(std::optional<SchoolModel> school, std::optional<QS
     auto *spark = new QLabel(QStringLiteral("✦"));
     spark->setAlignment(Qt::AlignCenter);
     spark->setFixedSize(40, 40);
-    theme::setRole(spark, QStringLiteral("spark"));
+    theme::setRole(spark, theme::Role::spark);
     head->addWidget(spark);
     auto *titles = new QVBoxLayout;
     auto *title = form_fields::plainLabel(QStringLiteral("Draf AI: Asisten Penyusun Surat Resmi"));
@@ -103,13 +103,13 @@ AiDraftDialog::AiDraftDialog(std::optional<SchoolModel> school, std::optional<QS
     auto *cancel = new QPushButton(QStringLiteral("Batal"));
     cancel->setObjectName(QStringLiteral("aiCancel"));
     cancel->setAccessibleName(QStringLiteral("Batal"));
-    theme::setRole(cancel, QStringLiteral("text"));
+    theme::setRole(cancel, theme::Role::text);
     m_generateButton = new BusyButton(QStringLiteral("Buat Draf AI Otomatis"),
                                       icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), Qt::white));
     m_generateButton->setObjectName(QStringLiteral("aiGenerate"));
     m_generateButton->setAccessibleName(QStringLiteral("Buat Draf AI Otomatis"));
     m_generateButton->setBusyText(QStringLiteral("Menyusun Draf..."));
-    theme::setRole(m_generateButton, QStringLiteral("violet"));
+    theme::setRole(m_generateButton, theme::Role::violet);
     actions->addWidget(cancel);
     actions->addWidget(m_generateButton);
     column->addLayout(actions);

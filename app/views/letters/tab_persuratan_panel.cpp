@@ -54,9 +54,9 @@ QFrame *box(const QString &name, bool muted)
 {
     auto *frame = new QFrame;
     frame->setObjectName(name);
-    theme::setRole(frame, QStringLiteral("card"));
+    theme::setRole(frame, theme::Role::card);
     if (muted)
-        theme::setTone(frame, QStringLiteral("muted"));
+        theme::setTone(frame, theme::Tone::muted);
     return frame;
 }
 
@@ -120,7 +120,7 @@ QWidget *TabPersuratanView::buildLeftPanel()
     outerLayout->setContentsMargins(0, 0, 0, 0);
     outerLayout->setSpacing(0);
     outerLayout->addWidget(scroll);
-    theme::setRole(outer, QStringLiteral("sidePanel"));
+    theme::setRole(outer, theme::Role::sidePanel);
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("letterLeftContent"));
@@ -131,8 +131,8 @@ QWidget *TabPersuratanView::buildLeftPanel()
 
     auto *strip = strong(QStringLiteral("Pusat Cetak & Surat Tata Usaha"));
     strip->setObjectName(QStringLiteral("letterPanelHeader"));
-    theme::setRole(strip, QStringLiteral("notice"));
-    theme::setTone(strip, QStringLiteral("violet"));
+    theme::setRole(strip, theme::Role::notice);
+    theme::setTone(strip, theme::Tone::violet);
     column->addWidget(strip);
 
     auto *pickRow = new QHBoxLayout;
@@ -142,7 +142,7 @@ QWidget *TabPersuratanView::buildLeftPanel()
     auto *catalog = new QPushButton(QStringLiteral("Katalog Template"));
     catalog->setObjectName(QStringLiteral("catalogLink"));
     catalog->setAccessibleName(QStringLiteral("Buka Katalog Template"));
-    theme::setRole(catalog, QStringLiteral("text"));
+    theme::setRole(catalog, theme::Role::text);
     theme::setStyleFlag(catalog, "compact", true);
     catalog->setCursor(Qt::PointingHandCursor);
     QFont small = catalog->font();
@@ -244,8 +244,8 @@ QPushButton *TabPersuratanView::_buildTargetTab(const QString &label, LetterTarg
     button->setCheckable(true);
     button->setAccessibleName(QStringLiteral("Sasaran ") + label);
     button->setMinimumHeight(32);
-    theme::setRole(button, QStringLiteral("option"));
-    theme::setTone(button, QStringLiteral("violet"));
+    theme::setRole(button, theme::Role::option);
+    theme::setTone(button, theme::Tone::violet);
     theme::setStyleFlag(button, "compact", true);
     // Three tabs share the panel's width.
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -307,7 +307,7 @@ QWidget *TabPersuratanView::buildStudentPart()
     m_noStudents = form_fields::plainLabel(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."));
     m_noStudents->setObjectName(QStringLiteral("noStudentsNote"));
     m_noStudents->setWordWrap(true);
-    theme::setTone(m_noStudents, QStringLiteral("amber"));
+    theme::setTone(m_noStudents, theme::Tone::amber);
     column->addWidget(m_noStudents);
 
     auto *cardFrame = box(QStringLiteral("studentCard"), false);
@@ -321,8 +321,8 @@ QWidget *TabPersuratanView::buildStudentPart()
     m_achievementBadge = form_fields::plainLabel();
     m_achievementBadge->setObjectName(QStringLiteral("achievementBadge"));
     m_achievementBadge->setWordWrap(true);
-    theme::setRole(m_achievementBadge, QStringLiteral("badge"));
-    theme::setTone(m_achievementBadge, QStringLiteral("amber"));
+    theme::setRole(m_achievementBadge, theme::Role::badge);
+    theme::setTone(m_achievementBadge, theme::Tone::amber);
     cardColumn->addWidget(m_achievementBadge);
     column->addWidget(cardFrame);
 
@@ -357,7 +357,7 @@ QWidget *TabPersuratanView::buildEmployeePart()
     m_noEmployees = form_fields::plainLabel(QStringLiteral("Belum ada data guru/pegawai pada database."));
     m_noEmployees->setObjectName(QStringLiteral("noEmployeesNote"));
     m_noEmployees->setWordWrap(true);
-    theme::setTone(m_noEmployees, QStringLiteral("amber"));
+    theme::setTone(m_noEmployees, theme::Tone::amber);
     column->addWidget(m_noEmployees);
     auto *cardFrame = box(QStringLiteral("employeeCard"), false);
     m_employeeCard = cardFrame;
@@ -422,8 +422,8 @@ QWidget *TabPersuratanView::buildOutputs()
         b->setObjectName(QString::fromLatin1(o.name));
         b->setAccessibleName(o.label);
         b->setMinimumHeight(34);
-        theme::setRole(b, o.action == &TabPersuratanView::_triggerPrint ? QStringLiteral("primary")
-                                                                          : QStringLiteral("outlined"));
+        theme::setRole(b, o.action == &TabPersuratanView::_triggerPrint ? theme::Role::primary
+                                                                          : theme::Role::outlined);
         const auto action = o.action;
         connect(b, &QPushButton::clicked, this,
                 [this, action] { detach((this->*action)(), "[TabPersuratanView] letter output"); });

@@ -80,7 +80,7 @@ TemplateCatalogDialog::TemplateCatalogDialog(LetterProvider &letters, Hooks hook
     m_download->setToolTip(QStringLiteral("Sinkronkan Ulang Template dari Server"));
     m_download->setAccessibleName(QStringLiteral("Sinkronkan Ulang Template dari Server"));
     m_download->setIconSize(QSize(20, 20));
-    theme::setRole(m_download, QStringLiteral("text"));
+    theme::setRole(m_download, theme::Role::text);
     m_download->setMinimumSize(36, 32);
     head->addWidget(m_download);
     auto *close = new QToolButton;

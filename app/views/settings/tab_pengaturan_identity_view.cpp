@@ -120,7 +120,7 @@ QWidget *SchoolIdentityView::_buildHeader()
     m_save = new BusyButton(QStringLiteral("Simpan Perubahan"),
                             icons::tinted(icons::standard(QStyle::SP_DialogSaveButton), Qt::white), header);
     m_save->setObjectName(QStringLiteral("primaryButton"));
-    theme::setRole(m_save, QStringLiteral("violet"));
+    theme::setRole(m_save, theme::Role::violet);
     row->addWidget(m_save);
     connect(m_save, &QPushButton::clicked, this, [this] {
         detach(_saveIdentitySettings(), "[TabPengaturanView] saveIdentity");
@@ -224,7 +224,7 @@ Card *SchoolIdentityView::_buildKontakPortalCard()
     sub->addWidget(_subdomainCtrl, 1);
     auto *domain = form_fields::plainLabel(server_endpoints::portalDomain());
     domain->setObjectName(QStringLiteral("portalDomain"));
-    theme::setRole(domain, QStringLiteral("affix"));
+    theme::setRole(domain, theme::Role::affix);
     sub->addWidget(domain);
     _customDomainCtrl = lineEdit(QStringLiteral("smpn3wanoru.sch.id"),
                                  icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), iconColor));

@@ -55,7 +55,7 @@ ImageUploadBox::ImageUploadBox(const QString &title, const QString &description,
 {
     const auto &pal = theme::palette();
     setObjectName(QStringLiteral("imageUploadBox"));
-    theme::setRole(this, QStringLiteral("card"));
+    theme::setRole(this, theme::Role::card);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);

@@ -102,7 +102,7 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     m_generate->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.error));
     m_generate->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_generate->setAutoRaise(true);
-    theme::setTone(m_generate, QStringLiteral("error"));
+    theme::setTone(m_generate, theme::Tone::error);
     theme::setStrong(m_generate);
     bottom->addWidget(m_generate);
     c->addLayout(bottom);
@@ -176,7 +176,7 @@ Card *ApiIntegrationView::_buildPublicEndpointsCard()
     line->addWidget(lead);
     auto *header = form_fields::plainLabel(QStringLiteral("Authorization: Bearer <TOKEN>"));
     header->setFont(monospace(header->font()));
-    theme::setTone(header, QStringLiteral("violet"));
+    theme::setTone(header, theme::Tone::violet);
     line->addWidget(header);
     line->addWidget(form_fields::helperLabel(QStringLiteral(".")));
     line->addStretch(1);
@@ -232,7 +232,7 @@ Card *ApiIntegrationView::_buildTargetServerCard()
     m_ping = new BusyButton(QStringLiteral("Uji Koneksi Server (Ping)"),
                             icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white));
     m_ping->setObjectName(QStringLiteral("integrationPingButton"));
-    theme::setRole(m_ping, QStringLiteral("violet"));
+    theme::setRole(m_ping, theme::Role::violet);
     c->addWidget(m_ping);
     m_pingLabel = form_fields::plainLabel();
     m_pingLabel->setObjectName(QStringLiteral("integrationPingLabel"));
@@ -285,7 +285,7 @@ void ApiIntegrationView::refreshPing()
         return;
     }
     m_pingLabel->setText(*m_pingMessage);
-    theme::setTone(m_pingLabel, m_pingOk ? QStringLiteral("success") : QStringLiteral("error"));
+    theme::setTone(m_pingLabel, m_pingOk ? theme::Tone::success : theme::Tone::error);
     theme::setStrong(m_pingLabel);
     m_pingLabel->show();
 }

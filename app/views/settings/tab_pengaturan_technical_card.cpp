@@ -74,7 +74,7 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
     m_save = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), Qt::white),
                              QStringLiteral("Simpan Pengaturan Teknis"));
     m_save->setObjectName(QStringLiteral("technicalSaveButton"));
-    theme::setRole(m_save, QStringLiteral("violet"));
+    theme::setRole(m_save, theme::Role::violet);
     aiRow->addWidget(m_save, 0, Qt::AlignBottom);
     c->addLayout(aiRow);
 
@@ -141,7 +141,7 @@ void TechnicalSettingsCard::refresh()
     if (m_testResult) {
         const bool ok = m_testResult->contains(QLatin1String("Berhasil"));
         m_testResultLabel->setText(*m_testResult);
-        theme::setTone(m_testResultLabel, ok ? QStringLiteral("success") : QStringLiteral("error"));
+        theme::setTone(m_testResultLabel, ok ? theme::Tone::success : theme::Tone::error);
         theme::setStrong(m_testResultLabel);
         m_testResultLabel->show();
     } else {

@@ -69,8 +69,8 @@ QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    theme::setRole(label, QStringLiteral("cardTitle"));
-    theme::setTone(label, QStringLiteral("violet"));
+    theme::setRole(label, theme::Role::cardTitle);
+    theme::setTone(label, theme::Tone::violet);
     return label;
 }
 
@@ -184,11 +184,11 @@ void EmployeeFormDialog::buildUi()
     auto *titleLabel = new QLabel(title, header);
     titleLabel->setObjectName(QStringLiteral("employeeFormTitle"));
     titleLabel->setTextFormat(Qt::PlainText);
-    theme::setRole(titleLabel, QStringLiteral("dialogTitle"));
+    theme::setRole(titleLabel, theme::Role::dialogTitle);
     auto *subtitle = new QLabel(QStringLiteral("Formulir lengkap biodata dan penugasan pendidik / tenaga kependidikan"), header);
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setWordWrap(true);
-    theme::setTone(subtitle, QStringLiteral("secondary"));
+    theme::setTone(subtitle, theme::Tone::secondary);
     titles->addWidget(titleLabel);
     titles->addWidget(subtitle);
     headerRow->addLayout(titles, 1);
@@ -225,7 +225,7 @@ void EmployeeFormDialog::buildUi()
         b->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         b->setToolTip(label);
         b->setAccessibleName(label);
-        theme::setRole(b, QStringLiteral("icon"));
+        theme::setRole(b, theme::Role::icon);
         return b;
     };
     const EmployeeModel none;
@@ -294,7 +294,7 @@ void EmployeeFormDialog::buildUi()
     m_error->setObjectName(QStringLiteral("employeeFormError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    theme::setRole(m_error, QStringLiteral("errorBox"));
+    theme::setRole(m_error, theme::Role::errorBox);
     m_error->hide();
     auto *errorRow = new QHBoxLayout;
     errorRow->setContentsMargins(20, 0, 20, 0);
@@ -306,12 +306,12 @@ void EmployeeFormDialog::buildUi()
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
     cancel->setObjectName(QStringLiteral("employeeCancelButton"));
-    theme::setRole(cancel, QStringLiteral("text"));
+    theme::setRole(cancel, theme::Role::text);
     auto *save = new BusyButton(editing ? QStringLiteral("Perbarui Pegawai") : QStringLiteral("Simpan Pegawai"), {}, this);
     save->setBusyText(QStringLiteral("Menyimpan..."));
     m_save = save;
     m_save->setObjectName(QStringLiteral("employeeSaveButton"));
-    theme::setRole(m_save, QStringLiteral("violet"));
+    theme::setRole(m_save, theme::Role::violet);
     cancel->setAutoDefault(false);
     m_save->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -35,7 +35,7 @@ namespace velto {
 
 namespace {
 
-QPushButton *button(const QString &text, const QString &name, const QString &role, QWidget *parent)
+QPushButton *button(const QString &text, const QString &name, theme::Role role, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -132,12 +132,12 @@ QWidget *DataSiswaView::_buildSummaryCard(const QString &caption, const QString 
 {
     auto *card = new QFrame(this);
     card->setObjectName(name);
-    theme::setRole(card, QStringLiteral("card"));
+    theme::setRole(card, theme::Role::card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(2);
     auto *title = textLabel(caption, card);
-    theme::setTone(title, QStringLiteral("secondary"));
+    theme::setTone(title, theme::Tone::secondary);
     theme::setStrong(title);
     column->addWidget(title);
     auto *row = new QHBoxLayout;
@@ -149,13 +149,13 @@ QWidget *DataSiswaView::_buildSummaryCard(const QString &caption, const QString 
     (*value)->setFont(big);
     row->addWidget(*value);
     auto *unitLabel = textLabel(unit, card);
-    theme::setTone(unitLabel, QStringLiteral("muted"));
+    theme::setTone(unitLabel, theme::Tone::muted);
     row->addWidget(unitLabel, 0, Qt::AlignBottom);
     row->addStretch(1);
     column->addLayout(row);
     auto *foot = textLabel(QString(), card);
     foot->setObjectName(name + QStringLiteral("Footer"));
-    theme::setTone(foot, QStringLiteral("muted"));
+    theme::setTone(foot, theme::Tone::muted);
     column->addWidget(foot);
     if (footer)
         *footer = foot;
@@ -173,7 +173,7 @@ void DataSiswaView::buildUi()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto *title = textLabel(QStringLiteral("Manajemen Data Siswa"), this);
-    theme::setRole(title, QStringLiteral("cardTitle"));
+    theme::setRole(title, theme::Role::cardTitle);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
     titleFont.setBold(true);
@@ -182,13 +182,13 @@ void DataSiswaView::buildUi()
         QStringLiteral("Kelola data pokok siswa aktif, NIS/NISN, penempatan rombel, dan cetak laporan kesiswaan."),
         this);
     subtitle->setWordWrap(true);
-    theme::setTone(subtitle, QStringLiteral("secondary"));
+    theme::setTone(subtitle, theme::Tone::secondary);
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
-    auto *add = button(QStringLiteral("Tambah Siswa"), QStringLiteral("addStudentButton"), QStringLiteral("primary"), this);
+    auto *add = button(QStringLiteral("Tambah Siswa"), QStringLiteral("addStudentButton"), theme::Role::primary, this);
     connect(add, &QPushButton::clicked, this, [this] { TabSiswaView::showStudentDialog(this, m_scope); });
-    auto *qr = button(QStringLiteral("Cetak QR Code"), QStringLiteral("printQrButton"), QStringLiteral("violet"), this);
+    auto *qr = button(QStringLiteral("Cetak QR Code"), QStringLiteral("printQrButton"), theme::Role::violet, this);
     connect(qr, &QPushButton::clicked, this, [this] { TabSiswaView::showPrintQrCodeDialog(this, m_scope); });
     auto *reload = new QToolButton(this);
     reload->setObjectName(QStringLiteral("reloadStudentsButton"));
@@ -231,7 +231,7 @@ void DataSiswaView::buildUi()
     searchController->setAccessibleName(QStringLiteral("Cari siswa"));
     searchController->setClearButtonEnabled(true);
     searchController->setMinimumWidth(220);
-    theme::setRole(searchController, QStringLiteral("field"));
+    theme::setRole(searchController, theme::Role::field);
     // The field shows the register's own search, so list and field agree.
     searchController->setText(m_students.searchQuery());
     connect(searchController, &QLineEdit::textEdited, this,
@@ -265,7 +265,7 @@ void DataSiswaView::buildUi()
         auto *b = new BusyButton(text, QIcon(), this);
         b->setObjectName(name);
         b->setAccessibleName(text);
-        theme::setRole(b, QStringLiteral("outlined"));
+        theme::setRole(b, theme::Role::outlined);
         b->setRingColor(theme::palette().primary);
         m_exportButtons << b;
         return b;
@@ -285,7 +285,7 @@ void DataSiswaView::buildUi()
                               QStringLiteral("Tidak ditemukan data peserta didik yang cocok."), this);
     m_area->spinner()->setObjectName(QStringLiteral("studentsSpinner"));
     m_area->emptyLabel()->setObjectName(QStringLiteral("studentsEmptyLabel"));
-    theme::setTone(m_area->emptyLabel(), QStringLiteral("secondary"));
+    theme::setTone(m_area->emptyLabel(), theme::Tone::secondary);
 
     m_model = new StudentTableModel(m_students, this);
     m_table = new QTableView(m_area);
@@ -314,7 +314,7 @@ void DataSiswaView::buildUi()
     auto *footer = new QHBoxLayout;
     m_footer = textLabel(QString(), this);
     m_footer->setObjectName(QStringLiteral("studentsFooter"));
-    theme::setTone(m_footer, QStringLiteral("secondary"));
+    theme::setTone(m_footer, theme::Tone::secondary);
     footer->addWidget(m_footer, 1);
     m_previous = new QToolButton(this);
     m_previous->setObjectName(QStringLiteral("studentsPreviousButton"));

@@ -150,7 +150,7 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     QFont iconFont = icon->font();
     iconFont.setPointSizeF(iconFont.pointSizeF() * 2.2);
     icon->setFont(iconFont);
-    theme::setTone(icon, QStringLiteral("violet"));
+    theme::setTone(icon, theme::Tone::violet);
     head->addWidget(icon);
     auto *titles = new QVBoxLayout;
     auto *title = plain(windowTitle(), this);
@@ -160,7 +160,7 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     title->setFont(titleFont);
     titles->addWidget(title);
     auto *subtitle = plain(QStringLiteral("Cetak kartu identitas QR Code mini (NIS siswa) dengan tata letak grid presisi"), this);
-    theme::setTone(subtitle, QStringLiteral("secondary"));
+    theme::setTone(subtitle, theme::Tone::secondary);
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
     head->addWidget(dialogCloseButton(this, this, QStringLiteral("qrCloseButton")), 0, Qt::AlignTop);
@@ -205,8 +205,8 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     m_customButton = new QPushButton(this);
     m_customButton->setObjectName(QStringLiteral("qrCustomButton"));
     for (QPushButton *b : {m_wholeClass, m_customButton}) {
-        theme::setRole(b, QStringLiteral("segment"));
-        theme::setTone(b, QStringLiteral("primary"));
+        theme::setRole(b, theme::Role::segment);
+        theme::setTone(b, theme::Tone::primary);
         segments->addWidget(b, 1);
     }
     connect(m_wholeClass, &QPushButton::clicked, this, [this] { setCustom(false); });
@@ -215,7 +215,7 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
 
     m_panel = new QStackedWidget(this);
     auto *info = new QFrame(m_panel);
-    theme::setRole(info, QStringLiteral("box"));
+    theme::setRole(info, theme::Role::box);
     auto *infoColumn = new QVBoxLayout(info);
     m_format = plain(QString(), info);
     m_format->setObjectName(QStringLiteral("qrFormatLabel"));
@@ -246,16 +246,16 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     m_search->setPlaceholderText(QStringLiteral("Cari nama siswa, NIS, atau NISN..."));
     m_search->setAccessibleName(QStringLiteral("Cari siswa"));
     m_search->setClearButtonEnabled(true);
-    theme::setRole(m_search, QStringLiteral("field"));
+    theme::setRole(m_search, theme::Role::field);
     connect(m_search, &QLineEdit::textChanged, this, &QrCardDialog::refresh);
     searchRow->addWidget(m_search, 1);
     auto *all = new QPushButton(QStringLiteral("Pilih Semua"), custom);
     all->setObjectName(QStringLiteral("qrSelectAllButton"));
-    theme::setRole(all, QStringLiteral("outlined"));
+    theme::setRole(all, theme::Role::outlined);
     connect(all, &QPushButton::clicked, this, &QrCardDialog::selectAll);
     auto *none = new QPushButton(QStringLiteral("Hapus Pilihan"), custom);
     none->setObjectName(QStringLiteral("qrClearSelectionButton"));
-    theme::setRole(none, QStringLiteral("danger"));
+    theme::setRole(none, theme::Role::danger);
     connect(none, &QPushButton::clicked, this, [this] {
         m_selected.clear();
         refresh();
@@ -291,15 +291,15 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     footer->addWidget(m_total, 1);
     auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
     cancel->setObjectName(QStringLiteral("qrCancelButton"));
-    theme::setRole(cancel, QStringLiteral("text"));
+    theme::setRole(cancel, theme::Role::text);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save = new QPushButton(QStringLiteral("Simpan PDF"), this);
     m_save->setObjectName(QStringLiteral("qrSavePdfButton"));
-    theme::setRole(m_save, QStringLiteral("outlined"));
+    theme::setRole(m_save, theme::Role::outlined);
     connect(m_save, &QPushButton::clicked, this, [this] { output(true); });
     m_print = new QPushButton(QStringLiteral("Cetak / Print"), this);
     m_print->setObjectName(QStringLiteral("qrPrintButton"));
-    theme::setRole(m_print, QStringLiteral("violet"));
+    theme::setRole(m_print, theme::Role::violet);
     connect(m_print, &QPushButton::clicked, this, [this] { output(false); });
     footer->addWidget(cancel);
     footer->addWidget(m_save);

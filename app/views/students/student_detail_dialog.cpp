@@ -65,7 +65,7 @@ StudentDetailDialog::StudentDetailDialog(const StudentModel &s, QWidget *parent)
     name->setFont(nameFont);
     auto *numbers = plain(QStringLiteral("NIS: ") + orDash(s.nis) + QStringLiteral(" \u2022 NISN: ") + orDash(s.nisn), this);
     numbers->setObjectName(QStringLiteral("studentDetailNumbers"));
-    theme::setTone(numbers, QStringLiteral("secondary"));
+    theme::setTone(numbers, theme::Tone::secondary);
     names->addWidget(name);
     names->addWidget(numbers);
     head->addLayout(names, 1);
@@ -74,7 +74,7 @@ StudentDetailDialog::StudentDetailDialog(const StudentModel &s, QWidget *parent)
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
-    theme::setRole(line, QStringLiteral("line"));
+    theme::setRole(line, theme::Role::line);
     root->addWidget(line);
 
     auto *grid = new QGridLayout;
@@ -105,7 +105,7 @@ StudentDetailDialog::StudentDetailDialog(const StudentModel &s, QWidget *parent)
     buttons->addStretch(1);
     auto *close = new QPushButton(QStringLiteral("Tutup"), this);
     close->setObjectName(QStringLiteral("studentDetailCloseButton"));
-    theme::setRole(close, QStringLiteral("primary"));
+    theme::setRole(close, theme::Role::primary);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     root->addLayout(buttons);
@@ -114,7 +114,7 @@ StudentDetailDialog::StudentDetailDialog(const StudentModel &s, QWidget *parent)
 void StudentDetailDialog::_buildDetailRow(QGridLayout *grid, int row, const QString &label, const QString &value)
 {
     auto *caption = plain(label, this);
-    theme::setTone(caption, QStringLiteral("secondary"));
+    theme::setTone(caption, theme::Tone::secondary);
     auto *text = plain(value, this);
     text->setObjectName(QStringLiteral("detailValue_%1").arg(row));
     text->setAccessibleName(label);

@@ -43,7 +43,7 @@ ReloginDialog::ReloginDialog(AppProvider &app, QString address, QString identifi
     auto *addressBox = form_fields::plainLabel(m_address, this);
     addressBox->setObjectName(QStringLiteral("reloginAddress"));
     addressBox->setWordWrap(true);
-    theme::setRole(addressBox, QStringLiteral("note"));
+    theme::setRole(addressBox, theme::Role::note);
     column->addWidget(addressBox);
     m_identifier = form_fields::lineEdit(QString());
     m_identifier->setObjectName(QStringLiteral("reloginIdentifierField"));
@@ -56,7 +56,7 @@ ReloginDialog::ReloginDialog(AppProvider &app, QString address, QString identifi
     m_error = form_fields::plainLabel(QString(), this);
     m_error->setObjectName(QStringLiteral("reloginErrorLabel"));
     m_error->setWordWrap(true);
-    theme::setTone(m_error, QStringLiteral("error"));
+    theme::setTone(m_error, theme::Tone::error);
     column->addWidget(m_error);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);

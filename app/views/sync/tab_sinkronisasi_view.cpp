@@ -182,7 +182,7 @@ QWidget *TabSinkronisasiView::_buildActions()
                             icons::tinted(icons::standard(QStyle::SP_BrowserReload), Qt::white));
     m_sync->setObjectName(QStringLiteral("syncSyncButton"));
     m_sync->setBusyText(QStringLiteral("Sedang Menyinkronkan..."));
-    theme::setRole(m_sync, QStringLiteral("primary"));
+    theme::setRole(m_sync, theme::Role::primary);
     m_sync->setRingColor(Qt::white);
     m_relogin = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.primary),
                                 QStringLiteral("Perbarui Sesi / Login Ulang"));
@@ -216,7 +216,7 @@ QWidget *TabSinkronisasiView::_buildPendingList()
         styled(QStringLiteral("Daftar Surat yang Dibuat Saat Offline (Menunggu Sinkronisasi ke Cloud)"), 1.05, true));
     m_listFrame = new QFrame;
     m_listFrame->setObjectName(QStringLiteral("pendingList"));
-    theme::setRole(m_listFrame, QStringLiteral("card"));
+    theme::setRole(m_listFrame, theme::Role::card);
     m_listLayout = new QVBoxLayout(m_listFrame);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
@@ -248,12 +248,12 @@ void TabSinkronisasiView::refresh()
                                         cloud ? pal.primary : pal.grey)
                               .pixmap(36, 36));
     m_modeBadge->setText(cloud ? QStringLiteral("ONLINE CLOUD") : QStringLiteral("OFFLINE LOKAL"));
-    theme::setRole(m_modeBadge, QStringLiteral("badge"));
-    theme::setTone(m_modeBadge, cloud ? QStringLiteral("primary") : QStringLiteral("secondary"));
+    theme::setRole(m_modeBadge, theme::Role::badge);
+    theme::setTone(m_modeBadge, cloud ? theme::Tone::primary : theme::Tone::secondary);
     if (m_pingText) {
         m_pingLabel->setText(QStringLiteral("• ") + *m_pingText);
-        theme::setTone(m_pingLabel, m_pingText->contains(QLatin1String("Aktif")) ? QStringLiteral("success")
-                                                                                  : QStringLiteral("error"));
+        theme::setTone(m_pingLabel, m_pingText->contains(QLatin1String("Aktif")) ? theme::Tone::success
+                                                                                  : theme::Tone::error);
         theme::setStrong(m_pingLabel);
         m_pingLabel->show();
     } else {
@@ -261,9 +261,9 @@ void TabSinkronisasiView::refresh()
     }
     m_address->setText(m_isLoadingUrl ? QStringLiteral("Memuat URL server...") : m_serverUrl);
     for (QPushButton *b : {m_cloud, m_local, m_reloginServer})
-        theme::setRole(b, QStringLiteral("segment"));
-    theme::setTone(m_cloud, QStringLiteral("primary"));
-    theme::setTone(m_local, QStringLiteral("secondary"));
+        theme::setRole(b, theme::Role::segment);
+    theme::setTone(m_cloud, theme::Tone::primary);
+    theme::setTone(m_local, theme::Tone::secondary);
     theme::setSelected(m_cloud, cloud);
     theme::setSelected(m_local, !cloud);
     m_cloud->setIcon(icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), cloud ? Qt::white : pal.primary));
@@ -278,7 +278,7 @@ void TabSinkronisasiView::refresh()
             .pixmap(32, 32));
     m_connectivity->setText(online ? QStringLiteral("Online (Terhubung ke API)")
                                    : QStringLiteral("Offline Mode (Local SQLite Active)"));
-    theme::setTone(m_connectivity, online ? QStringLiteral("success") : QStringLiteral("amber"));
+    theme::setTone(m_connectivity, online ? theme::Tone::success : theme::Tone::amber);
     theme::setStrong(m_connectivity);
     m_lastSync->setText(QStringLiteral("Sinkronisasi Terakhir: ")
                         + m_app.lastSyncedAtText().value_or(QStringLiteral("Belum pernah sinkron")));
@@ -287,15 +287,15 @@ void TabSinkronisasiView::refresh()
     m_pendingIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_ArrowUp), pending > 0 ? pal.error : pal.primary)
                                  .pixmap(32, 32));
     m_pendingCount->setText(QString::number(pending) + QStringLiteral(" Surat Menunggu Kirim"));
-    theme::setTone(m_pendingCount, pending > 0 ? QStringLiteral("error") : QString());
+    theme::setTone(m_pendingCount, pending > 0 ? theme::Tone::error : theme::Tone::none);
     theme::setStrong(m_pendingCount);
 
     m_sync->setBusy(m_app.isSyncing());
     m_reserve->setBusy(m_isReserving);
     if (m_reserveMessage) {
         m_reserveLabel->setText(*m_reserveMessage);
-        theme::setRole(m_reserveLabel, QStringLiteral("notice"));
-        theme::setTone(m_reserveLabel, m_reserveOk ? QStringLiteral("success") : QStringLiteral("error"));
+        theme::setRole(m_reserveLabel, theme::Role::notice);
+        theme::setTone(m_reserveLabel, m_reserveOk ? theme::Tone::success : theme::Tone::error);
         m_reserveLabel->show();
     } else {
         m_reserveLabel->hide();
@@ -330,7 +330,7 @@ void TabSinkronisasiView::refreshPendingList()
         auto *entry = new QWidget;
         entry->setObjectName(QStringLiteral("pendingEntry"));
         if (i > 0)
-            theme::setRole(entry, QStringLiteral("listRow"));
+            theme::setRole(entry, theme::Role::listRow);
         entry->setAttribute(Qt::WA_StyledBackground);
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(14, 10, 14, 10);
