@@ -37,13 +37,6 @@ QLabel *helperLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 QLineEdit *lineEdit(const QString &hint, const QIcon &icon, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);

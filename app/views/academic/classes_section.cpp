@@ -9,6 +9,7 @@
 #include "views/academic/class_list_model.h"
 #include "views/academic/tab_akademik_view.h"
 #include "widgets/chip.h"
+#include "widgets/labels.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/elided_label.h"
 #include "widgets/form_fields.h"
@@ -52,7 +53,7 @@ QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const Q
     row->addWidget(mark);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *caption = form_fields::plainLabel(title, card);
+    auto *caption = labels::plain(title, card);
     theme::setTone(caption, theme::Tone::secondary);
     caption->setStyleSheet(QStringLiteral("border: none; font-size: 8pt;"));
     value = new ElidedLabel(card);
@@ -82,7 +83,7 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
-    auto *title = form_fields::plainLabel(QStringLiteral("Rombongan Belajar (Kelas)"), this);
+    auto *title = labels::plain(QStringLiteral("Rombongan Belajar (Kelas)"), this);
     theme::setRole(title, theme::Role::cardTitle);
     m_yearChip = new Pill(QString(), pal.primary, this);
     m_yearChip->setObjectName(QStringLiteral("activeYearChip"));

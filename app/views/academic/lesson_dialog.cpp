@@ -6,6 +6,7 @@
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/tab_akademik_view.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/form_fields.h"
 #include "widgets/record_form_fields.h"
@@ -190,7 +191,7 @@ LessonDialog::LessonDialog(AcademicProvider &academic, std::optional<ScheduleMod
     fields->addWidget(form_fields::labelled(QStringLiteral("Mata Pelajaran && Guru *"), m_subject));
 
     auto *times = new QHBoxLayout;
-    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont mono = labels::mono();
     m_start = form_fields::lineEdit(QStringLiteral("08:00"), {}, page);
     m_start->setObjectName(QStringLiteral("lessonStartField"));
     m_start->setFont(mono);
@@ -219,7 +220,7 @@ LessonDialog::LessonDialog(AcademicProvider &academic, std::optional<ScheduleMod
     m_notes->setText(m_edit ? m_edit->notes.value_or(QString()) : QString());
     fields->addWidget(form_fields::labelled(QStringLiteral("Catatan (Opsional)"), m_notes));
 
-    m_error = form_fields::plainLabel(QString(), this);
+    m_error = labels::plain(QString(), this);
     m_error->setObjectName(QStringLiteral("lessonError"));
     m_error->setWordWrap(true);
     theme::setRole(m_error, theme::Role::fieldError);

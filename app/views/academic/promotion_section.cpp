@@ -5,6 +5,7 @@
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/promotion_worklist_model.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/card.h"
 #include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
@@ -143,10 +144,10 @@ void PromotionSection::buildUi()
     // Placeholder until a source class is chosen.
     auto *placeholder = new Card(QString(), m_body);
     placeholder->setObjectName(QStringLiteral("promotionPlaceholder"));
-    auto *phTitle = form_fields::plainLabel(QStringLiteral("Tentukan Kelas Asal & Tahun Baru"), placeholder);
+    auto *phTitle = labels::plain(QStringLiteral("Tentukan Kelas Asal & Tahun Baru"), placeholder);
     theme::setRole(phTitle, theme::Role::cardTitle);
     phTitle->setAlignment(Qt::AlignCenter);
-    auto *phText = form_fields::plainLabel(
+    auto *phText = labels::plain(
         QStringLiteral("Pilih kelas asal dan tahun ajaran tujuan pada form di atas untuk memulai penetapan kenaikan "
                        "kelas atau kelulusan."),
         placeholder);
@@ -163,11 +164,11 @@ void PromotionSection::buildUi()
     auto *worklist = new Card(QString(), m_body);
     worklist->setObjectName(QStringLiteral("promotionWorklistCard"));
     auto *head = new QHBoxLayout;
-    m_worklistTitle = form_fields::plainLabel(QString(), worklist);
+    m_worklistTitle = labels::plain(QString(), worklist);
     m_worklistTitle->setObjectName(QStringLiteral("promotionWorklistTitle"));
     theme::setRole(m_worklistTitle, theme::Role::cardTitle);
     m_worklistTitle->setWordWrap(true);
-    m_count = form_fields::plainLabel(QString(), worklist);
+    m_count = labels::plain(QString(), worklist);
     m_count->setObjectName(QStringLiteral("promotionCount"));
     theme::setRole(m_count, theme::Role::badge);
     theme::setTone(m_count, theme::Tone::primary);
@@ -195,10 +196,10 @@ void PromotionSection::buildUi()
     auto *loadingRow = new QHBoxLayout(loading);
     loadingRow->addStretch(1);
     loadingRow->addWidget(new BusyIndicator(22, 3, theme::palette().violet, loading));
-    loadingRow->addWidget(form_fields::plainLabel(QStringLiteral("Memuat siswa kelas..."), loading));
+    loadingRow->addWidget(labels::plain(QStringLiteral("Memuat siswa kelas..."), loading));
     loadingRow->addStretch(1);
     m_listState->addWidget(loading);
-    auto *empty = form_fields::plainLabel(QStringLiteral("Tidak ada siswa di rombel ini."), m_listState);
+    auto *empty = labels::plain(QStringLiteral("Tidak ada siswa di rombel ini."), m_listState);
     empty->setObjectName(QStringLiteral("promotionEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setMinimumHeight(80);
@@ -231,7 +232,7 @@ void PromotionSection::buildUi()
     worklist->contentLayout()->addWidget(m_listState);
 
     auto *footer = new QHBoxLayout;
-    auto *note = form_fields::plainLabel(
+    auto *note = labels::plain(
         QStringLiteral("Pastikan rombel tujuan dan status kelulusan sudah sesuai sebelum memproses kenaikan kelas."),
         worklist);
     note->setWordWrap(true);

@@ -7,6 +7,7 @@
 #include "views/academic/row_actions.h"
 #include "views/academic/timetable_board.h"
 #include "widgets/form_fields.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>
@@ -45,7 +46,7 @@ QLabel *subViewHeader(QWidget *view, const QString &titleName, const QString &ad
     auto *root = new QVBoxLayout(view);
     root->setContentsMargins(0, 0, 0, 0);
     auto *head = new QHBoxLayout;
-    auto *title = form_fields::plainLabel(QString(), view);
+    auto *title = labels::plain(QString(), view);
     title->setObjectName(titleName);
     theme::setRole(title, theme::Role::cardTitle);
     head->addWidget(title, 1);

@@ -8,6 +8,7 @@
 #include "views/academic/lesson_dialog.h"
 #include "views/academic/schedule_setup_views.h"
 #include "widgets/card.h"
+#include "widgets/labels.h"
 #include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
@@ -217,11 +218,11 @@ QWidget *SchedulesSection::buildBoard()
     m_boardBody = new section_parts::PageStack(board);
     auto *empty = new Card(QString(), m_boardBody);
     empty->setObjectName(QStringLiteral("boardEmptyCard"));
-    m_emptyTitle = form_fields::plainLabel(QString(), empty);
+    m_emptyTitle = labels::plain(QString(), empty);
     m_emptyTitle->setObjectName(QStringLiteral("boardEmptyTitle"));
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     theme::setRole(m_emptyTitle, theme::Role::cardTitle);
-    m_emptyText = form_fields::plainLabel(QString(), empty);
+    m_emptyText = labels::plain(QString(), empty);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
     theme::setTone(m_emptyText, theme::Tone::secondary);

@@ -8,6 +8,7 @@
 #include "views/academic/subject_teacher_dialogs.h"
 #include "views/academic/subjects_table_model.h"
 #include "widgets/combo_items.h"
+#include "widgets/labels.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
 #include "widgets/snackbar_host.h"
@@ -96,8 +97,8 @@ void SubjectsSection::buildUi()
             [this](const QString &text) { m_academic.setSubjectSearchQuery(text); });
     filters->addWidget(form_fields::labelled(QStringLiteral("CARI MATA PELAJARAN"), subjectSearchController), 5);
     auto *countBox = new QHBoxLayout;
-    countBox->addWidget(form_fields::plainLabel(QStringLiteral("Mapel Terdaftar:"), this));
-    m_count = form_fields::plainLabel(QString(), this);
+    countBox->addWidget(labels::plain(QStringLiteral("Mapel Terdaftar:"), this));
+    m_count = labels::plain(QString(), this);
     m_count->setObjectName(QStringLiteral("subjectsCount"));
     theme::setRole(m_count, theme::Role::badge);
     theme::setTone(m_count, theme::Tone::primary);

@@ -7,6 +7,7 @@
 #include "views/academic/academic_sections.h"
 #include "views/academic/classes_section.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -71,7 +72,7 @@ QWidget *TabAkademikView::buildEmptyCard(const QString &message, std::function<v
     mark->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirIcon), pal.grey).pixmap(48, 48));
     mark->setAlignment(Qt::AlignCenter);
     mark->setStyleSheet(QStringLiteral("border: none;"));
-    auto *text = form_fields::plainLabel(message, card);
+    auto *text = labels::plain(message, card);
     text->setObjectName(QStringLiteral("emptyStateMessage"));
     text->setAlignment(Qt::AlignCenter);
     theme::setTone(text, theme::Tone::muted);

@@ -7,6 +7,7 @@
 #include "views/attendance/attendance_empty_state.h"
 #include "views/attendance/staff_attendance_list.h"
 #include "widgets/chip.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
@@ -98,7 +99,7 @@ void PresensiPegawaiView::buildUi()
     titleRow->addWidget(new Pill(AttendanceProvider::methodSelf, pal.violet, self));
     titleRow->addStretch();
     texts->addLayout(titleRow);
-    m_selfLine = form_fields::plainLabel(QString(), self);
+    m_selfLine = labels::plain(QString(), self);
     m_selfLine->setObjectName(QStringLiteral("attendanceSelfLine"));
     m_selfLine->setWordWrap(true);
     theme::setTone(m_selfLine, theme::Tone::secondary);

@@ -8,6 +8,7 @@
 #include "views/attendance/attendance_empty_state.h"
 #include "views/attendance/attendance_sheet_model.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
@@ -280,17 +281,14 @@ QWidget *PresensiSiswaView::_buildAttendanceStatCard(const QString &status, cons
     auto *name = new QLabel(label, card);
     theme::setTone(name, toneOf(status));
     theme::setStrong(name);
-    auto *count = form_fields::plainLabel(QStringLiteral("0"), card);
+    auto *count = labels::plain(QStringLiteral("0"), card);
     count->setObjectName(QStringLiteral("attendanceCount") + status);
-    QFont big = count->font();
-    big.setPointSizeF(big.pointSizeF() * 2.2);
-    big.setWeight(QFont::Bold);
-    count->setFont(big);
+    labels::setSize(count, labels::Size::glyph, labels::Weight::bold);
     theme::setTone(count, toneOf(status));
     left->addWidget(name);
     left->addWidget(count);
     row->addLayout(left, 1);
-    auto *percent = form_fields::plainLabel(QStringLiteral("0%"), card);
+    auto *percent = labels::plain(QStringLiteral("0%"), card);
     percent->setObjectName(QStringLiteral("attendancePercent") + status);
     theme::setTone(percent, toneOf(status));
     theme::setStrong(percent);

@@ -7,6 +7,7 @@
 #include "providers/app_provider.h"
 #include "views/auth/server_presets.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "views/layout/shell_icons.h"
 #include "widgets/chip.h"
@@ -88,25 +89,6 @@ QIcon eyeIcon(bool crossed, const QColor &color)
     if (crossed)
         p.drawLine(QPointF(7, 33), QPointF(33, 7));
     return QIcon(pm);
-}
-
-QLabel *fieldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    theme::setTone(label, theme::Tone::onSurface);
-    theme::setStrong(label);
-    return label;
-}
-
-QLabel *errorLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    theme::setRole(label, theme::Role::fieldError);
-    label->hide();
-    return label;
 }
 
 } // namespace
@@ -237,9 +219,7 @@ void LoginView::build()
     m_serverUrl = new QLineEdit(server);
     m_serverUrl->setObjectName(QStringLiteral("serverUrlField"));
     m_serverUrl->setAccessibleName(QStringLiteral("Alamat Server API"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(font().pointSizeF());
-    m_serverUrl->setFont(mono);
+    m_serverUrl->setFont(labels::mono(font().pointSizeF()));
     m_serverUrl->setPlaceholderText(server_presets::cloud() + QStringLiteral(" atau ") + server_presets::local());
     theme::setRole(m_serverUrl, theme::Role::field);
 
@@ -263,7 +243,7 @@ void LoginView::build()
     urlRow->addWidget(m_serverUrl, 1);
     urlRow->addWidget(m_checkButton);
     sc->addLayout(urlRow);
-    m_serverError = errorLabel(server);
+    m_serverError = labels::fieldError(server);
     m_serverError->setObjectName(QStringLiteral("serverUrlError"));
     sc->addWidget(m_serverError);
 
@@ -285,7 +265,7 @@ void LoginView::build()
     col->addSpacing(14);
 
     // 5: identifier.
-    auto *identifierLabel = fieldLabel(QStringLiteral("Email atau Username Pengguna"), card);
+    auto *identifierLabel = labels::strong(QStringLiteral("Email atau Username Pengguna"), card);
     col->addWidget(identifierLabel);
     m_identifier = new QLineEdit(card);
     m_identifier->setObjectName(QStringLiteral("identifierField"));
@@ -295,13 +275,13 @@ void LoginView::build()
     form_fields::nameByCaption(identifierLabel, m_identifier);
     m_identifier->setMinimumHeight(36);
     col->addWidget(m_identifier);
-    m_identifierError = errorLabel(card);
+    m_identifierError = labels::fieldError(card);
     m_identifierError->setObjectName(QStringLiteral("identifierError"));
     col->addWidget(m_identifierError);
     col->addSpacing(8);
 
     // 6: password with the reveal button.
-    auto *passwordLabel = fieldLabel(QStringLiteral("Kata Sandi"), card);
+    auto *passwordLabel = labels::strong(QStringLiteral("Kata Sandi"), card);
     col->addWidget(passwordLabel);
     auto *pwRow = new QHBoxLayout;
     pwRow->setSpacing(4);
@@ -326,7 +306,7 @@ void LoginView::build()
     pwRow->addWidget(m_password, 1);
     pwRow->addWidget(m_reveal);
     col->addLayout(pwRow);
-    m_passwordError = errorLabel(card);
+    m_passwordError = labels::fieldError(card);
     m_passwordError->setObjectName(QStringLiteral("passwordError"));
     col->addWidget(m_passwordError);
     col->addSpacing(8);

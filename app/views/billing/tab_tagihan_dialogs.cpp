@@ -3,6 +3,7 @@
 #include "core/support/number_format.h"
 
 #include "widgets/form_fields.h"
+#include "widgets/labels.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -25,11 +26,8 @@ QWidget *dialogTitle(QStyle::StandardPixmap icon, const QString &text, QWidget *
     auto *iconLabel = new QLabel(row);
     iconLabel->setPixmap(icons::tinted(icons::standard(icon), theme::palette().violet).pixmap(22, 22));
     layout->addWidget(iconLabel);
-    auto *label = form_fields::plainLabel(text, row);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.25);
-    label->setFont(f);
+    auto *label = labels::plain(text, row);
+    labels::setSize(label, labels::Size::title, labels::Weight::bold);
     layout->addWidget(label, 1);
     return row;
 }
@@ -71,9 +69,9 @@ void InvoiceDialog::_buildDetailRow(const QString &label, const QString &value, 
 {
     const int row = int(m_rows.size());
     m_rows.append({label, value});
-    auto *name = form_fields::plainLabel(label, this);
+    auto *name = labels::plain(label, this);
     theme::setTone(name, theme::Tone::secondary);
-    auto *text = form_fields::plainLabel(value, this);
+    auto *text = labels::plain(value, this);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (isBold)
     {
@@ -90,7 +88,7 @@ UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
     setMinimumWidth(460);
     auto *column = new QVBoxLayout(this);
     column->addWidget(dialogTitle(QStyle::SP_ArrowUp, QStringLiteral("Pilihan Paket Berlangganan"), this));
-    auto *intro = form_fields::plainLabel(
+    auto *intro = labels::plain(
         QStringLiteral("Perpanjang atau tingkatkan kapasitas institusi Anda ke paket yang lebih tinggi dengan kapasitas "
                        "siswa & guru tanpa batas."),
         this);
@@ -102,14 +100,14 @@ UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
     theme::setRole(offer, theme::Role::offer);
     auto *offerRow = new QHBoxLayout(offer);
     auto *offerTexts = new QVBoxLayout;
-    auto *name = form_fields::plainLabel(QStringLiteral("Paket Premium"), offer);
+    auto *name = labels::plain(QStringLiteral("Paket Premium"), offer);
     QFont f = name->font();
     f.setBold(true);
     name->setFont(f);
     offerTexts->addWidget(name);
     offerTexts->addWidget(form_fields::helperLabel(QStringLiteral("1.000 Siswa, 100 Guru, Storage 50GB"), offer));
     offerRow->addLayout(offerTexts, 1);
-    auto *price = form_fields::plainLabel(QStringLiteral("Rp 2.500.000 / thn"), offer);
+    auto *price = labels::plain(QStringLiteral("Rp 2.500.000 / thn"), offer);
     theme::setTone(price, theme::Tone::violet);
     theme::setStrong(price);
     offerRow->addWidget(price);

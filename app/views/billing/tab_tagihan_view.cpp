@@ -6,6 +6,7 @@
 #include "providers/app_scope.h"
 #include "providers/billing_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "views/billing/billing_orders_model.h"
@@ -49,18 +50,6 @@ const QList<QPair<QString, int>> &dayOptions()
     return list;
 }
 
-QLabel *styled(const QString &text, qreal scale, bool bold, theme::Tone tone = theme::Tone::none)
-{
-    auto *label = form_fields::plainLabel(text);
-    QFont f = label->font();
-    f.setBold(bold);
-    f.setPointSizeF(f.pointSizeF() * scale);
-    label->setFont(f);
-    if (tone != theme::Tone::none)
-        theme::setTone(label, tone);
-    return label;
-}
-
 QString sampleHint()
 {
     return QStringLiteral("Data tagihan belum dapat dimuat dari server; yang tampil adalah contoh bawaan.");
@@ -95,12 +84,12 @@ QWidget *TabTagihanView::_buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(styled(QStringLiteral("Dashboard  ›  Sistem & User Akses  ›  Tagihan"), 0.9, false, theme::Tone::secondary));
+    texts->addWidget(labels::sized(QStringLiteral("Dashboard  ›  Sistem & User Akses  ›  Tagihan"), labels::Size::small, labels::Weight::regular, theme::Tone::secondary));
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel;
     icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), pal.violet).pixmap(24, 24));
     titleRow->addWidget(icon);
-    titleRow->addWidget(styled(QStringLiteral("Tagihan & Paket Berlangganan"), 1.5, true), 1);
+    titleRow->addWidget(labels::sized(QStringLiteral("Tagihan & Paket Berlangganan"), labels::Size::display, labels::Weight::bold), 1);
     texts->addLayout(titleRow);
     texts->addWidget(form_fields::helperLabel(QStringLiteral(
         "Informasi paket layanan aktif, kuota kapasitas siswa & guru, serta riwayat faktur pembayaran institusi.")));
@@ -135,7 +124,7 @@ Card *TabTagihanView::_buildNotificationCard()
     top->addWidget(m_bell);
     auto *texts = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(styled(QStringLiteral("Push Notification Alert Tagihan"), 1.1, true));
+    titleRow->addWidget(labels::sized(QStringLiteral("Push Notification Alert Tagihan"), labels::Size::lead, labels::Weight::bold));
     m_alertPill = new Pill;
     m_alertPill->setObjectName(QStringLiteral("billingAlertStatusPill"));
     titleRow->addWidget(m_alertPill);
@@ -152,7 +141,7 @@ Card *TabTagihanView::_buildNotificationCard()
     c->addLayout(top);
 
     auto *chips = new QHBoxLayout;
-    chips->addWidget(form_fields::plainLabel(QStringLiteral("Kirim Peringatan Saat Sisa:")));
+    chips->addWidget(labels::plain(QStringLiteral("Kirim Peringatan Saat Sisa:")));
     for (const auto &[text, days] : dayOptions()) {
         auto *chip = new Chip(text);
         chip->setCheckable(true);
@@ -225,17 +214,17 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
     pills->addWidget(m_sampleBadge);
     pills->addStretch(1);
     c->addLayout(pills);
-    m_package = styled(QString(), 1.6, true, theme::Tone::onPrimary);
+    m_package = labels::sized(QString(), labels::Size::displayLarge, labels::Weight::bold, theme::Tone::onPrimary);
     m_package->setObjectName(QStringLiteral("billingPackageLabel"));
     c->addWidget(m_package);
-    m_expiry = styled(QString(), 1.0, false, theme::Tone::onPrimary);
+    m_expiry = labels::sized(QString(), labels::Size::body, labels::Weight::regular, theme::Tone::onPrimary);
     m_expiry->setObjectName(QStringLiteral("billingExpiryLabel"));
     c->addWidget(m_expiry);
     c->addStretch(1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(styled(QStringLiteral("Sisa Masa Aktif:"), 1.0, false, theme::Tone::onPrimary));
+    bottom->addWidget(labels::sized(QStringLiteral("Sisa Masa Aktif:"), labels::Size::body, labels::Weight::regular, theme::Tone::onPrimary));
     bottom->addStretch(1);
-    m_days = styled(QString(), 1.3, true, theme::Tone::onPrimary);
+    m_days = labels::sized(QString(), labels::Size::titleLarge, labels::Weight::bold, theme::Tone::onPrimary);
     m_days->setObjectName(QStringLiteral("billingDaysLabel"));
     bottom->addWidget(m_days);
     c->addLayout(bottom);
@@ -250,12 +239,12 @@ QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::Stan
     card->setMinimumHeight(170);
     auto *c = card->contentLayout();
     auto *top = new QHBoxLayout;
-    top->addWidget(styled(caption, 0.9, true, theme::Tone::secondary), 1);
+    top->addWidget(labels::sized(caption, labels::Size::small, labels::Weight::bold, theme::Tone::secondary), 1);
     auto *iconLabel = new QLabel;
     iconLabel->setPixmap(icons::tinted(icons::standard(icon), accent).pixmap(24, 24));
     top->addWidget(iconLabel);
     c->addLayout(top);
-    *countLabel = styled(QString(), 1.5, true, tone);
+    *countLabel = labels::sized(QString(), labels::Size::display, labels::Weight::bold, tone);
     c->addWidget(*countLabel);
     c->addStretch(1);
     *bar = new QProgressBar;

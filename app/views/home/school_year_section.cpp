@@ -7,6 +7,7 @@
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
 #include "widgets/chip.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/switch.h"
@@ -45,7 +46,7 @@ QToolButton *editButton(const QString &tip, const QString &name)
 
 QLabel *boldLabel(const QString &text)
 {
-    QLabel *label = form_fields::plainLabel(text);
+    QLabel *label = labels::plain(text);
     theme::setStrong(label);
     return label;
 }

@@ -8,6 +8,7 @@
 #include "providers/letter_provider.h"
 #include "providers/student_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/chip.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
@@ -23,15 +24,6 @@
 namespace velto {
 
 namespace {
-
-QLabel *sized(QLabel *label, qreal scale, bool bold)
-{
-    QFont f = label->font();
-    f.setBold(bold);
-    f.setPointSizeF(f.pointSizeF() * scale);
-    label->setFont(f);
-    return label;
-}
 
 // The icon of a card or tile in a square tinted with its accent colour.
 QLabel *accentIcon(QStyle::StandardPixmap which, const QColor &accent, int size)
@@ -129,7 +121,7 @@ TabBerandaView::TabBerandaView(AppScope &scope, std::function<void(int)> navigat
     stats->addWidget(_buildStatCard(QStringLiteral("Agenda Persuratan"), QStringLiteral("lettersCard"), m_letterFigures, QStyle::SP_FileIcon, pal.orange, 6), 1);
     column->addLayout(stats);
 
-    column->addWidget(sized(form_fields::plainLabel(QStringLiteral("Navigasi Modul & Aksi Cepat")), 1.15, true));
+    column->addWidget(labels::sized(QStringLiteral("Navigasi Modul & Aksi Cepat"), labels::Size::section, labels::Weight::bold));
     auto *actions = new QHBoxLayout;
     actions->setSpacing(14);
     actions->addWidget(_buildActionTile(QStringLiteral("Buku Induk Siswa"),
@@ -147,7 +139,7 @@ TabBerandaView::TabBerandaView(AppScope &scope, std::function<void(int)> navigat
     column->addLayout(actions);
 
     auto *lettersHead = new QHBoxLayout;
-    lettersHead->addWidget(sized(form_fields::plainLabel(QStringLiteral("5 Surat Dinas Terbaru")), 1.15, true));
+    lettersHead->addWidget(labels::sized(QStringLiteral("5 Surat Dinas Terbaru"), labels::Size::section, labels::Weight::bold));
     lettersHead->addStretch(1);
     auto *openAgenda = new QPushButton(icons::standard(QStyle::SP_ArrowRight), QStringLiteral("Buka Buku Agenda Lengkap"));
     openAgenda->setObjectName(QStringLiteral("openAgendaButton"));
@@ -196,7 +188,7 @@ QWidget *TabBerandaView::_buildBanner()
     row->addWidget(accentIcon(QStyle::SP_ComputerIcon, theme::palette().primary, 30));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(sized(form_fields::plainLabel(QStringLiteral("Portal Administrasi & Tata Usaha Sekolah")), 1.35, true));
+    texts->addWidget(labels::sized(QStringLiteral("Portal Administrasi & Tata Usaha Sekolah"), labels::Size::headline, labels::Weight::bold));
     m_schoolLine = form_fields::helperLabel(QString());
     m_schoolLine->setObjectName(QStringLiteral("berandaSchoolLine"));
     m_schoolLine->setTextFormat(Qt::PlainText);
@@ -229,7 +221,7 @@ TapCard *TabBerandaView::_buildStatCard(const QString &title, const QString &nam
     texts->setSpacing(2);
     auto *caption = form_fields::helperLabel(title);
     texts->addWidget(caption);
-    figures.value = sized(form_fields::plainLabel(QStringLiteral("0")), 2.0, true);
+    figures.value = labels::sized(QStringLiteral("0"), labels::Size::figureLarge, labels::Weight::bold);
     figures.value->setObjectName(QStringLiteral("statValue"));
     texts->addWidget(figures.value);
     figures.detail = form_fields::helperLabel(QString());
@@ -253,7 +245,7 @@ TapCard *TabBerandaView::_buildActionTile(const QString &title, const QString &s
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
     column->addWidget(accentIcon(icon, accent, 22));
-    column->addWidget(sized(form_fields::plainLabel(title), 1.0, true));
+    column->addWidget(labels::sized(title, labels::Size::body, labels::Weight::bold));
     auto *sub = form_fields::helperLabel(subtitle);
     sub->setWordWrap(true);
     column->addWidget(sub);
@@ -333,7 +325,7 @@ void TabBerandaView::redrawLetters()
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *subject = sized(form_fields::plainLabel(letter.subject), 1.0, true);
+        QLabel *subject = labels::sized(letter.subject, labels::Size::body, labels::Weight::bold);
         subject->setObjectName(QStringLiteral("letterSubject"));
         subject->setWordWrap(true);
         texts->addWidget(subject);

@@ -1,6 +1,7 @@
 #include "views/layout/file_menu_overlay.h"
 
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/painted_shadow.h"
 #include "widgets/theme.h"
 
@@ -37,10 +38,7 @@ FileMenuOverlay::FileMenuOverlay(QWidget *window) : QWidget(window)
     folder->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirIcon), pal.primary).pixmap(24, 24));
     auto *heading = new QLabel(QStringLiteral("Menu Berkas (Backstage)"), m_panel);
     heading->setTextFormat(Qt::PlainText);
-    QFont hf = heading->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.25);
-    heading->setFont(hf);
+    labels::setSize(heading, labels::Size::title, labels::Weight::bold);
     head->addWidget(folder);
     head->addWidget(heading, 1);
     col->addLayout(head);

@@ -7,6 +7,7 @@
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
 #include "widgets/elided_label.h"
+#include "widgets/labels.h"
 #include "views/layout/file_menu_overlay.h"
 #include "views/layout/ribbon_tabs.h"
 #include "views/layout/shell_icons.h"
@@ -488,9 +489,7 @@ QWidget *OfficeRibbonScaffold::_buildStatusBar()
         auto *l = new QLabel(bar);
         l->setObjectName(name);
         l->setTextFormat(Qt::PlainText);
-        QFont f = l->font();
-        f.setPointSizeF(f.pointSizeF() * 0.92);
-        l->setFont(f);
+        labels::setSize(l, labels::Size::statusLine);
         return l;
     };
     m_onlineIcon = new QLabel(bar);

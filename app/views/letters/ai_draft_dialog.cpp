@@ -2,6 +2,7 @@
 
 #include "services/letter_draft_rules.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -47,11 +48,8 @@ AiDraftDialog::AiDraftDialog(std::optional<SchoolModel> school, std::optional<QS
     theme::setRole(spark, theme::Role::spark);
     head->addWidget(spark);
     auto *titles = new QVBoxLayout;
-    auto *title = form_fields::plainLabel(QStringLiteral("Draf AI: Asisten Penyusun Surat Resmi"));
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() * 1.2);
-    title->setFont(tf);
+    auto *title = labels::plain(QStringLiteral("Draf AI: Asisten Penyusun Surat Resmi"));
+    labels::setSize(title, labels::Size::dialogTitle, labels::Weight::bold);
     titles->addWidget(title);
     auto *subtitle = form_fields::helperLabel(
         QStringLiteral("Penyusunan naskah dinas cerdas berstandar Kemendikbudristek & Kemenag"));

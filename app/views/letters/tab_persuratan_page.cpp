@@ -11,6 +11,7 @@
 #include "services/letter_sample_values.h"
 #include "views/letters/letter_page_view.h"
 #include "widgets/form_fields.h"
+#include "widgets/labels.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -210,7 +211,7 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     m_canvas.title = title;
     column->addWidget(title);
     auto *numberRow = new QHBoxLayout;
-    auto *prefix = form_fields::plainLabel(QStringLiteral("Nomor: "));
+    auto *prefix = labels::plain(QStringLiteral("Nomor: "));
     prefix->setObjectName(QStringLiteral("numberPrefix"));
     auto *number = track(canvasField(_nomorSuratCtrl, "nomorField", QStringLiteral("Nomor Surat")));
     number->setFixedWidth(300);
@@ -238,7 +239,7 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     identityColumn->setContentsMargins(18, 4, 0, 0);
     identityColumn->setSpacing(1);
     for (int i = 0; i < 3; ++i) {
-        auto *line = form_fields::plainLabel();
+        auto *line = labels::plain();
         line->setObjectName(QStringLiteral("editIdentityLine"));
         line->setWordWrap(true);
         identityColumn->addWidget(line);
@@ -276,7 +277,7 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     };
     int r = 0;
     for (const auto &row : rows) {
-        auto *label = form_fields::plainLabel(row.label);
+        auto *label = labels::plain(row.label);
         auto *edit = track(canvasField(row.controller, row.name, row.label.chopped(1)));
         label->setBuddy(edit);
         label->setObjectName(QString::fromLatin1(row.name) + QStringLiteral("Label"));

@@ -13,6 +13,7 @@
 #include "views/letters/letter_page_view.h"
 #include "views/letters/word_ribbon_toolbar.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/combo_items.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
@@ -42,7 +43,7 @@ namespace {
 
 QLabel *strong(const QString &text)
 {
-    auto *label = form_fields::plainLabel(text);
+    auto *label = labels::plain(text);
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
@@ -145,9 +146,7 @@ QWidget *TabPersuratanView::buildLeftPanel()
     theme::setRole(catalog, theme::Role::text);
     theme::setStyleFlag(catalog, "compact", true);
     catalog->setCursor(Qt::PointingHandCursor);
-    QFont small = catalog->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    catalog->setFont(small);
+    labels::setSize(catalog, labels::Size::small);
     connect(catalog, &QPushButton::clicked, this, &TabPersuratanView::_showTemplateCatalogModal);
     pickRow->addWidget(catalog);
     column->addLayout(pickRow);
@@ -202,7 +201,7 @@ QWidget *TabPersuratanView::buildDocumentChoice()
     m_templateList->setAccessibleName(QStringLiteral("Daftar template surat"));
     m_templateList->setModel(m_templateModel);
     m_templateList->setItemDelegate(new LetterRowDelegate(m_templateList));
-    m_noTemplates = form_fields::plainLabel(QStringLiteral("Tidak ada template ditemukan."));
+    m_noTemplates = labels::plain(QStringLiteral("Tidak ada template ditemukan."));
     m_noTemplates->setObjectName(QStringLiteral("noTemplatesNote"));
     tc->addWidget(m_templateSearch);
     tc->addWidget(m_templateCategory);
@@ -304,7 +303,7 @@ QWidget *TabPersuratanView::buildStudentPart()
     m_studentPicker->setMinimumContentsLength(10);
     studentLabel->setBuddy(m_studentPicker);
     column->addWidget(m_studentPicker);
-    m_noStudents = form_fields::plainLabel(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."));
+    m_noStudents = labels::plain(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."));
     m_noStudents->setObjectName(QStringLiteral("noStudentsNote"));
     m_noStudents->setWordWrap(true);
     theme::setTone(m_noStudents, theme::Tone::amber);
@@ -314,11 +313,11 @@ QWidget *TabPersuratanView::buildStudentPart()
     m_studentCard = cardFrame;
     auto *cardColumn = new QVBoxLayout(cardFrame);
     cardColumn->setContentsMargins(10, 8, 10, 8);
-    m_studentLines = form_fields::plainLabel();
+    m_studentLines = labels::plain();
     m_studentLines->setObjectName(QStringLiteral("studentCardText"));
     m_studentLines->setWordWrap(true);
     cardColumn->addWidget(m_studentLines);
-    m_achievementBadge = form_fields::plainLabel();
+    m_achievementBadge = labels::plain();
     m_achievementBadge->setObjectName(QStringLiteral("achievementBadge"));
     m_achievementBadge->setWordWrap(true);
     theme::setRole(m_achievementBadge, theme::Role::badge);
@@ -354,7 +353,7 @@ QWidget *TabPersuratanView::buildEmployeePart()
     m_employeePicker->setMinimumContentsLength(10);
     label->setBuddy(m_employeePicker);
     column->addWidget(m_employeePicker);
-    m_noEmployees = form_fields::plainLabel(QStringLiteral("Belum ada data guru/pegawai pada database."));
+    m_noEmployees = labels::plain(QStringLiteral("Belum ada data guru/pegawai pada database."));
     m_noEmployees->setObjectName(QStringLiteral("noEmployeesNote"));
     m_noEmployees->setWordWrap(true);
     theme::setTone(m_noEmployees, theme::Tone::amber);
@@ -363,7 +362,7 @@ QWidget *TabPersuratanView::buildEmployeePart()
     m_employeeCard = cardFrame;
     auto *cardColumn = new QVBoxLayout(cardFrame);
     cardColumn->setContentsMargins(10, 8, 10, 8);
-    m_employeeLines = form_fields::plainLabel();
+    m_employeeLines = labels::plain();
     m_employeeLines->setObjectName(QStringLiteral("employeeCardText"));
     m_employeeLines->setWordWrap(true);
     cardColumn->addWidget(m_employeeLines);
@@ -438,7 +437,7 @@ QWidget *TabPersuratanView::buildIdentityBox()
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(10, 8, 10, 8);
     column->addWidget(strong(QStringLiteral("Identitas Dokumen Terverifikasi:")));
-    m_identity = form_fields::plainLabel();
+    m_identity = labels::plain();
     m_identity->setObjectName(QStringLiteral("identityText"));
     m_identity->setWordWrap(true);
     column->addWidget(m_identity);

@@ -2,6 +2,7 @@
 
 #include "views/letters/wrapping_row_layout.h"
 #include "widgets/chip.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -157,7 +158,7 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     auto *second = new QHBoxLayout(m_secondRow);
     second->setContentsMargins(0, 0, 0, 0);
     second->setSpacing(6);
-    auto *groupLabel = form_fields::plainLabel(QStringLiteral("Kategori:"));
+    auto *groupLabel = labels::plain(QStringLiteral("Kategori:"));
     m_group = new QComboBox;
     m_group->setObjectName(QStringLiteral("variableGroupBox"));
     m_group->addItems(variableGroups());
@@ -165,7 +166,7 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     m_group->setAccessibleName(QStringLiteral("Kategori variabel"));
     second->addWidget(groupLabel);
     second->addWidget(m_group);
-    second->addWidget(form_fields::plainLabel(QStringLiteral("Sisipkan Variabel: ")));
+    second->addWidget(labels::plain(QStringLiteral("Sisipkan Variabel: ")));
     m_chipScroll = new QScrollArea;
     m_chipScroll->setObjectName(QStringLiteral("variableChips"));
     m_chipScroll->setFrameShape(QFrame::NoFrame);

@@ -4,6 +4,7 @@
 #include "providers/app_provider.h"
 #include "providers/settings_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "widgets/icons.h"
@@ -43,7 +44,7 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
     m_test->setObjectName(QStringLiteral("technicalTestButton"));
     serverRow->addWidget(m_test, 0, Qt::AlignBottom);
     c->addLayout(serverRow);
-    m_testResultLabel = form_fields::plainLabel();
+    m_testResultLabel = labels::plain();
     m_testResultLabel->setObjectName(QStringLiteral("technicalTestResultLabel"));
     m_testResultLabel->setWordWrap(true);
     c->addWidget(m_testResultLabel);

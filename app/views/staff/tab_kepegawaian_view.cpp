@@ -10,6 +10,7 @@
 #include "views/staff/employee_table_model.h"
 #include "views/staff/staff_export.h"
 #include "widgets/confirmation_dialog.h"
+#include "widgets/labels.h"
 #include "widgets/register_area.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
@@ -58,24 +59,6 @@ const QList<std::pair<QString, QString>> &asnChoices()
         {QStringLiteral("Kontrak"), QStringLiteral("Kontrak")},
     };
     return list;
-}
-
-QPushButton *button(const QString &text, const QString &name, theme::Role role, QWidget *parent)
-{
-    // "&" would be taken as a keyboard mnemonic.
-    auto *b = new QPushButton(QString(text).replace(u'&', QLatin1String("&&")), parent);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    if (role != theme::Role::none)
-        theme::setRole(b, role);
-    return b;
-}
-
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
 }
 
 // Green for done, orange for done here but waiting for the server, red
@@ -188,8 +171,8 @@ void TabKepegawaianView::buildUi()
     root->setSpacing(10);
 
     auto *pills = new QHBoxLayout;
-    m_dataPill = button(QStringLiteral("Data Guru & Pegawai"), QStringLiteral("staffDataPill"), theme::Role::tab, this);
-    m_presencePill = button(QStringLiteral("Presensi Pegawai"), QStringLiteral("staffPresencePill"), theme::Role::tab, this);
+    m_dataPill = labels::button(QStringLiteral("Data Guru & Pegawai"), QStringLiteral("staffDataPill"), theme::Role::tab, this);
+    m_presencePill = labels::button(QStringLiteral("Presensi Pegawai"), QStringLiteral("staffPresencePill"), theme::Role::tab, this);
     m_dataPill->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     m_presencePill->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     connect(m_dataPill, &QPushButton::clicked, this, [this] { selectSubTab(0); });
@@ -227,17 +210,17 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     // Header.
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    auto *title = plain(QStringLiteral("Data Guru & Tenaga Kependidikan"), page);
+    auto *title = labels::plain(QStringLiteral("Data Guru & Tenaga Kependidikan"), page);
     theme::setRole(title, theme::Role::heading);
-    auto *subtitle = plain(QStringLiteral("Kelola pendidik, nomor induk pegawai (NIP), jabatan, dan status kepegawaian."), page);
+    auto *subtitle = labels::plain(QStringLiteral("Kelola pendidik, nomor induk pegawai (NIP), jabatan, dan status kepegawaian."), page);
     subtitle->setWordWrap(true);
     theme::setTone(subtitle, theme::Tone::secondary);
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
-    auto *add = button(QStringLiteral("Tambah Guru / Pegawai"), QStringLiteral("staffAddButton"), theme::Role::violet, page);
-    auto *excel = button(QStringLiteral("Excel"), QStringLiteral("staffExcelButton"), theme::Role::success, page);
-    auto *pdf = button(QStringLiteral("PDF"), QStringLiteral("staffPdfButton"), theme::Role::danger, page);
+    auto *add = labels::button(QStringLiteral("Tambah Guru / Pegawai"), QStringLiteral("staffAddButton"), theme::Role::violet, page);
+    auto *excel = labels::button(QStringLiteral("Excel"), QStringLiteral("staffExcelButton"), theme::Role::success, page);
+    auto *pdf = labels::button(QStringLiteral("PDF"), QStringLiteral("staffPdfButton"), theme::Role::danger, page);
     auto *reload = new QToolButton(page);
     reload->setObjectName(QStringLiteral("staffReloadButton"));
     reload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -323,16 +306,16 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
 
     // Footer and pager.
     auto *footer = new QHBoxLayout;
-    m_footer = plain(QString(), page);
+    m_footer = labels::plain(QString(), page);
     m_footer->setObjectName(QStringLiteral("staffFooter"));
     theme::setTone(m_footer, theme::Tone::secondary);
     footer->addWidget(m_footer, 1);
-    m_previous = button(QStringLiteral("<"), QStringLiteral("staffPreviousButton"), theme::Role::none, page);
+    m_previous = labels::button(QStringLiteral("<"), QStringLiteral("staffPreviousButton"), theme::Role::none, page);
     m_previous->setAccessibleName(QStringLiteral("Halaman sebelumnya"));
     m_previous->setToolTip(QStringLiteral("Halaman sebelumnya"));
-    m_pageLabel = plain(QString(), page);
+    m_pageLabel = labels::plain(QString(), page);
     m_pageLabel->setObjectName(QStringLiteral("staffPageLabel"));
-    m_next = button(QStringLiteral(">"), QStringLiteral("staffNextButton"), theme::Role::none, page);
+    m_next = labels::button(QStringLiteral(">"), QStringLiteral("staffNextButton"), theme::Role::none, page);
     m_next->setAccessibleName(QStringLiteral("Halaman berikutnya"));
     m_next->setToolTip(QStringLiteral("Halaman berikutnya"));
     connect(m_previous, &QPushButton::clicked, this, [this] { m_employees.setPage(m_employees.currentPage() - 1); });
@@ -530,7 +513,7 @@ void TabKepegawaianView::showStatusAsnFilterDialog(QWidget *context, AppScope &s
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(dialog);
     icon->setPixmap(dialog->style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(22, 22));
-    auto *title = plain(QStringLiteral("Filter Status ASN Pegawai"), dialog);
+    auto *title = labels::plain(QStringLiteral("Filter Status ASN Pegawai"), dialog);
     theme::setRole(title, theme::Role::dialogTitle);
     titleRow->addWidget(icon);
     titleRow->addWidget(title, 1);
@@ -556,7 +539,7 @@ void TabKepegawaianView::showStatusAsnFilterDialog(QWidget *context, AppScope &s
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *close = button(QStringLiteral("Tutup"), QStringLiteral("statusAsnClose"), theme::Role::text, dialog);
+    auto *close = labels::button(QStringLiteral("Tutup"), QStringLiteral("statusAsnClose"), theme::Role::text, dialog);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     buttons->addWidget(close);
     column->addLayout(buttons);

@@ -10,6 +10,7 @@
 #include "views/students/student_table_model.h"
 #include "views/students/tab_siswa_view.h"
 #include "widgets/combo_items.h"
+#include "widgets/labels.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/icons.h"
@@ -34,22 +35,6 @@
 namespace velto {
 
 namespace {
-
-QPushButton *button(const QString &text, const QString &name, theme::Role role, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    theme::setRole(b, role);
-    return b;
-}
-
-QLabel *textLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QCoro::Task<> deleteAfterConfirmation(QPointer<QWidget> screen, StudentProvider *students, StudentModel student)
 {
@@ -136,24 +121,21 @@ QWidget *DataSiswaView::_buildSummaryCard(const QString &caption, const QString 
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(2);
-    auto *title = textLabel(caption, card);
+    auto *title = labels::plain(caption, card);
     theme::setTone(title, theme::Tone::secondary);
     theme::setStrong(title);
     column->addWidget(title);
     auto *row = new QHBoxLayout;
-    *value = textLabel(QString(), card);
+    *value = labels::plain(QString(), card);
     (*value)->setObjectName(name + QStringLiteral("Value"));
-    QFont big = (*value)->font();
-    big.setPointSizeF(big.pointSizeF() * 1.9);
-    big.setBold(true);
-    (*value)->setFont(big);
+    labels::setSize((*value), labels::Size::figure, labels::Weight::bold);
     row->addWidget(*value);
-    auto *unitLabel = textLabel(unit, card);
+    auto *unitLabel = labels::plain(unit, card);
     theme::setTone(unitLabel, theme::Tone::muted);
     row->addWidget(unitLabel, 0, Qt::AlignBottom);
     row->addStretch(1);
     column->addLayout(row);
-    auto *foot = textLabel(QString(), card);
+    auto *foot = labels::plain(QString(), card);
     foot->setObjectName(name + QStringLiteral("Footer"));
     theme::setTone(foot, theme::Tone::muted);
     column->addWidget(foot);
@@ -172,13 +154,10 @@ void DataSiswaView::buildUi()
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto *title = textLabel(QStringLiteral("Manajemen Data Siswa"), this);
+    auto *title = labels::plain(QStringLiteral("Manajemen Data Siswa"), this);
     theme::setRole(title, theme::Role::cardTitle);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto *subtitle = textLabel(
+    labels::setSize(title, labels::Size::headline, labels::Weight::bold);
+    auto *subtitle = labels::plain(
         QStringLiteral("Kelola data pokok siswa aktif, NIS/NISN, penempatan rombel, dan cetak laporan kesiswaan."),
         this);
     subtitle->setWordWrap(true);
@@ -186,9 +165,9 @@ void DataSiswaView::buildUi()
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
-    auto *add = button(QStringLiteral("Tambah Siswa"), QStringLiteral("addStudentButton"), theme::Role::primary, this);
+    auto *add = labels::button(QStringLiteral("Tambah Siswa"), QStringLiteral("addStudentButton"), theme::Role::primary, this);
     connect(add, &QPushButton::clicked, this, [this] { TabSiswaView::showStudentDialog(this, m_scope); });
-    auto *qr = button(QStringLiteral("Cetak QR Code"), QStringLiteral("printQrButton"), theme::Role::violet, this);
+    auto *qr = labels::button(QStringLiteral("Cetak QR Code"), QStringLiteral("printQrButton"), theme::Role::violet, this);
     connect(qr, &QPushButton::clicked, this, [this] { TabSiswaView::showPrintQrCodeDialog(this, m_scope); });
     auto *reload = new QToolButton(this);
     reload->setObjectName(QStringLiteral("reloadStudentsButton"));
@@ -312,7 +291,7 @@ void DataSiswaView::buildUi()
 
     // Footer and pager.
     auto *footer = new QHBoxLayout;
-    m_footer = textLabel(QString(), this);
+    m_footer = labels::plain(QString(), this);
     m_footer->setObjectName(QStringLiteral("studentsFooter"));
     theme::setTone(m_footer, theme::Tone::secondary);
     footer->addWidget(m_footer, 1);
@@ -322,7 +301,7 @@ void DataSiswaView::buildUi()
     m_previous->setAccessibleName(QStringLiteral("Halaman sebelumnya"));
     m_previous->setToolTip(QStringLiteral("Halaman sebelumnya"));
     connect(m_previous, &QToolButton::clicked, this, [this] { m_students.setPage(m_students.currentPage() - 1); });
-    m_pageLabel = textLabel(QString(), this);
+    m_pageLabel = labels::plain(QString(), this);
     m_pageLabel->setObjectName(QStringLiteral("studentsPageLabel"));
     m_next = new QToolButton(this);
     m_next->setObjectName(QStringLiteral("studentsNextButton"));

@@ -4,6 +4,7 @@
 #include "providers/student_provider.h"
 #include "services/direct_print_service.h"
 #include "widgets/dialogs.h"
+#include "widgets/labels.h"
 #include "widgets/icons.h"
 #include "widgets/record_form_fields.h"
 #include "widgets/snackbar_host.h"
@@ -35,14 +36,6 @@ qint64 idOf(const StudentModel &s)
 QString orDash(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("-") : text;
-}
-
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
 }
 
 QCoro::Task<> printCards(QPointer<QWidget> opener, QString className, int columns, QString paper, SchoolModel school,
@@ -146,20 +139,15 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     root->setSpacing(10);
 
     auto *head = new QHBoxLayout;
-    auto *icon = plain(QStringLiteral("\u25A6"), this);
-    QFont iconFont = icon->font();
-    iconFont.setPointSizeF(iconFont.pointSizeF() * 2.2);
-    icon->setFont(iconFont);
+    auto *icon = labels::wrapped(QStringLiteral("\u25A6"), this);
+    labels::setSize(icon, labels::Size::glyph);
     theme::setTone(icon, theme::Tone::violet);
     head->addWidget(icon);
     auto *titles = new QVBoxLayout;
-    auto *title = plain(windowTitle(), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    auto *title = labels::wrapped(windowTitle(), this);
+    labels::setSize(title, labels::Size::titleLarge, labels::Weight::bold);
     titles->addWidget(title);
-    auto *subtitle = plain(QStringLiteral("Cetak kartu identitas QR Code mini (NIS siswa) dengan tata letak grid presisi"), this);
+    auto *subtitle = labels::wrapped(QStringLiteral("Cetak kartu identitas QR Code mini (NIS siswa) dengan tata letak grid presisi"), this);
     theme::setTone(subtitle, theme::Tone::secondary);
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
@@ -217,7 +205,7 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     auto *info = new QFrame(m_panel);
     theme::setRole(info, theme::Role::box);
     auto *infoColumn = new QVBoxLayout(info);
-    m_format = plain(QString(), info);
+    m_format = labels::wrapped(QString(), info);
     m_format->setObjectName(QStringLiteral("qrFormatLabel"));
     theme::setStrong(m_format);
     infoColumn->addWidget(m_format);
@@ -226,12 +214,12 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
           QStringLiteral("\u2022 Dilengkapi garis putus-putus pembatas untuk memudahkan pemotongan (cutting guide)."),
           QStringLiteral("\u2022 Setiap kartu memuat Nama Sekolah, QR Code (berisi NIS siswa), Nama Lengkap, NIS, NISN, dan Rombel."),
           QStringLiteral("\u2022 Output dapat langsung dikirim ke printer fisik atau disimpan sebagai file PDF.")})
-        infoColumn->addWidget(plain(line, info));
+        infoColumn->addWidget(labels::wrapped(line, info));
     infoColumn->addStretch(1);
-    m_estimate = plain(QString(), info);
+    m_estimate = labels::wrapped(QString(), info);
     m_estimate->setObjectName(QStringLiteral("qrEstimateLabel"));
     theme::setStrong(m_estimate);
-    m_average = plain(QString(), info);
+    m_average = labels::wrapped(QString(), info);
     m_average->setObjectName(QStringLiteral("qrAverageLabel"));
     infoColumn->addWidget(m_estimate);
     infoColumn->addWidget(m_average);
@@ -277,7 +265,7 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     m_list->setModel(m_listModel);
     m_list->setSpacing(2);
     customColumn->addWidget(m_list, 1);
-    m_noMatch = plain(QStringLiteral("Tidak ada siswa yang cocok."), custom);
+    m_noMatch = labels::wrapped(QStringLiteral("Tidak ada siswa yang cocok."), custom);
     m_noMatch->setObjectName(QStringLiteral("qrNoMatchLabel"));
     m_noMatch->setAlignment(Qt::AlignCenter);
     customColumn->addWidget(m_noMatch);
@@ -285,7 +273,7 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     root->addWidget(m_panel, 1);
 
     auto *footer = new QHBoxLayout;
-    m_total = plain(QString(), this);
+    m_total = labels::wrapped(QString(), this);
     m_total->setObjectName(QStringLiteral("qrTotalLabel"));
     theme::setStrong(m_total);
     footer->addWidget(m_total, 1);

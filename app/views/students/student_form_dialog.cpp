@@ -4,6 +4,7 @@
 #include "core/support/clock.h"
 #include "providers/student_provider.h"
 #include "widgets/dialogs.h"
+#include "widgets/labels.h"
 #include "widgets/icons.h"
 #include "widgets/record_form_fields.h"
 #include "widgets/snackbar_host.h"
@@ -129,10 +130,7 @@ StudentFormDialog::StudentFormDialog(StudentProvider &students, QList<ClassModel
     title->setObjectName(QStringLiteral("studentFormTitle"));
     title->setTextFormat(Qt::PlainText);
     theme::setRole(title, theme::Role::dialogTitle);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    labels::setSize(title, labels::Size::titleLarge, labels::Weight::bold);
     auto *subtitle = new QLabel(QStringLiteral("Lengkapi formulir biodata peserta didik secara komprehensif"), this);
     subtitle->setTextFormat(Qt::PlainText);
     theme::setTone(subtitle, theme::Tone::secondary);

@@ -11,6 +11,7 @@
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "views/sync/tab_sinkronisasi_relogin_dialog.h"
@@ -32,20 +33,6 @@
 
 namespace velto {
 
-namespace {
-
-QLabel *styled(const QString &text, qreal scale, bool bold)
-{
-    auto *label = form_fields::plainLabel(text);
-    QFont f = label->font();
-    f.setBold(bold);
-    f.setPointSizeF(f.pointSizeF() * scale);
-    label->setFont(f);
-    return label;
-}
-
-} // namespace
-
 
 TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>()),
@@ -56,7 +43,7 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
-    column->addWidget(styled(QStringLiteral("Pusat Sinkronisasi Offline - Online (Sync Center)"), 1.5, true));
+    column->addWidget(labels::sized(QStringLiteral("Pusat Sinkronisasi Offline - Online (Sync Center)"), labels::Size::display, labels::Weight::bold));
     column->addWidget(form_fields::helperLabel(
         QStringLiteral("Sinkronisasi dua arah otomatis menghubungkan database lokal SQLite dengan server MySQL cloud ")
         + server_endpoints::webAppName()));
@@ -93,16 +80,16 @@ QWidget *TabSinkronisasiView::_buildServerCard()
     row->addWidget(m_modeIcon);
     auto *texts = new QVBoxLayout;
     auto *line = new QHBoxLayout;
-    line->addWidget(form_fields::plainLabel(QStringLiteral("Target Server API Aktif:")));
-    m_modeBadge = form_fields::plainLabel();
+    line->addWidget(labels::plain(QStringLiteral("Target Server API Aktif:")));
+    m_modeBadge = labels::plain();
     m_modeBadge->setObjectName(QStringLiteral("syncModeBadge"));
     line->addWidget(m_modeBadge);
-    m_pingLabel = form_fields::plainLabel();
+    m_pingLabel = labels::plain();
     m_pingLabel->setObjectName(QStringLiteral("syncPingLabel"));
     line->addWidget(m_pingLabel);
     line->addStretch(1);
     texts->addLayout(line);
-    m_address = styled(QString(), 1.1, true);
+    m_address = labels::sized(QString(), labels::Size::lead, labels::Weight::bold);
     m_address->setObjectName(QStringLiteral("syncAddressLabel"));
     m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_address);
@@ -143,8 +130,8 @@ QWidget *TabSinkronisasiView::_buildStatusCards()
     m_connectivityIcon = new QLabel;
     cl->addWidget(m_connectivityIcon);
     auto *ct = new QVBoxLayout;
-    ct->addWidget(styled(QStringLiteral("Konektivitas Cloud"), 1.05, true));
-    m_connectivity = form_fields::plainLabel();
+    ct->addWidget(labels::sized(QStringLiteral("Konektivitas Cloud"), labels::Size::cardHeading, labels::Weight::bold));
+    m_connectivity = labels::plain();
     m_connectivity->setObjectName(QStringLiteral("syncConnectivityLabel"));
     ct->addWidget(m_connectivity);
     m_lastSync = form_fields::helperLabel(QString());
@@ -159,8 +146,8 @@ QWidget *TabSinkronisasiView::_buildStatusCards()
     m_pendingIcon = new QLabel;
     pl->addWidget(m_pendingIcon);
     auto *pt = new QVBoxLayout;
-    pt->addWidget(styled(QStringLiteral("Antrean Data Pending"), 1.05, true));
-    m_pendingCount = form_fields::plainLabel();
+    pt->addWidget(labels::sized(QStringLiteral("Antrean Data Pending"), labels::Size::cardHeading, labels::Weight::bold));
+    m_pendingCount = labels::plain();
     m_pendingCount->setObjectName(QStringLiteral("syncPendingCountLabel"));
     pt->addWidget(m_pendingCount);
     pt->addWidget(form_fields::helperLabel(QStringLiteral("Otomatis terkirim saat logout atau klik tombol di bawah")));
@@ -196,7 +183,7 @@ QWidget *TabSinkronisasiView::_buildActions()
         row->addWidget(b, 1);
     }
     column->addLayout(row);
-    m_reserveLabel = form_fields::plainLabel();
+    m_reserveLabel = labels::plain();
     m_reserveLabel->setObjectName(QStringLiteral("syncReserveLabel"));
     m_reserveLabel->setWordWrap(true);
     column->addWidget(m_reserveLabel);
@@ -213,7 +200,7 @@ QWidget *TabSinkronisasiView::_buildPendingList()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(
-        styled(QStringLiteral("Daftar Surat yang Dibuat Saat Offline (Menunggu Sinkronisasi ke Cloud)"), 1.05, true));
+        labels::sized(QStringLiteral("Daftar Surat yang Dibuat Saat Offline (Menunggu Sinkronisasi ke Cloud)"), labels::Size::cardHeading, labels::Weight::bold));
     m_listFrame = new QFrame;
     m_listFrame->setObjectName(QStringLiteral("pendingList"));
     theme::setRole(m_listFrame, theme::Role::card);
@@ -339,7 +326,7 @@ void TabSinkronisasiView::refreshPendingList()
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *subject = styled(letter.subject, 1.0, true);
+        QLabel *subject = labels::sized(letter.subject, labels::Size::body, labels::Weight::bold);
         subject->setWordWrap(true); // a long subject must not widen the page
         texts->addWidget(subject);
         texts->addWidget(form_fields::helperLabel(
