@@ -7,6 +7,7 @@
 #include "providers/student_provider.h"
 #include "views/attendance/attendance_empty_state.h"
 #include "views/attendance/attendance_sheet_model.h"
+#include "widgets/date_picker.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/labels.h"
 #include "widgets/form_fields.h"
@@ -14,11 +15,9 @@
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
-#include <QCalendarWidget>
 #include <QDebug>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -433,33 +432,22 @@ void PresensiSiswaView::chooseClass(int entry)
 
 void PresensiSiswaView::pickDate()
 {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("attendanceDateDialog"));
-    dialog.setWindowTitle(QStringLiteral("Pilih Tanggal Absensi"));
-    dialog.setAccessibleName(QStringLiteral("Pilih Tanggal Absensi"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *calendar = new QCalendarWidget(&dialog);
-    calendar->setObjectName(QStringLiteral("attendanceCalendar"));
-    calendar->setAccessibleName(QStringLiteral("Kalender"));
-    calendar->setLocale(QLocale(QLocale::Indonesian, QLocale::Indonesia));
-    calendar->setDateRange(firstPickableDate(), lastPickableDate());
-    calendar->setSelectedDate(m_attendance.studentDate());
-    calendar->setFirstDayOfWeek(Qt::Monday);
-    layout->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(&dialog);
-    QPushButton *ok = buttons->addButton(QStringLiteral("Pilih"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("attendanceDateOk"));
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Batal"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("attendanceDateCancel"));
-    theme::setRole(cancel, theme::Role::outlined);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    QPointer<PresensiSiswaView> self(this);
-    if (dialog.exec() != QDialog::Accepted || !self)
-        return;
-    m_attendance.setStudentDate(calendar->selectedDate());
+    date_picker::Options options;
+    options.title = QStringLiteral("Pilih Tanggal Absensi");
+    options.dialogName = QStringLiteral("attendanceDateDialog");
+    options.calendarName = QStringLiteral("attendanceCalendar");
+    options.calendarAccessibleName = QStringLiteral("Kalender");
+    options.okName = QStringLiteral("attendanceDateOk");
+    options.cancelName = QStringLiteral("attendanceDateCancel");
+    options.first = firstPickableDate();
+    options.last = lastPickableDate();
+    options.initial = m_attendance.studentDate();
+    options.indonesian = true;
+    options.outlinedCancel = true;
+    QCoro::connect(date_picker::pick(this, options), this, [this](const std::optional<QDate> &date) {
+        if (date)
+            m_attendance.setStudentDate(*date);
+    });
 }
 
 void PresensiSiswaView::save()

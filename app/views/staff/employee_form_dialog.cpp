@@ -4,13 +4,13 @@
 #include "core/support/clock.h"
 #include "core/support/outcome.h"
 #include "providers/employee_provider.h"
+#include "widgets/date_picker.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/dialogs.h"
 #include "widgets/record_form_fields.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -41,28 +41,16 @@ EmployeeFormDialog::DatePicker &testPicker()
     return picker;
 }
 
-std::optional<QDate> calendarPick(const EmployeeFormDialog::PickerRange &range, QWidget *parent)
+date_picker::Options pickerOptions(const EmployeeFormDialog::PickerRange &range)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Pilih Tanggal"));
-    dialog.setAccessibleName(QStringLiteral("Pilih Tanggal"));
-    auto *column = new QVBoxLayout(&dialog);
-    auto *calendar = new QCalendarWidget(&dialog);
-    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
-    calendar->setDateRange(range.first, range.last);
-    calendar->setSelectedDate(range.initial);
-    calendar->setGridVisible(true);
-    column->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Pilih"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Batal"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-    column->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return calendar->selectedDate();
+    date_picker::Options options;
+    options.title = QStringLiteral("Pilih Tanggal");
+    options.calendarName = QStringLiteral("datePickerCalendar");
+    options.first = range.first;
+    options.last = range.last;
+    options.initial = range.initial;
+    options.grid = true;
+    return options;
 }
 
 QLabel *sectionTitle(const QString &text, QWidget *parent)
@@ -324,9 +312,15 @@ void EmployeeFormDialog::buildUi()
 
 void EmployeeFormDialog::pickDate(RecordTextField *field, const PickerRange &range)
 {
-    const std::optional<QDate> date = testPicker() ? testPicker()(range, this) : calendarPick(range, this);
-    if (date && date->isValid())
-        field->setText(date->toString(kDateFormat));
+    const auto fill = [target = QPointer<RecordTextField>(field)](const std::optional<QDate> &date) {
+        if (target && date && date->isValid())
+            target->setText(date->toString(kDateFormat));
+    };
+    if (testPicker()) {
+        fill(testPicker()(range, this));
+        return;
+    }
+    QCoro::connect(date_picker::pick(this, pickerOptions(range)), this, fill);
 }
 
 EmployeeModel EmployeeFormDialog::buildRecord() const

@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "core/support/clock.h"
 #include "providers/student_provider.h"
+#include "widgets/date_picker.h"
 #include "widgets/dialogs.h"
 #include "widgets/labels.h"
 #include "widgets/icons.h"
@@ -10,7 +11,6 @@
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -412,29 +412,18 @@ QDate StudentFormDialog::initialPickerDate()
 
 void StudentFormDialog::pickBirthDate()
 {
-    auto *picker = new QDialog(this);
-    picker->setObjectName(QStringLiteral("birthDatePicker"));
-    picker->setWindowTitle(QStringLiteral("Pilih Tanggal Lahir"));
-    picker->setAccessibleName(picker->windowTitle());
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    auto *column = new QVBoxLayout(picker);
-    auto *calendar = new QCalendarWidget(picker);
-    calendar->setObjectName(QStringLiteral("birthDateCalendar"));
-    calendar->setAccessibleName(QStringLiteral("Kalender tanggal lahir"));
-    calendar->setDateRange(earliestBirthDate(), latestBirthDate());
-    calendar->setSelectedDate(initialPickerDate());
-    column->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, picker);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Pilih"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Batal"));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, picker, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, picker, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, picker, &QDialog::accept);
-    connect(picker, &QDialog::accepted, this, [this, calendar] {
-        m_fields.value(QStringLiteral("birthDate"))->setText(calendar->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
+    date_picker::Options options;
+    options.title = QStringLiteral("Pilih Tanggal Lahir");
+    options.dialogName = QStringLiteral("birthDatePicker");
+    options.calendarName = QStringLiteral("birthDateCalendar");
+    options.calendarAccessibleName = QStringLiteral("Kalender tanggal lahir");
+    options.first = earliestBirthDate();
+    options.last = latestBirthDate();
+    options.initial = initialPickerDate();
+    QCoro::connect(date_picker::pick(this, options), this, [this](const std::optional<QDate> &date) {
+        if (date)
+            m_fields.value(QStringLiteral("birthDate"))->setText(date->toString(QStringLiteral("yyyy-MM-dd")));
     });
-    picker->open();
 }
 
 void StudentFormDialog::requestNis()
