@@ -21,7 +21,7 @@ Card::Card(const QString &title, QWidget *parent)
     m_header->setSpacing(8);
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
-    theme::setRole(m_title, QStringLiteral("cardTitle"));
+    theme::setRole(m_title, theme::Role::cardTitle);
     m_header->addWidget(m_title, 1);
     outer->addLayout(m_header);
 
@@ -53,7 +53,7 @@ void Card::addHeaderWidget(QWidget *widget)
     m_title->setVisible(true);
 }
 
-void Card::setAccent(const QString &accent)
+void Card::setAccent(theme::Tone accent)
 {
     m_accent = accent;
     restyle();
@@ -61,7 +61,7 @@ void Card::setAccent(const QString &accent)
 
 void Card::restyle()
 {
-    theme::setRole(this, QStringLiteral("card"));
+    theme::setRole(this, theme::Role::card);
     theme::setTone(this, m_accent);
 }
 

@@ -4,6 +4,8 @@
 // row. Content goes into contentLayout(); the header's right side takes
 // badges or buttons through addHeaderWidget().
 
+#include "widgets/theme.h"
+
 #include <QFrame>
 
 class QHBoxLayout;
@@ -22,16 +24,16 @@ public:
     QString title() const;
     void addHeaderWidget(QWidget *widget);
     QVBoxLayout *contentLayout() const { return m_content; }
-    // Border and tint in an accent tone of the theme ("violet" while alerts
-    // are on); empty for the plain card.
-    void setAccent(const QString &tone);
+    // Border and tint in an accent tone of the theme (violet while alerts
+    // are on); none for the plain card.
+    void setAccent(theme::Tone tone);
 
 private:
     void restyle();
     QLabel *m_title = nullptr;
     QHBoxLayout *m_header = nullptr;
     QVBoxLayout *m_content = nullptr;
-    QString m_accent;
+    theme::Tone m_accent = theme::Tone::none;
 };
 
 } // namespace velto

@@ -49,8 +49,8 @@ ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
         badge->setObjectName(QStringLiteral("confirmationBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(44, 44);
-        theme::setRole(badge, QStringLiteral("circleBadge"));
-        theme::setTone(badge, options.badgeTone.isEmpty() ? QStringLiteral("secondary") : options.badgeTone);
+        theme::setRole(badge, theme::Role::circleBadge);
+        theme::setTone(badge, options.badgeTone == theme::Tone::none ? theme::Tone::secondary : options.badgeTone);
         column->addWidget(badge, 0, Qt::AlignHCenter);
     }
     if (options.width > 0)
@@ -58,14 +58,14 @@ ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
 
     auto *title = new QLabel(options.title, this);
     title->setTextFormat(Qt::PlainText);
-    theme::setRole(title, QStringLiteral("dialogTitle"));
+    theme::setRole(title, theme::Role::dialogTitle);
     column->addWidget(title);
 
     m_message = new QLabel(options.message, this);
     m_message->setObjectName(QStringLiteral("confirmationMessage"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
-    theme::setTone(m_message, QStringLiteral("secondary"));
+    theme::setTone(m_message, theme::Tone::secondary);
     column->addWidget(m_message);
     if (!options.highlight.isEmpty()) {
         auto *box = new QLabel(options.highlight, this);
@@ -73,8 +73,8 @@ ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
         box->setTextFormat(Qt::PlainText);
         box->setAlignment(Qt::AlignCenter);
         box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        theme::setRole(box, QStringLiteral("notice"));
-        theme::setTone(box, QStringLiteral("success"));
+        theme::setRole(box, theme::Role::notice);
+        theme::setTone(box, theme::Tone::success);
         column->addWidget(box);
     }
 
@@ -84,12 +84,12 @@ ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
     const auto buttonText = [](QString label) { return label.replace(u'&', QLatin1String("&&")); };
     m_cancel = new QPushButton(buttonText(options.cancelLabel), this);
     m_cancel->setObjectName(QStringLiteral("confirmationCancel"));
-    theme::setRole(m_cancel, QStringLiteral("text"));
+    theme::setRole(m_cancel, theme::Role::text);
     m_confirm = new QPushButton(buttonText(options.confirmLabel), this);
     m_confirm->setObjectName(QStringLiteral("confirmationConfirm"));
     if (options.destructive)
-        theme::setRole(m_confirm, QStringLiteral("danger"));
-    else if (!options.confirmRole.isEmpty())
+        theme::setRole(m_confirm, theme::Role::danger);
+    else if (options.confirmRole != theme::Role::none)
         theme::setRole(m_confirm, options.confirmRole);
     row->addWidget(m_cancel);
     row->addWidget(m_confirm);

@@ -4,6 +4,8 @@
 // destructive variant paints the confirm button red and gives the keyboard
 // focus to "cancel", so a stray Enter deletes nothing.
 
+#include "widgets/theme.h"
+
 #include <QCoroTask>
 #include <QDialog>
 
@@ -23,12 +25,12 @@ public:
         QString cancelLabel = QStringLiteral("Batal");
         bool destructive = false;
         // Optional: a circled sign above the title ("!", "?") in a tone
-        // ("orange", "secondary"), a value shown in a green box under the
-        // message, the confirm button's role ("success") and a fixed width.
+        // (orange, secondary), a value shown in a green box under the
+        // message, the confirm button's role (success) and a fixed width.
         QString badge;
-        QString badgeTone;
+        theme::Tone badgeTone = theme::Tone::none;
         QString highlight;
-        QString confirmRole;
+        theme::Role confirmRole = theme::Role::none;
         int width = 0;
     };
 

@@ -33,7 +33,7 @@ QToolButton *dialogCloseButton(QDialog *dialog, QWidget *parent, const QString &
     // Escape closes a dialog; the cross is no Tab stop, so a dialog never
     // opens on it and Enter never closes the form by accident.
     cross->setFocusPolicy(Qt::NoFocus);
-    theme::setRole(cross, QStringLiteral("icon"));
+    theme::setRole(cross, theme::Role::icon);
     QObject::connect(cross, &QToolButton::clicked, dialog, &QDialog::reject);
     return cross;
 }

@@ -21,7 +21,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 0.85);
     label->setFont(f);
-    theme::setTone(label, QStringLiteral("secondary"));
+    theme::setTone(label, theme::Tone::secondary);
     return label;
 }
 
@@ -33,14 +33,7 @@ QLabel *helperLabel(const QString &text, QWidget *parent)
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     label->setFont(f);
-    theme::setTone(label, QStringLiteral("muted"));
-    return label;
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    theme::setTone(label, theme::Tone::muted);
     return label;
 }
 
@@ -77,7 +70,7 @@ QWidget *scrollingPage(QWidget *owner, const QString &contentName)
     auto *content = new QWidget;
     content->setObjectName(contentName);
     content->setAttribute(Qt::WA_StyledBackground);
-    theme::setRole(content, QStringLiteral("page"));
+    theme::setRole(content, theme::Role::page);
     scroll->setWidget(content);
     return content;
 }

@@ -18,8 +18,6 @@ namespace velto::form_fields {
 QLabel *fieldLabel(const QString &text, QWidget *parent = nullptr);
 // Small grey text below a field.
 QLabel *helperLabel(const QString &text, QWidget *parent = nullptr);
-// A label that shows data: plain text, never rich text.
-QLabel *plainLabel(const QString &text = {}, QWidget *parent = nullptr);
 
 QLineEdit *lineEdit(const QString &hint, const QIcon &icon = {}, QWidget *parent = nullptr);
 QPlainTextEdit *multiLineEdit(const QString &hint, int lines, QWidget *parent = nullptr);

@@ -35,7 +35,7 @@ ImagePreview::ImagePreview(const QIcon &placeholder, QWidget *parent)
 {
     setFixedSize(kSide, kSide);
     setAlignment(Qt::AlignCenter);
-    theme::setRole(this, QStringLiteral("dropZone"));
+    theme::setRole(this, theme::Role::dropZone);
     display(State::Placeholder);
 }
 

@@ -235,12 +235,11 @@ private:
         const bool hasDefault = std::any_of(buttons.begin(), buttons.end(),
                                             [](const QPushButton *b) { return b->isDefault(); });
         if (!hasDefault) {
-            static const QStringList mainRoles{QStringLiteral("primary"), QStringLiteral("success"),
-                                               QStringLiteral("violet"), QStringLiteral("orange"),
-                                               QStringLiteral("hero")};
+            constexpr theme::Role mainRoles[] = {theme::Role::primary, theme::Role::success, theme::Role::violet,
+                                                 theme::Role::orange, theme::Role::hero};
             QPushButton *main = nullptr;
             for (QPushButton *b : buttons)
-                if (b->isVisibleTo(dialog) && mainRoles.contains(b->property("role").toString()))
+                if (b->isVisibleTo(dialog) && std::find(std::begin(mainRoles), std::end(mainRoles), theme::roleOf(b)) != std::end(mainRoles))
                     main = b; // the last one: button rows end with the main action
             if (main)
                 main->setDefault(true);

@@ -25,7 +25,7 @@ RecordTextField::RecordTextField(const QString &text, const QString &hint, int m
         m_line = new QLineEdit(text, this);
         m_line->setPlaceholderText(hint);
         m_line->setMinimumHeight(32);
-        theme::setRole(m_line, QStringLiteral("field"));
+        theme::setRole(m_line, theme::Role::field);
         connect(m_line, &QLineEdit::textChanged, this, &RecordTextField::textChanged);
         row->addWidget(m_line, 1);
     } else {
@@ -95,7 +95,6 @@ QWidget *_buildDropdownContainer(QComboBox *choice, QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("dropdownContainer"));
-    theme::setRole(box, QStringLiteral("dropdown"));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     choice->setParent(box);

@@ -21,7 +21,7 @@ RibbonButton::RibbonButton(const QIcon &icon, const QString &label, std::functio
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setMinimumWidth(64);
-    theme::setRole(this, QStringLiteral("ribbon"));
+    theme::setRole(this, theme::Role::ribbon);
     connect(this, &QToolButton::clicked, this, [this] {
         if (m_action)
             m_action();
@@ -53,7 +53,7 @@ RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent)
     m_caption = new QLabel(caption, this);
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setAlignment(Qt::AlignHCenter);
-    theme::setRole(m_caption, QStringLiteral("ribbonCaption"));
+    theme::setRole(m_caption, theme::Role::ribbonCaption);
     column->addWidget(m_caption);
 }
 
@@ -85,7 +85,7 @@ QWidget *RibbonGroup::divider(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
     line->setFixedWidth(1);
-    theme::setRole(line, QStringLiteral("line"));
+    theme::setRole(line, theme::Role::line);
     return line;
 }
 

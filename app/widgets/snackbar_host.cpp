@@ -65,14 +65,14 @@ SnackbarHost::SnackbarHost(QWidget *window)
     m_text->setObjectName(QStringLiteral("SnackbarText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
-    theme::setTone(m_text, QStringLiteral("onPrimary"));
+    theme::setTone(m_text, theme::Tone::onPrimary);
     m_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(m_text, 1);
 
     m_action = new QPushButton(this);
     m_action->setObjectName(QStringLiteral("SnackbarAction"));
     m_action->setCursor(Qt::PointingHandCursor);
-    theme::setRole(m_action, QStringLiteral("onDark"));
+    theme::setRole(m_action, theme::Role::onDark);
     m_action->hide();
     connect(m_action, &QPushButton::clicked, this, &SnackbarHost::runAction);
     row->addWidget(m_action, 0, Qt::AlignVCenter);
@@ -84,7 +84,7 @@ SnackbarHost::SnackbarHost(QWidget *window)
     m_close->setToolTip(QStringLiteral("Tutup"));
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::PointingHandCursor);
-    theme::setRole(m_close, QStringLiteral("onDark"));
+    theme::setRole(m_close, theme::Role::onDark);
     m_close->hide();
     connect(m_close, &QToolButton::clicked, this, &SnackbarHost::dismiss);
     row->addWidget(m_close, 0, Qt::AlignVCenter);

@@ -117,14 +117,62 @@ void setStyleHook(QWidget *widget, const char *name, const QVariant &value)
 
 } // namespace
 
-void setRole(QWidget *widget, const QString &role)
+#define VELTO_THEME_NAME_CASE(Type, entry)                                                                            \
+    case Type::entry:                                                                                                \
+        return QLatin1String(#entry);
+#define VELTO_THEME_ROLE_CASE(entry) VELTO_THEME_NAME_CASE(Role, entry)
+#define VELTO_THEME_TONE_CASE(entry) VELTO_THEME_NAME_CASE(Tone, entry)
+#define VELTO_THEME_LIST_ENTRY(Type, entry) Type::entry,
+#define VELTO_THEME_ROLE_ENTRY(entry) VELTO_THEME_LIST_ENTRY(Role, entry)
+#define VELTO_THEME_TONE_ENTRY(entry) VELTO_THEME_LIST_ENTRY(Tone, entry)
+
+QLatin1String name(Role role)
 {
-    setStyleHook(widget, "role", role);
+    switch (role) {
+    case Role::none:
+        break;
+        VELTO_THEME_ROLES(VELTO_THEME_ROLE_CASE)
+    }
+    return QLatin1String("");
 }
 
-void setTone(QWidget *widget, const QString &tone)
+QLatin1String name(Tone tone)
 {
-    setStyleHook(widget, "tone", tone);
+    switch (tone) {
+    case Tone::none:
+        break;
+        VELTO_THEME_TONES(VELTO_THEME_TONE_CASE)
+    }
+    return QLatin1String("");
+}
+
+QList<Role> allRoles()
+{
+    return {VELTO_THEME_ROLES(VELTO_THEME_ROLE_ENTRY)};
+}
+
+QList<Tone> allTones()
+{
+    return {VELTO_THEME_TONES(VELTO_THEME_TONE_ENTRY)};
+}
+
+Role roleOf(const QWidget *widget)
+{
+    const QString value = widget->property("role").toString();
+    for (const Role role : allRoles())
+        if (value == name(role))
+            return role;
+    return Role::none;
+}
+
+void setRole(QWidget *widget, Role role)
+{
+    setStyleHook(widget, "role", QString(name(role)));
+}
+
+void setTone(QWidget *widget, Tone tone)
+{
+    setStyleHook(widget, "tone", QString(name(tone)));
 }
 
 void setStrong(QWidget *widget, bool strong)
@@ -140,6 +188,85 @@ void setSelected(QWidget *widget, bool selected)
 void setStyleFlag(QWidget *widget, const char *name, bool on)
 {
     setStyleHook(widget, name, on);
+}
+
+namespace {
+
+// The push-button roles, one row each: the colours of a button at rest,
+// under the pointer and disabled, and its shape. A button that cannot be
+// pressed must look so, so every row has a disabled look. An empty cell
+// keeps what the plain button rule gives.
+struct ButtonRule {
+    Role role;
+    bool firstScreens;
+    const char *background;
+    const char *text;
+    const char *hover;
+    const char *disabledBackground;
+    const char *disabledText;
+    const char *shape;
+};
+
+constexpr ButtonRule kButtonRules[] = {
+    {Role::outlined, false, "transparent", "%primary", "%primaryContainer", "transparent", "%grey",
+     "border: 1px solid %outline;"},
+    {Role::text, false, "transparent", "%primary", "%primaryContainer", "transparent", "%grey", ""},
+    {Role::danger, false, "%error", "%onError", "%errorHover", "%grey", "%onPrimary", ""},
+    {Role::primary, true, "%primary", "%onPrimary", "%primaryHover", "%grey", "%onPrimary",
+     "font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px;"},
+    {Role::hero, true, "%primary", "%onPrimary", "%primaryDarker", "%primaryLighter", "",
+     "border: none; border-radius: 8px; font-weight: bold; font-size: 11pt;"},
+    {Role::violet, false, "%violet", "%onPrimary", "", "%grey", "%onPrimary",
+     "font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px;"},
+    {Role::link, true, "transparent", "%primary", "%primaryContainer", "", "%grey",
+     "border: none; border-radius: 4px; padding: 6px 12px;"},
+    {Role::option, true, "%surface", "%onSurface", "%background", "", "%grey",
+     "border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; font-weight: normal;"},
+    {Role::success, false, "%success", "%onPrimary", "%successDark", "%grey", "%onPrimary",
+     "font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px;"},
+    {Role::orange, false, "%orange", "%onPrimary", "", "%grey", "%onPrimary",
+     "font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px;"},
+    {Role::modeTab, false, "transparent", "%onSurfaceVariant", "", "", "%grey",
+     "border: none; border-radius: 6px; padding: 5px 10px;"},
+    {Role::segment, false, "%surface", "%onSurface", "", "", "%grey",
+     "border: 1px solid %outline; border-radius: 6px; padding: 6px 12px;"},
+    {Role::navPill, false, "transparent", "%onSurface", "%background", "", "%grey",
+     "border: 1px solid %outlineVariant; border-radius: 16px; padding: 6px 14px; font-weight: 500;"},
+    {Role::tab, false, "transparent", "%onSurfaceVariant", "", "", "%grey",
+     "border: 1px solid %outlineVariant; border-radius: 6px; padding: 4px 14px;"},
+    {Role::menuEntry, false, "transparent", "", "%background", "", "%grey",
+     "border: none; border-radius: 8px; text-align: left; padding: 0; min-height: 56px;"},
+    {Role::onDark, false, "transparent", "white", "rgba(255,255,255,40)", "", "rgba(255,255,255,120)",
+     "font-weight: 700; border: 1px solid rgba(255,255,255,150); border-radius: 4px; padding: 4px 12px;"},
+};
+
+QString buttonRules()
+{
+    QString out;
+    for (const ButtonRule &rule : kButtonRules) {
+        const QString mark = rule.firstScreens ? QStringLiteral("^") : QString();
+        const QString selector = mark + QStringLiteral("QPushButton[role=\"%1\"]").arg(name(rule.role));
+        const auto declare = [](const char *property, const char *value) {
+            return *value ? QStringLiteral("%1: %2; ").arg(QLatin1String(property), QLatin1String(value)) : QString();
+        };
+        out += selector + QStringLiteral(" { ") + declare("background", rule.background) + declare("color", rule.text)
+            + QLatin1String(rule.shape) + QStringLiteral(" }\n");
+        if (*rule.hover)
+            out += selector + QStringLiteral(":hover { ") + declare("background", rule.hover) + QStringLiteral("}\n");
+        out += selector + QStringLiteral(":disabled { ") + declare("background", rule.disabledBackground)
+            + declare("color", rule.disabledText) + QStringLiteral("}\n");
+    }
+    return out;
+}
+
+} // namespace
+
+QList<Role> buttonRoles()
+{
+    QList<Role> roles;
+    for (const ButtonRule &rule : kButtonRules)
+        roles.append(rule.role);
+    return roles;
 }
 
 namespace {
@@ -160,62 +287,27 @@ QDialog { background: %surface; }
 ^QPushButton:hover { background: %primaryHover; }
 ^QPushButton:pressed { background: %primaryPressed; }
 ^QPushButton:disabled { background: %outlineVariant; color: %grey; }
-QPushButton[role="outlined"] { background: transparent; color: %primary; border: 1px solid %outline; }
-QPushButton[role="outlined"]:hover { background: %primaryContainer; }
-QPushButton[role="text"] { background: transparent; color: %primary; }
-QPushButton[role="text"]:hover { background: %primaryContainer; }
-QPushButton[role="danger"] { background: %error; color: %onError; }
-QPushButton[role="danger"]:hover { background: %errorHover; }
-QPushButton[role="danger"]:disabled { background: %grey; color: %onPrimary; }
-QPushButton[role="outlined"]:disabled, QPushButton[role="text"]:disabled { background: transparent; color: %grey; }
-^QPushButton[role="primary"] { background: %primary; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
-^QPushButton[role="primary"]:hover { background: %primaryHover; }
-^QPushButton[role="primary"]:disabled { background: %grey; color: %onPrimary; }
-^QPushButton[role="hero"] { background: %primary; color: %onPrimary; border: none; border-radius: 8px; font-weight: bold; font-size: 11pt; }
-^QPushButton[role="hero"]:hover { background: %primaryDarker; }
-^QPushButton[role="hero"]:disabled { background: %primaryLighter; }
-QPushButton[role="violet"] { background: %violet; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
-QPushButton[role="violet"]:disabled { background: %grey; color: %onPrimary; }
-^QPushButton[role="link"] { background: transparent; color: %primary; border: none; padding: 6px 12px; }
-^QPushButton[role="link"]:hover { background: %primaryContainer; border-radius: 4px; }
-^QPushButton[role="option"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; font-weight: normal; }
-^QPushButton[role="option"]:hover { background: %background; }
-^QPushButton[role="option"]:disabled { color: %grey; }
+)")
+        + buttonRules() + QStringLiteral(R"(
 ^QPushButton[role="option"][selected="true"][tone="primary"] { background: %primaryContainer; color: %primary; border: 2px solid %primary; font-weight: bold; }
 QPushButton[role="option"][selected="true"][tone="violet"] { background: %violetContainer; color: %violet; border: 2px solid %violet; font-weight: bold; }
-QPushButton[role="option"][compact="true"] { padding: 4px 2px; }
-QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 6px 12px; }
-QPushButton[role="modeTab"] { background: transparent; color: %onSurfaceVariant; border: none; border-radius: 6px; padding: 5px 10px; }
-QPushButton[role="modeTab"][selected="true"] { background: %violet; color: %onPrimary; font-weight: bold; }
-QPushButton[role="text"][compact="true"] { padding: 0px; }
-QToolButton[role="toggle"] { color: %grey; }
-QToolButton[role="toggle"][selected="true"] { color: %violet; }
 ^QPushButton[role="option"][selected="true"][tone="success"] { background: %successContainer; color: %success; border: 2px solid %success; font-weight: bold; }
-QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
-QPushButton[role="success"]:hover { background: %successDark; }
 QPushButton[role="option"][selected="true"][tone="error"] { background: %errorContainer; color: %error; border: 2px solid %error; font-weight: bold; }
-QPushButton[role="segment"] { background: %surface; color: %onSurface; border: 1px solid %outline; border-radius: 6px; padding: 6px 12px; }
+QPushButton[role="option"][compact="true"] { padding: 4px 2px; }
+QPushButton[role="text"][compact="true"] { padding: 0px; }
+QPushButton[role="modeTab"][selected="true"] { background: %violet; color: %onPrimary; font-weight: bold; }
 QPushButton[role="segment"][selected="true"] { color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="segment"][selected="true"][tone="primary"] { background: %primary; }
 QPushButton[role="segment"][selected="true"][tone="secondary"] { background: %onSurfaceVariant; }
+QPushButton[role="segment"][selected="true"][tone="violet"] { background: %violet; }
 QPushButton[role="segment"][compact="true"] { border-radius: 4px; padding: 6px 4px; font-weight: normal; }
 QPushButton[role="segment"][compact="true"][selected="true"] { font-weight: bold; }
-QPushButton[role="navPill"] { background: transparent; color: %onSurface; border: 1px solid %outlineVariant; border-radius: 16px; padding: 6px 14px; font-weight: 500; }
-QPushButton[role="navPill"]:hover { background: %background; }
 QPushButton[role="navPill"][selected="true"] { background: %onSurface; color: %onPrimary; font-weight: bold; border: none; }
 QPushButton[role="navPill"][selected="true"][tone="violet"] { background: %violet; }
-QPushButton[role="segment"][selected="true"][tone="violet"] { background: %violet; }
-QPushButton[role="success"] { background: %success; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
-QPushButton[role="success"]:hover { background: %successDark; }
-QPushButton[role="success"]:disabled { background: %grey; color: %onPrimary; }
-QPushButton[role="orange"] { background: %orange; color: %onPrimary; font-weight: bold; border: none; border-radius: 6px; padding: 7px 16px; }
-QPushButton[role="orange"]:disabled { background: %grey; color: %onPrimary; }
-QPushButton[role="tab"] { background: transparent; color: %onSurfaceVariant; border: 1px solid %outlineVariant; border-radius: 6px; padding: 4px 14px; }
 QPushButton[role="tab"][selected="true"] { background: %violet; color: %onPrimary; font-weight: bold; border: none; }
-QPushButton[role="menuEntry"] { background: transparent; border: none; border-radius: 8px; text-align: left; padding: 0; min-height: 56px; }
-QPushButton[role="menuEntry"]:hover, QPushButton[role="menuEntry"]:focus { background: %background; border: none; }
-QPushButton[role="onDark"] { background: transparent; color: white; font-weight: 700; border: 1px solid rgba(255,255,255,150); border-radius: 4px; padding: 4px 12px; }
-QPushButton[role="onDark"]:hover { background: rgba(255,255,255,40); }
+QPushButton[role="menuEntry"]:focus { background: %background; border: none; }
+QToolButton[role="toggle"] { color: %grey; }
+QToolButton[role="toggle"][selected="true"] { color: %violet; }
 ^QToolButton[role="icon"] { border: none; background: transparent; }
 QToolButton[role="onPrimary"] { border: none; padding: 4px; border-radius: 4px; }
 QToolButton[role="onPrimary"]:hover { background: rgba(255,255,255,40); }

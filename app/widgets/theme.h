@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QLatin1String>
 #include <QString>
 
 class QApplication;
@@ -70,16 +72,48 @@ void applyWholeStyleSheet();
 // "#rrggbb" for style sheets.
 QString css(const QColor &c);
 
-// Widgets are styled by the sheet through two dynamic properties:
-//   role: what the widget is ("primary", "violet", "danger", "outlined", "text", "link", "option",
-//         "segment", "tab", "field", "card", "box", "errorBox", "panel", "page", "line", "badge",
-//         "notice", "cardTitle", "dialogTitle", "fieldError", …)
-//   tone: the colour of its text ("secondary", "muted", "error", "success", "amber", "violet",
-//         "primary", "onSurface", "onPrimary")
-// and the flags "strong" (bold text) and "selected". These setters restyle
-// the widget when the value changes.
-void setRole(QWidget *widget, const QString &role);
-void setTone(QWidget *widget, const QString &tone);
+// Widgets are styled by the sheet through two dynamic properties: "role",
+// what the widget is, and "tone", the colour of its text. Both are set only
+// through the setters below, so the sheet and the code name the same values.
+#define VELTO_THEME_ROLES(X)                                                                                          \
+    /* push buttons */                                                                                               \
+    X(primary) X(hero) X(outlined) X(text) X(danger) X(success) X(violet) X(orange) X(link) X(option) X(segment)    \
+    X(modeTab) X(navPill) X(tab) X(menuEntry) X(onDark)                                                             \
+    /* tool buttons */                                                                                               \
+    X(icon) X(onPrimary) X(ribbon) X(ribbonTab) X(fileTab) X(toggle)                                                \
+    /* fields and lists */                                                                                           \
+    X(field) X(sheetField) X(cardGrid) X(clear)                                                                     \
+    /* frames and bars */                                                                                            \
+    X(page) X(card) X(segmentBar) X(sidePanel) X(subscription) X(banner) X(panel) X(menuPanel) X(box) X(errorBox)   \
+    X(offer) X(dropZone) X(line) X(hline) X(divider) X(lineOnPrimary) X(listRow) X(titleBar) X(toolbar) X(tabBar)   \
+    X(statusBar) X(userChip)                                                                                        \
+    /* labels */                                                                                                     \
+    X(emblem) X(cardTitle) X(dialogTitle) X(heading) X(fieldError) X(ribbonCaption) X(affix) X(note) X(notice)      \
+    X(circleBadge) X(badge) X(spark) X(chip)
+
+#define VELTO_THEME_TONES(X)                                                                                          \
+    X(secondary) X(muted) X(error) X(success) X(amber) X(orange) X(violet) X(primary) X(onSurface) X(onPrimary)
+
+#define VELTO_THEME_ENUM_ENTRY(name) name,
+enum class Role { none, VELTO_THEME_ROLES(VELTO_THEME_ENUM_ENTRY) };
+enum class Tone { none, VELTO_THEME_TONES(VELTO_THEME_ENUM_ENTRY) };
+#undef VELTO_THEME_ENUM_ENTRY
+
+// The value the sheet matches ("" for none).
+QLatin1String name(Role role);
+QLatin1String name(Tone tone);
+// Every role and tone but none, in declaration order.
+QList<Role> allRoles();
+QList<Tone> allTones();
+// The roles a push button takes; each has a look of its own when disabled.
+QList<Role> buttonRoles();
+// The widget's role as set by setRole (none for a widget without one).
+Role roleOf(const QWidget *widget);
+
+// The setters restyle the widget when the value changes. The flags "strong"
+// (bold text) and "selected" go with them.
+void setRole(QWidget *widget, Role role);
+void setTone(QWidget *widget, Tone tone);
 void setStrong(QWidget *widget, bool strong = true);
 void setSelected(QWidget *widget, bool selected);
 // Any other flag the sheet matches (e.g. "compact").

@@ -64,7 +64,7 @@ TEST_F(WidgetTest, GalleryLaysOutEveryWidgetInsideTheWindow)
     cards->setContentsMargins(16, 16, 16, 16);
     cards->setSpacing(16);
     auto *alerts = new Card(QStringLiteral("Push Notification Alert Tagihan"));
-    alerts->setAccent(QStringLiteral("violet"));
+    alerts->setAccent(theme::Tone::violet);
     alerts->addHeaderWidget(new Pill(QStringLiteral("● Notifikasi Perangkat Aktif"), p.violet));
     auto *sw = new Switch(QStringLiteral("Aktifkan peringatan"));
     sw->setChecked(true);
@@ -90,10 +90,10 @@ TEST_F(WidgetTest, GalleryLaysOutEveryWidgetInsideTheWindow)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(new QPushButton(QStringLiteral("Simpan")));
     auto *outlined = new QPushButton(QStringLiteral("Batal"));
-    outlined->setProperty("role", QStringLiteral("outlined"));
+    theme::setRole(outlined, theme::Role::outlined);
     buttons->addWidget(outlined);
     auto *danger = new QPushButton(QStringLiteral("Hapus"));
-    danger->setProperty("role", QStringLiteral("danger"));
+    theme::setRole(danger, theme::Role::danger);
     buttons->addWidget(danger);
     form->contentLayout()->addLayout(buttons);
     auto *off = new Switch(QStringLiteral("Nonaktif"));

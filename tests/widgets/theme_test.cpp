@@ -52,16 +52,18 @@ QColor centreOf(QWidget &w)
 TEST(Theme, DisabledRoleButtonsPaintAsDisabled)
 {
     theme::applyTheme(*qApp);
-    for (const char *role : {"primary", "danger", "success", "orange", "violet"}) {
+    for (const theme::Role role : {theme::Role::primary, theme::Role::danger, theme::Role::success,
+                                   theme::Role::orange, theme::Role::violet}) {
+        const std::string name = theme::name(role).data();
         QPushButton enabled(QStringLiteral("Hapus Surat Lokal"));
-        enabled.setProperty("role", QString::fromLatin1(role));
+        theme::setRole(&enabled, role);
         QPushButton disabled(QStringLiteral("Hapus Surat Lokal"));
-        disabled.setProperty("role", QString::fromLatin1(role));
+        theme::setRole(&disabled, role);
         disabled.setEnabled(false);
         const QColor on = centreOf(enabled);
         const QColor off = centreOf(disabled);
-        EXPECT_GT(on.hsvSaturation(), 80) << role;
-        EXPECT_LT(off.hsvSaturation(), 40) << role << " is drawn " << off.name().toStdString();
+        EXPECT_GT(on.hsvSaturation(), 80) << name;
+        EXPECT_LT(off.hsvSaturation(), 40) << name << " is drawn " << off.name().toStdString();
     }
 }
 
@@ -70,9 +72,9 @@ TEST(Theme, ChipLabelsAreTinted)
 {
     theme::applyTheme(*qApp);
     QWidget page;
-    page.setProperty("role", QStringLiteral("page"));
+    theme::setRole(&page, theme::Role::page);
     auto *chip = new QLabel(QStringLiteral("Standar Buku Agenda: 50 Surat / Halaman"), &page);
-    chip->setProperty("role", QStringLiteral("chip"));
+    theme::setRole(chip, theme::Role::chip);
     page.ensurePolished();
     chip->ensurePolished();
     chip->resize(chip->sizeHint());
@@ -80,4 +82,63 @@ TEST(Theme, ChipLabelsAreTinted)
     const QColor inside = image.pixelColor(5, image.height() / 2); // in the padding, left of the text
     EXPECT_EQ(inside.rgb(), theme::palette().primaryContainer.rgb()) << inside.name().toStdString();
     EXPECT_GE(chip->sizeHint().height(), QLabel(chip->text()).sizeHint().height() + 6); // padded
+}
+
+// A role or tone the code can set but the sheet never matches paints as the
+// plain widget, silently.
+TEST(Theme, EveryRoleAndToneHasARule)
+{
+    const QString sheet = theme::styleSheet(theme::Sheet::whole);
+    for (const theme::Role role : theme::allRoles()) {
+        const QString selector = QStringLiteral("[role=\"%1\"]").arg(theme::name(role));
+        EXPECT_TRUE(sheet.contains(selector)) << selector.toStdString();
+    }
+    for (const theme::Tone tone : theme::allTones()) {
+        const QString selector = QStringLiteral("[tone=\"%1\"]").arg(theme::name(tone));
+        EXPECT_TRUE(sheet.contains(selector)) << selector.toStdString();
+    }
+}
+
+// The setters store the names the sheet matches, and read back.
+TEST(Theme, RoleNamesRoundTrip)
+{
+    QLabel label;
+    for (const theme::Role role : theme::allRoles()) {
+        theme::setRole(&label, role);
+        EXPECT_EQ(label.property("role").toString(), theme::name(role));
+        EXPECT_EQ(theme::roleOf(&label), role) << theme::name(role).data();
+    }
+    theme::setRole(&label, theme::Role::none);
+    EXPECT_EQ(theme::roleOf(&label), theme::Role::none);
+}
+
+namespace {
+
+QImage pictureOf(theme::Role role, bool enabled)
+{
+    QWidget page;
+    theme::setRole(&page, theme::Role::page);
+    auto *button = new QPushButton(QStringLiteral("Simpan Data"), &page);
+    theme::setRole(button, role);
+    button->setEnabled(enabled);
+    page.ensurePolished();
+    button->ensurePolished();
+    button->resize(button->sizeHint().expandedTo(QSize(120, 32)));
+    return button->grab().toImage();
+}
+
+} // namespace
+
+// Every button role looks other when it cannot be pressed.
+TEST(Theme, EveryButtonRoleHasADisabledLook)
+{
+    theme::applyTheme(*qApp);
+    const QList<theme::Role> roles = theme::buttonRoles();
+    for (const theme::Role role : {theme::Role::primary, theme::Role::danger, theme::Role::success,
+                                   theme::Role::outlined, theme::Role::text, theme::Role::link}) {
+        EXPECT_TRUE(roles.contains(role)) << theme::name(role).data();
+    }
+    for (const theme::Role role : roles) {
+        EXPECT_NE(pictureOf(role, true), pictureOf(role, false)) << theme::name(role).data();
+    }
 }

@@ -1,6 +1,7 @@
 #include "views/academic/academic_section_parts.h"
 
 #include "widgets/form_fields.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include "widgets/card.h"
@@ -47,11 +48,11 @@ QHBoxLayout *header(const QString &title, const QString &subtitle, const QList<Q
     row->setSpacing(8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *titleLabel = form_fields::plainLabel(title, parent);
-    theme::setRole(titleLabel, QStringLiteral("dialogTitle"));
-    auto *subtitleLabel = form_fields::plainLabel(subtitle, parent);
+    auto *titleLabel = labels::plain(title, parent);
+    theme::setRole(titleLabel, theme::Role::dialogTitle);
+    auto *subtitleLabel = labels::plain(subtitle, parent);
     subtitleLabel->setWordWrap(true);
-    theme::setTone(subtitleLabel, QStringLiteral("secondary"));
+    theme::setTone(subtitleLabel, theme::Tone::secondary);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
@@ -89,14 +90,14 @@ DialogFrame dialogFrame(QDialog *dialog, const QString &objectName, const QStrin
     auto *root = new QVBoxLayout(f.dialog);
     root->setContentsMargins(20, 18, 20, 16);
     root->setSpacing(10);
-    auto *titleLabel = form_fields::plainLabel(title, f.dialog);
+    auto *titleLabel = labels::plain(title, f.dialog);
     titleLabel->setObjectName(objectName + QStringLiteral("Title"));
-    theme::setRole(titleLabel, QStringLiteral("dialogTitle"));
+    theme::setRole(titleLabel, theme::Role::dialogTitle);
     root->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        auto *line = form_fields::plainLabel(subtitle, f.dialog);
+        auto *line = labels::plain(subtitle, f.dialog);
         line->setWordWrap(true);
-        theme::setTone(line, QStringLiteral("secondary"));
+        theme::setTone(line, theme::Tone::secondary);
         root->addWidget(line);
     }
     auto *body = new QWidget(f.dialog);
@@ -114,10 +115,10 @@ DialogFrame dialogFrame(QDialog *dialog, const QString &objectName, const QStrin
 
 QLabel *failureLine(QDialog *dialog, QVBoxLayout *content, const QString &objectName)
 {
-    QLabel *line = form_fields::plainLabel(QString(), dialog);
+    QLabel *line = labels::plain(QString(), dialog);
     line->setObjectName(objectName);
     line->setWordWrap(true);
-    theme::setRole(line, QStringLiteral("fieldError"));
+    theme::setRole(line, theme::Role::fieldError);
     line->hide();
     if (content)
         content->addWidget(line);

@@ -94,7 +94,7 @@ ClassDialog::ClassDialog(AcademicProvider &academic, std::optional<ClassModel> c
 
     auto *outer = new QVBoxLayout(this);
     auto *title = new QLabel(windowTitle(), this);
-    theme::setRole(title, QStringLiteral("dialogTitle"));
+    theme::setRole(title, theme::Role::dialogTitle);
     auto *subtitle = form_fields::helperLabel(QStringLiteral("Tambahkan rombongan belajar baru untuk tahun ajaran aktif."), this);
     subtitle->setWordWrap(true);
     outer->addWidget(title);
@@ -104,7 +104,7 @@ ClassDialog::ClassDialog(AcademicProvider &academic, std::optional<ClassModel> c
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    theme::setRole(scroll, QStringLiteral("clear"));
+    theme::setRole(scroll, theme::Role::clear);
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
     content->setAutoFillBackground(false);
@@ -143,7 +143,7 @@ ClassDialog::ClassDialog(AcademicProvider &academic, std::optional<ClassModel> c
     m_inactive = new QPushButton(QStringLiteral("Nonaktif"), content);
     m_inactive->setObjectName(QStringLiteral("classStatusInactive"));
     for (QPushButton *option : {m_active, m_inactive}) {
-        theme::setRole(option, QStringLiteral("option"));
+        theme::setRole(option, theme::Role::option);
         option->setCheckable(true);
         option->setAutoExclusive(false);
     }
@@ -175,11 +175,11 @@ ClassDialog::ClassDialog(AcademicProvider &academic, std::optional<ClassModel> c
     buttons->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
     cancel->setObjectName(QStringLiteral("classCancelButton"));
-    theme::setRole(cancel, QStringLiteral("text"));
+    theme::setRole(cancel, theme::Role::text);
     auto *saveButton = new QPushButton(icons::standard(QStyle::SP_DialogApplyButton),
                                        editing ? QStringLiteral("Simpan Perubahan") : QStringLiteral("Simpan Rombel"), this);
     saveButton->setObjectName(QStringLiteral("classSaveButton"));
-    theme::setRole(saveButton, QStringLiteral("primary"));
+    theme::setRole(saveButton, theme::Role::primary);
     saveButton->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(saveButton);
@@ -272,8 +272,8 @@ void ClassDialog::showStatus()
     m_active->setChecked(active);
     m_inactive->setChecked(inactive);
     // Only the chosen box is tinted.
-    theme::setTone(m_active, active ? QStringLiteral("success") : QString());
-    theme::setTone(m_inactive, inactive ? QStringLiteral("error") : QString());
+    theme::setTone(m_active, active ? theme::Tone::success : theme::Tone::none);
+    theme::setTone(m_inactive, inactive ? theme::Tone::error : theme::Tone::none);
     theme::setSelected(m_active, active);
     theme::setSelected(m_inactive, inactive);
 }

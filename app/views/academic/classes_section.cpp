@@ -9,6 +9,7 @@
 #include "views/academic/class_list_model.h"
 #include "views/academic/tab_akademik_view.h"
 #include "widgets/chip.h"
+#include "widgets/labels.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/elided_label.h"
 #include "widgets/form_fields.h"
@@ -40,7 +41,7 @@ QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const Q
 {
     auto *card = new QFrame(parent);
     card->setObjectName(objectName);
-    theme::setRole(card, QStringLiteral("card"));
+    theme::setRole(card, theme::Role::card);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
@@ -52,8 +53,8 @@ QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const Q
     row->addWidget(mark);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *caption = form_fields::plainLabel(title, card);
-    theme::setTone(caption, QStringLiteral("secondary"));
+    auto *caption = labels::plain(title, card);
+    theme::setTone(caption, theme::Tone::secondary);
     caption->setStyleSheet(QStringLiteral("border: none; font-size: 8pt;"));
     value = new ElidedLabel(card);
     value->setObjectName(objectName + QStringLiteral("Value"));
@@ -82,8 +83,8 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
-    auto *title = form_fields::plainLabel(QStringLiteral("Rombongan Belajar (Kelas)"), this);
-    theme::setRole(title, QStringLiteral("cardTitle"));
+    auto *title = labels::plain(QStringLiteral("Rombongan Belajar (Kelas)"), this);
+    theme::setRole(title, theme::Role::cardTitle);
     m_yearChip = new Pill(QString(), pal.primary, this);
     m_yearChip->setObjectName(QStringLiteral("activeYearChip"));
     titleRow->addWidget(title);
@@ -99,13 +100,13 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     auto *add = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.onPrimary),
                                 QStringLiteral("Tambah Rombel"), this);
     add->setObjectName(QStringLiteral("addClassButton"));
-    theme::setRole(add, QStringLiteral("primary"));
+    theme::setRole(add, theme::Role::primary);
     auto *reload = new QToolButton(this);
     reload->setObjectName(QStringLiteral("refreshClassesButton"));
     reload->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.primary));
     reload->setToolTip(QStringLiteral("Segarkan Data"));
     reload->setAccessibleName(QStringLiteral("Segarkan Data"));
-    theme::setRole(reload, QStringLiteral("icon"));
+    theme::setRole(reload, theme::Role::icon);
     header->addWidget(add, 0, Qt::AlignTop);
     header->addWidget(reload, 0, Qt::AlignTop);
     column->addLayout(header);
@@ -129,7 +130,7 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     filters->addWidget(form_fields::labelled(QStringLiteral("CARI KELAS"), m_search, {}, this), 4);
     auto *reset = new QPushButton(QStringLiteral("Reset Filter"), this);
     reset->setObjectName(QStringLiteral("resetClassFilters"));
-    theme::setRole(reset, QStringLiteral("outlined"));
+    theme::setRole(reset, theme::Role::outlined);
     m_gridButton = new QToolButton(this);
     m_gridButton->setObjectName(QStringLiteral("classGridViewButton"));
     m_gridButton->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogListView), pal.onSurface));

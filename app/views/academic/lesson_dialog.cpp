@@ -5,6 +5,7 @@
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/tab_akademik_view.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/form_fields.h"
 #include "widgets/record_form_fields.h"
@@ -188,7 +189,7 @@ LessonDialog::LessonDialog(AcademicProvider &academic, std::optional<ScheduleMod
     fields->addWidget(form_fields::labelled(QStringLiteral("Mata Pelajaran && Guru *"), m_subject));
 
     auto *times = new QHBoxLayout;
-    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont mono = labels::mono();
     m_start = form_fields::lineEdit(QStringLiteral("08:00"), {}, page);
     m_start->setObjectName(QStringLiteral("lessonStartField"));
     m_start->setFont(mono);
@@ -217,10 +218,10 @@ LessonDialog::LessonDialog(AcademicProvider &academic, std::optional<ScheduleMod
     m_notes->setText(m_edit ? m_edit->notes.value_or(QString()) : QString());
     fields->addWidget(form_fields::labelled(QStringLiteral("Catatan (Opsional)"), m_notes));
 
-    m_error = form_fields::plainLabel(QString(), this);
+    m_error = labels::plain(QString(), this);
     m_error->setObjectName(QStringLiteral("lessonError"));
     m_error->setWordWrap(true);
-    theme::setRole(m_error, QStringLiteral("fieldError"));
+    theme::setRole(m_error, theme::Role::fieldError);
     m_error->hide();
     f.content->addWidget(m_error);
 
@@ -229,7 +230,7 @@ LessonDialog::LessonDialog(AcademicProvider &academic, std::optional<ScheduleMod
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save = new BusyButton(m_edit ? QStringLiteral("Simpan Perubahan") : QStringLiteral("Simpan Jadwal"), {}, this);
     m_save->setObjectName(QStringLiteral("lessonSaveButton"));
-    theme::setRole(m_save, QStringLiteral("violet"));
+    theme::setRole(m_save, theme::Role::violet);
     connect(m_save, &QPushButton::clicked, this, &LessonDialog::save);
     f.buttons->addWidget(cancel);
     f.buttons->addWidget(m_save);

@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
 #include "widgets/snackbar_host.h"
+#include "widgets/labels.h"
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/row_actions.h"
 #include "widgets/busy_indicator.h"
@@ -166,8 +167,7 @@ void MasterCatalogDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         const QRect r = option.rect.adjusted(4, 0, -4, 0);
         const QFontMetrics fm(option.font);
         const int top = r.center().y() - fm.height();
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(option.font.pointSizeF() * 0.9);
+        const QFont mono = labels::mono(option.font.pointSizeF() * 0.9);
         const QString code = index.data(MasterCatalogModel::CodeRole).toString();
         int x = r.left();
         if (!code.isEmpty())
@@ -234,10 +234,10 @@ MasterCatalogDialog::MasterCatalogDialog(AcademicProvider &academic, QWidget *pa
     busyRow->addStretch(1);
     busy->setObjectName(QStringLiteral("catalogLoading"));
     m_state->addWidget(busy);
-    auto *none = form_fields::plainLabel(QStringLiteral("Tidak ada mata pelajaran yang cocok."), m_state);
+    auto *none = labels::plain(QStringLiteral("Tidak ada mata pelajaran yang cocok."), m_state);
     none->setObjectName(QStringLiteral("catalogNoMatch"));
     none->setAlignment(Qt::AlignCenter);
-    theme::setTone(none, QStringLiteral("secondary"));
+    theme::setTone(none, theme::Tone::secondary);
     m_state->addWidget(none);
     m_model = new MasterCatalogModel(m_academic, this);
     m_table = new QTableView(m_state);
@@ -265,9 +265,9 @@ MasterCatalogDialog::MasterCatalogDialog(AcademicProvider &academic, QWidget *pa
 
     m_error = section_parts::failureLine(this, root, QStringLiteral("catalogError"));
     QHBoxLayout *bottom = f.buttons;
-    m_total = form_fields::plainLabel(QString(), this);
+    m_total = labels::plain(QString(), this);
     m_total->setObjectName(QStringLiteral("catalogTotal"));
-    theme::setTone(m_total, QStringLiteral("secondary"));
+    theme::setTone(m_total, theme::Tone::secondary);
     bottom->insertWidget(0, m_total, 1);
     auto *close = new QPushButton(QStringLiteral("Tutup"), this);
     close->setObjectName(QStringLiteral("catalogCloseButton"));
@@ -276,7 +276,7 @@ MasterCatalogDialog::MasterCatalogDialog(AcademicProvider &academic, QWidget *pa
     m_bulk = new BusyButton(QString(), style()->standardIcon(QStyle::SP_DialogApplyButton), this);
     m_bulk->setObjectName(QStringLiteral("catalogAdoptSelectedButton"));
     m_bulk->setBusyText(QString());
-    theme::setRole(m_bulk, QStringLiteral("violet"));
+    theme::setRole(m_bulk, theme::Role::violet);
     connect(m_bulk, &QPushButton::clicked, this, &MasterCatalogDialog::adoptSelected);
     bottom->addWidget(m_bulk);
 

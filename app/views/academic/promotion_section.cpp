@@ -5,6 +5,7 @@
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/promotion_worklist_model.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/card.h"
 #include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
@@ -143,16 +144,16 @@ void PromotionSection::buildUi()
     // Placeholder until a source class is chosen.
     auto *placeholder = new Card(QString(), m_body);
     placeholder->setObjectName(QStringLiteral("promotionPlaceholder"));
-    auto *phTitle = form_fields::plainLabel(QStringLiteral("Tentukan Kelas Asal & Tahun Baru"), placeholder);
-    theme::setRole(phTitle, QStringLiteral("cardTitle"));
+    auto *phTitle = labels::plain(QStringLiteral("Tentukan Kelas Asal & Tahun Baru"), placeholder);
+    theme::setRole(phTitle, theme::Role::cardTitle);
     phTitle->setAlignment(Qt::AlignCenter);
-    auto *phText = form_fields::plainLabel(
+    auto *phText = labels::plain(
         QStringLiteral("Pilih kelas asal dan tahun ajaran tujuan pada form di atas untuk memulai penetapan kenaikan "
                        "kelas atau kelulusan."),
         placeholder);
     phText->setWordWrap(true);
     phText->setAlignment(Qt::AlignCenter);
-    theme::setTone(phText, QStringLiteral("secondary"));
+    theme::setTone(phText, theme::Tone::secondary);
     placeholder->contentLayout()->addSpacing(24);
     placeholder->contentLayout()->addWidget(phTitle);
     placeholder->contentLayout()->addWidget(phText);
@@ -163,20 +164,20 @@ void PromotionSection::buildUi()
     auto *worklist = new Card(QString(), m_body);
     worklist->setObjectName(QStringLiteral("promotionWorklistCard"));
     auto *head = new QHBoxLayout;
-    m_worklistTitle = form_fields::plainLabel(QString(), worklist);
+    m_worklistTitle = labels::plain(QString(), worklist);
     m_worklistTitle->setObjectName(QStringLiteral("promotionWorklistTitle"));
-    theme::setRole(m_worklistTitle, QStringLiteral("cardTitle"));
+    theme::setRole(m_worklistTitle, theme::Role::cardTitle);
     m_worklistTitle->setWordWrap(true);
-    m_count = form_fields::plainLabel(QString(), worklist);
+    m_count = labels::plain(QString(), worklist);
     m_count->setObjectName(QStringLiteral("promotionCount"));
-    theme::setRole(m_count, QStringLiteral("badge"));
-    theme::setTone(m_count, QStringLiteral("primary"));
+    theme::setRole(m_count, theme::Role::badge);
+    theme::setTone(m_count, theme::Tone::primary);
     auto *allPromote = new QPushButton(QStringLiteral("Semua Naik Kelas"), worklist);
     allPromote->setObjectName(QStringLiteral("promotionAllPromote"));
-    theme::setRole(allPromote, QStringLiteral("outlined"));
+    theme::setRole(allPromote, theme::Role::outlined);
     auto *allGraduate = new QPushButton(QStringLiteral("Semua Lulus (Alumni)"), worklist);
     allGraduate->setObjectName(QStringLiteral("promotionAllGraduate"));
-    theme::setRole(allGraduate, QStringLiteral("outlined"));
+    theme::setRole(allGraduate, theme::Role::outlined);
     connect(allPromote, &QPushButton::clicked, this, [this] {
         m_academic.setAllPromotionAction(QStringLiteral("promote"), promotionDefaultTargetClassId);
     });
@@ -195,14 +196,14 @@ void PromotionSection::buildUi()
     auto *loadingRow = new QHBoxLayout(loading);
     loadingRow->addStretch(1);
     loadingRow->addWidget(new BusyIndicator(22, 3, theme::palette().violet, loading));
-    loadingRow->addWidget(form_fields::plainLabel(QStringLiteral("Memuat siswa kelas..."), loading));
+    loadingRow->addWidget(labels::plain(QStringLiteral("Memuat siswa kelas..."), loading));
     loadingRow->addStretch(1);
     m_listState->addWidget(loading);
-    auto *empty = form_fields::plainLabel(QStringLiteral("Tidak ada siswa di rombel ini."), m_listState);
+    auto *empty = labels::plain(QStringLiteral("Tidak ada siswa di rombel ini."), m_listState);
     empty->setObjectName(QStringLiteral("promotionEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setMinimumHeight(80);
-    theme::setTone(empty, QStringLiteral("secondary"));
+    theme::setTone(empty, theme::Tone::secondary);
     m_listState->addWidget(empty);
 
     const TargetClasses targets = [this] { return targetClassChoices(); };
@@ -231,14 +232,14 @@ void PromotionSection::buildUi()
     worklist->contentLayout()->addWidget(m_listState);
 
     auto *footer = new QHBoxLayout;
-    auto *note = form_fields::plainLabel(
+    auto *note = labels::plain(
         QStringLiteral("Pastikan rombel tujuan dan status kelulusan sudah sesuai sebelum memproses kenaikan kelas."),
         worklist);
     note->setWordWrap(true);
-    theme::setTone(note, QStringLiteral("secondary"));
+    theme::setTone(note, theme::Tone::secondary);
     m_execute = new QPushButton(QStringLiteral("Eksekusi Kenaikan Kelas Massal"), worklist);
     m_execute->setObjectName(QStringLiteral("promotionExecuteButton"));
-    theme::setRole(m_execute, QStringLiteral("violet"));
+    theme::setRole(m_execute, theme::Role::violet);
     connect(m_execute, &QPushButton::clicked, this, &PromotionSection::confirmExecutePromotion);
     footer->addWidget(note, 1);
     footer->addWidget(m_execute);

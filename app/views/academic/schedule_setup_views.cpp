@@ -7,6 +7,7 @@
 #include "views/academic/row_actions.h"
 #include "views/academic/timetable_board.h"
 #include "widgets/form_fields.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>
@@ -33,7 +34,7 @@ QPushButton *addButton(const QString &text, const QString &name, QWidget *parent
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
-    theme::setRole(b, QStringLiteral("violet"));
+    theme::setRole(b, theme::Role::violet);
     return b;
 }
 
@@ -45,9 +46,9 @@ QLabel *subViewHeader(QWidget *view, const QString &titleName, const QString &ad
     auto *root = new QVBoxLayout(view);
     root->setContentsMargins(0, 0, 0, 0);
     auto *head = new QHBoxLayout;
-    auto *title = form_fields::plainLabel(QString(), view);
+    auto *title = labels::plain(QString(), view);
     title->setObjectName(titleName);
-    theme::setRole(title, QStringLiteral("cardTitle"));
+    theme::setRole(title, theme::Role::cardTitle);
     head->addWidget(title, 1);
     auto *button = addButton(addText, addName, view);
     QObject::connect(button, &QPushButton::clicked, view, add);
@@ -176,7 +177,7 @@ ScheduleCategoriesView::ScheduleCategoriesView(AcademicProvider &academic, QWidg
     auto *delegate = new CategoryCardDelegate(m_grid);
     m_delegate = delegate;
     m_grid->setItemDelegate(delegate);
-    theme::setRole(m_grid, QStringLiteral("cardGrid"));
+    theme::setRole(m_grid, theme::Role::cardGrid);
     m_grid->installEventFilter(this);
     const auto toggle = [this](int row) {
         const ScheduleCategoryModel *c = m_model->recordAt(row);

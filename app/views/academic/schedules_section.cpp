@@ -8,6 +8,7 @@
 #include "views/academic/lesson_dialog.h"
 #include "views/academic/schedule_setup_views.h"
 #include "widgets/card.h"
+#include "widgets/labels.h"
 #include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
@@ -55,7 +56,7 @@ QPushButton *pill(const QString &text, const QString &name, QWidget *parent)
     b->setObjectName(name);
     b->setCheckable(true);
     b->setAutoExclusive(false);
-    theme::setRole(b, QStringLiteral("segment"));
+    theme::setRole(b, theme::Role::segment);
     return b;
 }
 
@@ -63,7 +64,7 @@ void setPillOn(QPushButton *b, bool on)
 {
     const QSignalBlocker block(b);
     b->setChecked(on);
-    theme::setRole(b, on ? QStringLiteral("violet") : QStringLiteral("segment"));
+    theme::setRole(b, on ? theme::Role::violet : theme::Role::segment);
 }
 
 QComboBox *filterCombo(const QString &name, QWidget *parent)
@@ -102,7 +103,7 @@ void SchedulesSection::buildUi()
 
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("schedulesAddButton"));
-    theme::setRole(m_add, QStringLiteral("violet"));
+    theme::setRole(m_add, theme::Role::violet);
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (scheduleSubTab == QLatin1String("schedules"))
             showScheduleDialog(std::nullopt);
@@ -161,7 +162,7 @@ QWidget *SchedulesSection::buildBoard()
     filters->addWidget(form_fields::labelled(QStringLiteral("SEMESTER"), m_semester), 1);
     auto *reset = new QPushButton(QStringLiteral("Reset Filter"), board);
     reset->setObjectName(QStringLiteral("boardResetButton"));
-    theme::setRole(reset, QStringLiteral("outlined"));
+    theme::setRole(reset, theme::Role::outlined);
     filters->addWidget(reset, 0, Qt::AlignBottom);
     layout->addLayout(filters);
     const auto optionalId = [](QComboBox *combo, int i) -> std::optional<qint64> {
@@ -217,17 +218,17 @@ QWidget *SchedulesSection::buildBoard()
     m_boardBody = new section_parts::PageStack(board);
     auto *empty = new Card(QString(), m_boardBody);
     empty->setObjectName(QStringLiteral("boardEmptyCard"));
-    m_emptyTitle = form_fields::plainLabel(QString(), empty);
+    m_emptyTitle = labels::plain(QString(), empty);
     m_emptyTitle->setObjectName(QStringLiteral("boardEmptyTitle"));
     m_emptyTitle->setAlignment(Qt::AlignCenter);
-    theme::setRole(m_emptyTitle, QStringLiteral("cardTitle"));
-    m_emptyText = form_fields::plainLabel(QString(), empty);
+    theme::setRole(m_emptyTitle, theme::Role::cardTitle);
+    m_emptyText = labels::plain(QString(), empty);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
-    theme::setTone(m_emptyText, QStringLiteral("secondary"));
+    theme::setTone(m_emptyText, theme::Tone::secondary);
     auto *create = new QPushButton(QStringLiteral("Buat Jadwal Sekarang"), empty);
     create->setObjectName(QStringLiteral("boardCreateButton"));
-    theme::setRole(create, QStringLiteral("violet"));
+    theme::setRole(create, theme::Role::violet);
     connect(create, &QPushButton::clicked, this, [this] { showScheduleDialog(std::nullopt); });
     empty->contentLayout()->addSpacing(20);
     empty->contentLayout()->addWidget(m_emptyTitle);
@@ -251,7 +252,7 @@ QWidget *SchedulesSection::buildBoard()
     auto *delegate = new LessonCardDelegate(m_cards);
     m_cardDelegate = delegate;
     m_cards->setItemDelegate(delegate);
-    theme::setRole(m_cards, QStringLiteral("cardGrid"));
+    theme::setRole(m_cards, theme::Role::cardGrid);
     m_cards->installEventFilter(this);
     connect(delegate, &LessonCardDelegate::triggered, this, [this](LessonAction action, int row) {
         const ScheduleModel *l = m_model->recordAt(row);

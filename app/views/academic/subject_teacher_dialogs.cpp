@@ -5,6 +5,7 @@
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/row_actions.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/card.h"
 #include "widgets/form_fields.h"
 #include "widgets/theme.h"
@@ -168,13 +169,13 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     auto *picked = new Card(QStringLiteral("MATA PELAJARAN TERPILIH"), this);
     picked->setMinimumWidth(540);
     auto *pickedRow = new QHBoxLayout;
-    auto *name = form_fields::plainLabel(m_subject.name, picked);
+    auto *name = labels::plain(m_subject.name, picked);
     theme::setStrong(name);
-    auto *code = form_fields::plainLabel(m_subject.code, picked);
-    code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    auto *category = form_fields::plainLabel(m_subject.category, picked);
-    theme::setRole(category, QStringLiteral("badge"));
-    theme::setTone(category, QStringLiteral("primary"));
+    auto *code = labels::plain(m_subject.code, picked);
+    code->setFont(labels::mono());
+    auto *category = labels::plain(m_subject.category, picked);
+    theme::setRole(category, theme::Role::badge);
+    theme::setTone(category, theme::Tone::primary);
     pickedRow->addWidget(name, 1);
     pickedRow->addWidget(code);
     pickedRow->addWidget(category);
@@ -182,9 +183,9 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     root->addWidget(picked);
 
     auto *currentRow = new QHBoxLayout;
-    auto *current = form_fields::plainLabel(QStringLiteral("Guru Pengampu Saat Ini:"), this);
+    auto *current = labels::plain(QStringLiteral("Guru Pengampu Saat Ini:"), this);
     theme::setStrong(current);
-    m_count = form_fields::plainLabel(QString(), this);
+    m_count = labels::plain(QString(), this);
     m_count->setObjectName(QStringLiteral("assignmentCount"));
     currentRow->addWidget(current, 1);
     currentRow->addWidget(m_count);
@@ -198,12 +199,12 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     busyRow->addWidget(new BusyIndicator(24, 3, theme::palette().violet, busy));
     busyRow->addStretch(1);
     m_state->addWidget(busy);
-    auto *none = form_fields::plainLabel(QStringLiteral("Belum ada guru yang ditugaskan mengampu mata pelajaran ini."),
+    auto *none = labels::plain(QStringLiteral("Belum ada guru yang ditugaskan mengampu mata pelajaran ini."),
                                          m_state);
     none->setObjectName(QStringLiteral("assignmentEmpty"));
     none->setAlignment(Qt::AlignCenter);
     none->setWordWrap(true);
-    theme::setRole(none, QStringLiteral("box"));
+    theme::setRole(none, theme::Role::box);
     m_state->addWidget(none);
     m_model = new SubjectTeacherListModel(this);
     m_list = new QListView(m_state);
@@ -222,9 +223,9 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    theme::setRole(divider, QStringLiteral("line"));
+    theme::setRole(divider, theme::Role::line);
     root->addWidget(divider);
-    auto *add = form_fields::plainLabel(QStringLiteral("Tambahkan Guru Pengampu:"), this);
+    auto *add = labels::plain(QStringLiteral("Tambahkan Guru Pengampu:"), this);
     theme::setStrong(add);
     root->addWidget(add);
     auto *pickers = new QHBoxLayout;
@@ -253,7 +254,7 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     m_assign = new BusyButton(QStringLiteral("Tugaskan Guru Ini"), style()->standardIcon(QStyle::SP_DialogApplyButton), this);
     m_assign->setObjectName(QStringLiteral("assignTeacherButton"));
     m_assign->setBusyText(QString());
-    theme::setRole(m_assign, QStringLiteral("violet"));
+    theme::setRole(m_assign, theme::Role::violet);
     connect(m_assign, &QPushButton::clicked, this, &SubjectTeacherDialog::assign);
     root->addWidget(m_assign);
     m_error = section_parts::failureLine(this, root, QStringLiteral("assignError"));

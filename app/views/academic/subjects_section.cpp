@@ -8,6 +8,7 @@
 #include "views/academic/subject_teacher_dialogs.h"
 #include "views/academic/subjects_table_model.h"
 #include "widgets/combo_items.h"
+#include "widgets/labels.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
 #include "widgets/snackbar_host.h"
@@ -63,11 +64,11 @@ void SubjectsSection::buildUi()
 
     auto *distribution = new QPushButton(QStringLiteral("Distribusi Guru Mapel"), this);
     distribution->setObjectName(QStringLiteral("subjectsDistributionButton"));
-    theme::setRole(distribution, QStringLiteral("outlined"));
+    theme::setRole(distribution, theme::Role::outlined);
     connect(distribution, &QPushButton::clicked, this, &SubjectsSection::showSubjectDistributionModal);
     auto *catalog = new QPushButton(QStringLiteral("Adopsi dari Katalog Master"), this);
     catalog->setObjectName(QStringLiteral("subjectsCatalogButton"));
-    theme::setRole(catalog, QStringLiteral("violet"));
+    theme::setRole(catalog, theme::Role::violet);
     connect(catalog, &QPushButton::clicked, this, &SubjectsSection::showCatalogModal);
     auto *reload = section_parts::refreshButton(QStringLiteral("Segarkan Data"), QStringLiteral("subjectsRefreshButton"), this);
     connect(reload, &QToolButton::clicked, this,
@@ -96,11 +97,11 @@ void SubjectsSection::buildUi()
             [this](const QString &text) { m_academic.setSubjectSearchQuery(text); });
     filters->addWidget(form_fields::labelled(QStringLiteral("CARI MATA PELAJARAN"), subjectSearchController), 5);
     auto *countBox = new QHBoxLayout;
-    countBox->addWidget(form_fields::plainLabel(QStringLiteral("Mapel Terdaftar:"), this));
-    m_count = form_fields::plainLabel(QString(), this);
+    countBox->addWidget(labels::plain(QStringLiteral("Mapel Terdaftar:"), this));
+    m_count = labels::plain(QString(), this);
     m_count->setObjectName(QStringLiteral("subjectsCount"));
-    theme::setRole(m_count, QStringLiteral("badge"));
-    theme::setTone(m_count, QStringLiteral("primary"));
+    theme::setRole(m_count, theme::Role::badge);
+    theme::setTone(m_count, theme::Tone::primary);
     countBox->addWidget(m_count);
     filters->addLayout(countBox);
     filters->setAlignment(countBox, Qt::AlignBottom);
@@ -233,7 +234,7 @@ void SubjectsSection::showSubjectDialog(const SubjectModel &subject)
     auto *save = new QPushButton(QStringLiteral("Simpan Mapel"), f.dialog);
     save->setObjectName(QStringLiteral("subjectSaveButton"));
     save->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    theme::setRole(save, QStringLiteral("violet"));
+    theme::setRole(save, theme::Role::violet);
     save->setDefault(true);
     f.buttons->addWidget(cancel);
     f.buttons->addWidget(save);

@@ -7,6 +7,7 @@
 #include "views/academic/academic_sections.h"
 #include "views/academic/classes_section.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -38,9 +39,9 @@ QScrollArea *scrolling(QWidget *section, QWidget *parent)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    theme::setRole(area, QStringLiteral("clear"));
+    theme::setRole(area, theme::Role::clear);
     auto *page = new QWidget(area);
-    theme::setRole(page, QStringLiteral("page"));
+    theme::setRole(page, theme::Role::page);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 16, 20, 20);
     section->setParent(page);
@@ -63,7 +64,7 @@ QWidget *TabAkademikView::buildEmptyCard(const QString &message, std::function<v
     const auto &pal = theme::palette();
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("emptyStateCard"));
-    theme::setRole(card, QStringLiteral("card"));
+    theme::setRole(card, theme::Role::card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 32, 24, 32);
     column->setSpacing(10);
@@ -71,10 +72,10 @@ QWidget *TabAkademikView::buildEmptyCard(const QString &message, std::function<v
     mark->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirIcon), pal.grey).pixmap(48, 48));
     mark->setAlignment(Qt::AlignCenter);
     mark->setStyleSheet(QStringLiteral("border: none;"));
-    auto *text = form_fields::plainLabel(message, card);
+    auto *text = labels::plain(message, card);
     text->setObjectName(QStringLiteral("emptyStateMessage"));
     text->setAlignment(Qt::AlignCenter);
-    theme::setTone(text, QStringLiteral("muted"));
+    theme::setTone(text, theme::Tone::muted);
     text->setStyleSheet(QStringLiteral("border: none;"));
     auto *button = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.onPrimary),
                                    QStringLiteral("Tambah Data Baru"), card);
@@ -95,7 +96,7 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     , m_academic(scope.get<AcademicProvider>())
 {
     setObjectName(QStringLiteral("tabAkademikView"));
-    theme::setRole(this, QStringLiteral("page"));
+    theme::setRole(this, theme::Role::page);
     const auto &pal = theme::palette();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -104,7 +105,7 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     // Top bar: the four pills, a gap, the refresh button.
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("academicTopBar"));
-    theme::setRole(bar, QStringLiteral("toolbar"));
+    theme::setRole(bar, theme::Role::toolbar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(20, 10, 20, 10);
     row->setSpacing(8);
@@ -124,7 +125,7 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
         auto *pill = new QPushButton(bar);
         pill->setObjectName(QString::fromLatin1(entry.name));
         pill->setIcon(icons::standard(entry.icon));
-        theme::setRole(pill, QStringLiteral("navPill"));
+        theme::setRole(pill, theme::Role::navPill);
         pill->setCursor(Qt::PointingHandCursor);
         const AcademicSection section = entry.section;
         connect(pill, &QPushButton::clicked, this, [this, section] { m_academic.setActiveSection(section); });
@@ -137,7 +138,7 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     reload->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.primary));
     reload->setToolTip(QStringLiteral("Segarkan Data Akademik"));
     reload->setAccessibleName(QStringLiteral("Segarkan Data Akademik"));
-    theme::setRole(reload, QStringLiteral("icon"));
+    theme::setRole(reload, theme::Role::icon);
     row->addWidget(reload);
     connect(reload, &QToolButton::clicked, this,
             [this] { detach(m_academic.loadAllAcademicData(), "[TabAkademikView] Segarkan Data Akademik"); });
@@ -191,7 +192,7 @@ void TabAkademikView::refresh()
         const bool selected = it.key() == active;
         theme::setSelected(it.value(), selected);
         // Only the promotion pill is violet when chosen.
-        theme::setTone(it.value(), selected && it.key() == kPromotion ? QStringLiteral("violet") : QString());
+        theme::setTone(it.value(), selected && it.key() == kPromotion ? theme::Tone::violet : theme::Tone::none);
         it.value()->setIcon(icons::tinted(it.value()->icon(), selected ? pal.onPrimary : pal.grey));
         it.value()->setAccessibleDescription(selected ? QStringLiteral("Bagian terpilih") : QString());
     }

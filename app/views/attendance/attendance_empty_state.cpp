@@ -20,7 +20,7 @@ QWidget *attendanceEmptyState(const QString &objectName, const QString &text, QW
     icon->setAlignment(Qt::AlignCenter);
     auto *line = new QLabel(text, empty);
     line->setAlignment(Qt::AlignCenter);
-    theme::setTone(line, QStringLiteral("muted"));
+    theme::setTone(line, theme::Tone::muted);
     column->addWidget(icon);
     column->addWidget(line);
     return empty;

@@ -7,6 +7,7 @@
 #include "views/attendance/attendance_empty_state.h"
 #include "views/attendance/staff_attendance_list.h"
 #include "widgets/chip.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
@@ -80,8 +81,8 @@ void PresensiPegawaiView::buildUi()
     // The own check-in card.
     auto *self = new QFrame(page);
     self->setObjectName(QStringLiteral("attendanceSelfCard"));
-    theme::setRole(self, QStringLiteral("card"));
-    theme::setTone(self, QStringLiteral("violet"));
+    theme::setRole(self, theme::Role::card);
+    theme::setTone(self, theme::Tone::violet);
     auto *selfRow = new QHBoxLayout(self);
     selfRow->setContentsMargins(16, 14, 16, 14);
     selfRow->setSpacing(14);
@@ -93,20 +94,20 @@ void PresensiPegawaiView::buildUi()
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     auto *title = new QLabel(QStringLiteral("Presensi Mandiri: Pegawai"), self);
-    theme::setRole(title, QStringLiteral("cardTitle"));
+    theme::setRole(title, theme::Role::cardTitle);
     titleRow->addWidget(title);
     titleRow->addWidget(new Pill(AttendanceProvider::methodSelf, pal.violet, self));
     titleRow->addStretch();
     texts->addLayout(titleRow);
-    m_selfLine = form_fields::plainLabel(QString(), self);
+    m_selfLine = labels::plain(QString(), self);
     m_selfLine->setObjectName(QStringLiteral("attendanceSelfLine"));
     m_selfLine->setWordWrap(true);
-    theme::setTone(m_selfLine, QStringLiteral("secondary"));
+    theme::setTone(m_selfLine, theme::Tone::secondary);
     texts->addWidget(m_selfLine);
     selfRow->addLayout(texts, 1);
     m_selfButton = new QPushButton(self);
     m_selfButton->setObjectName(QStringLiteral("attendanceSelfButton"));
-    theme::setRole(m_selfButton, QStringLiteral("orange"));
+    theme::setRole(m_selfButton, theme::Role::orange);
     connect(m_selfButton, &QPushButton::clicked, this, &PresensiPegawaiView::pressSelfButton);
     selfRow->addWidget(m_selfButton, 0, Qt::AlignVCenter);
     column->addWidget(self);
@@ -119,7 +120,7 @@ void PresensiPegawaiView::buildUi()
     attendanceSearchController->setClearButtonEnabled(true);
     attendanceSearchController->addAction(
         icons::tinted(icons::standard(QStyle::SP_FileDialogContentsView), pal.grey), QLineEdit::LeadingPosition);
-    theme::setRole(attendanceSearchController, QStringLiteral("field"));
+    theme::setRole(attendanceSearchController, theme::Role::field);
     // The field shows what the list is searched by, also on a later visit.
     attendanceSearchController->setText(m_attendance.employeeSearchQuery());
     connect(attendanceSearchController, &QLineEdit::textChanged, this,

@@ -7,17 +7,17 @@
 #include "providers/student_provider.h"
 #include "views/attendance/attendance_empty_state.h"
 #include "views/attendance/attendance_sheet_model.h"
+#include "widgets/date_picker.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
-#include <QCalendarWidget>
 #include <QDebug>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -34,15 +34,15 @@ namespace velto {
 
 namespace {
 
-QString toneOf(const QString &status)
+theme::Tone toneOf(const QString &status)
 {
     if (status == QLatin1String("Sakit"))
-        return QStringLiteral("primary");
+        return theme::Tone::primary;
     if (status == QLatin1String("Izin"))
-        return QStringLiteral("amber");
+        return theme::Tone::amber;
     if (status == QLatin1String("Alpa"))
-        return QStringLiteral("error");
-    return QStringLiteral("success");
+        return theme::Tone::error;
+    return theme::Tone::success;
 }
 
 QLabel *caption(const QString &text, QWidget *parent)
@@ -114,7 +114,7 @@ void PresensiSiswaView::buildUi()
                             QStringLiteral("\u203A"), QStringLiteral("Absensi Siswa")};
     for (int i = 0; i < parts.size(); ++i) {
         auto *part = new QLabel(parts.at(i), page);
-        theme::setTone(part, i == parts.size() - 1 ? QStringLiteral("violet") : QStringLiteral("secondary"));
+        theme::setTone(part, i == parts.size() - 1 ? theme::Tone::violet : theme::Tone::secondary);
         if (i == parts.size() - 1)
             theme::setStrong(part);
         crumbs->addWidget(part);
@@ -127,11 +127,11 @@ void PresensiSiswaView::buildUi()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Presensi & Kehadiran Siswa"), page);
-    theme::setRole(title, QStringLiteral("heading"));
+    theme::setRole(title, theme::Role::heading);
     auto *subtitle = new QLabel(
         QStringLiteral("Pencatatan kehadiran harian siswa per rombel kelas (Hadir, Sakit, Izin, Alpa)."), page);
     subtitle->setWordWrap(true);
-    theme::setTone(subtitle, QStringLiteral("secondary"));
+    theme::setTone(subtitle, theme::Tone::secondary);
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -143,7 +143,7 @@ void PresensiSiswaView::buildUi()
     m_reload->setToolTip(QStringLiteral("Segarkan Data Presensi"));
     m_reload->setAccessibleName(QStringLiteral("Segarkan Data Presensi"));
     m_reload->setCursor(Qt::PointingHandCursor);
-    theme::setRole(m_reload, QStringLiteral("icon"));
+    theme::setRole(m_reload, theme::Role::icon);
     connect(m_reload, &QToolButton::clicked, this, [this] {
         detach(m_attendance.fetchStudentAttendances(), "[PresensiSiswaView] fetchStudentAttendances");
     });
@@ -154,7 +154,7 @@ void PresensiSiswaView::buildUi()
                             page);
     m_save->setObjectName(QStringLiteral("attendanceSave"));
     m_save->setBusyText(QStringLiteral("Menyimpan..."));
-    theme::setRole(m_save, QStringLiteral("violet"));
+    theme::setRole(m_save, theme::Role::violet);
     connect(m_save, &QPushButton::clicked, this, &PresensiSiswaView::save);
     header->addWidget(m_save, 0, Qt::AlignVCenter);
     column->addLayout(header);
@@ -162,7 +162,7 @@ void PresensiSiswaView::buildUi()
     // Filter card: day, class, session, all present.
     auto *filters = new QFrame(page);
     filters->setObjectName(QStringLiteral("attendanceFilters"));
-    theme::setRole(filters, QStringLiteral("card"));
+    theme::setRole(filters, theme::Role::card);
     auto *filterRow = new QHBoxLayout(filters);
     filterRow->setContentsMargins(14, 12, 14, 12);
     filterRow->setSpacing(14);
@@ -172,7 +172,7 @@ void PresensiSiswaView::buildUi()
     m_dateButton = new QPushButton(filters);
     m_dateButton->setObjectName(QStringLiteral("attendanceDate"));
     m_dateButton->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), theme::palette().violet));
-    theme::setRole(m_dateButton, QStringLiteral("option"));
+    theme::setRole(m_dateButton, theme::Role::option);
     form_fields::nameByCaption(dateCaption, m_dateButton);
     m_dateButton->setAccessibleName(QStringLiteral("Tanggal absensi"));
     connect(m_dateButton, &QPushButton::clicked, this, &PresensiSiswaView::pickDate);
@@ -210,7 +210,7 @@ void PresensiSiswaView::buildUi()
     auto *allPresent = new QPushButton(QStringLiteral("Set Semua Hadir"), filters);
     allPresent->setObjectName(QStringLiteral("attendanceAllPresent"));
     allPresent->setIcon(icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), theme::palette().onPrimary));
-    theme::setRole(allPresent, QStringLiteral("success"));
+    theme::setRole(allPresent, theme::Role::success);
     connect(allPresent, &QPushButton::clicked, this, [this] { m_attendance.setAllPresent(); });
     filterRow->addWidget(allPresent, 0, Qt::AlignBottom);
     column->addWidget(filters);
@@ -271,7 +271,7 @@ QWidget *PresensiSiswaView::_buildAttendanceStatCard(const QString &status, cons
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("attendanceStat") + status);
-    theme::setRole(card, QStringLiteral("card"));
+    theme::setRole(card, theme::Role::card);
     theme::setTone(card, toneOf(status));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 10, 14, 10);
@@ -280,17 +280,14 @@ QWidget *PresensiSiswaView::_buildAttendanceStatCard(const QString &status, cons
     auto *name = new QLabel(label, card);
     theme::setTone(name, toneOf(status));
     theme::setStrong(name);
-    auto *count = form_fields::plainLabel(QStringLiteral("0"), card);
+    auto *count = labels::plain(QStringLiteral("0"), card);
     count->setObjectName(QStringLiteral("attendanceCount") + status);
-    QFont big = count->font();
-    big.setPointSizeF(big.pointSizeF() * 2.2);
-    big.setWeight(QFont::Bold);
-    count->setFont(big);
+    labels::setSize(count, labels::Size::glyph, labels::Weight::bold);
     theme::setTone(count, toneOf(status));
     left->addWidget(name);
     left->addWidget(count);
     row->addLayout(left, 1);
-    auto *percent = form_fields::plainLabel(QStringLiteral("0%"), card);
+    auto *percent = labels::plain(QStringLiteral("0%"), card);
     percent->setObjectName(QStringLiteral("attendancePercent") + status);
     theme::setTone(percent, toneOf(status));
     theme::setStrong(percent);
@@ -304,8 +301,8 @@ QWidget *PresensiSiswaView::_buildAttendanceStatCard(const QString &status, cons
 QPushButton *PresensiSiswaView::_buildSessionToggle(const QString &label, const QString &session)
 {
     auto *segment = new QPushButton(label);
-    theme::setRole(segment, QStringLiteral("segment"));
-    theme::setTone(segment, QStringLiteral("violet"));
+    theme::setRole(segment, theme::Role::segment);
+    theme::setTone(segment, theme::Tone::violet);
     segment->setCheckable(false);
     segment->setAccessibleName(label);
     connect(segment, &QPushButton::clicked, this, [this, session] {
@@ -447,33 +444,22 @@ QString PresensiSiswaView::entryLabel(int entry, int count) const
 
 void PresensiSiswaView::pickDate()
 {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("attendanceDateDialog"));
-    dialog.setWindowTitle(QStringLiteral("Pilih Tanggal Absensi"));
-    dialog.setAccessibleName(QStringLiteral("Pilih Tanggal Absensi"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *calendar = new QCalendarWidget(&dialog);
-    calendar->setObjectName(QStringLiteral("attendanceCalendar"));
-    calendar->setAccessibleName(QStringLiteral("Kalender"));
-    calendar->setLocale(QLocale(QLocale::Indonesian, QLocale::Indonesia));
-    calendar->setDateRange(firstPickableDate(), lastPickableDate());
-    calendar->setSelectedDate(m_attendance.studentDate());
-    calendar->setFirstDayOfWeek(Qt::Monday);
-    layout->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(&dialog);
-    QPushButton *ok = buttons->addButton(QStringLiteral("Pilih"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("attendanceDateOk"));
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Batal"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("attendanceDateCancel"));
-    theme::setRole(cancel, QStringLiteral("outlined"));
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    QPointer<PresensiSiswaView> self(this);
-    if (dialog.exec() != QDialog::Accepted || !self)
-        return;
-    m_attendance.setStudentDate(calendar->selectedDate());
+    date_picker::Options options;
+    options.title = QStringLiteral("Pilih Tanggal Absensi");
+    options.dialogName = QStringLiteral("attendanceDateDialog");
+    options.calendarName = QStringLiteral("attendanceCalendar");
+    options.calendarAccessibleName = QStringLiteral("Kalender");
+    options.okName = QStringLiteral("attendanceDateOk");
+    options.cancelName = QStringLiteral("attendanceDateCancel");
+    options.first = firstPickableDate();
+    options.last = lastPickableDate();
+    options.initial = m_attendance.studentDate();
+    options.indonesian = true;
+    options.outlinedCancel = true;
+    QCoro::connect(date_picker::pick(this, options), this, [this](const std::optional<QDate> &date) {
+        if (date)
+            m_attendance.setStudentDate(*date);
+    });
 }
 
 void PresensiSiswaView::save()

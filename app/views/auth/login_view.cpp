@@ -7,6 +7,7 @@
 #include "providers/app_provider.h"
 #include "views/auth/server_presets.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "views/layout/shell_icons.h"
 #include "widgets/chip.h"
@@ -90,25 +91,6 @@ QIcon eyeIcon(bool crossed, const QColor &color)
     return QIcon(pm);
 }
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    theme::setTone(label, QStringLiteral("onSurface"));
-    theme::setStrong(label);
-    return label;
-}
-
-QLabel *errorLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    theme::setRole(label, QStringLiteral("fieldError"));
-    label->hide();
-    return label;
-}
-
 } // namespace
 
 void LoginView::prepareArtwork()
@@ -141,11 +123,11 @@ void LoginView::build()
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    theme::setRole(scroll, QStringLiteral("clear"));
+    theme::setRole(scroll, theme::Role::clear);
     outer->addWidget(scroll);
     auto *canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("loginCanvas"));
-    theme::setRole(canvas, QStringLiteral("page"));
+    theme::setRole(canvas, theme::Role::page);
     scroll->setWidget(canvas);
     auto *centre = new QVBoxLayout(canvas);
     centre->setContentsMargins(24, 24, 24, 24);
@@ -154,7 +136,7 @@ void LoginView::build()
     auto *card = new QFrame(canvas);
     card->setObjectName(QStringLiteral("loginCard"));
     card->setFixedWidth(500);
-    theme::setRole(card, QStringLiteral("panel"));
+    theme::setRole(card, theme::Role::panel);
     PaintedShadow::attach(card, cardShadow());
     // Centred by stretches, not by alignment: an aligned item gets its plain
     // size hint, and the card would not grow for a message of more lines.
@@ -173,7 +155,7 @@ void LoginView::build()
     auto *emblem = new QLabel(card);
     emblem->setFixedSize(64, 64);
     emblem->setAlignment(Qt::AlignCenter);
-    theme::setRole(emblem, QStringLiteral("emblem"));
+    theme::setRole(emblem, theme::Role::emblem);
     emblem->setPixmap(shellIcon(kEmblem).pixmap(34, 34));
     col->addWidget(emblem, 0, Qt::AlignHCenter);
     col->addSpacing(10);
@@ -182,19 +164,19 @@ void LoginView::build()
     m_heading->setTextFormat(Qt::PlainText);
     m_heading->setAlignment(Qt::AlignCenter);
     m_heading->setWordWrap(true);
-    theme::setRole(m_heading, QStringLiteral("heading"));
+    theme::setRole(m_heading, theme::Role::heading);
     col->addWidget(m_heading);
     auto *sub = new QLabel(QStringLiteral("Aplikasi Administrasi & Persuratan Resmi"), card);
     sub->setTextFormat(Qt::PlainText);
     sub->setAlignment(Qt::AlignCenter);
-    theme::setTone(sub, QStringLiteral("secondary"));
+    theme::setTone(sub, theme::Tone::secondary);
     col->addWidget(sub);
     col->addSpacing(16);
 
     // 4: the server box.
     auto *server = new QFrame(card);
     server->setObjectName(QStringLiteral("serverBox"));
-    theme::setRole(server, QStringLiteral("box"));
+    theme::setRole(server, theme::Role::box);
     auto *sc = new QVBoxLayout(server);
     sc->setContentsMargins(14, 12, 14, 12);
     sc->setSpacing(8);
@@ -237,11 +219,9 @@ void LoginView::build()
     m_serverUrl = new QLineEdit(server);
     m_serverUrl->setObjectName(QStringLiteral("serverUrlField"));
     m_serverUrl->setAccessibleName(QStringLiteral("Alamat Server API"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(font().pointSizeF());
-    m_serverUrl->setFont(mono);
+    m_serverUrl->setFont(labels::mono(font().pointSizeF()));
     m_serverUrl->setPlaceholderText(server_presets::cloud() + QStringLiteral(" atau ") + server_presets::local());
-    theme::setRole(m_serverUrl, QStringLiteral("field"));
+    theme::setRole(m_serverUrl, theme::Role::field);
 
     connect(m_serverUrl, &QLineEdit::textChanged, this, [this] {
         m_serverError->hide();
@@ -254,7 +234,7 @@ void LoginView::build()
     m_checkButton->setCursor(Qt::PointingHandCursor);
     m_checkButton->setFixedHeight(34);
     m_serverUrl->setFixedHeight(34);
-    theme::setRole(m_checkButton, QStringLiteral("primary"));
+    theme::setRole(m_checkButton, theme::Role::primary);
     m_checkSpinner = new BusyIndicator(14, 2, Qt::white, m_checkButton);
     m_checkSpinner->move(8, 10);
     m_checkSpinner->hide();
@@ -263,7 +243,7 @@ void LoginView::build()
     urlRow->addWidget(m_serverUrl, 1);
     urlRow->addWidget(m_checkButton);
     sc->addLayout(urlRow);
-    m_serverError = errorLabel(server);
+    m_serverError = labels::fieldError(server);
     m_serverError->setObjectName(QStringLiteral("serverUrlError"));
     sc->addWidget(m_serverError);
 
@@ -285,23 +265,23 @@ void LoginView::build()
     col->addSpacing(14);
 
     // 5: identifier.
-    auto *identifierLabel = fieldLabel(QStringLiteral("Email atau Username Pengguna"), card);
+    auto *identifierLabel = labels::strong(QStringLiteral("Email atau Username Pengguna"), card);
     col->addWidget(identifierLabel);
     m_identifier = new QLineEdit(card);
     m_identifier->setObjectName(QStringLiteral("identifierField"));
     m_identifier->setPlaceholderText(QStringLiteral("admin@sekolah.sch.id atau username / NIP"));
     m_identifier->addAction(shellIcon(kIdentifier), QLineEdit::LeadingPosition);
-    theme::setRole(m_identifier, QStringLiteral("field"));
+    theme::setRole(m_identifier, theme::Role::field);
     form_fields::nameByCaption(identifierLabel, m_identifier);
     m_identifier->setMinimumHeight(36);
     col->addWidget(m_identifier);
-    m_identifierError = errorLabel(card);
+    m_identifierError = labels::fieldError(card);
     m_identifierError->setObjectName(QStringLiteral("identifierError"));
     col->addWidget(m_identifierError);
     col->addSpacing(8);
 
     // 6: password with the reveal button.
-    auto *passwordLabel = fieldLabel(QStringLiteral("Kata Sandi"), card);
+    auto *passwordLabel = labels::strong(QStringLiteral("Kata Sandi"), card);
     col->addWidget(passwordLabel);
     auto *pwRow = new QHBoxLayout;
     pwRow->setSpacing(4);
@@ -310,7 +290,7 @@ void LoginView::build()
 
     m_password->setPlaceholderText(QStringLiteral("••••••••"));
     m_password->addAction(shellIcon(kPassword), QLineEdit::LeadingPosition);
-    theme::setRole(m_password, QStringLiteral("field"));
+    theme::setRole(m_password, theme::Role::field);
     form_fields::nameByCaption(passwordLabel, m_password);
     m_password->setMinimumHeight(36);
     m_reveal = new QToolButton(card);
@@ -318,7 +298,7 @@ void LoginView::build()
     m_reveal->setAutoRaise(true);
     m_reveal->setIconSize(QSize(20, 20));
     m_reveal->setCursor(Qt::PointingHandCursor);
-    theme::setRole(m_reveal, QStringLiteral("icon"));
+    theme::setRole(m_reveal, theme::Role::icon);
     connect(m_reveal, &QToolButton::clicked, this, [this] {
         m_obscurePassword = !m_obscurePassword;
         refresh();
@@ -326,7 +306,7 @@ void LoginView::build()
     pwRow->addWidget(m_password, 1);
     pwRow->addWidget(m_reveal);
     col->addLayout(pwRow);
-    m_passwordError = errorLabel(card);
+    m_passwordError = labels::fieldError(card);
     m_passwordError->setObjectName(QStringLiteral("passwordError"));
     col->addWidget(m_passwordError);
     col->addSpacing(8);
@@ -334,7 +314,7 @@ void LoginView::build()
     // 7: the error box.
     m_errorBox = new QFrame(card);
     m_errorBox->setObjectName(QStringLiteral("loginErrorBox"));
-    theme::setRole(m_errorBox, QStringLiteral("errorBox"));
+    theme::setRole(m_errorBox, theme::Role::errorBox);
     auto *errRow = new QHBoxLayout(m_errorBox);
     errRow->setContentsMargins(10, 8, 10, 8);
     // Its picture is loaded with the first error: the style's icon files cost
@@ -344,7 +324,7 @@ void LoginView::build()
     m_errorText->setObjectName(QStringLiteral("loginErrorText"));
     m_errorText->setTextFormat(Qt::PlainText);
     m_errorText->setWordWrap(true);
-    theme::setTone(m_errorText, QStringLiteral("error"));
+    theme::setTone(m_errorText, theme::Tone::error);
     errRow->addWidget(m_errorIcon, 0, Qt::AlignTop);
     errRow->addWidget(m_errorText, 1);
     m_errorBox->hide();
@@ -359,7 +339,7 @@ void LoginView::build()
     m_loginButton->setCursor(Qt::PointingHandCursor);
     m_loginButton->setMinimumHeight(44);
     m_loginButton->setDefault(true);
-    theme::setRole(m_loginButton, QStringLiteral("hero"));
+    theme::setRole(m_loginButton, theme::Role::hero);
     m_loginSpinner = new BusyIndicator(22, 2.5, Qt::white, m_loginButton);
     m_loginSpinner->hide();
     connect(m_loginButton, &QPushButton::clicked, this, [this] { detach(_handleLogin(), "[LoginView] login"); });
@@ -392,14 +372,14 @@ void LoginView::refreshHeading()
 void LoginView::refreshPresets()
 {
     const QString highlighted = highlightedPreset();
-    auto style = [](QPushButton *b, bool on, const QString &tone) {
-        theme::setRole(b, QStringLiteral("option"));
-        theme::setTone(b, on ? tone : QString());
+    auto style = [](QPushButton *b, bool on, theme::Tone tone) {
+        theme::setRole(b, theme::Role::option);
+        theme::setTone(b, on ? tone : theme::Tone::none);
         theme::setSelected(b, on);
         b->setProperty("highlighted", on);
     };
-    style(m_cloudPreset, highlighted == QLatin1String("cloud"), QStringLiteral("primary"));
-    style(m_localPreset, highlighted == QLatin1String("local"), QStringLiteral("success"));
+    style(m_cloudPreset, highlighted == QLatin1String("cloud"), theme::Tone::primary);
+    style(m_localPreset, highlighted == QLatin1String("local"), theme::Tone::success);
 }
 
 void LoginView::refresh()
@@ -422,7 +402,7 @@ void LoginView::refresh()
             icons::tinted(icons::standard(ok ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxCritical), color)
                 .pixmap(16, 16));
         m_resultText->setText(m_connectionResult->message);
-        theme::setTone(m_resultText, ok ? QStringLiteral("success") : QStringLiteral("error"));
+        theme::setTone(m_resultText, ok ? theme::Tone::success : theme::Tone::error);
         // A new message may take another number of lines: the box grows with it.
         m_resultText->updateGeometry();
         m_resultIcon->show();

@@ -135,7 +135,7 @@ QWidget *RootAuthRouter::makeSplash()
     col->addSpacing(16);
     auto *text = new QLabel(QStringLiteral("Memuat data persuratan lokal..."), splash);
     text->setTextFormat(Qt::PlainText);
-    theme::setTone(text, QStringLiteral("muted"));
+    theme::setTone(text, theme::Tone::muted);
     col->addWidget(text, 0, Qt::AlignHCenter);
     col->addSpacing(8);
     auto *open = new QPushButton(QStringLiteral("Buka Layar Login"), splash);
@@ -143,7 +143,7 @@ QWidget *RootAuthRouter::makeSplash()
     open->setFlat(true);
     open->setCursor(Qt::PointingHandCursor);
     open->setIcon(icons::tinted(icons::standard(QStyle::SP_ArrowRight), pal.primary));
-    theme::setRole(open, QStringLiteral("link"));
+    theme::setRole(open, theme::Role::link);
     AppProvider *app = &m_app;
     connect(open, &QPushButton::clicked, splash, [app] { app->forceUnauthenticated(); });
     col->addWidget(open, 0, Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include "core/support/number_format.h"
 
 #include "widgets/form_fields.h"
+#include "widgets/labels.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -25,11 +26,8 @@ QWidget *dialogTitle(QStyle::StandardPixmap icon, const QString &text, QWidget *
     auto *iconLabel = new QLabel(row);
     iconLabel->setPixmap(icons::tinted(icons::standard(icon), theme::palette().violet).pixmap(22, 22));
     layout->addWidget(iconLabel);
-    auto *label = form_fields::plainLabel(text, row);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.25);
-    label->setFont(f);
+    auto *label = labels::plain(text, row);
+    labels::setSize(label, labels::Size::title, labels::Weight::bold);
     layout->addWidget(label, 1);
     return row;
 }
@@ -71,13 +69,13 @@ void InvoiceDialog::_buildDetailRow(const QString &label, const QString &value, 
 {
     const int row = int(m_rows.size());
     m_rows.append({label, value});
-    auto *name = form_fields::plainLabel(label, this);
-    theme::setTone(name, QStringLiteral("secondary"));
-    auto *text = form_fields::plainLabel(value, this);
+    auto *name = labels::plain(label, this);
+    theme::setTone(name, theme::Tone::secondary);
+    auto *text = labels::plain(value, this);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (isBold)
     {
-        theme::setTone(text, QStringLiteral("violet"));
+        theme::setTone(text, theme::Tone::violet);
         theme::setStrong(text);
     }
     m_grid->addWidget(name, row, 0);
@@ -90,7 +88,7 @@ UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
     setMinimumWidth(460);
     auto *column = new QVBoxLayout(this);
     column->addWidget(dialogTitle(QStyle::SP_ArrowUp, QStringLiteral("Pilihan Paket Berlangganan"), this));
-    auto *intro = form_fields::plainLabel(
+    auto *intro = labels::plain(
         QStringLiteral("Perpanjang atau tingkatkan kapasitas institusi Anda ke paket yang lebih tinggi dengan kapasitas "
                        "siswa & guru tanpa batas."),
         this);
@@ -99,18 +97,18 @@ UpgradeDialog::UpgradeDialog(QWidget *parent) : QDialog(parent)
 
     auto *offer = new QFrame(this);
     offer->setObjectName(QStringLiteral("upgradeOffer"));
-    theme::setRole(offer, QStringLiteral("offer"));
+    theme::setRole(offer, theme::Role::offer);
     auto *offerRow = new QHBoxLayout(offer);
     auto *offerTexts = new QVBoxLayout;
-    auto *name = form_fields::plainLabel(QStringLiteral("Paket Premium"), offer);
+    auto *name = labels::plain(QStringLiteral("Paket Premium"), offer);
     QFont f = name->font();
     f.setBold(true);
     name->setFont(f);
     offerTexts->addWidget(name);
     offerTexts->addWidget(form_fields::helperLabel(QStringLiteral("1.000 Siswa, 100 Guru, Storage 50GB"), offer));
     offerRow->addLayout(offerTexts, 1);
-    auto *price = form_fields::plainLabel(QStringLiteral("Rp 2.500.000 / thn"), offer);
-    theme::setTone(price, QStringLiteral("violet"));
+    auto *price = labels::plain(QStringLiteral("Rp 2.500.000 / thn"), offer);
+    theme::setTone(price, theme::Tone::violet);
     theme::setStrong(price);
     offerRow->addWidget(price);
     column->addWidget(offer);

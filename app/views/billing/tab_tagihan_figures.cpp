@@ -98,19 +98,19 @@ QColor toneColor(Tone tone)
     return p.grey;
 }
 
-QString toneName(Tone tone)
+theme::Tone toneName(Tone tone)
 {
     switch (tone) {
     case Tone::Paid:
-        return QStringLiteral("success");
+        return theme::Tone::success;
     case Tone::Pending:
-        return QStringLiteral("amber");
+        return theme::Tone::amber;
     case Tone::Failed:
-        return QStringLiteral("error");
+        return theme::Tone::error;
     case Tone::Other:
         break;
     }
-    return QStringLiteral("muted");
+    return theme::Tone::muted;
 }
 
 } // namespace velto::billing_figures

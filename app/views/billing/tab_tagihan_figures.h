@@ -4,6 +4,7 @@
 // apart from the widgets.
 
 #include "models/billing_model.h"
+#include "widgets/theme.h"
 
 #include <QColor>
 #include <QString>
@@ -46,6 +47,6 @@ struct OrderStatus
 OrderStatus orderStatus(const BillingOrderModel &order);
 QColor toneColor(Tone tone);
 // The theme tone of the same colour, for styled labels.
-QString toneName(Tone tone);
+theme::Tone toneName(Tone tone);
 
 } // namespace velto::billing_figures

@@ -6,6 +6,7 @@
 #include "providers/app_scope.h"
 #include "providers/billing_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "views/billing/billing_orders_model.h"
@@ -49,18 +50,6 @@ const QList<QPair<QString, int>> &dayOptions()
     return list;
 }
 
-QLabel *styled(const QString &text, qreal scale, bool bold, const QString &tone = QString())
-{
-    auto *label = form_fields::plainLabel(text);
-    QFont f = label->font();
-    f.setBold(bold);
-    f.setPointSizeF(f.pointSizeF() * scale);
-    label->setFont(f);
-    if (!tone.isEmpty())
-        theme::setTone(label, tone);
-    return label;
-}
-
 QString sampleHint()
 {
     return QStringLiteral("Data tagihan belum dapat dimuat dari server; yang tampil adalah contoh bawaan.");
@@ -95,12 +84,12 @@ QWidget *TabTagihanView::_buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(styled(QStringLiteral("Dashboard  ›  Sistem & User Akses  ›  Tagihan"), 0.9, false, QStringLiteral("secondary")));
+    texts->addWidget(labels::sized(QStringLiteral("Dashboard  ›  Sistem & User Akses  ›  Tagihan"), labels::Size::small, labels::Weight::regular, theme::Tone::secondary));
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel;
     icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), pal.violet).pixmap(24, 24));
     titleRow->addWidget(icon);
-    titleRow->addWidget(styled(QStringLiteral("Tagihan & Paket Berlangganan"), 1.5, true), 1);
+    titleRow->addWidget(labels::sized(QStringLiteral("Tagihan & Paket Berlangganan"), labels::Size::display, labels::Weight::bold), 1);
     texts->addLayout(titleRow);
     texts->addWidget(form_fields::helperLabel(QStringLiteral(
         "Informasi paket layanan aktif, kuota kapasitas siswa & guru, serta riwayat faktur pembayaran institusi.")));
@@ -119,7 +108,7 @@ QWidget *TabTagihanView::_buildHeader()
     m_upgrade = new QPushButton(icons::tinted(icons::standard(QStyle::SP_ArrowUp), Qt::white),
                                 QStringLiteral("Upgrade / Perpanjang Paket"));
     m_upgrade->setObjectName(QStringLiteral("billingUpgradeButton"));
-    theme::setRole(m_upgrade, QStringLiteral("violet"));
+    theme::setRole(m_upgrade, theme::Role::violet);
     row->addWidget(m_upgrade);
     connect(m_upgrade, &QPushButton::clicked, this, &TabTagihanView::_showUpgradeDialog);
     return header;
@@ -135,7 +124,7 @@ Card *TabTagihanView::_buildNotificationCard()
     top->addWidget(m_bell);
     auto *texts = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(styled(QStringLiteral("Push Notification Alert Tagihan"), 1.1, true));
+    titleRow->addWidget(labels::sized(QStringLiteral("Push Notification Alert Tagihan"), labels::Size::lead, labels::Weight::bold));
     m_alertPill = new Pill;
     m_alertPill->setObjectName(QStringLiteral("billingAlertStatusPill"));
     titleRow->addWidget(m_alertPill);
@@ -152,7 +141,7 @@ Card *TabTagihanView::_buildNotificationCard()
     c->addLayout(top);
 
     auto *chips = new QHBoxLayout;
-    chips->addWidget(form_fields::plainLabel(QStringLiteral("Kirim Peringatan Saat Sisa:")));
+    chips->addWidget(labels::plain(QStringLiteral("Kirim Peringatan Saat Sisa:")));
     for (const auto &[text, days] : dayOptions()) {
         auto *chip = new Chip(text);
         chip->setCheckable(true);
@@ -187,11 +176,11 @@ QWidget *TabTagihanView::_buildSummaryCards()
     m_summaryLayout->setSpacing(14);
     m_summaryLayout->addWidget(_buildSubscriptionCard(), 1);
     m_summaryLayout->addWidget(_buildCapacityCard(QStringLiteral("KAPASITAS SISWA"), QStyle::SP_DirHomeIcon,
-                                                  QStringLiteral("violet"), &m_studentsCount, &m_studentsBar,
+                                                  theme::Tone::violet, &m_studentsCount, &m_studentsBar,
                                                   &m_studentsPercent),
                                1);
     m_summaryLayout->addWidget(_buildCapacityCard(QStringLiteral("KAPASITAS PENDIDIK & STAF"), QStyle::SP_DirIcon,
-                                                  QStringLiteral("success"), &m_staffCount, &m_staffBar,
+                                                  theme::Tone::success, &m_staffCount, &m_staffBar,
                                                   &m_staffPercent),
                                1);
     m_studentsCount->setObjectName(QStringLiteral("billingStudentsCountLabel"));
@@ -210,7 +199,7 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("subscriptionCard"));
     card->setMinimumHeight(170);
-    theme::setRole(card, QStringLiteral("subscription"));
+    theme::setRole(card, theme::Role::subscription);
     auto *c = new QVBoxLayout(card);
     c->setContentsMargins(18, 16, 18, 16);
     auto *pills = new QHBoxLayout;
@@ -225,37 +214,37 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
     pills->addWidget(m_sampleBadge);
     pills->addStretch(1);
     c->addLayout(pills);
-    m_package = styled(QString(), 1.6, true, QStringLiteral("onPrimary"));
+    m_package = labels::sized(QString(), labels::Size::displayLarge, labels::Weight::bold, theme::Tone::onPrimary);
     m_package->setObjectName(QStringLiteral("billingPackageLabel"));
     c->addWidget(m_package);
-    m_expiry = styled(QString(), 1.0, false, QStringLiteral("onPrimary"));
+    m_expiry = labels::sized(QString(), labels::Size::body, labels::Weight::regular, theme::Tone::onPrimary);
     m_expiry->setObjectName(QStringLiteral("billingExpiryLabel"));
     c->addWidget(m_expiry);
     c->addStretch(1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(styled(QStringLiteral("Sisa Masa Aktif:"), 1.0, false, QStringLiteral("onPrimary")));
+    bottom->addWidget(labels::sized(QStringLiteral("Sisa Masa Aktif:"), labels::Size::body, labels::Weight::regular, theme::Tone::onPrimary));
     bottom->addStretch(1);
-    m_days = styled(QString(), 1.3, true, QStringLiteral("onPrimary"));
+    m_days = labels::sized(QString(), labels::Size::titleLarge, labels::Weight::bold, theme::Tone::onPrimary);
     m_days->setObjectName(QStringLiteral("billingDaysLabel"));
     bottom->addWidget(m_days);
     c->addLayout(bottom);
     return card;
 }
 
-QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, const QString &tone,
+QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, theme::Tone tone,
                                             QLabel **countLabel, QProgressBar **bar, QLabel **percentLabel)
 {
-    const QColor accent = tone == QLatin1String("success") ? theme::palette().success : theme::palette().violet;
+    const QColor accent = tone == theme::Tone::success ? theme::palette().success : theme::palette().violet;
     auto *card = new Card;
     card->setMinimumHeight(170);
     auto *c = card->contentLayout();
     auto *top = new QHBoxLayout;
-    top->addWidget(styled(caption, 0.9, true, QStringLiteral("secondary")), 1);
+    top->addWidget(labels::sized(caption, labels::Size::small, labels::Weight::bold, theme::Tone::secondary), 1);
     auto *iconLabel = new QLabel;
     iconLabel->setPixmap(icons::tinted(icons::standard(icon), accent).pixmap(24, 24));
     top->addWidget(iconLabel);
     c->addLayout(top);
-    *countLabel = styled(QString(), 1.5, true, tone);
+    *countLabel = labels::sized(QString(), labels::Size::display, labels::Weight::bold, tone);
     c->addWidget(*countLabel);
     c->addStretch(1);
     *bar = new QProgressBar;
@@ -346,7 +335,7 @@ void TabTagihanView::refresh()
     m_refreshSpinner->setRunningCentred(m_billing.isLoading());
 
     // Notification card.
-    m_notifyCard->setAccent(alertsOn ? QStringLiteral("violet") : QString());
+    m_notifyCard->setAccent(alertsOn ? theme::Tone::violet : theme::Tone::none);
     m_bell->setPixmap(icons::tinted(icons::standard(alertsOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted),
                                     alertsOn ? pal.violet : pal.grey)
                           .pixmap(28, 28));

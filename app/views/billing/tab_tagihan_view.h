@@ -3,6 +3,8 @@
 // The billing tab: the subscription, its capacity, the expiry alert
 // settings and the orders with their invoices, all from BillingProvider.
 
+#include "widgets/theme.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QStyle>
@@ -57,7 +59,7 @@ private:
     Card *_buildNotificationCard();
     QWidget *_buildSummaryCards();
     QWidget *_buildSubscriptionCard();
-    QWidget *_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, const QString &tone,
+    QWidget *_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, theme::Tone tone,
                                 QLabel **countLabel, QProgressBar **bar, QLabel **percentLabel);
     Card *_buildOrdersCard();
     void refresh();

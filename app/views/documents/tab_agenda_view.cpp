@@ -91,7 +91,7 @@ void TabAgendaView::buildUi()
     searchController->setPlaceholderText(QStringLiteral("Cari nomor, perihal, penerima..."));
     searchController->setAccessibleName(QStringLiteral("Cari surat"));
     searchController->setFixedWidth(280);
-    searchController->setProperty("role", QStringLiteral("field"));
+    theme::setRole(searchController, theme::Role::field);
     connect(searchController, &QLineEdit::returnPressed, this, &TabAgendaView::applySearch);
     // Only the clear cross (or Enter) unfilters the register: deleting the
     // text while typing a new search applies nothing yet.
@@ -128,7 +128,7 @@ void TabAgendaView::buildUi()
     toolbar->addStretch(1);
     auto *badge = new QLabel(QStringLiteral("Standar Buku Agenda: 50 Surat / Halaman"), this);
     badge->setObjectName(QStringLiteral("agendaBadge"));
-    badge->setProperty("role", QStringLiteral("chip"));
+    theme::setRole(badge, theme::Role::chip);
     toolbar->addWidget(badge);
     root->addLayout(toolbar);
 
@@ -137,7 +137,7 @@ void TabAgendaView::buildUi()
     m_reprint = pagerButton(QStringLiteral("Cetak Surat Langsung"), QStringLiteral("agendaReprintButton"), this);
     m_envelope = pagerButton(QStringLiteral("Cetak Amplop 11x23 cm"), QStringLiteral("agendaEnvelopeButton"), this);
     m_delete = pagerButton(QStringLiteral("Hapus Surat Lokal"), QStringLiteral("agendaDeleteButton"), this);
-    m_delete->setProperty("role", QStringLiteral("danger"));
+    theme::setRole(m_delete, theme::Role::danger);
     connect(m_reprint, &QPushButton::clicked, this, [this] { runAction(AgendaAction::Reprint, selectedRow()); });
     connect(m_envelope, &QPushButton::clicked, this, [this] { runAction(AgendaAction::Envelope, selectedRow()); });
     connect(m_delete, &QPushButton::clicked, this, [this] { runAction(AgendaAction::Delete, selectedRow()); });
@@ -192,7 +192,7 @@ void TabAgendaView::buildUi()
     m_previous = pagerButton(QStringLiteral("< Sebelumnya"), QStringLiteral("agendaPreviousButton"), this);
     m_pageBadge = new QLabel(this);
     m_pageBadge->setObjectName(QStringLiteral("agendaPageBadge"));
-    m_pageBadge->setProperty("role", QStringLiteral("chip"));
+    theme::setRole(m_pageBadge, theme::Role::chip);
     m_next = pagerButton(QStringLiteral("Berikutnya >"), QStringLiteral("agendaNextButton"), this);
     m_last = pagerButton(QStringLiteral("Terakhir >>"), QStringLiteral("agendaLastButton"), this);
     connect(m_first, &QPushButton::clicked, this, [this] { m_letters.goToPage(1); });

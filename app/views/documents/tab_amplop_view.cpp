@@ -48,15 +48,15 @@ QLabel *noteLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setWordWrap(true);
-    theme::setTone(label, QStringLiteral("secondary"));
+    theme::setTone(label, theme::Tone::secondary);
     return label;
 }
 
 // Two-segment selectors: the chosen segment raised in the brand colour.
 void segment(QPushButton *button)
 {
-    theme::setRole(button, QStringLiteral("segment"));
-    theme::setTone(button, QStringLiteral("primary"));
+    theme::setRole(button, theme::Role::segment);
+    theme::setTone(button, theme::Tone::primary);
     theme::setStyleFlag(button, "compact", true);
     QObject::connect(button, &QPushButton::toggled, button,
                      [button](bool checked) { theme::setSelected(button, checked); });
@@ -69,7 +69,7 @@ QLineEdit *field(const QString &label, const QString &hint, const QString &name,
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
     edit->setAccessibleName(label);
-    edit->setProperty("role", QStringLiteral("field"));
+    theme::setRole(edit, theme::Role::field);
     title->setBuddy(edit);
     layout->addWidget(title);
     layout->addWidget(edit);
@@ -145,11 +145,11 @@ void TabAmplopView::buildUi()
     m_save = new QPushButton(page);
     m_save->setObjectName(QStringLiteral("amplopSaveButton"));
     m_save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    m_save->setProperty("role", QStringLiteral("primary"));
+    theme::setRole(m_save, theme::Role::primary);
     m_print = new QPushButton(page);
     m_print->setObjectName(QStringLiteral("amplopPrintButton"));
     m_print->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_print->setProperty("role", QStringLiteral("success"));
+    theme::setRole(m_print, theme::Role::success);
     connect(m_save, &QPushButton::clicked, this, &TabAmplopView::save);
     connect(m_print, &QPushButton::clicked, this, &TabAmplopView::print);
     header->addWidget(m_save, 0, Qt::AlignTop);
@@ -163,7 +163,7 @@ void TabAmplopView::buildUi()
     // Settings panel.
     auto *panel = new QFrame(page);
     panel->setObjectName(QStringLiteral("amplopSettingsPanel"));
-    panel->setProperty("role", QStringLiteral("card"));
+    theme::setRole(panel, theme::Role::card);
     panel->setFixedWidth(380);
     auto *form = new QVBoxLayout(panel);
     form->setContentsMargins(14, 14, 14, 14);
@@ -301,12 +301,12 @@ void TabAmplopView::buildUi()
     // Preview panel.
     auto *previewPanel = new QFrame(page);
     previewPanel->setObjectName(QStringLiteral("amplopPreviewPanel"));
-    previewPanel->setProperty("role", QStringLiteral("card"));
+    theme::setRole(previewPanel, theme::Role::card);
     auto *preview = new QVBoxLayout(previewPanel);
     preview->setContentsMargins(0, 0, 0, 12);
     auto *strip = new QFrame(previewPanel);
     strip->setObjectName(QStringLiteral("amplopPreviewStrip"));
-    theme::setRole(strip, QStringLiteral("banner"));
+    theme::setRole(strip, theme::Role::banner);
     auto *stripLayout = new QHBoxLayout(strip);
     m_previewTitle = new QLabel(strip);
     m_previewTitle->setObjectName(QStringLiteral("amplopPreviewTitle"));

@@ -7,6 +7,7 @@
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
 #include "widgets/chip.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/switch.h"
@@ -45,7 +46,7 @@ QToolButton *editButton(const QString &tip, const QString &name)
 
 QLabel *boldLabel(const QString &text)
 {
-    QLabel *label = form_fields::plainLabel(text);
+    QLabel *label = labels::plain(text);
     theme::setStrong(label);
     return label;
 }
@@ -56,7 +57,7 @@ QWidget *TabBerandaView::_buildSchoolYearCycleSection()
 {
     auto *section = new QFrame;
     section->setObjectName(QStringLiteral("schoolYearSection"));
-    theme::setRole(section, QStringLiteral("card"));
+    theme::setRole(section, theme::Role::card);
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
@@ -68,7 +69,7 @@ QWidget *TabBerandaView::_buildSchoolYearCycleSection()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = boldLabel(QStringLiteral("Kelola Tahun Ajaran & Semester"));
-    theme::setRole(title, QStringLiteral("cardTitle"));
+    theme::setRole(title, theme::Role::cardTitle);
     titles->addWidget(title);
     m_yearCount = form_fields::helperLabel(QString());
     m_yearCount->setObjectName(QStringLiteral("yearCountLabel"));
@@ -77,7 +78,7 @@ QWidget *TabBerandaView::_buildSchoolYearCycleSection()
     auto *add = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), Qt::white), QStringLiteral("Tambah"));
     add->setObjectName(QStringLiteral("addYearButton"));
     add->setAccessibleName(QStringLiteral("Tambah Tahun Ajaran"));
-    theme::setRole(add, QStringLiteral("primary"));
+    theme::setRole(add, theme::Role::primary);
     connect(add, &QPushButton::clicked, this, [this] { _showYearDialog(); });
     head->addWidget(add, 0, Qt::AlignVCenter);
     column->addLayout(head);
@@ -103,7 +104,7 @@ void TabBerandaView::redrawYears()
     if (years.isEmpty()) {
         auto *empty = new QFrame;
         empty->setObjectName(QStringLiteral("noYearsBox"));
-        theme::setRole(empty, QStringLiteral("box"));
+        theme::setRole(empty, theme::Role::box);
         auto *inner = new QVBoxLayout(empty);
         auto *text = form_fields::helperLabel(
             QStringLiteral("Belum ada tahun ajaran. Klik tombol Tambah untuk membuat tahun ajaran pertama."));
@@ -123,9 +124,9 @@ QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("yearCard"));
     card->setProperty("yearName", year.name);
-    theme::setRole(card, QStringLiteral("card"));
+    theme::setRole(card, theme::Role::card);
     if (year.isCurrent)
-        theme::setTone(card, QStringLiteral("success"));
+        theme::setTone(card, theme::Tone::success);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(8);
@@ -182,7 +183,7 @@ QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year)
 
     auto *semesters = new QFrame;
     semesters->setObjectName(QStringLiteral("semesterBox"));
-    theme::setRole(semesters, QStringLiteral("box"));
+    theme::setRole(semesters, theme::Role::box);
     auto *box = new QVBoxLayout(semesters);
     box->setContentsMargins(12, 8, 12, 8);
     box->setSpacing(6);
@@ -222,7 +223,7 @@ QWidget *TabBerandaView::_buildPeriodRow(const AcademicYearModel &year, const Ac
     status->setAutoRaise(true);
     status->setAccessibleName(QStringLiteral("Aktifkan ") + name);
     status->setToolTip(status->accessibleName());
-    theme::setTone(status, period.isActive ? QStringLiteral("success") : QStringLiteral("muted"));
+    theme::setTone(status, period.isActive ? theme::Tone::success : theme::Tone::muted);
     const std::optional<qint64> yearId = year.id;
     const std::optional<qint64> periodId = period.id;
     connect(status, &QToolButton::clicked, this, [this, yearId, periodId] {

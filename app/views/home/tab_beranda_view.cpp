@@ -8,6 +8,7 @@
 #include "providers/letter_provider.h"
 #include "providers/student_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/chip.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
@@ -23,15 +24,6 @@
 namespace velto {
 
 namespace {
-
-QLabel *sized(QLabel *label, qreal scale, bool bold)
-{
-    QFont f = label->font();
-    f.setBold(bold);
-    f.setPointSizeF(f.pointSizeF() * scale);
-    label->setFont(f);
-    return label;
-}
 
 // The icon of a card or tile in a square tinted with its accent colour.
 QLabel *accentIcon(QStyle::StandardPixmap which, const QColor &accent, int size)
@@ -73,7 +65,7 @@ QFrame *letterRowDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setObjectName(QStringLiteral("letterRowDivider"));
-    theme::setRole(line, QStringLiteral("line"));
+    theme::setRole(line, theme::Role::line);
     line->setFixedHeight(1);
     return line;
 }
@@ -81,7 +73,7 @@ QFrame *letterRowDivider(QWidget *parent)
 TapCard::TapCard(QWidget *parent)
     : QFrame(parent)
 {
-    theme::setRole(this, QStringLiteral("card"));
+    theme::setRole(this, theme::Role::card);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -129,7 +121,7 @@ TabBerandaView::TabBerandaView(AppScope &scope, std::function<void(int)> navigat
     stats->addWidget(_buildStatCard(QStringLiteral("Agenda Persuratan"), QStringLiteral("lettersCard"), m_letterFigures, QStyle::SP_FileIcon, pal.orange, 6), 1);
     column->addLayout(stats);
 
-    column->addWidget(sized(form_fields::plainLabel(QStringLiteral("Navigasi Modul & Aksi Cepat")), 1.15, true));
+    column->addWidget(labels::sized(QStringLiteral("Navigasi Modul & Aksi Cepat"), labels::Size::section, labels::Weight::bold));
     auto *actions = new QHBoxLayout;
     actions->setSpacing(14);
     actions->addWidget(_buildActionTile(QStringLiteral("Buku Induk Siswa"),
@@ -147,11 +139,11 @@ TabBerandaView::TabBerandaView(AppScope &scope, std::function<void(int)> navigat
     column->addLayout(actions);
 
     auto *lettersHead = new QHBoxLayout;
-    lettersHead->addWidget(sized(form_fields::plainLabel(QStringLiteral("5 Surat Dinas Terbaru")), 1.15, true));
+    lettersHead->addWidget(labels::sized(QStringLiteral("5 Surat Dinas Terbaru"), labels::Size::section, labels::Weight::bold));
     lettersHead->addStretch(1);
     auto *openAgenda = new QPushButton(icons::standard(QStyle::SP_ArrowRight), QStringLiteral("Buka Buku Agenda Lengkap"));
     openAgenda->setObjectName(QStringLiteral("openAgendaButton"));
-    theme::setRole(openAgenda, QStringLiteral("link"));
+    theme::setRole(openAgenda, theme::Role::link);
     openAgenda->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
     connect(openAgenda, &QPushButton::clicked, this, [this] { onNavigateToTab(6); });
     lettersHead->addWidget(openAgenda);
@@ -188,15 +180,15 @@ QWidget *TabBerandaView::_buildBanner()
 {
     auto *banner = new QFrame;
     banner->setObjectName(QStringLiteral("berandaBanner"));
-    theme::setRole(banner, QStringLiteral("card"));
-    theme::setTone(banner, QStringLiteral("primary"));
+    theme::setRole(banner, theme::Role::card);
+    theme::setTone(banner, theme::Tone::primary);
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(18, 14, 18, 14);
     row->setSpacing(14);
     row->addWidget(accentIcon(QStyle::SP_ComputerIcon, theme::palette().primary, 30));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(sized(form_fields::plainLabel(QStringLiteral("Portal Administrasi & Tata Usaha Sekolah")), 1.35, true));
+    texts->addWidget(labels::sized(QStringLiteral("Portal Administrasi & Tata Usaha Sekolah"), labels::Size::headline, labels::Weight::bold));
     m_schoolLine = form_fields::helperLabel(QString());
     m_schoolLine->setObjectName(QStringLiteral("berandaSchoolLine"));
     m_schoolLine->setTextFormat(Qt::PlainText);
@@ -208,7 +200,7 @@ QWidget *TabBerandaView::_buildBanner()
     m_sync->setAccessibleName(QStringLiteral("Sinkronisasi"));
     m_sync->setBusyText(QStringLiteral("Sinkronisasi..."));
     m_sync->setRingColor(Qt::white);
-    theme::setRole(m_sync, QStringLiteral("primary"));
+    theme::setRole(m_sync, theme::Role::primary);
     // The holder refuses a second run while one is going; its result is not shown here.
     connect(m_sync, &QPushButton::clicked, this, [this] { detach(m_app.triggerSync(false), "[TabBerandaView] triggerSync"); });
     row->addWidget(m_sync, 0, Qt::AlignVCenter);
@@ -229,7 +221,7 @@ TapCard *TabBerandaView::_buildStatCard(const QString &title, const QString &nam
     texts->setSpacing(2);
     auto *caption = form_fields::helperLabel(title);
     texts->addWidget(caption);
-    figures.value = sized(form_fields::plainLabel(QStringLiteral("0")), 2.0, true);
+    figures.value = labels::sized(QStringLiteral("0"), labels::Size::figureLarge, labels::Weight::bold);
     figures.value->setObjectName(QStringLiteral("statValue"));
     texts->addWidget(figures.value);
     figures.detail = form_fields::helperLabel(QString());
@@ -253,7 +245,7 @@ TapCard *TabBerandaView::_buildActionTile(const QString &title, const QString &s
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
     column->addWidget(accentIcon(icon, accent, 22));
-    column->addWidget(sized(form_fields::plainLabel(title), 1.0, true));
+    column->addWidget(labels::sized(title, labels::Size::body, labels::Weight::bold));
     auto *sub = form_fields::helperLabel(subtitle);
     sub->setWordWrap(true);
     column->addWidget(sub);
@@ -266,7 +258,7 @@ QWidget *TabBerandaView::_buildLettersBox()
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("berandaLetters"));
-    theme::setRole(box, QStringLiteral("card"));
+    theme::setRole(box, theme::Role::card);
     m_letterList = new QVBoxLayout(box);
     m_letterList->setContentsMargins(0, 0, 0, 0);
     m_letterList->setSpacing(0);
@@ -333,7 +325,7 @@ void TabBerandaView::redrawLetters()
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *subject = sized(form_fields::plainLabel(letter.subject), 1.0, true);
+        QLabel *subject = labels::sized(letter.subject, labels::Size::body, labels::Weight::bold);
         subject->setObjectName(QStringLiteral("letterSubject"));
         subject->setWordWrap(true);
         texts->addWidget(subject);

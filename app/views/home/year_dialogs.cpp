@@ -40,7 +40,7 @@ QVBoxLayout *dialogFrame(QDialog *dialog, const QString &title, QStyle::Standard
     mark->setPixmap(icons::tinted(icons::standard(icon), theme::palette().primary).pixmap(22, 22));
     head->addWidget(mark);
     auto *caption = new QLabel(title, dialog);
-    theme::setRole(caption, QStringLiteral("dialogTitle"));
+    theme::setRole(caption, theme::Role::dialogTitle);
     head->addWidget(caption, 1);
     outer->addLayout(head);
     return outer;
@@ -53,10 +53,10 @@ QPushButton *addButtons(QDialog *dialog, QVBoxLayout *outer, const QString &save
     row->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Batal"), dialog);
     cancel->setObjectName(prefix + QStringLiteral("CancelButton"));
-    theme::setRole(cancel, QStringLiteral("text"));
+    theme::setRole(cancel, theme::Role::text);
     auto *save = new QPushButton(icons::standard(QStyle::SP_DialogApplyButton), saveText, dialog);
     save->setObjectName(prefix + QStringLiteral("SaveButton"));
-    theme::setRole(save, QStringLiteral("primary"));
+    theme::setRole(save, theme::Role::primary);
     save->setDefault(true);
     row->addWidget(cancel);
     row->addWidget(save);

@@ -1,6 +1,7 @@
 #include "views/layout/file_menu_overlay.h"
 
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/painted_shadow.h"
 #include "widgets/theme.h"
 
@@ -26,7 +27,7 @@ FileMenuOverlay::FileMenuOverlay(QWidget *window) : QWidget(window)
     m_panel->setObjectName(QStringLiteral("fileMenuPanel"));
     m_panel->setFixedWidth(480);
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    theme::setRole(m_panel, QStringLiteral("menuPanel"));
+    theme::setRole(m_panel, theme::Role::menuPanel);
     PaintedShadow::attach(m_panel, {24, {0, 4}, QColor(0, 0, 0, 80), 12});
 
     auto *col = new QVBoxLayout(m_panel);
@@ -37,16 +38,13 @@ FileMenuOverlay::FileMenuOverlay(QWidget *window) : QWidget(window)
     folder->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirIcon), pal.primary).pixmap(24, 24));
     auto *heading = new QLabel(QStringLiteral("Menu Berkas (Backstage)"), m_panel);
     heading->setTextFormat(Qt::PlainText);
-    QFont hf = heading->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.25);
-    heading->setFont(hf);
+    labels::setSize(heading, labels::Size::title, labels::Weight::bold);
     head->addWidget(folder);
     head->addWidget(heading, 1);
     col->addLayout(head);
     auto *line = new QFrame(m_panel);
     line->setFrameShape(QFrame::HLine);
-    theme::setRole(line, QStringLiteral("hline"));
+    theme::setRole(line, theme::Role::hline);
     col->addWidget(line);
 
     m_sync = entry(QStringLiteral("Sinkronisasi Data dengan Server"),
@@ -85,7 +83,7 @@ QPushButton *FileMenuOverlay::entry(const QString &title, const QString &subtitl
     button->setAccessibleName(title);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    theme::setRole(button, QStringLiteral("menuEntry"));
+    theme::setRole(button, theme::Role::menuEntry);
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(10, 6, 10, 6);
     auto *iconLabel = new QLabel(button);
@@ -100,12 +98,12 @@ QPushButton *FileMenuOverlay::entry(const QString &title, const QString &subtitl
     tf.setBold(true);
     titleLabel->setFont(tf);
     if (danger)
-        theme::setTone(titleLabel, QStringLiteral("error"));
+        theme::setTone(titleLabel, theme::Tone::error);
     else
-        theme::setTone(titleLabel, QStringLiteral("onSurface"));
+        theme::setTone(titleLabel, theme::Tone::onSurface);
     auto *subLabel = new QLabel(subtitle, button);
     subLabel->setTextFormat(Qt::PlainText);
-    theme::setTone(subLabel, QStringLiteral("secondary"));
+    theme::setTone(subLabel, theme::Tone::secondary);
     texts->addWidget(titleLabel);
     texts->addWidget(subLabel);
     row->addWidget(iconLabel);

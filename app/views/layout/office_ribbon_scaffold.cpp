@@ -7,6 +7,7 @@
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
 #include "widgets/elided_label.h"
+#include "widgets/labels.h"
 #include "views/layout/file_menu_overlay.h"
 #include "views/layout/ribbon_tabs.h"
 #include "views/layout/shell_icons.h"
@@ -31,7 +32,7 @@ namespace velto {
 
 namespace {
 
-QFrame *verticalLine(QWidget *parent, const QString &role, int height)
+QFrame *verticalLine(QWidget *parent, theme::Role role, int height)
 {
     auto *line = new QFrame(parent);
     line->setFixedSize(1, height);
@@ -51,7 +52,7 @@ QToolButton *titleBarButton(QWidget *parent, shell_icons::Glyph icon, const QStr
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    theme::setRole(button, QStringLiteral("onPrimary"));
+    theme::setRole(button, theme::Role::onPrimary);
     return button;
 }
 
@@ -101,7 +102,7 @@ OfficeRibbonScaffold::OfficeRibbonScaffold(AppScope &scope, QWidget *parent)
     m_actionBarHost = new QWidget(this);
     m_actionBarHost->setObjectName(QStringLiteral("ribbonActionBar"));
     m_actionBarHost->setAttribute(Qt::WA_StyledBackground);
-    theme::setRole(m_actionBarHost, QStringLiteral("toolbar"));
+    theme::setRole(m_actionBarHost, theme::Role::toolbar);
     m_actionBarLayout = new QHBoxLayout(m_actionBarHost);
     m_actionBarLayout->setContentsMargins(8, 4, 8, 4);
     column->addWidget(m_actionBarHost);
@@ -139,7 +140,7 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ribbonTitleBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    theme::setRole(bar, QStringLiteral("titleBar"));
+    theme::setRole(bar, theme::Role::titleBar);
     bar->setFixedHeight(40);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 12, 0);
@@ -162,12 +163,12 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     row->addSpacing(6);
     row->addWidget(_buildQuickAccessBillingAlert());
     row->addSpacing(8);
-    row->addWidget(verticalLine(bar, QStringLiteral("lineOnPrimary"), 20));
+    row->addWidget(verticalLine(bar, theme::Role::lineOnPrimary, 20));
     row->addSpacing(8);
 
     m_title = new ElidedLabel(bar);
     m_title->setObjectName(QStringLiteral("ribbonWindowTitle"));
-    theme::setTone(m_title, QStringLiteral("onPrimary"));
+    theme::setTone(m_title, theme::Tone::onPrimary);
     row->addWidget(m_title, 1);
 
     auto *user = new QWidget(bar);
@@ -176,13 +177,13 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     userRow->setSpacing(6);
     user->setObjectName(QStringLiteral("ribbonUserChip"));
     user->setAttribute(Qt::WA_StyledBackground);
-    theme::setRole(user, QStringLiteral("userChip"));
+    theme::setRole(user, theme::Role::userChip);
     auto *personIcon = new QLabel(user);
     personIcon->setPixmap(shell_icons::icon(shell_icons::Glyph::person, Qt::white, 16).pixmap(16, 16));
     m_user = new QLabel(user);
     m_user->setObjectName(QStringLiteral("ribbonUserName"));
     m_user->setTextFormat(Qt::PlainText);
-    theme::setTone(m_user, QStringLiteral("onPrimary"));
+    theme::setTone(m_user, theme::Tone::onPrimary);
     theme::setStrong(m_user);
     userRow->addWidget(personIcon);
     userRow->addWidget(m_user);
@@ -253,7 +254,7 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ribbonTabBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    theme::setRole(bar, QStringLiteral("tabBar"));
+    theme::setRole(bar, theme::Role::tabBar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 8, 0);
     row->setSpacing(0);
@@ -302,7 +303,7 @@ void OfficeRibbonScaffold::refreshTabRow()
 {
     for (int i = 0; i < m_tabButtons.size(); ++i) {
         QToolButton *tab = m_tabButtons.at(i);
-        theme::setRole(tab, i == 0 ? QStringLiteral("fileTab") : QStringLiteral("ribbonTab"));
+        theme::setRole(tab, i == 0 ? theme::Role::fileTab : theme::Role::ribbonTab);
         theme::setSelected(tab, i != 0 && i == tabIndex(m_selectedTab));
     }
 }
@@ -479,7 +480,7 @@ QWidget *OfficeRibbonScaffold::_buildStatusBar()
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ribbonStatusBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    theme::setRole(bar, QStringLiteral("statusBar"));
+    theme::setRole(bar, theme::Role::statusBar);
     bar->setFixedHeight(28);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 0, 12, 0);
@@ -488,9 +489,7 @@ QWidget *OfficeRibbonScaffold::_buildStatusBar()
         auto *l = new QLabel(bar);
         l->setObjectName(name);
         l->setTextFormat(Qt::PlainText);
-        QFont f = l->font();
-        f.setPointSizeF(f.pointSizeF() * 0.92);
-        l->setFont(f);
+        labels::setSize(l, labels::Size::statusLine);
         return l;
     };
     m_onlineIcon = new QLabel(bar);
@@ -504,7 +503,7 @@ QWidget *OfficeRibbonScaffold::_buildStatusBar()
     m_offlineNumbers->setObjectName(QStringLiteral("ribbonOfflineNumbersLabel"));
     m_lastSync = label(QStringLiteral("statusLastSync"));
     m_lastSync->setObjectName(QStringLiteral("ribbonLastSyncLabel"));
-    const QString divider = QStringLiteral("divider");
+    const theme::Role divider = theme::Role::divider;
     row->addWidget(m_onlineIcon);
     row->addWidget(m_onlineText);
     row->addWidget(verticalLine(bar, divider, 14));
@@ -527,7 +526,7 @@ void OfficeRibbonScaffold::refreshStatusBar()
     m_onlineIcon->setPixmap(
         shell_icons::icon(online ? shell_icons::Glyph::wifi : shell_icons::Glyph::wifiOff, color, 14).pixmap(14, 14));
     m_onlineText->setText(status_bar::onlineText(online));
-    theme::setTone(m_onlineText, online ? QStringLiteral("success") : QStringLiteral("orange"));
+    theme::setTone(m_onlineText, online ? theme::Tone::success : theme::Tone::orange);
     theme::setStrong(m_onlineText);
     m_totalLetters->setText(status_bar::totalLettersText(m_letters.totalLetters()));
     const int pending = m_app.pendingCount();

@@ -1,6 +1,7 @@
 #include "views/layout/startup_error_view.h"
 
 #include "widgets/card.h"
+#include "widgets/labels.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -30,10 +31,7 @@ StartupErrorView::StartupErrorView(const QString &title, const QString &details,
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    QFont f = m_title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    m_title->setFont(f);
+    labels::setSize(m_title, labels::Size::notice, labels::Weight::bold);
     m_details = new QLabel(details, card);
     m_details->setTextFormat(Qt::PlainText);
     m_details->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "services/letter_draft_rules.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -44,14 +45,11 @@ AiDraftDialog::AiDraftDialog(std::optional<SchoolModel> school, std::optional<QS
     auto *spark = new QLabel(QStringLiteral("✦"));
     spark->setAlignment(Qt::AlignCenter);
     spark->setFixedSize(40, 40);
-    theme::setRole(spark, QStringLiteral("spark"));
+    theme::setRole(spark, theme::Role::spark);
     head->addWidget(spark);
     auto *titles = new QVBoxLayout;
-    auto *title = form_fields::plainLabel(QStringLiteral("Draf AI: Asisten Penyusun Surat Resmi"));
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() * 1.2);
-    title->setFont(tf);
+    auto *title = labels::plain(QStringLiteral("Draf AI: Asisten Penyusun Surat Resmi"));
+    labels::setSize(title, labels::Size::dialogTitle, labels::Weight::bold);
     titles->addWidget(title);
     auto *subtitle = form_fields::helperLabel(
         QStringLiteral("Penyusunan naskah dinas cerdas berstandar Kemendikbudristek & Kemenag"));
@@ -103,13 +101,13 @@ AiDraftDialog::AiDraftDialog(std::optional<SchoolModel> school, std::optional<QS
     auto *cancel = new QPushButton(QStringLiteral("Batal"));
     cancel->setObjectName(QStringLiteral("aiCancel"));
     cancel->setAccessibleName(QStringLiteral("Batal"));
-    theme::setRole(cancel, QStringLiteral("text"));
+    theme::setRole(cancel, theme::Role::text);
     m_generateButton = new BusyButton(QStringLiteral("Buat Draf AI Otomatis"),
                                       icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), Qt::white));
     m_generateButton->setObjectName(QStringLiteral("aiGenerate"));
     m_generateButton->setAccessibleName(QStringLiteral("Buat Draf AI Otomatis"));
     m_generateButton->setBusyText(QStringLiteral("Menyusun Draf..."));
-    theme::setRole(m_generateButton, QStringLiteral("violet"));
+    theme::setRole(m_generateButton, theme::Role::violet);
     actions->addWidget(cancel);
     actions->addWidget(m_generateButton);
     column->addLayout(actions);

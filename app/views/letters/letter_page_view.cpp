@@ -3,6 +3,7 @@
 #include "core/support/image_source.h"
 #include "core/support/resource_paths.h"
 #include "widgets/form_fields.h"
+#include "widgets/labels.h"
 #include "widgets/icons.h"
 #include "widgets/surat_qr_code_widget.h"
 #include "widgets/theme.h"
@@ -52,7 +53,7 @@ void setInk(QWidget *w, const QColor &color)
 
 QLabel *letterLabel(const char *name, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
 {
-    auto *l = form_fields::plainLabel();
+    auto *l = labels::plain();
     l->setObjectName(QString::fromLatin1(name));
     l->setWordWrap(true);
     l->setAlignment(align);

@@ -4,6 +4,7 @@
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
 #include "widgets/form_fields.h"
+#include "widgets/labels.h"
 #include "widgets/snackbar_host.h"
 
 #include <QDialog>
@@ -83,15 +84,12 @@ QDialog *showVariableHelpDialog(QWidget *parent)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->resize(560, 480);
     auto *column = new QVBoxLayout(dialog);
-    auto *title = form_fields::plainLabel(QStringLiteral("Variabel Template Surat Resmi"));
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
-    title->setFont(f);
+    auto *title = labels::plain(QStringLiteral("Variabel Template Surat Resmi"));
+    labels::setSize(title, labels::Size::dialogTitle, labels::Weight::bold);
     column->addWidget(title);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
-    auto *text = form_fields::plainLabel(variableHelpText());
+    auto *text = labels::plain(variableHelpText());
     text->setObjectName(QStringLiteral("variableHelpText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -8,6 +8,7 @@
 #include "services/letter_sample_values.h"
 #include "views/letters/letter_page_view.h"
 #include "widgets/form_fields.h"
+#include "widgets/labels.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -47,8 +48,8 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
         "Mode Edit Template Word Aktif — Klik teks di bawah untuk mengedit isi surat secara bebas."));
     notice->setObjectName(QStringLiteral("editorNotice"));
     notice->setWordWrap(true);
-    theme::setRole(notice, QStringLiteral("notice"));
-    theme::setTone(notice, QStringLiteral("amber"));
+    theme::setRole(notice, theme::Role::notice);
+    theme::setTone(notice, theme::Tone::amber);
     column->addWidget(notice);
     column->addSpacing(14);
 
@@ -62,18 +63,18 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     };
 
     auto *title = track(canvasField(controller(Text::Title), "judulField", QStringLiteral("Judul Surat")));
-    theme::setRole(title, QStringLiteral("sheetField"));
+    theme::setRole(title, theme::Role::sheetField);
     theme::setStyleFlag(title, "underlined", true);
     m_canvas.title = title;
     column->addWidget(title);
     auto *numberRow = new QHBoxLayout;
-    auto *prefix = form_fields::plainLabel(QStringLiteral("Nomor: "));
+    auto *prefix = labels::plain(QStringLiteral("Nomor: "));
     prefix->setObjectName(QStringLiteral("numberPrefix"));
     auto *number = track(canvasField(controller(Text::Number), "nomorField", QStringLiteral("Nomor Surat")));
     number->setFixedWidth(300);
-    theme::setRole(number, QStringLiteral("sheetField"));
-    theme::setTone(number, QStringLiteral("secondary"));
-    theme::setTone(prefix, QStringLiteral("secondary"));
+    theme::setRole(number, theme::Role::sheetField);
+    theme::setTone(number, theme::Tone::secondary);
+    theme::setTone(prefix, theme::Tone::secondary);
     m_canvas.number = number;
     m_canvas.numberPrefix = prefix;
     prefix->setBuddy(number);
@@ -85,7 +86,7 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     column->addSpacing(16);
     auto *heading = track(canvasField(controller(Text::Heading), "penerimaField", QStringLiteral("Penerima / Kepala Surat")));
     heading->setMaximumLines(2);
-    theme::setRole(heading, QStringLiteral("sheetField"));
+    theme::setRole(heading, theme::Role::sheetField);
     m_canvas.heading = heading;
     column->addWidget(heading);
 
@@ -95,7 +96,7 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     identityColumn->setContentsMargins(18, 4, 0, 0);
     identityColumn->setSpacing(1);
     for (int i = 0; i < 3; ++i) {
-        auto *line = form_fields::plainLabel();
+        auto *line = labels::plain();
         line->setObjectName(QStringLiteral("editIdentityLine"));
         line->setWordWrap(true);
         identityColumn->addWidget(line);
@@ -116,7 +117,7 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
 
     auto *details = new QFrame;
     details->setObjectName(QStringLiteral("editDetails"));
-    theme::setRole(details, QStringLiteral("box"));
+    theme::setRole(details, theme::Role::box);
     auto *grid = new QGridLayout(details);
     grid->setContentsMargins(10, 8, 10, 8);
     grid->setVerticalSpacing(6);
@@ -133,7 +134,7 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     };
     int r = 0;
     for (const auto &row : rows) {
-        auto *label = form_fields::plainLabel(row.label);
+        auto *label = labels::plain(row.label);
         auto *edit = track(canvasField(row.controller, row.name, row.label.chopped(1)));
         label->setBuddy(edit);
         label->setObjectName(QString::fromLatin1(row.name) + QStringLiteral("Label"));
@@ -194,7 +195,7 @@ QWidget *TabPersuratanView::buildPage()
     scroll->setFrameShape(QFrame::NoFrame);
     auto *host = new QWidget;
     host->setObjectName(QStringLiteral("letterPageBackground"));
-    theme::setRole(host, QStringLiteral("page"));
+    theme::setRole(host, theme::Role::page);
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
@@ -204,7 +205,7 @@ QWidget *TabPersuratanView::buildPage()
     // The signers are typed here; the sheet's signature block shows them.
     m_signerForm = new QFrame;
     m_signerForm->setObjectName(QStringLiteral("signerForm"));
-    theme::setRole(m_signerForm, QStringLiteral("card"));
+    theme::setRole(m_signerForm, theme::Role::card);
     m_signerForm->setFixedWidth(620);
     auto *grid = new QGridLayout(m_signerForm);
     grid->setContentsMargins(14, 10, 14, 12);
@@ -253,7 +254,7 @@ void TabPersuratanView::refreshPage()
         m_editIdentity.at(i)->setVisible(i < identity.size());
         // The person's line in bold, the rest in the page's grey, as on the page.
         m_editIdentity.at(i)->setFont(letterPageFont(t.fontFamily, i == 0 ? 10.5 : 10, i == 0));
-        theme::setTone(m_editIdentity.at(i), i == 0 ? QString() : QStringLiteral("secondary"));
+        theme::setTone(m_editIdentity.at(i), i == 0 ? theme::Tone::none : theme::Tone::secondary);
     }
 
     const SchoolModel &shownSchool = school ? *school : sample_values::school();

@@ -13,6 +13,7 @@
 #include "views/letters/letter_page_view.h"
 #include "views/letters/word_ribbon_toolbar.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/combo_items.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
@@ -42,7 +43,7 @@ namespace {
 
 QLabel *strong(const QString &text)
 {
-    auto *label = form_fields::plainLabel(text);
+    auto *label = labels::plain(text);
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
@@ -54,9 +55,9 @@ QFrame *box(const QString &name, bool muted)
 {
     auto *frame = new QFrame;
     frame->setObjectName(name);
-    theme::setRole(frame, QStringLiteral("card"));
+    theme::setRole(frame, theme::Role::card);
     if (muted)
-        theme::setTone(frame, QStringLiteral("muted"));
+        theme::setTone(frame, theme::Tone::muted);
     return frame;
 }
 
@@ -120,7 +121,7 @@ QWidget *TabPersuratanView::buildLeftPanel()
     outerLayout->setContentsMargins(0, 0, 0, 0);
     outerLayout->setSpacing(0);
     outerLayout->addWidget(scroll);
-    theme::setRole(outer, QStringLiteral("sidePanel"));
+    theme::setRole(outer, theme::Role::sidePanel);
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("letterLeftContent"));
@@ -131,8 +132,8 @@ QWidget *TabPersuratanView::buildLeftPanel()
 
     auto *strip = strong(QStringLiteral("Pusat Cetak & Surat Tata Usaha"));
     strip->setObjectName(QStringLiteral("letterPanelHeader"));
-    theme::setRole(strip, QStringLiteral("notice"));
-    theme::setTone(strip, QStringLiteral("violet"));
+    theme::setRole(strip, theme::Role::notice);
+    theme::setTone(strip, theme::Tone::violet);
     column->addWidget(strip);
 
     auto *pickRow = new QHBoxLayout;
@@ -142,12 +143,10 @@ QWidget *TabPersuratanView::buildLeftPanel()
     auto *catalog = new QPushButton(QStringLiteral("Katalog Template"));
     catalog->setObjectName(QStringLiteral("catalogLink"));
     catalog->setAccessibleName(QStringLiteral("Buka Katalog Template"));
-    theme::setRole(catalog, QStringLiteral("text"));
+    theme::setRole(catalog, theme::Role::text);
     theme::setStyleFlag(catalog, "compact", true);
     catalog->setCursor(Qt::PointingHandCursor);
-    QFont small = catalog->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    catalog->setFont(small);
+    labels::setSize(catalog, labels::Size::small);
     connect(catalog, &QPushButton::clicked, this, &TabPersuratanView::_showTemplateCatalogModal);
     pickRow->addWidget(catalog);
     column->addLayout(pickRow);
@@ -202,7 +201,7 @@ QWidget *TabPersuratanView::buildDocumentChoice()
     m_templateList->setAccessibleName(QStringLiteral("Daftar template surat"));
     m_templateList->setModel(m_templateModel);
     m_templateList->setItemDelegate(new LetterRowDelegate(m_templateList));
-    m_noTemplates = form_fields::plainLabel(QStringLiteral("Tidak ada template ditemukan."));
+    m_noTemplates = labels::plain(QStringLiteral("Tidak ada template ditemukan."));
     m_noTemplates->setObjectName(QStringLiteral("noTemplatesNote"));
     tc->addWidget(m_templateSearch);
     tc->addWidget(m_templateCategory);
@@ -244,8 +243,8 @@ QPushButton *TabPersuratanView::_buildTargetTab(const QString &label, LetterTarg
     button->setCheckable(true);
     button->setAccessibleName(QStringLiteral("Sasaran ") + label);
     button->setMinimumHeight(32);
-    theme::setRole(button, QStringLiteral("option"));
-    theme::setTone(button, QStringLiteral("violet"));
+    theme::setRole(button, theme::Role::option);
+    theme::setTone(button, theme::Tone::violet);
     theme::setStyleFlag(button, "compact", true);
     // Three tabs share the panel's width.
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -304,25 +303,25 @@ QWidget *TabPersuratanView::buildStudentPart()
     m_studentPicker->setMinimumContentsLength(10);
     studentLabel->setBuddy(m_studentPicker);
     column->addWidget(m_studentPicker);
-    m_noStudents = form_fields::plainLabel(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."));
+    m_noStudents = labels::plain(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."));
     m_noStudents->setObjectName(QStringLiteral("noStudentsNote"));
     m_noStudents->setWordWrap(true);
-    theme::setTone(m_noStudents, QStringLiteral("amber"));
+    theme::setTone(m_noStudents, theme::Tone::amber);
     column->addWidget(m_noStudents);
 
     auto *cardFrame = box(QStringLiteral("studentCard"), false);
     m_studentCard = cardFrame;
     auto *cardColumn = new QVBoxLayout(cardFrame);
     cardColumn->setContentsMargins(10, 8, 10, 8);
-    m_studentLines = form_fields::plainLabel();
+    m_studentLines = labels::plain();
     m_studentLines->setObjectName(QStringLiteral("studentCardText"));
     m_studentLines->setWordWrap(true);
     cardColumn->addWidget(m_studentLines);
-    m_achievementBadge = form_fields::plainLabel();
+    m_achievementBadge = labels::plain();
     m_achievementBadge->setObjectName(QStringLiteral("achievementBadge"));
     m_achievementBadge->setWordWrap(true);
-    theme::setRole(m_achievementBadge, QStringLiteral("badge"));
-    theme::setTone(m_achievementBadge, QStringLiteral("amber"));
+    theme::setRole(m_achievementBadge, theme::Role::badge);
+    theme::setTone(m_achievementBadge, theme::Tone::amber);
     cardColumn->addWidget(m_achievementBadge);
     column->addWidget(cardFrame);
 
@@ -355,16 +354,16 @@ QWidget *TabPersuratanView::buildEmployeePart()
     m_employeePicker->setMinimumContentsLength(10);
     label->setBuddy(m_employeePicker);
     column->addWidget(m_employeePicker);
-    m_noEmployees = form_fields::plainLabel(QStringLiteral("Belum ada data guru/pegawai pada database."));
+    m_noEmployees = labels::plain(QStringLiteral("Belum ada data guru/pegawai pada database."));
     m_noEmployees->setObjectName(QStringLiteral("noEmployeesNote"));
     m_noEmployees->setWordWrap(true);
-    theme::setTone(m_noEmployees, QStringLiteral("amber"));
+    theme::setTone(m_noEmployees, theme::Tone::amber);
     column->addWidget(m_noEmployees);
     auto *cardFrame = box(QStringLiteral("employeeCard"), false);
     m_employeeCard = cardFrame;
     auto *cardColumn = new QVBoxLayout(cardFrame);
     cardColumn->setContentsMargins(10, 8, 10, 8);
-    m_employeeLines = form_fields::plainLabel();
+    m_employeeLines = labels::plain();
     m_employeeLines->setObjectName(QStringLiteral("employeeCardText"));
     m_employeeLines->setWordWrap(true);
     cardColumn->addWidget(m_employeeLines);
@@ -423,8 +422,8 @@ QWidget *TabPersuratanView::buildOutputs()
         b->setObjectName(QString::fromLatin1(o.name));
         b->setAccessibleName(o.label);
         b->setMinimumHeight(34);
-        theme::setRole(b, o.action == &TabPersuratanView::_triggerPrint ? QStringLiteral("primary")
-                                                                          : QStringLiteral("outlined"));
+        theme::setRole(b, o.action == &TabPersuratanView::_triggerPrint ? theme::Role::primary
+                                                                          : theme::Role::outlined);
         const auto action = o.action;
         connect(b, &QPushButton::clicked, this,
                 [this, action] { detach((this->*action)(), "[TabPersuratanView] letter output"); });
@@ -439,7 +438,7 @@ QWidget *TabPersuratanView::buildIdentityBox()
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(10, 8, 10, 8);
     column->addWidget(strong(QStringLiteral("Identitas Dokumen Terverifikasi:")));
-    m_identity = form_fields::plainLabel();
+    m_identity = labels::plain();
     m_identity->setObjectName(QStringLiteral("identityText"));
     m_identity->setWordWrap(true);
     column->addWidget(m_identity);

@@ -4,6 +4,7 @@
 #include "views/letters/letter_list_models.h"
 #include "views/letters/letter_list_views.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -63,11 +64,8 @@ TemplateCatalogDialog::TemplateCatalogDialog(LetterProvider &letters, Hooks hook
     icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirOpenIcon), pal.violet).pixmap(28, 28));
     head->addWidget(icon);
     auto *titles = new QVBoxLayout;
-    auto *title = form_fields::plainLabel(QStringLiteral("Katalog Template Surat Resmi"));
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() * 1.3);
-    title->setFont(tf);
+    auto *title = labels::plain(QStringLiteral("Katalog Template Surat Resmi"));
+    labels::setSize(title, labels::Size::titleLarge, labels::Weight::bold);
     titles->addWidget(title);
     m_count = form_fields::helperLabel(QString());
     m_count->setObjectName(QStringLiteral("catalogCount"));
@@ -80,7 +78,7 @@ TemplateCatalogDialog::TemplateCatalogDialog(LetterProvider &letters, Hooks hook
     m_download->setToolTip(QStringLiteral("Sinkronkan Ulang Template dari Server"));
     m_download->setAccessibleName(QStringLiteral("Sinkronkan Ulang Template dari Server"));
     m_download->setIconSize(QSize(20, 20));
-    theme::setRole(m_download, QStringLiteral("text"));
+    theme::setRole(m_download, theme::Role::text);
     m_download->setMinimumSize(36, 32);
     head->addWidget(m_download);
     auto *close = new QToolButton;
@@ -117,7 +115,7 @@ TemplateCatalogDialog::TemplateCatalogDialog(LetterProvider &letters, Hooks hook
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setMouseTracking(true);
     column->addWidget(m_list, 1);
-    m_empty = form_fields::plainLabel(QStringLiteral("Tidak ada template yang cocok."));
+    m_empty = labels::plain(QStringLiteral("Tidak ada template yang cocok."));
     m_empty->setObjectName(QStringLiteral("catalogEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty, 1);

@@ -2,6 +2,7 @@
 
 #include "views/letters/wrapping_row_layout.h"
 #include "widgets/chip.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -63,7 +64,7 @@ QToolButton *WordRibbonToolbar::toggle(const QString &glyph, const QString &tip)
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setMinimumSize(28, 28);
-    theme::setRole(button, QStringLiteral("toggle"));
+    theme::setRole(button, theme::Role::toggle);
     return button;
 }
 
@@ -81,7 +82,7 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     auto *first = new WrappingRowLayout(firstRow, 6);
     auto *segments = new QFrame;
     segments->setObjectName(QStringLiteral("modeSwitch"));
-    theme::setRole(segments, QStringLiteral("segmentBar"));
+    theme::setRole(segments, theme::Role::segmentBar);
     auto *seg = new QHBoxLayout(segments);
     seg->setContentsMargins(3, 3, 3, 3);
     seg->setSpacing(2);
@@ -92,7 +93,7 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     for (QPushButton *b : {m_preview, m_editor}) {
         b->setCheckable(true);
         b->setAccessibleName(b->text());
-        theme::setRole(b, QStringLiteral("modeTab"));
+        theme::setRole(b, theme::Role::modeTab);
         seg->addWidget(b);
     }
     first->addWidget(segments);
@@ -143,11 +144,11 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
                              QStringLiteral("Simpan Template"));
     m_save->setObjectName(QStringLiteral("saveTemplateButton"));
     m_save->setAccessibleName(m_save->text());
-    theme::setRole(m_save, QStringLiteral("success"));
+    theme::setRole(m_save, theme::Role::success);
     m_reset = new QPushButton(icons::standard(QStyle::SP_BrowserReload), QStringLiteral("Reset"));
     m_reset->setObjectName(QStringLiteral("resetTemplateButton"));
     m_reset->setAccessibleName(QStringLiteral("Reset template"));
-    theme::setRole(m_reset, QStringLiteral("outlined"));
+    theme::setRole(m_reset, theme::Role::outlined);
     first->addWidget(m_save);
     first->addWidget(m_reset);
     column->addWidget(firstRow);
@@ -157,7 +158,7 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     auto *second = new QHBoxLayout(m_secondRow);
     second->setContentsMargins(0, 0, 0, 0);
     second->setSpacing(6);
-    auto *groupLabel = form_fields::plainLabel(QStringLiteral("Kategori:"));
+    auto *groupLabel = labels::plain(QStringLiteral("Kategori:"));
     m_group = new QComboBox;
     m_group->setObjectName(QStringLiteral("variableGroupBox"));
     m_group->addItems(variableGroups());
@@ -165,7 +166,7 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     m_group->setAccessibleName(QStringLiteral("Kategori variabel"));
     second->addWidget(groupLabel);
     second->addWidget(m_group);
-    second->addWidget(form_fields::plainLabel(QStringLiteral("Sisipkan Variabel: ")));
+    second->addWidget(labels::plain(QStringLiteral("Sisipkan Variabel: ")));
     m_chipScroll = new QScrollArea;
     m_chipScroll->setObjectName(QStringLiteral("variableChips"));
     m_chipScroll->setFrameShape(QFrame::NoFrame);

@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "providers/app_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "views/settings/tab_pengaturan_image_box.h"
@@ -43,16 +44,6 @@ QHBoxLayout *pair(QWidget *left, int leftStretch, QWidget *right, int rightStret
     row->addWidget(left, leftStretch, Qt::AlignTop);
     row->addWidget(right, rightStretch, Qt::AlignTop);
     return row;
-}
-
-QLabel *headingLabel(const QString &text, qreal scale)
-{
-    auto *label = form_fields::plainLabel(text);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * scale);
-    label->setFont(f);
-    return label;
 }
 
 } // namespace
@@ -100,7 +91,7 @@ QWidget *SchoolIdentityView::_buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(headingLabel(QStringLiteral("Pengaturan Identitas Sekolah"), 1.5));
+    texts->addWidget(labels::sized(QStringLiteral("Pengaturan Identitas Sekolah"), labels::Size::display, labels::Weight::bold));
     auto *subtitle = form_fields::helperLabel(
         QStringLiteral("Konfigurasi data pokok institusi, pimpinan sekolah, domisili, serta format administrasi persuratan."));
     texts->addWidget(subtitle);
@@ -120,7 +111,7 @@ QWidget *SchoolIdentityView::_buildHeader()
     m_save = new BusyButton(QStringLiteral("Simpan Perubahan"),
                             icons::tinted(icons::standard(QStyle::SP_DialogSaveButton), Qt::white), header);
     m_save->setObjectName(QStringLiteral("primaryButton"));
-    theme::setRole(m_save, QStringLiteral("violet"));
+    theme::setRole(m_save, theme::Role::violet);
     row->addWidget(m_save);
     connect(m_save, &QPushButton::clicked, this, [this] {
         detach(_saveIdentitySettings(), "[TabPengaturanView] saveIdentity");
@@ -222,9 +213,9 @@ Card *SchoolIdentityView::_buildKontakPortalCard()
     sub->setContentsMargins(0, 0, 0, 0);
     sub->setSpacing(0);
     sub->addWidget(_subdomainCtrl, 1);
-    auto *domain = form_fields::plainLabel(server_endpoints::portalDomain());
+    auto *domain = labels::plain(server_endpoints::portalDomain());
     domain->setObjectName(QStringLiteral("portalDomain"));
-    theme::setRole(domain, QStringLiteral("affix"));
+    theme::setRole(domain, theme::Role::affix);
     sub->addWidget(domain);
     _customDomainCtrl = lineEdit(QStringLiteral("smpn3wanoru.sch.id"),
                                  icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), iconColor));

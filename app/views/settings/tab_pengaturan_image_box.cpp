@@ -1,6 +1,7 @@
 #include "views/settings/tab_pengaturan_image_box.h"
 
 #include "widgets/form_fields.h"
+#include "widgets/labels.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -20,13 +21,10 @@ ImageAddressDialog::ImageAddressDialog(const QString &boxTitle, const QString &c
     setModal(true);
     setMinimumWidth(420);
     auto *column = new QVBoxLayout(this);
-    auto *title = form_fields::plainLabel(QStringLiteral("Atur ") + boxTitle, this);
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
-    title->setFont(f);
+    auto *title = labels::plain(QStringLiteral("Atur ") + boxTitle, this);
+    labels::setSize(title, labels::Size::dialogTitle, labels::Weight::bold);
     column->addWidget(title);
-    column->addWidget(form_fields::plainLabel(QStringLiteral("Masukkan URL Gambar / Berkas:"), this));
+    column->addWidget(labels::plain(QStringLiteral("Masukkan URL Gambar / Berkas:"), this));
     m_field = form_fields::lineEdit(QStringLiteral("https://... atau http://..."), {}, this);
     m_field->setObjectName(QStringLiteral("imageAddressField"));
     m_field->setText(current);
@@ -55,11 +53,11 @@ ImageUploadBox::ImageUploadBox(const QString &title, const QString &description,
 {
     const auto &pal = theme::palette();
     setObjectName(QStringLiteral("imageUploadBox"));
-    theme::setRole(this, QStringLiteral("card"));
+    theme::setRole(this, theme::Role::card);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
-    auto *titleLabel = form_fields::plainLabel(title, this);
+    auto *titleLabel = labels::plain(title, this);
     QFont f = titleLabel->font();
     f.setBold(true);
     titleLabel->setFont(f);

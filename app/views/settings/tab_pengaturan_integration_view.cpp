@@ -7,6 +7,7 @@
 #include "providers/app_provider.h"
 #include "providers/settings_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "widgets/card.h"
@@ -31,17 +32,6 @@
 #include <QVBoxLayout>
 
 namespace velto {
-
-namespace {
-
-QFont monospace(const QFont &base)
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(base.pointSizeF());
-    return f;
-}
-
-} // namespace
 
 ApiIntegrationView::ApiIntegrationView(AppProvider &app, SettingsProvider &settings, QWidget *parent)
     : QWidget(parent), m_app(app), m_settings(settings)
@@ -84,7 +74,7 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     m_token = new SecretLineEdit;
     m_token->setObjectName(QStringLiteral("integrationTokenField"));
     m_token->setReadOnly(true);
-    m_token->setFont(monospace(m_token->font()));
+    m_token->setFont(labels::mono(m_token->font().pointSizeF()));
     m_token->addAction(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.success), QLineEdit::LeadingPosition);
     form_fields::nameByCaption(tokenLabel, m_token);
     box->addWidget(m_token, 1);
@@ -103,7 +93,7 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     m_generate->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.error));
     m_generate->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_generate->setAutoRaise(true);
-    theme::setTone(m_generate, QStringLiteral("error"));
+    theme::setTone(m_generate, theme::Tone::error);
     theme::setStrong(m_generate);
     bottom->addWidget(m_generate);
     c->addLayout(bottom);
@@ -175,9 +165,9 @@ Card *ApiIntegrationView::_buildPublicEndpointsCard()
     auto *lead = form_fields::helperLabel(QStringLiteral("Endpoint resmi yang dapat diakses dengan header "));
     lead->setWordWrap(false);
     line->addWidget(lead);
-    auto *header = form_fields::plainLabel(QStringLiteral("Authorization: Bearer <TOKEN>"));
-    header->setFont(monospace(header->font()));
-    theme::setTone(header, QStringLiteral("violet"));
+    auto *header = labels::plain(QStringLiteral("Authorization: Bearer <TOKEN>"));
+    header->setFont(labels::mono(header->font().pointSizeF()));
+    theme::setTone(header, theme::Tone::violet);
     line->addWidget(header);
     line->addWidget(form_fields::helperLabel(QStringLiteral(".")));
     line->addStretch(1);
@@ -203,8 +193,8 @@ QWidget *ApiIntegrationView::_buildEndpointItem(const QString &description, cons
     auto *badge = new Pill(method, fg, item);
     badge->setColors(fg, bg);
     row->addWidget(badge);
-    auto *pathLabel = form_fields::plainLabel(path);
-    pathLabel->setFont(monospace(pathLabel->font()));
+    auto *pathLabel = labels::plain(path);
+    pathLabel->setFont(labels::mono(pathLabel->font().pointSizeF()));
     row->addWidget(pathLabel, 1);
     column->addLayout(row);
     column->addWidget(form_fields::helperLabel(description));
@@ -219,7 +209,7 @@ Card *ApiIntegrationView::_buildTargetServerCard()
     c->setSpacing(8);
     m_gateway = form_fields::lineEdit(QString(), icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), pal.onSurfaceVariant));
     m_gateway->setObjectName(QStringLiteral("integrationGatewayField"));
-    m_gateway->setFont(monospace(m_gateway->font()));
+    m_gateway->setFont(labels::mono(m_gateway->font().pointSizeF()));
     m_gateway->setText(server_endpoints::cloud());
     c->addWidget(form_fields::labelled(QStringLiteral("BASE URL GATEWAY"), m_gateway));
     auto *presets = new QHBoxLayout;
@@ -231,9 +221,9 @@ Card *ApiIntegrationView::_buildTargetServerCard()
     m_ping = new BusyButton(QStringLiteral("Uji Koneksi Server (Ping)"),
                             icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white));
     m_ping->setObjectName(QStringLiteral("integrationPingButton"));
-    theme::setRole(m_ping, QStringLiteral("violet"));
+    theme::setRole(m_ping, theme::Role::violet);
     c->addWidget(m_ping);
-    m_pingLabel = form_fields::plainLabel();
+    m_pingLabel = labels::plain();
     m_pingLabel->setObjectName(QStringLiteral("integrationPingLabel"));
     m_pingLabel->setWordWrap(true);
     c->addWidget(m_pingLabel);
@@ -284,7 +274,7 @@ void ApiIntegrationView::refreshPing()
         return;
     }
     m_pingLabel->setText(*m_pingMessage);
-    theme::setTone(m_pingLabel, m_pingOk ? QStringLiteral("success") : QStringLiteral("error"));
+    theme::setTone(m_pingLabel, m_pingOk ? theme::Tone::success : theme::Tone::error);
     theme::setStrong(m_pingLabel);
     m_pingLabel->show();
 }

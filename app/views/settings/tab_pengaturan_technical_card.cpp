@@ -4,6 +4,7 @@
 #include "providers/app_provider.h"
 #include "providers/settings_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "widgets/icons.h"
@@ -43,7 +44,7 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
     m_test->setObjectName(QStringLiteral("technicalTestButton"));
     serverRow->addWidget(m_test, 0, Qt::AlignBottom);
     c->addLayout(serverRow);
-    m_testResultLabel = form_fields::plainLabel();
+    m_testResultLabel = labels::plain();
     m_testResultLabel->setObjectName(QStringLiteral("technicalTestResultLabel"));
     m_testResultLabel->setWordWrap(true);
     c->addWidget(m_testResultLabel);
@@ -74,7 +75,7 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
     m_save = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), Qt::white),
                              QStringLiteral("Simpan Pengaturan Teknis"));
     m_save->setObjectName(QStringLiteral("technicalSaveButton"));
-    theme::setRole(m_save, QStringLiteral("violet"));
+    theme::setRole(m_save, theme::Role::violet);
     aiRow->addWidget(m_save, 0, Qt::AlignBottom);
     c->addLayout(aiRow);
 
@@ -141,7 +142,7 @@ void TechnicalSettingsCard::refresh()
     if (m_testResult) {
         const bool ok = m_testResult->contains(QLatin1String("Berhasil"));
         m_testResultLabel->setText(*m_testResult);
-        theme::setTone(m_testResultLabel, ok ? QStringLiteral("success") : QStringLiteral("error"));
+        theme::setTone(m_testResultLabel, ok ? theme::Tone::success : theme::Tone::error);
         theme::setStrong(m_testResultLabel);
         m_testResultLabel->show();
     } else {

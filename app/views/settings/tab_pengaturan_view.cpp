@@ -31,7 +31,7 @@ TabPengaturanView::TabPengaturanView(AppScope &scope, QWidget *parent) : QWidget
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("settingsSubTabBar"));
     header->setAttribute(Qt::WA_StyledBackground);
-    theme::setRole(header, QStringLiteral("toolbar"));
+    theme::setRole(header, theme::Role::toolbar);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(8);
@@ -80,7 +80,7 @@ void TabPengaturanView::refreshSubTabButtons()
         const bool active = (m_selectedSubTab != 0 ? 1 : 0) == i;
         const QColor fg = active ? pal.onPrimary : pal.onSurfaceVariant;
         m_buttons[i]->setIcon(icons::tinted(icons::standard(QStyle::StandardPixmap(m_buttons[i]->property("iconKind").toInt())), fg));
-        theme::setRole(m_buttons[i], QStringLiteral("tab"));
+        theme::setRole(m_buttons[i], theme::Role::tab);
         theme::setSelected(m_buttons[i], active);
     }
 }

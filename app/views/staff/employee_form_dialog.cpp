@@ -4,13 +4,13 @@
 #include "core/support/clock.h"
 #include "core/support/outcome.h"
 #include "providers/employee_provider.h"
+#include "widgets/date_picker.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/dialogs.h"
 #include "widgets/record_form_fields.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -41,36 +41,24 @@ EmployeeFormDialog::DatePicker &testPicker()
     return picker;
 }
 
-std::optional<QDate> calendarPick(const EmployeeFormDialog::PickerRange &range, QWidget *parent)
+date_picker::Options pickerOptions(const EmployeeFormDialog::PickerRange &range)
 {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Pilih Tanggal"));
-    dialog.setAccessibleName(QStringLiteral("Pilih Tanggal"));
-    auto *column = new QVBoxLayout(&dialog);
-    auto *calendar = new QCalendarWidget(&dialog);
-    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
-    calendar->setDateRange(range.first, range.last);
-    calendar->setSelectedDate(range.initial);
-    calendar->setGridVisible(true);
-    column->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Pilih"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Batal"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-    column->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return calendar->selectedDate();
+    date_picker::Options options;
+    options.title = QStringLiteral("Pilih Tanggal");
+    options.calendarName = QStringLiteral("datePickerCalendar");
+    options.first = range.first;
+    options.last = range.last;
+    options.initial = range.initial;
+    options.grid = true;
+    return options;
 }
 
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    theme::setRole(label, QStringLiteral("cardTitle"));
-    theme::setTone(label, QStringLiteral("violet"));
+    theme::setRole(label, theme::Role::cardTitle);
+    theme::setTone(label, theme::Tone::violet);
     return label;
 }
 
@@ -184,11 +172,11 @@ void EmployeeFormDialog::buildUi()
     auto *titleLabel = new QLabel(title, header);
     titleLabel->setObjectName(QStringLiteral("employeeFormTitle"));
     titleLabel->setTextFormat(Qt::PlainText);
-    theme::setRole(titleLabel, QStringLiteral("dialogTitle"));
+    theme::setRole(titleLabel, theme::Role::dialogTitle);
     auto *subtitle = new QLabel(QStringLiteral("Formulir lengkap biodata dan penugasan pendidik / tenaga kependidikan"), header);
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setWordWrap(true);
-    theme::setTone(subtitle, QStringLiteral("secondary"));
+    theme::setTone(subtitle, theme::Tone::secondary);
     titles->addWidget(titleLabel);
     titles->addWidget(subtitle);
     headerRow->addLayout(titles, 1);
@@ -225,7 +213,7 @@ void EmployeeFormDialog::buildUi()
         b->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         b->setToolTip(label);
         b->setAccessibleName(label);
-        theme::setRole(b, QStringLiteral("icon"));
+        theme::setRole(b, theme::Role::icon);
         return b;
     };
     const EmployeeModel none;
@@ -294,7 +282,7 @@ void EmployeeFormDialog::buildUi()
     m_error->setObjectName(QStringLiteral("employeeFormError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    theme::setRole(m_error, QStringLiteral("errorBox"));
+    theme::setRole(m_error, theme::Role::errorBox);
     m_error->hide();
     auto *errorRow = new QHBoxLayout;
     errorRow->setContentsMargins(20, 0, 20, 0);
@@ -306,12 +294,12 @@ void EmployeeFormDialog::buildUi()
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
     cancel->setObjectName(QStringLiteral("employeeCancelButton"));
-    theme::setRole(cancel, QStringLiteral("text"));
+    theme::setRole(cancel, theme::Role::text);
     auto *save = new BusyButton(editing ? QStringLiteral("Perbarui Pegawai") : QStringLiteral("Simpan Pegawai"), {}, this);
     save->setBusyText(QStringLiteral("Menyimpan..."));
     m_save = save;
     m_save->setObjectName(QStringLiteral("employeeSaveButton"));
-    theme::setRole(m_save, QStringLiteral("violet"));
+    theme::setRole(m_save, theme::Role::violet);
     cancel->setAutoDefault(false);
     m_save->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -324,9 +312,15 @@ void EmployeeFormDialog::buildUi()
 
 void EmployeeFormDialog::pickDate(RecordTextField *field, const PickerRange &range)
 {
-    const std::optional<QDate> date = testPicker() ? testPicker()(range, this) : calendarPick(range, this);
-    if (date && date->isValid())
-        field->setText(date->toString(kDateFormat));
+    const auto fill = [target = QPointer<RecordTextField>(field)](const std::optional<QDate> &date) {
+        if (target && date && date->isValid())
+            target->setText(date->toString(kDateFormat));
+    };
+    if (testPicker()) {
+        fill(testPicker()(range, this));
+        return;
+    }
+    QCoro::connect(date_picker::pick(this, pickerOptions(range)), this, fill);
 }
 
 EmployeeModel EmployeeFormDialog::buildRecord() const

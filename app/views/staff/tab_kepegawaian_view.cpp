@@ -10,6 +10,7 @@
 #include "views/staff/employee_table_model.h"
 #include "services/staff_export.h"
 #include "widgets/confirmation_dialog.h"
+#include "widgets/labels.h"
 #include "widgets/register_area.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
@@ -58,24 +59,6 @@ const QList<std::pair<QString, QString>> &asnChoices()
         {QStringLiteral("Kontrak"), QStringLiteral("Kontrak")},
     };
     return list;
-}
-
-QPushButton *button(const QString &text, const QString &name, const QString &role, QWidget *parent)
-{
-    // "&" would be taken as a keyboard mnemonic.
-    auto *b = new QPushButton(QString(text).replace(u'&', QLatin1String("&&")), parent);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    if (!role.isEmpty())
-        theme::setRole(b, role);
-    return b;
-}
-
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
 }
 
 // Green for done, orange for done here but waiting for the server, red
@@ -188,8 +171,8 @@ void TabKepegawaianView::buildUi()
     root->setSpacing(10);
 
     auto *pills = new QHBoxLayout;
-    m_dataPill = button(QStringLiteral("Data Guru & Pegawai"), QStringLiteral("staffDataPill"), QStringLiteral("tab"), this);
-    m_presencePill = button(QStringLiteral("Presensi Pegawai"), QStringLiteral("staffPresencePill"), QStringLiteral("tab"), this);
+    m_dataPill = labels::button(QStringLiteral("Data Guru & Pegawai"), QStringLiteral("staffDataPill"), theme::Role::tab, this);
+    m_presencePill = labels::button(QStringLiteral("Presensi Pegawai"), QStringLiteral("staffPresencePill"), theme::Role::tab, this);
     m_dataPill->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     m_presencePill->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     connect(m_dataPill, &QPushButton::clicked, this, [this] { selectSubTab(0); });
@@ -227,17 +210,17 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     // Header.
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    auto *title = plain(QStringLiteral("Data Guru & Tenaga Kependidikan"), page);
-    theme::setRole(title, QStringLiteral("heading"));
-    auto *subtitle = plain(QStringLiteral("Kelola pendidik, nomor induk pegawai (NIP), jabatan, dan status kepegawaian."), page);
+    auto *title = labels::plain(QStringLiteral("Data Guru & Tenaga Kependidikan"), page);
+    theme::setRole(title, theme::Role::heading);
+    auto *subtitle = labels::plain(QStringLiteral("Kelola pendidik, nomor induk pegawai (NIP), jabatan, dan status kepegawaian."), page);
     subtitle->setWordWrap(true);
-    theme::setTone(subtitle, QStringLiteral("secondary"));
+    theme::setTone(subtitle, theme::Tone::secondary);
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
-    auto *add = button(QStringLiteral("Tambah Guru / Pegawai"), QStringLiteral("staffAddButton"), QStringLiteral("violet"), page);
-    auto *excel = button(QStringLiteral("Excel"), QStringLiteral("staffExcelButton"), QStringLiteral("success"), page);
-    auto *pdf = button(QStringLiteral("PDF"), QStringLiteral("staffPdfButton"), QStringLiteral("danger"), page);
+    auto *add = labels::button(QStringLiteral("Tambah Guru / Pegawai"), QStringLiteral("staffAddButton"), theme::Role::violet, page);
+    auto *excel = labels::button(QStringLiteral("Excel"), QStringLiteral("staffExcelButton"), theme::Role::success, page);
+    auto *pdf = labels::button(QStringLiteral("PDF"), QStringLiteral("staffPdfButton"), theme::Role::danger, page);
     auto *reload = new QToolButton(page);
     reload->setObjectName(QStringLiteral("staffReloadButton"));
     reload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -260,7 +243,7 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     searchController->setPlaceholderText(QStringLiteral("Cari nama guru, NIP, atau mata pelajaran..."));
     searchController->setAccessibleName(QStringLiteral("Cari guru atau pegawai"));
     searchController->setClearButtonEnabled(true);
-    searchController->setProperty("role", QStringLiteral("field"));
+    theme::setRole(searchController, theme::Role::field);
     connect(searchController, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_employees.setSearchQuery(text); });
     filters->addWidget(searchController, 1);
@@ -323,16 +306,16 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
 
     // Footer and pager.
     auto *footer = new QHBoxLayout;
-    m_footer = plain(QString(), page);
+    m_footer = labels::plain(QString(), page);
     m_footer->setObjectName(QStringLiteral("staffFooter"));
-    theme::setTone(m_footer, QStringLiteral("secondary"));
+    theme::setTone(m_footer, theme::Tone::secondary);
     footer->addWidget(m_footer, 1);
-    m_previous = button(QStringLiteral("<"), QStringLiteral("staffPreviousButton"), QString(), page);
+    m_previous = labels::button(QStringLiteral("<"), QStringLiteral("staffPreviousButton"), theme::Role::none, page);
     m_previous->setAccessibleName(QStringLiteral("Halaman sebelumnya"));
     m_previous->setToolTip(QStringLiteral("Halaman sebelumnya"));
-    m_pageLabel = plain(QString(), page);
+    m_pageLabel = labels::plain(QString(), page);
     m_pageLabel->setObjectName(QStringLiteral("staffPageLabel"));
-    m_next = button(QStringLiteral(">"), QStringLiteral("staffNextButton"), QString(), page);
+    m_next = labels::button(QStringLiteral(">"), QStringLiteral("staffNextButton"), theme::Role::none, page);
     m_next->setAccessibleName(QStringLiteral("Halaman berikutnya"));
     m_next->setToolTip(QStringLiteral("Halaman berikutnya"));
     connect(m_previous, &QPushButton::clicked, this, [this] { m_employees.setPage(m_employees.currentPage() - 1); });
@@ -452,7 +435,7 @@ void TabKepegawaianView::handleResetPasswordClick(const EmployeeModel &employee)
         alert.confirmLabel = QStringLiteral("Tutup");
         alert.cancelLabel.clear();
         alert.badge = QStringLiteral("!");
-        alert.badgeTone = QStringLiteral("orange");
+        alert.badgeTone = theme::Tone::orange;
         detach(ConfirmationDialog::ask(this, alert), "[TabKepegawaianView] nip alert");
         return;
     }
@@ -462,9 +445,9 @@ void TabKepegawaianView::handleResetPasswordClick(const EmployeeModel &employee)
                       + QStringLiteral(" akan direset\nmenjadi NIP:");
     options.highlight = employee.nip;
     options.badge = QStringLiteral("!");
-    options.badgeTone = QStringLiteral("orange");
+    options.badgeTone = theme::Tone::orange;
     options.confirmLabel = QStringLiteral("Ya, Reset Sandi");
-    options.confirmRole = QStringLiteral("success");
+    options.confirmRole = theme::Role::success;
     options.cancelLabel = QStringLiteral("Batal");
     options.width = 440;
     detach(resetPassword(this, &m_employees, employee, options), "[TabKepegawaianView] reset password");
@@ -476,10 +459,10 @@ void TabKepegawaianView::handleAccountLinkClick(const EmployeeModel &employee)
     const QString account = EmployeeProvider::accountName(employee);
     ConfirmationDialog::Options options;
     options.badge = QStringLiteral("?");
-    options.badgeTone = QStringLiteral("secondary");
+    options.badgeTone = theme::Tone::secondary;
     options.width = 440;
     options.cancelLabel = QStringLiteral("Batal");
-    options.confirmRole = QStringLiteral("primary");
+    options.confirmRole = theme::Role::primary;
     if (connected) {
         options.title = QStringLiteral("Sinkronkan Akun User?");
         options.message = QStringLiteral("Pegawai ") + employee.name + QStringLiteral(" sudah terhubung dengan username \"")
@@ -530,8 +513,8 @@ void TabKepegawaianView::showStatusAsnFilterDialog(QWidget *context, AppScope &s
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(dialog);
     icon->setPixmap(dialog->style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(22, 22));
-    auto *title = plain(QStringLiteral("Filter Status ASN Pegawai"), dialog);
-    theme::setRole(title, QStringLiteral("dialogTitle"));
+    auto *title = labels::plain(QStringLiteral("Filter Status ASN Pegawai"), dialog);
+    theme::setRole(title, theme::Role::dialogTitle);
     titleRow->addWidget(icon);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
@@ -543,9 +526,9 @@ void TabKepegawaianView::showStatusAsnFilterDialog(QWidget *context, AppScope &s
         line->setAccessibleName(label);
         line->setCheckable(true);
         line->setChecked(current);
-        theme::setRole(line, QStringLiteral("option"));
+        theme::setRole(line, theme::Role::option);
         line->setProperty("selected", current);
-        theme::setTone(line, QStringLiteral("primary"));
+        theme::setTone(line, theme::Tone::primary);
         line->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 12px;"));
         const QString chosen = value;
         QObject::connect(line, &QPushButton::clicked, dialog, [dialog, &employees, chosen] {
@@ -556,7 +539,7 @@ void TabKepegawaianView::showStatusAsnFilterDialog(QWidget *context, AppScope &s
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *close = button(QStringLiteral("Tutup"), QStringLiteral("statusAsnClose"), QStringLiteral("text"), dialog);
+    auto *close = labels::button(QStringLiteral("Tutup"), QStringLiteral("statusAsnClose"), theme::Role::text, dialog);
     QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     buttons->addWidget(close);
     column->addLayout(buttons);

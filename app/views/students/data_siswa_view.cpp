@@ -10,6 +10,7 @@
 #include "views/students/student_table_model.h"
 #include "views/students/tab_siswa_view.h"
 #include "widgets/combo_items.h"
+#include "widgets/labels.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/icons.h"
@@ -34,22 +35,6 @@
 namespace velto {
 
 namespace {
-
-QPushButton *button(const QString &text, const QString &name, const QString &role, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    theme::setRole(b, role);
-    return b;
-}
-
-QLabel *textLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QCoro::Task<> deleteAfterConfirmation(QPointer<QWidget> screen, StudentProvider *students, StudentModel student)
 {
@@ -133,30 +118,27 @@ QWidget *DataSiswaView::_buildSummaryCard(const QString &caption, const QString 
 {
     auto *card = new QFrame(this);
     card->setObjectName(name);
-    theme::setRole(card, QStringLiteral("card"));
+    theme::setRole(card, theme::Role::card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(2);
-    auto *title = textLabel(caption, card);
-    theme::setTone(title, QStringLiteral("secondary"));
+    auto *title = labels::plain(caption, card);
+    theme::setTone(title, theme::Tone::secondary);
     theme::setStrong(title);
     column->addWidget(title);
     auto *row = new QHBoxLayout;
-    *value = textLabel(QString(), card);
+    *value = labels::plain(QString(), card);
     (*value)->setObjectName(name + QStringLiteral("Value"));
-    QFont big = (*value)->font();
-    big.setPointSizeF(big.pointSizeF() * 1.9);
-    big.setBold(true);
-    (*value)->setFont(big);
+    labels::setSize((*value), labels::Size::figure, labels::Weight::bold);
     row->addWidget(*value);
-    auto *unitLabel = textLabel(unit, card);
-    theme::setTone(unitLabel, QStringLiteral("muted"));
+    auto *unitLabel = labels::plain(unit, card);
+    theme::setTone(unitLabel, theme::Tone::muted);
     row->addWidget(unitLabel, 0, Qt::AlignBottom);
     row->addStretch(1);
     column->addLayout(row);
-    auto *foot = textLabel(QString(), card);
+    auto *foot = labels::plain(QString(), card);
     foot->setObjectName(name + QStringLiteral("Footer"));
-    theme::setTone(foot, QStringLiteral("muted"));
+    theme::setTone(foot, theme::Tone::muted);
     column->addWidget(foot);
     if (footer)
         *footer = foot;
@@ -173,23 +155,20 @@ void DataSiswaView::buildUi()
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    auto *title = textLabel(QStringLiteral("Manajemen Data Siswa"), this);
-    theme::setRole(title, QStringLiteral("cardTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto *subtitle = textLabel(
+    auto *title = labels::plain(QStringLiteral("Manajemen Data Siswa"), this);
+    theme::setRole(title, theme::Role::cardTitle);
+    labels::setSize(title, labels::Size::headline, labels::Weight::bold);
+    auto *subtitle = labels::plain(
         QStringLiteral("Kelola data pokok siswa aktif, NIS/NISN, penempatan rombel, dan cetak laporan kesiswaan."),
         this);
     subtitle->setWordWrap(true);
-    theme::setTone(subtitle, QStringLiteral("secondary"));
+    theme::setTone(subtitle, theme::Tone::secondary);
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
-    auto *add = button(QStringLiteral("Tambah Siswa"), QStringLiteral("addStudentButton"), QStringLiteral("primary"), this);
+    auto *add = labels::button(QStringLiteral("Tambah Siswa"), QStringLiteral("addStudentButton"), theme::Role::primary, this);
     connect(add, &QPushButton::clicked, this, [this] { TabSiswaView::showStudentDialog(this, m_scope); });
-    auto *qr = button(QStringLiteral("Cetak QR Code"), QStringLiteral("printQrButton"), QStringLiteral("violet"), this);
+    auto *qr = labels::button(QStringLiteral("Cetak QR Code"), QStringLiteral("printQrButton"), theme::Role::violet, this);
     connect(qr, &QPushButton::clicked, this, [this] { TabSiswaView::showPrintQrCodeDialog(this, m_scope); });
     auto *reload = new QToolButton(this);
     reload->setObjectName(QStringLiteral("reloadStudentsButton"));
@@ -232,7 +211,7 @@ void DataSiswaView::buildUi()
     searchController->setAccessibleName(QStringLiteral("Cari siswa"));
     searchController->setClearButtonEnabled(true);
     searchController->setMinimumWidth(220);
-    theme::setRole(searchController, QStringLiteral("field"));
+    theme::setRole(searchController, theme::Role::field);
     // The field shows the register's own search, so list and field agree.
     searchController->setText(m_students.searchQuery());
     connect(searchController, &QLineEdit::textEdited, this,
@@ -266,7 +245,7 @@ void DataSiswaView::buildUi()
         auto *b = new BusyButton(text, QIcon(), this);
         b->setObjectName(name);
         b->setAccessibleName(text);
-        theme::setRole(b, QStringLiteral("outlined"));
+        theme::setRole(b, theme::Role::outlined);
         b->setRingColor(theme::palette().primary);
         m_exportButtons << b;
         return b;
@@ -286,7 +265,7 @@ void DataSiswaView::buildUi()
                               QStringLiteral("Tidak ditemukan data peserta didik yang cocok."), this);
     m_area->spinner()->setObjectName(QStringLiteral("studentsSpinner"));
     m_area->emptyLabel()->setObjectName(QStringLiteral("studentsEmptyLabel"));
-    theme::setTone(m_area->emptyLabel(), QStringLiteral("secondary"));
+    theme::setTone(m_area->emptyLabel(), theme::Tone::secondary);
 
     m_model = new StudentTableModel(m_students, this);
     m_table = new QTableView(m_area);
@@ -313,9 +292,9 @@ void DataSiswaView::buildUi()
 
     // Footer and pager.
     auto *footer = new QHBoxLayout;
-    m_footer = textLabel(QString(), this);
+    m_footer = labels::plain(QString(), this);
     m_footer->setObjectName(QStringLiteral("studentsFooter"));
-    theme::setTone(m_footer, QStringLiteral("secondary"));
+    theme::setTone(m_footer, theme::Tone::secondary);
     footer->addWidget(m_footer, 1);
     m_previous = new QToolButton(this);
     m_previous->setObjectName(QStringLiteral("studentsPreviousButton"));
@@ -323,7 +302,7 @@ void DataSiswaView::buildUi()
     m_previous->setAccessibleName(QStringLiteral("Halaman sebelumnya"));
     m_previous->setToolTip(QStringLiteral("Halaman sebelumnya"));
     connect(m_previous, &QToolButton::clicked, this, [this] { m_students.setPage(m_students.currentPage() - 1); });
-    m_pageLabel = textLabel(QString(), this);
+    m_pageLabel = labels::plain(QString(), this);
     m_pageLabel->setObjectName(QStringLiteral("studentsPageLabel"));
     m_next = new QToolButton(this);
     m_next->setObjectName(QStringLiteral("studentsNextButton"));

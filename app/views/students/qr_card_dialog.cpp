@@ -4,6 +4,7 @@
 #include "providers/student_provider.h"
 #include "services/direct_print_service.h"
 #include "widgets/dialogs.h"
+#include "widgets/labels.h"
 #include "widgets/icons.h"
 #include "widgets/record_form_fields.h"
 #include "widgets/snackbar_host.h"
@@ -35,14 +36,6 @@ qint64 idOf(const StudentModel &s)
 QString orDash(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("-") : text;
-}
-
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
 }
 
 QCoro::Task<> printCards(QPointer<QWidget> opener, QString className, int columns, QString paper, SchoolModel school,
@@ -146,21 +139,16 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     root->setSpacing(10);
 
     auto *head = new QHBoxLayout;
-    auto *icon = plain(QStringLiteral("\u25A6"), this);
-    QFont iconFont = icon->font();
-    iconFont.setPointSizeF(iconFont.pointSizeF() * 2.2);
-    icon->setFont(iconFont);
-    theme::setTone(icon, QStringLiteral("violet"));
+    auto *icon = labels::wrapped(QStringLiteral("\u25A6"), this);
+    labels::setSize(icon, labels::Size::glyph);
+    theme::setTone(icon, theme::Tone::violet);
     head->addWidget(icon);
     auto *titles = new QVBoxLayout;
-    auto *title = plain(windowTitle(), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    auto *title = labels::wrapped(windowTitle(), this);
+    labels::setSize(title, labels::Size::titleLarge, labels::Weight::bold);
     titles->addWidget(title);
-    auto *subtitle = plain(QStringLiteral("Cetak kartu identitas QR Code mini (NIS siswa) dengan tata letak grid presisi"), this);
-    theme::setTone(subtitle, QStringLiteral("secondary"));
+    auto *subtitle = labels::wrapped(QStringLiteral("Cetak kartu identitas QR Code mini (NIS siswa) dengan tata letak grid presisi"), this);
+    theme::setTone(subtitle, theme::Tone::secondary);
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
     head->addWidget(dialogCloseButton(this, this, QStringLiteral("qrCloseButton")), 0, Qt::AlignTop);
@@ -205,8 +193,8 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     m_customButton = new QPushButton(this);
     m_customButton->setObjectName(QStringLiteral("qrCustomButton"));
     for (QPushButton *b : {m_wholeClass, m_customButton}) {
-        theme::setRole(b, QStringLiteral("segment"));
-        theme::setTone(b, QStringLiteral("primary"));
+        theme::setRole(b, theme::Role::segment);
+        theme::setTone(b, theme::Tone::primary);
         segments->addWidget(b, 1);
     }
     connect(m_wholeClass, &QPushButton::clicked, this, [this] { setCustom(false); });
@@ -215,9 +203,9 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
 
     m_panel = new QStackedWidget(this);
     auto *info = new QFrame(m_panel);
-    theme::setRole(info, QStringLiteral("box"));
+    theme::setRole(info, theme::Role::box);
     auto *infoColumn = new QVBoxLayout(info);
-    m_format = plain(QString(), info);
+    m_format = labels::wrapped(QString(), info);
     m_format->setObjectName(QStringLiteral("qrFormatLabel"));
     theme::setStrong(m_format);
     infoColumn->addWidget(m_format);
@@ -226,12 +214,12 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
           QStringLiteral("\u2022 Dilengkapi garis putus-putus pembatas untuk memudahkan pemotongan (cutting guide)."),
           QStringLiteral("\u2022 Setiap kartu memuat Nama Sekolah, QR Code (berisi NIS siswa), Nama Lengkap, NIS, NISN, dan Rombel."),
           QStringLiteral("\u2022 Output dapat langsung dikirim ke printer fisik atau disimpan sebagai file PDF.")})
-        infoColumn->addWidget(plain(line, info));
+        infoColumn->addWidget(labels::wrapped(line, info));
     infoColumn->addStretch(1);
-    m_estimate = plain(QString(), info);
+    m_estimate = labels::wrapped(QString(), info);
     m_estimate->setObjectName(QStringLiteral("qrEstimateLabel"));
     theme::setStrong(m_estimate);
-    m_average = plain(QString(), info);
+    m_average = labels::wrapped(QString(), info);
     m_average->setObjectName(QStringLiteral("qrAverageLabel"));
     infoColumn->addWidget(m_estimate);
     infoColumn->addWidget(m_average);
@@ -246,16 +234,16 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     m_search->setPlaceholderText(QStringLiteral("Cari nama siswa, NIS, atau NISN..."));
     m_search->setAccessibleName(QStringLiteral("Cari siswa"));
     m_search->setClearButtonEnabled(true);
-    theme::setRole(m_search, QStringLiteral("field"));
+    theme::setRole(m_search, theme::Role::field);
     connect(m_search, &QLineEdit::textChanged, this, &QrCardDialog::refresh);
     searchRow->addWidget(m_search, 1);
     auto *all = new QPushButton(QStringLiteral("Pilih Semua"), custom);
     all->setObjectName(QStringLiteral("qrSelectAllButton"));
-    theme::setRole(all, QStringLiteral("outlined"));
+    theme::setRole(all, theme::Role::outlined);
     connect(all, &QPushButton::clicked, this, &QrCardDialog::selectAll);
     auto *none = new QPushButton(QStringLiteral("Hapus Pilihan"), custom);
     none->setObjectName(QStringLiteral("qrClearSelectionButton"));
-    theme::setRole(none, QStringLiteral("danger"));
+    theme::setRole(none, theme::Role::danger);
     connect(none, &QPushButton::clicked, this, [this] {
         m_selected.clear();
         refresh();
@@ -277,7 +265,7 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     m_list->setModel(m_listModel);
     m_list->setSpacing(2);
     customColumn->addWidget(m_list, 1);
-    m_noMatch = plain(QStringLiteral("Tidak ada siswa yang cocok."), custom);
+    m_noMatch = labels::wrapped(QStringLiteral("Tidak ada siswa yang cocok."), custom);
     m_noMatch->setObjectName(QStringLiteral("qrNoMatchLabel"));
     m_noMatch->setAlignment(Qt::AlignCenter);
     customColumn->addWidget(m_noMatch);
@@ -285,21 +273,21 @@ QrCardDialog::QrCardDialog(StudentProvider &students, SchoolModel school, QStrin
     root->addWidget(m_panel, 1);
 
     auto *footer = new QHBoxLayout;
-    m_total = plain(QString(), this);
+    m_total = labels::wrapped(QString(), this);
     m_total->setObjectName(QStringLiteral("qrTotalLabel"));
     theme::setStrong(m_total);
     footer->addWidget(m_total, 1);
     auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
     cancel->setObjectName(QStringLiteral("qrCancelButton"));
-    theme::setRole(cancel, QStringLiteral("text"));
+    theme::setRole(cancel, theme::Role::text);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save = new QPushButton(QStringLiteral("Simpan PDF"), this);
     m_save->setObjectName(QStringLiteral("qrSavePdfButton"));
-    theme::setRole(m_save, QStringLiteral("outlined"));
+    theme::setRole(m_save, theme::Role::outlined);
     connect(m_save, &QPushButton::clicked, this, [this] { output(true); });
     m_print = new QPushButton(QStringLiteral("Cetak / Print"), this);
     m_print->setObjectName(QStringLiteral("qrPrintButton"));
-    theme::setRole(m_print, QStringLiteral("violet"));
+    theme::setRole(m_print, theme::Role::violet);
     connect(m_print, &QPushButton::clicked, this, [this] { output(false); });
     footer->addWidget(cancel);
     footer->addWidget(m_save);

@@ -2,6 +2,7 @@
 
 #include "views/students/tab_siswa_view.h"
 #include "widgets/dialogs.h"
+#include "widgets/labels.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -27,13 +28,6 @@ QString orDash(const QString &value)
     return value.isEmpty() ? QStringLiteral("-") : value;
 }
 
-QLabel *plain(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 } // namespace
 
 StudentDetailDialog::StudentDetailDialog(const StudentModel &s, QWidget *parent) : QDialog(parent)
@@ -47,7 +41,7 @@ StudentDetailDialog::StudentDetailDialog(const StudentModel &s, QWidget *parent)
     root->setSpacing(10);
 
     auto *head = new QHBoxLayout;
-    auto *avatar = plain(TabSiswaView::_getInitials(s.name), this);
+    auto *avatar = labels::plain(TabSiswaView::_getInitials(s.name), this);
     avatar->setObjectName(QStringLiteral("studentDetailAvatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(48, 48);
@@ -56,16 +50,13 @@ StudentDetailDialog::StudentDetailDialog(const StudentModel &s, QWidget *parent)
                               .arg(theme::css(pal.primaryContainer), theme::css(pal.primary)));
     head->addWidget(avatar);
     auto *names = new QVBoxLayout;
-    auto *name = plain(s.name, this);
+    auto *name = labels::plain(s.name, this);
     name->setObjectName(QStringLiteral("studentDetailName"));
     name->setWordWrap(true);
-    QFont nameFont = name->font();
-    nameFont.setBold(true);
-    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.25);
-    name->setFont(nameFont);
-    auto *numbers = plain(QStringLiteral("NIS: ") + orDash(s.nis) + QStringLiteral(" \u2022 NISN: ") + orDash(s.nisn), this);
+    labels::setSize(name, labels::Size::title, labels::Weight::bold);
+    auto *numbers = labels::plain(QStringLiteral("NIS: ") + orDash(s.nis) + QStringLiteral(" \u2022 NISN: ") + orDash(s.nisn), this);
     numbers->setObjectName(QStringLiteral("studentDetailNumbers"));
-    theme::setTone(numbers, QStringLiteral("secondary"));
+    theme::setTone(numbers, theme::Tone::secondary);
     names->addWidget(name);
     names->addWidget(numbers);
     head->addLayout(names, 1);
@@ -74,7 +65,7 @@ StudentDetailDialog::StudentDetailDialog(const StudentModel &s, QWidget *parent)
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
-    theme::setRole(line, QStringLiteral("line"));
+    theme::setRole(line, theme::Role::line);
     root->addWidget(line);
 
     auto *grid = new QGridLayout;
@@ -105,7 +96,7 @@ StudentDetailDialog::StudentDetailDialog(const StudentModel &s, QWidget *parent)
     buttons->addStretch(1);
     auto *close = new QPushButton(QStringLiteral("Tutup"), this);
     close->setObjectName(QStringLiteral("studentDetailCloseButton"));
-    theme::setRole(close, QStringLiteral("primary"));
+    theme::setRole(close, theme::Role::primary);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     root->addLayout(buttons);
@@ -113,9 +104,9 @@ StudentDetailDialog::StudentDetailDialog(const StudentModel &s, QWidget *parent)
 
 void StudentDetailDialog::_buildDetailRow(QGridLayout *grid, int row, const QString &label, const QString &value)
 {
-    auto *caption = plain(label, this);
-    theme::setTone(caption, QStringLiteral("secondary"));
-    auto *text = plain(value, this);
+    auto *caption = labels::plain(label, this);
+    theme::setTone(caption, theme::Tone::secondary);
+    auto *text = labels::plain(value, this);
     text->setObjectName(QStringLiteral("detailValue_%1").arg(row));
     text->setAccessibleName(label);
     text->setWordWrap(true);

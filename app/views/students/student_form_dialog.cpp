@@ -3,13 +3,14 @@
 #include "core/support/async.h"
 #include "core/support/clock.h"
 #include "providers/student_provider.h"
+#include "widgets/date_picker.h"
 #include "widgets/dialogs.h"
+#include "widgets/labels.h"
 #include "widgets/icons.h"
 #include "widgets/record_form_fields.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -128,14 +129,11 @@ StudentFormDialog::StudentFormDialog(StudentProvider &students, QList<ClassModel
     auto *title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("studentFormTitle"));
     title->setTextFormat(Qt::PlainText);
-    theme::setRole(title, QStringLiteral("dialogTitle"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    theme::setRole(title, theme::Role::dialogTitle);
+    labels::setSize(title, labels::Size::titleLarge, labels::Weight::bold);
     auto *subtitle = new QLabel(QStringLiteral("Lengkapi formulir biodata peserta didik secara komprehensif"), this);
     subtitle->setTextFormat(Qt::PlainText);
-    theme::setTone(subtitle, QStringLiteral("secondary"));
+    theme::setTone(subtitle, theme::Tone::secondary);
     titles->addWidget(title);
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
@@ -163,26 +161,26 @@ StudentFormDialog::StudentFormDialog(StudentProvider &students, QList<ClassModel
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
-    theme::setRole(line, QStringLiteral("line"));
+    theme::setRole(line, theme::Role::line);
     root->addWidget(line);
 
     auto *buttons = new QHBoxLayout;
     m_back = new QPushButton(icons::standard(QStyle::SP_ArrowBack), QStringLiteral("Sebelumnya"), this);
     m_back->setObjectName(QStringLiteral("studentFormBackButton"));
-    theme::setRole(m_back, QStringLiteral("outlined"));
+    theme::setRole(m_back, theme::Role::outlined);
     connect(m_back, &QPushButton::clicked, this, [this] { setStep(m_step - 1); });
     m_forward = new QPushButton(icons::standard(QStyle::SP_ArrowForward), QStringLiteral("Selanjutnya"), this);
     m_forward->setObjectName(QStringLiteral("studentFormNextButton"));
-    theme::setRole(m_forward, QStringLiteral("outlined"));
+    theme::setRole(m_forward, theme::Role::outlined);
     connect(m_forward, &QPushButton::clicked, this, [this] { setStep(m_step + 1); });
     auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
     cancel->setObjectName(QStringLiteral("studentFormCancelButton"));
-    theme::setRole(cancel, QStringLiteral("text"));
+    theme::setRole(cancel, theme::Role::text);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_save = new QPushButton(icons::standard(QStyle::SP_DialogApplyButton),
                              editing ? QStringLiteral("Simpan Perubahan") : QStringLiteral("Tambah Siswa"), this);
     m_save->setObjectName(QStringLiteral("studentFormSaveButton"));
-    theme::setRole(m_save, QStringLiteral("primary"));
+    theme::setRole(m_save, theme::Role::primary);
     connect(m_save, &QPushButton::clicked, this, &StudentFormDialog::save);
     buttons->addWidget(m_back);
     buttons->addWidget(m_forward);
@@ -199,8 +197,8 @@ QPushButton *StudentFormDialog::_buildDialogStepTab(int index, const QIcon &icon
     auto *tab = new QPushButton(icon, QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
     tab->setObjectName(QStringLiteral("studentFormStepTab%1").arg(index));
     tab->setAccessibleName(label);
-    theme::setRole(tab, QStringLiteral("segment"));
-    theme::setTone(tab, QStringLiteral("primary"));
+    theme::setRole(tab, theme::Role::segment);
+    theme::setTone(tab, theme::Tone::primary);
     connect(tab, &QPushButton::clicked, this, [this, index] { setStep(index); });
     m_stepTabs << tab;
     return tab;
@@ -272,7 +270,7 @@ QWidget *StudentFormDialog::buildStep(int step)
         auto *autoNis = new QPushButton(QStringLiteral("Auto NIS"));
         autoNis->setObjectName(QStringLiteral("autoNisButton"));
         autoNis->setAccessibleName(QStringLiteral("Auto NIS"));
-        theme::setRole(autoNis, QStringLiteral("outlined"));
+        theme::setRole(autoNis, theme::Role::outlined);
         connect(autoNis, &QPushButton::clicked, this, &StudentFormDialog::requestNis);
         place(grid, cell, QStringLiteral("NIS (Nomor Induk Siswa)"),
               text(QStringLiteral("nis"), s.nis, QStringLiteral("NIS Sekolah"), 1, autoNis));
@@ -414,29 +412,18 @@ QDate StudentFormDialog::initialPickerDate()
 
 void StudentFormDialog::pickBirthDate()
 {
-    auto *picker = new QDialog(this);
-    picker->setObjectName(QStringLiteral("birthDatePicker"));
-    picker->setWindowTitle(QStringLiteral("Pilih Tanggal Lahir"));
-    picker->setAccessibleName(picker->windowTitle());
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    auto *column = new QVBoxLayout(picker);
-    auto *calendar = new QCalendarWidget(picker);
-    calendar->setObjectName(QStringLiteral("birthDateCalendar"));
-    calendar->setAccessibleName(QStringLiteral("Kalender tanggal lahir"));
-    calendar->setDateRange(earliestBirthDate(), latestBirthDate());
-    calendar->setSelectedDate(initialPickerDate());
-    column->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, picker);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Pilih"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Batal"));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, picker, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, picker, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, picker, &QDialog::accept);
-    connect(picker, &QDialog::accepted, this, [this, calendar] {
-        m_fields.value(QStringLiteral("birthDate"))->setText(calendar->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
+    date_picker::Options options;
+    options.title = QStringLiteral("Pilih Tanggal Lahir");
+    options.dialogName = QStringLiteral("birthDatePicker");
+    options.calendarName = QStringLiteral("birthDateCalendar");
+    options.calendarAccessibleName = QStringLiteral("Kalender tanggal lahir");
+    options.first = earliestBirthDate();
+    options.last = latestBirthDate();
+    options.initial = initialPickerDate();
+    QCoro::connect(date_picker::pick(this, options), this, [this](const std::optional<QDate> &date) {
+        if (date)
+            m_fields.value(QStringLiteral("birthDate"))->setText(date->toString(QStringLiteral("yyyy-MM-dd")));
     });
-    picker->open();
 }
 
 void StudentFormDialog::requestNis()

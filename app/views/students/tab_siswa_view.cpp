@@ -24,7 +24,7 @@ TabSiswaView::TabSiswaView(AppScope &scope, QWidget *parent) : QWidget(parent), 
 {
     setObjectName(QStringLiteral("tabSiswaView"));
     setAttribute(Qt::WA_StyledBackground);
-    theme::setRole(this, QStringLiteral("page"));
+    theme::setRole(this, theme::Role::page);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(16, 10, 16, 8);
     root->setSpacing(8);
@@ -59,8 +59,8 @@ QPushButton *TabSiswaView::_buildSubTabButton(const QIcon &icon, int index, cons
     pill->setObjectName(index == 0 ? QStringLiteral("dataSiswaPill") : QStringLiteral("presensiSiswaPill"));
     pill->setAccessibleName(label);
     pill->setCheckable(true);
-    theme::setRole(pill, QStringLiteral("segment"));
-    theme::setTone(pill, QStringLiteral("primary"));
+    theme::setRole(pill, theme::Role::segment);
+    theme::setTone(pill, theme::Tone::primary);
     connect(pill, &QPushButton::clicked, this, [this, index] { setActiveSubTab(index); });
     m_pills << pill;
     return pill;

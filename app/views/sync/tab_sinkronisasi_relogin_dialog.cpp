@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "providers/app_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -32,18 +33,15 @@ ReloginDialog::ReloginDialog(AppProvider &app, QString address, QString identifi
     auto *lock = new QLabel(this);
     lock->setPixmap(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.primary).pixmap(22, 22));
     titleRow->addWidget(lock);
-    auto *title = form_fields::plainLabel(QStringLiteral("Autentikasi Server"), this);
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.25);
-    title->setFont(f);
+    auto *title = labels::plain(QStringLiteral("Autentikasi Server"), this);
+    labels::setSize(title, labels::Size::title, labels::Weight::bold);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
-    column->addWidget(form_fields::plainLabel(QStringLiteral("Masukkan kredensial akun untuk server:"), this));
-    auto *addressBox = form_fields::plainLabel(m_address, this);
+    column->addWidget(labels::plain(QStringLiteral("Masukkan kredensial akun untuk server:"), this));
+    auto *addressBox = labels::plain(m_address, this);
     addressBox->setObjectName(QStringLiteral("reloginAddress"));
     addressBox->setWordWrap(true);
-    theme::setRole(addressBox, QStringLiteral("note"));
+    theme::setRole(addressBox, theme::Role::note);
     column->addWidget(addressBox);
     m_identifier = form_fields::lineEdit(QString());
     m_identifier->setObjectName(QStringLiteral("reloginIdentifierField"));
@@ -53,10 +51,10 @@ ReloginDialog::ReloginDialog(AppProvider &app, QString address, QString identifi
     m_password->setObjectName(QStringLiteral("reloginPasswordField"));
     m_password->setEchoMode(QLineEdit::Password);
     column->addWidget(form_fields::labelled(QStringLiteral("Kata Sandi (Password)"), m_password));
-    m_error = form_fields::plainLabel(QString(), this);
+    m_error = labels::plain(QString(), this);
     m_error->setObjectName(QStringLiteral("reloginErrorLabel"));
     m_error->setWordWrap(true);
-    theme::setTone(m_error, QStringLiteral("error"));
+    theme::setTone(m_error, theme::Tone::error);
     column->addWidget(m_error);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);

@@ -11,6 +11,7 @@
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "views/sync/tab_sinkronisasi_relogin_dialog.h"
@@ -32,20 +33,6 @@
 
 namespace velto {
 
-namespace {
-
-QLabel *styled(const QString &text, qreal scale, bool bold)
-{
-    auto *label = form_fields::plainLabel(text);
-    QFont f = label->font();
-    f.setBold(bold);
-    f.setPointSizeF(f.pointSizeF() * scale);
-    label->setFont(f);
-    return label;
-}
-
-} // namespace
-
 
 TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>()),
@@ -56,7 +43,7 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
-    column->addWidget(styled(QStringLiteral("Pusat Sinkronisasi Offline - Online (Sync Center)"), 1.5, true));
+    column->addWidget(labels::sized(QStringLiteral("Pusat Sinkronisasi Offline - Online (Sync Center)"), labels::Size::display, labels::Weight::bold));
     column->addWidget(form_fields::helperLabel(
         QStringLiteral("Sinkronisasi dua arah otomatis menghubungkan database lokal SQLite dengan server MySQL cloud ")
         + server_endpoints::webAppName()));
@@ -93,16 +80,16 @@ QWidget *TabSinkronisasiView::_buildServerCard()
     row->addWidget(m_modeIcon);
     auto *texts = new QVBoxLayout;
     auto *line = new QHBoxLayout;
-    line->addWidget(form_fields::plainLabel(QStringLiteral("Target Server API Aktif:")));
-    m_modeBadge = form_fields::plainLabel();
+    line->addWidget(labels::plain(QStringLiteral("Target Server API Aktif:")));
+    m_modeBadge = labels::plain();
     m_modeBadge->setObjectName(QStringLiteral("syncModeBadge"));
     line->addWidget(m_modeBadge);
-    m_pingLabel = form_fields::plainLabel();
+    m_pingLabel = labels::plain();
     m_pingLabel->setObjectName(QStringLiteral("syncPingLabel"));
     line->addWidget(m_pingLabel);
     line->addStretch(1);
     texts->addLayout(line);
-    m_address = styled(QString(), 1.1, true);
+    m_address = labels::sized(QString(), labels::Size::lead, labels::Weight::bold);
     m_address->setObjectName(QStringLiteral("syncAddressLabel"));
     m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_address);
@@ -143,8 +130,8 @@ QWidget *TabSinkronisasiView::_buildStatusCards()
     m_connectivityIcon = new QLabel;
     cl->addWidget(m_connectivityIcon);
     auto *ct = new QVBoxLayout;
-    ct->addWidget(styled(QStringLiteral("Konektivitas Cloud"), 1.05, true));
-    m_connectivity = form_fields::plainLabel();
+    ct->addWidget(labels::sized(QStringLiteral("Konektivitas Cloud"), labels::Size::cardHeading, labels::Weight::bold));
+    m_connectivity = labels::plain();
     m_connectivity->setObjectName(QStringLiteral("syncConnectivityLabel"));
     ct->addWidget(m_connectivity);
     m_lastSync = form_fields::helperLabel(QString());
@@ -159,8 +146,8 @@ QWidget *TabSinkronisasiView::_buildStatusCards()
     m_pendingIcon = new QLabel;
     pl->addWidget(m_pendingIcon);
     auto *pt = new QVBoxLayout;
-    pt->addWidget(styled(QStringLiteral("Antrean Data Pending"), 1.05, true));
-    m_pendingCount = form_fields::plainLabel();
+    pt->addWidget(labels::sized(QStringLiteral("Antrean Data Pending"), labels::Size::cardHeading, labels::Weight::bold));
+    m_pendingCount = labels::plain();
     m_pendingCount->setObjectName(QStringLiteral("syncPendingCountLabel"));
     pt->addWidget(m_pendingCount);
     pt->addWidget(form_fields::helperLabel(QStringLiteral("Otomatis terkirim saat logout atau klik tombol di bawah")));
@@ -182,7 +169,7 @@ QWidget *TabSinkronisasiView::_buildActions()
                             icons::tinted(icons::standard(QStyle::SP_BrowserReload), Qt::white));
     m_sync->setObjectName(QStringLiteral("syncSyncButton"));
     m_sync->setBusyText(QStringLiteral("Sedang Menyinkronkan..."));
-    theme::setRole(m_sync, QStringLiteral("primary"));
+    theme::setRole(m_sync, theme::Role::primary);
     m_sync->setRingColor(Qt::white);
     m_relogin = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.primary),
                                 QStringLiteral("Perbarui Sesi / Login Ulang"));
@@ -196,7 +183,7 @@ QWidget *TabSinkronisasiView::_buildActions()
         row->addWidget(b, 1);
     }
     column->addLayout(row);
-    m_reserveLabel = form_fields::plainLabel();
+    m_reserveLabel = labels::plain();
     m_reserveLabel->setObjectName(QStringLiteral("syncReserveLabel"));
     m_reserveLabel->setWordWrap(true);
     column->addWidget(m_reserveLabel);
@@ -213,10 +200,10 @@ QWidget *TabSinkronisasiView::_buildPendingList()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(
-        styled(QStringLiteral("Daftar Surat yang Dibuat Saat Offline (Menunggu Sinkronisasi ke Cloud)"), 1.05, true));
+        labels::sized(QStringLiteral("Daftar Surat yang Dibuat Saat Offline (Menunggu Sinkronisasi ke Cloud)"), labels::Size::cardHeading, labels::Weight::bold));
     m_listFrame = new QFrame;
     m_listFrame->setObjectName(QStringLiteral("pendingList"));
-    theme::setRole(m_listFrame, QStringLiteral("card"));
+    theme::setRole(m_listFrame, theme::Role::card);
     m_listLayout = new QVBoxLayout(m_listFrame);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
@@ -248,12 +235,12 @@ void TabSinkronisasiView::refresh()
                                         cloud ? pal.primary : pal.grey)
                               .pixmap(36, 36));
     m_modeBadge->setText(cloud ? QStringLiteral("ONLINE CLOUD") : QStringLiteral("OFFLINE LOKAL"));
-    theme::setRole(m_modeBadge, QStringLiteral("badge"));
-    theme::setTone(m_modeBadge, cloud ? QStringLiteral("primary") : QStringLiteral("secondary"));
+    theme::setRole(m_modeBadge, theme::Role::badge);
+    theme::setTone(m_modeBadge, cloud ? theme::Tone::primary : theme::Tone::secondary);
     if (m_pingText) {
         m_pingLabel->setText(QStringLiteral("• ") + *m_pingText);
-        theme::setTone(m_pingLabel, m_pingText->contains(QLatin1String("Aktif")) ? QStringLiteral("success")
-                                                                                  : QStringLiteral("error"));
+        theme::setTone(m_pingLabel, m_pingText->contains(QLatin1String("Aktif")) ? theme::Tone::success
+                                                                                  : theme::Tone::error);
         theme::setStrong(m_pingLabel);
         m_pingLabel->show();
     } else {
@@ -261,9 +248,9 @@ void TabSinkronisasiView::refresh()
     }
     m_address->setText(m_isLoadingUrl ? QStringLiteral("Memuat URL server...") : m_serverUrl);
     for (QPushButton *b : {m_cloud, m_local, m_reloginServer})
-        theme::setRole(b, QStringLiteral("segment"));
-    theme::setTone(m_cloud, QStringLiteral("primary"));
-    theme::setTone(m_local, QStringLiteral("secondary"));
+        theme::setRole(b, theme::Role::segment);
+    theme::setTone(m_cloud, theme::Tone::primary);
+    theme::setTone(m_local, theme::Tone::secondary);
     theme::setSelected(m_cloud, cloud);
     theme::setSelected(m_local, !cloud);
     m_cloud->setIcon(icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), cloud ? Qt::white : pal.primary));
@@ -278,7 +265,7 @@ void TabSinkronisasiView::refresh()
             .pixmap(32, 32));
     m_connectivity->setText(online ? QStringLiteral("Online (Terhubung ke API)")
                                    : QStringLiteral("Offline Mode (Local SQLite Active)"));
-    theme::setTone(m_connectivity, online ? QStringLiteral("success") : QStringLiteral("amber"));
+    theme::setTone(m_connectivity, online ? theme::Tone::success : theme::Tone::amber);
     theme::setStrong(m_connectivity);
     m_lastSync->setText(QStringLiteral("Sinkronisasi Terakhir: ")
                         + m_app.lastSyncedAtText().value_or(QStringLiteral("Belum pernah sinkron")));
@@ -287,15 +274,15 @@ void TabSinkronisasiView::refresh()
     m_pendingIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_ArrowUp), pending > 0 ? pal.error : pal.primary)
                                  .pixmap(32, 32));
     m_pendingCount->setText(QString::number(pending) + QStringLiteral(" Surat Menunggu Kirim"));
-    theme::setTone(m_pendingCount, pending > 0 ? QStringLiteral("error") : QString());
+    theme::setTone(m_pendingCount, pending > 0 ? theme::Tone::error : theme::Tone::none);
     theme::setStrong(m_pendingCount);
 
     m_sync->setBusy(m_app.isSyncing());
     m_reserve->setBusy(m_isReserving);
     if (m_reserveMessage) {
         m_reserveLabel->setText(*m_reserveMessage);
-        theme::setRole(m_reserveLabel, QStringLiteral("notice"));
-        theme::setTone(m_reserveLabel, m_reserveOk ? QStringLiteral("success") : QStringLiteral("error"));
+        theme::setRole(m_reserveLabel, theme::Role::notice);
+        theme::setTone(m_reserveLabel, m_reserveOk ? theme::Tone::success : theme::Tone::error);
         m_reserveLabel->show();
     } else {
         m_reserveLabel->hide();
@@ -330,7 +317,7 @@ void TabSinkronisasiView::refreshPendingList()
         auto *entry = new QWidget;
         entry->setObjectName(QStringLiteral("pendingEntry"));
         if (i > 0)
-            theme::setRole(entry, QStringLiteral("listRow"));
+            theme::setRole(entry, theme::Role::listRow);
         entry->setAttribute(Qt::WA_StyledBackground);
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(14, 10, 14, 10);
@@ -339,7 +326,7 @@ void TabSinkronisasiView::refreshPendingList()
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *subject = styled(letter.subject, 1.0, true);
+        QLabel *subject = labels::sized(letter.subject, labels::Size::body, labels::Weight::bold);
         subject->setWordWrap(true); // a long subject must not widen the page
         texts->addWidget(subject);
         texts->addWidget(form_fields::helperLabel(

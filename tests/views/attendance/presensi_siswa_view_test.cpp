@@ -8,6 +8,7 @@
 #include "views/attendance/presensi_siswa_view.h"
 
 #include <QCalendarWidget>
+#include <QPointer>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -178,26 +179,26 @@ TEST_F(PresensiSiswaTest, TheDatePickerChangesTheDayOnlyWhenADateIsChosen)
     open();
     const int loadsBefore = server.count("GET", "/classes/{id}/members") + server.count("GET", "/classes/10/members");
     const auto answerPicker = [this](bool choose) {
-        QTimer::singleShot(100, [choose] {
-            auto *dialog = qApp->activeModalWidget();
-            ASSERT_TRUE(dialog);
-            auto *calendar = dialog->findChild<QCalendarWidget *>("attendanceCalendar");
-            EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
-            EXPECT_EQ(calendar->maximumDate(), QDate(2030, 1, 1));
-            EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 14));
-            calendar->setSelectedDate(QDate(2026, 12, 11));
-            QTest::mouseClick(dialog->findChild<QPushButton *>(choose ? "attendanceDateOk" : "attendanceDateCancel"),
-                              Qt::LeftButton);
-        });
         QTest::mouseClick(find<QPushButton>("attendanceDate"), Qt::LeftButton);
+        QPointer<QWidget> dialog;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = qApp->activeModalWidget()) != nullptr; }));
+        auto *calendar = dialog->findChild<QCalendarWidget *>("attendanceCalendar");
+        ASSERT_TRUE(calendar);
+        EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+        EXPECT_EQ(calendar->maximumDate(), QDate(2030, 1, 1));
+        EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 14));
+        calendar->setSelectedDate(QDate(2026, 12, 11));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(choose ? "attendanceDateOk" : "attendanceDateCancel"),
+                          Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
     };
     answerPicker(false);
-    EXPECT_EQ(attendance().studentDate(), QDate(2026, 12, 14));
     spin(100);
+    EXPECT_EQ(attendance().studentDate(), QDate(2026, 12, 14));
     EXPECT_EQ(server.count("GET", "/classes/{id}/members") + server.count("GET", "/classes/10/members"), loadsBefore);
 
     answerPicker(true);
-    EXPECT_EQ(attendance().studentDate(), QDate(2026, 12, 11));
+    EXPECT_TRUE(waitUntil([&] { return attendance().studentDate() == QDate(2026, 12, 11); }));
     ASSERT_TRUE(waitUntil([&] { return !attendance().isLoadingStudents(); }));
     EXPECT_EQ(find<QPushButton>("attendanceDate")->text(), "Jumat, 11 Desember 2026");
 }
