@@ -212,8 +212,12 @@ QCoro::Task<BuiltSheet> localSheet(Database *db, std::optional<qint64> classId, 
     const bool named = !className.isEmpty() && className != kAllClasses;
     if (classId && *classId > 0) {
         if (named) {
-            where << QStringLiteral("(class_id = ? OR class_name = ? OR LOWER(class_name) = ?)");
-            args << *classId << className << className.toLower();
+            // A student of another class of the same name (another school
+            // year's 9A) is matched by its class id, never by the name.
+            where << QStringLiteral("(class_id = ? OR ((class_name = ? OR LOWER(class_name) = ?) AND NOT EXISTS "
+                                    "(SELECT 1 FROM academic_classes other WHERE other.server_id = students.class_id "
+                                    "AND other.server_id <> ?)))");
+            args << *classId << className << className.toLower() << *classId;
         } else {
             where << QStringLiteral("class_id = ?");
             args << *classId;
@@ -488,8 +492,7 @@ QCoro::Task<Outcome> AttendanceProvider::sendPendingStudentMarks()
         co_return Outcome::ok();
     QPointer<AttendanceProvider> self(this);
     m_sendingMarks = true;
-    Outcome result = Outcome::ok();
-    int left = 0;
+    SendTally tally;
     try {
         Database *db = co_await LocalDatabase::database();
         QueryOptions waiting;
@@ -518,21 +521,18 @@ QCoro::Task<Outcome> AttendanceProvider::sendPendingStudentMarks()
             if (!known)
                 continue;
             const Outcome sent = co_await sendMarks(db, classId, date, session, it.value());
-            if (sent)
-                continue;
-            left += int(it.value().size());
-            if (result)
-                result = sent;
-            if (sent.outOfReach())
+            if (!tally.add(sent, int(it.value().size())))
                 break;
         }
     } catch (const std::exception &e) {
-        result = Outcome::failure(QString::fromUtf8(e.what()));
+        tally.fail(Outcome::failure(QString::fromUtf8(e.what())));
     }
     if (self)
         m_sendingMarks = false;
-    if (!result && left > 0)
-        result.message = QStringLiteral("%1 presensi siswa belum terkirim ke server: %2").arg(left).arg(result.message);
+    Outcome result = tally.result();
+    if (!result && tally.left() > 0)
+        result.message =
+            QStringLiteral("%1 presensi siswa belum terkirim ke server: %2").arg(tally.left()).arg(result.message);
     co_return result;
 }
 
