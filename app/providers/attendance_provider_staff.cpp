@@ -117,6 +117,9 @@ QCoro::Task<> AttendanceProvider::fetchEmployeeAttendances()
     bool failed = false;
     try {
         Database *db = co_await LocalDatabase::database();
+        // The holder may be gone while the database answers.
+        if (!self)
+            co_return;
         const QString day = today();
         own = co_await findOwnEmployee(db);
 
@@ -149,6 +152,8 @@ QCoro::Task<> AttendanceProvider::fetchEmployeeAttendances()
         active.where = QStringLiteral("is_active = 1");
         active.orderBy = QStringLiteral("name ASC");
         const Rows staff = co_await db->query(tables::employees, active);
+        if (!self)
+            co_return;
         for (const Row &member : staff) {
             EmployeeAttendanceModel item;
             item.employeeId = read::strictInt(member, QStringLiteral("id"))

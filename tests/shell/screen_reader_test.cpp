@@ -9,7 +9,9 @@
 #include "support/ribbon_lookup.h"
 
 #include <QAccessible>
-#include <QTableView>
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <deque>
@@ -66,19 +68,54 @@ private:
     int m_nodes = 0;
 };
 
-// The names of the cells the table's accessible interface lists now.
-QStringList cellNames(QTableView *table)
+// The names of the rows' cells (table cells, list items) that the view's
+// accessible interface lists now.
+QStringList cellNames(QAbstractItemView *view)
 {
     QStringList names;
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(table);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
     if (!iface)
         return names;
     for (int i = 0; i < iface->childCount(); ++i) {
         QAccessibleInterface *cell = iface->child(i);
-        if (cell && cell->role() == QAccessible::Cell)
+        if (cell && (cell->role() == QAccessible::Cell || cell->role() == QAccessible::ListItem))
             names << cell->text(QAccessible::Name);
     }
     return names;
+}
+
+// What a screen reader should read for the view's rows: each cell's
+// accessible text, else its shown text, row by row.
+QStringList heldNames(QAbstractItemView *view)
+{
+    QStringList names;
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+            const QModelIndex index = model->index(row, column, view->rootIndex());
+            const QString spoken = index.data(Qt::AccessibleTextRole).toString();
+            names << (spoken.isEmpty() ? index.data(Qt::DisplayRole).toString() : spoken);
+        }
+    }
+    return names;
+}
+
+// The shown views whose tree lists other rows than their model holds.
+QStringList viewsOutOfStep(QWidget *root)
+{
+    QStringList out;
+    for (QAbstractItemView *view : root->findChildren<QAbstractItemView *>()) {
+        // A header is part of its table's tree, not a list of its own.
+        if (!view->isVisible() || !view->model() || qobject_cast<QHeaderView *>(view))
+            continue;
+        const QStringList listed = cellNames(view);
+        const QStringList held = heldNames(view);
+        if (listed != held)
+            out << QStringLiteral("%1 '%2': lists [%3], holds [%4]")
+                       .arg(QString::fromLatin1(view->metaObject()->className()), view->objectName(),
+                            listed.join(QStringLiteral(" | ")), held.join(QStringLiteral(" | ")));
+    }
+    return out;
 }
 
 class ScreenReaderTest : public SignedInFixture
@@ -111,33 +148,61 @@ TEST_F(ScreenReaderTest, TheTreeIsWalkedThroughSynchronisationsAndTabChanges)
         }
         ASSERT_TRUE(waitUntil([&] { return !app.isSyncing(); }, 30000)) << "round " << round;
         spin(100);
+        // The pulls replaced the rows: the tree follows them (Qt follows
+        // changes only while a reader is there).
+        if (QAccessible::isActive())
+            EXPECT_EQ(viewsOutOfStep(mainWindow()).join(QStringLiteral("; ")).toStdString(), "") << "round " << round;
     }
     EXPECT_GT(walker.walks(), 3) << "the walker read the tree again and again (" << walker.nodes() << " nodes)";
 }
 
+// A register tab, its rows and the search field that narrows them.
+struct NarrowedRegister
+{
+    RibbonTab tab;
+    const char *view;
+    const char *search;
+};
+
 TEST_F(ScreenReaderTest, ARegisterNarrowedToNothingListsNoOldRows)
 {
+    const NarrowedRegister registers[] = {
+        {RibbonTab::Students, "studentsTable", "studentSearchField"},
+        {RibbonTab::Staff, "staffTable", "staffSearchField"},
+        {RibbonTab::Academic, "classGrid", "classSearchField"},
+        {RibbonTab::Agenda, "agendaTable", "agendaSearchField"},
+    };
     TreeWalker walker;
-    mainWindow()->selectTab(RibbonTab::Students);
-    flushDeletes();
-    auto *table = router->findChild<QTableView *>(QStringLiteral("studentsTable"));
-    ASSERT_TRUE(table);
-    ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() > 0; }));
-    spin(200);
-    const QStringList before = cellNames(table);
-    ASSERT_FALSE(before.isEmpty());
+    for (const NarrowedRegister &r : registers) {
+        SCOPED_TRACE(r.view);
+        mainWindow()->selectTab(r.tab);
+        flushDeletes();
+        auto *view = router->findChild<QAbstractItemView *>(QLatin1String(r.view));
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() > 0; }));
+        spin(200);
+        const QStringList before = cellNames(view);
+        ASSERT_FALSE(before.isEmpty());
 
-    auto *search = router->findChild<QLineEdit *>(QStringLiteral("studentSearchField"));
-    ASSERT_TRUE(search);
-    QTest::keyClicks(search, QStringLiteral("zzzz-tidak-ada"));
-    ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() == 0; }));
-    spin(200);
-    EXPECT_TRUE(cellNames(table).isEmpty()) << cellNames(table).join(QStringLiteral(", ")).toStdString();
+        auto *search = router->findChild<QLineEdit *>(QLatin1String(r.search));
+        ASSERT_TRUE(search);
+        // Some registers search as the clerk types, others on Enter.
+        QTest::keyClicks(search, QStringLiteral("zzzz-tidak-ada"));
+        QTest::keyClick(search, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 0; }));
+        spin(200);
+        EXPECT_TRUE(cellNames(view).isEmpty()) << cellNames(view).join(QStringLiteral(", ")).toStdString();
 
-    search->clear();
-    ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() > 0; }));
-    spin(100);
-    EXPECT_EQ(cellNames(table).size(), before.size());
+        // Emptied as the clerk does it, by key.
+        search->selectAll();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTest::keyClick(search, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() > 0; }));
+        spin(100);
+        EXPECT_EQ(cellNames(view).size(), before.size());
+        if (QAccessible::isActive())
+            EXPECT_EQ(cellNames(view), heldNames(view));
+    }
 }
 
 } // namespace
