@@ -4,7 +4,7 @@
 #include "providers/academic_provider.h"
 #include "widgets/snackbar_host.h"
 #include "views/academic/academic_section_parts.h"
-#include "views/academic/row_actions.h"
+#include "widgets/row_actions.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/theme.h"
