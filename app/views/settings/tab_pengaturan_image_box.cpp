@@ -26,9 +26,11 @@ ImageAddressDialog::ImageAddressDialog(const QString &boxTitle, const QString &c
     f.setPointSizeF(f.pointSizeF() * 1.2);
     title->setFont(f);
     column->addWidget(title);
-    column->addWidget(form_fields::plainLabel(QStringLiteral("Masukkan URL Gambar / Berkas:"), this));
+    auto *caption = form_fields::plainLabel(QStringLiteral("Masukkan URL Gambar / Berkas:"), this);
+    column->addWidget(caption);
     m_field = form_fields::lineEdit(QStringLiteral("https://... atau http://..."), {}, this);
     m_field->setObjectName(QStringLiteral("imageAddressField"));
+    form_fields::nameByCaption(caption, m_field);
     m_field->setText(current);
     column->addWidget(m_field);
     auto *actions = new QHBoxLayout;
