@@ -212,8 +212,12 @@ QCoro::Task<BuiltSheet> localSheet(Database *db, std::optional<qint64> classId, 
     const bool named = !className.isEmpty() && className != kAllClasses;
     if (classId && *classId > 0) {
         if (named) {
-            where << QStringLiteral("(class_id = ? OR class_name = ? OR LOWER(class_name) = ?)");
-            args << *classId << className << className.toLower();
+            // A student of another class of the same name (another school
+            // year's 9A) is matched by its class id, never by the name.
+            where << QStringLiteral("(class_id = ? OR ((class_name = ? OR LOWER(class_name) = ?) AND NOT EXISTS "
+                                    "(SELECT 1 FROM academic_classes other WHERE other.server_id = students.class_id "
+                                    "AND other.server_id <> ?)))");
+            args << *classId << className << className.toLower() << *classId;
         } else {
             where << QStringLiteral("class_id = ?");
             args << *classId;

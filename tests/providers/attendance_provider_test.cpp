@@ -227,6 +227,13 @@ TEST_F(AttendanceTest, AMemberWithABadIdEndsTheServerSheetKeepingEarlierRows)
 TEST_F(AttendanceTest, LocalSheetSelectsStudentsByTheClassFields)
 {
     seedLocalStudents();
+    // Another school year's class of the same name, and a student whose class
+    // id went missing.
+    insertRow("academic_classes", {{"id", 12}, {"server_id", 12}, {"name", "X IPA 1"}, {"grade_level", "10"}});
+    insertRow("students", {{"server_id", 301}, {"name", "Gita"}, {"nis", "3001"}, {"class_id", 12},
+                           {"class_name", "X IPA 1"}, {"is_active", 1}});
+    insertRow("students", {{"server_id", 302}, {"name", "Hana"}, {"nis", "3002"}, {"class_name", "X IPA 1"},
+                           {"is_active", 1}});
     const struct
     {
         std::optional<qint64> classId;
@@ -235,18 +242,21 @@ TEST_F(AttendanceTest, LocalSheetSelectsStudentsByTheClassFields)
     } cases[] = {
         // A class only written here is never asked of the server.
         {1000000001, "", {}},
-        {std::nullopt, "Semua Rombel", {"Andi Baru", "Budi", "Citra", "Fajar"}},
+        {std::nullopt, "Semua Rombel", {"Andi Baru", "Budi", "Citra", "Fajar", "Gita", "Hana"}},
         {0, "xi ips 1", {"Fajar"}},
         {0, "XII", {}},
         {11, "Semua Rombel", {"Fajar"}},
-        {11, "x ipa 1", {"Andi Baru", "Budi", "Citra", "Fajar"}},
+        // The name reaches only students whose class id names no other class.
+        {11, "x ipa 1", {"Fajar", "Hana"}},
+        {12, "X IPA 1", {"Gita", "Hana"}},
     };
     for (const auto &c : cases) {
         AttendanceProvider p;
         loadClass(p, c.classId.value_or(-1), QString::fromUtf8(c.name));
         EXPECT_EQ(names(p), c.expected) << c.name;
     }
-    EXPECT_EQ(server.count("GET", "/classes/{id}/members"), 0);
+    // Only class 12 is known to the server (its members are not found there).
+    EXPECT_EQ(server.count("GET", "/classes/{id}/members"), 1);
 }
 
 TEST_F(AttendanceTest, WithoutAChosenClassTheFirstClassIsTaken)

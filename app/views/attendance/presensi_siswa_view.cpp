@@ -337,7 +337,15 @@ void PresensiSiswaView::refresh()
     QString shown = m_attendance.selectedClassName();
     if (shown.isEmpty())
         shown = m_classes.isEmpty() ? QStringLiteral("Semua Rombel") : m_classes.first().name;
+    // The chosen class by its id first: two classes of one name (of two
+    // school years) are two entries.
     int entry = -1;
+    const std::optional<qint64> chosenId = m_attendance.selectedClassId();
+    for (int i = 0; chosenId && i < m_classes.size() && entry < 0; ++i) {
+        const ClassModel &c = m_classes.at(i);
+        if (c.name == shown && (c.serverId ? c.serverId : c.id) == chosenId)
+            entry = i;
+    }
     for (int i = 0; i < m_classes.size() && entry < 0; ++i) {
         if (m_classes.at(i).name == shown)
             entry = i;
@@ -351,7 +359,7 @@ void PresensiSiswaView::refresh()
     if (entry >= 0 && !m_attendance.isLoadingStudents() && m_attendance.selectedClassName() == shown) {
         const int listed = int(m_attendance.studentAttendances().size());
         const int counted = listed > 0 ? listed : m_classes.at(entry).totalStudents;
-        const QString label = counted >= 1 ? shown + QStringLiteral(" (%1 Siswa)").arg(counted) : shown;
+        const QString label = entryLabel(entry, counted);
         if (m_classBox->itemText(entry) != label)
             m_classBox->setItemText(entry, label);
     }
@@ -373,13 +381,8 @@ void PresensiSiswaView::refreshClasses()
     if (!same) {
         m_classes = classes;
         m_classBox->clear();
-        for (const ClassModel &c : std::as_const(m_classes)) {
-            const QString label = c.totalStudents >= 1 ? c.name + QStringLiteral(" (") +
-                                                             QString::number(c.totalStudents) +
-                                                             QStringLiteral(" Siswa)")
-                                                       : c.name;
-            m_classBox->addItem(label, c.name);
-        }
+        for (int i = 0; i < m_classes.size(); ++i)
+            m_classBox->addItem(entryLabel(i, m_classes.at(i).totalStudents), m_classes.at(i).name);
     }
     refresh();
 }
@@ -421,16 +424,25 @@ void PresensiSiswaView::chooseClass(int entry)
 {
     if (entry < 0 || entry >= m_classes.size())
         return;
-    // Two classes of one name: the first of them.
-    const QString name = m_classBox->itemData(entry).toString();
-    const ClassModel *chosen = &m_classes.first();
-    for (const ClassModel &c : std::as_const(m_classes)) {
-        if (c.name == name) {
-            chosen = &c;
-            break;
-        }
-    }
-    m_attendance.setSelectedClass(chosen->serverId ? chosen->serverId : chosen->id, chosen->name);
+    // The entry's own class: of two classes of one name, the one chosen.
+    const ClassModel &chosen = m_classes.at(entry);
+    m_attendance.setSelectedClass(chosen.serverId ? chosen.serverId : chosen.id, chosen.name);
+}
+
+QString PresensiSiswaView::entryLabel(int entry, int count) const
+{
+    const ClassModel &c = m_classes.at(entry);
+    QString label = c.name;
+    // A name two classes share is told apart by its school year.
+    bool shared = false;
+    for (int i = 0; i < m_classes.size() && !shared; ++i)
+        shared = i != entry && m_classes.at(i).name == c.name;
+    const QString year = c.academicYear.trimmed();
+    if (shared && !year.isEmpty() && year != QLatin1String("-"))
+        label += QStringLiteral(" \u2013 ") + year;
+    if (count >= 1)
+        label += QStringLiteral(" (%1 Siswa)").arg(count);
+    return label;
 }
 
 void PresensiSiswaView::pickDate()

@@ -50,6 +50,9 @@ private:
     bool chooseClassAutomatically();
     void pickDate();
     void chooseClass(int entry);
+    // An entry's text: the name, its school year when another class has the
+    // name, and the count of students.
+    QString entryLabel(int entry, int count) const;
     void save();
     void fitTableToRows();
 

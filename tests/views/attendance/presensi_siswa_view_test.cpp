@@ -36,9 +36,9 @@ protected:
                                        {"grade_order", 10}, {"total_students", 3}});
         insertRow("academic_classes", {{"id", 11}, {"server_id", 11}, {"name", "XI IPS 1"}, {"grade_level", "11"},
                                        {"grade_order", 11}, {"total_students", 0}});
-        // Same name as the first: choosing the name always means the first.
+        // Same name as the first, another school year's.
         insertRow("academic_classes", {{"id", 12}, {"server_id", 12}, {"name", "X IPA 1"}, {"grade_level", "12"},
-                                       {"grade_order", 12}});
+                                       {"grade_order", 12}, {"academic_year", "2025/2026"}});
         server.setRecords("classes", QJsonArray{QJsonObject{{"id", 10}}, QJsonObject{{"id", 11}}, QJsonObject{{"id", 12}}});
         server.setRecords("students", QJsonArray{student(101, "Budi Santoso", "1001", 10),
                                                  student(102, "Citra Lestari", "1002", 10),
@@ -128,10 +128,13 @@ TEST_F(PresensiSiswaTest, ClassSessionAndAllPresentGoToTheHolder)
     seedClasses();
     open();
     auto *classes = find<QComboBox>("attendanceClass");
-    // The second entry named "X IPA 1" selects the first class of that name.
+    // The second entry named "X IPA 1" is the other year's class, and says so.
+    EXPECT_EQ(classes->itemText(2), QStringLiteral("X IPA 1 \u2013 2025/2026"));
     classes->setCurrentIndex(2);
     Q_EMIT classes->activated(2);
-    EXPECT_EQ(attendance().selectedClassId().value_or(0), 10);
+    EXPECT_EQ(attendance().selectedClassId().value_or(0), 12);
+    ASSERT_TRUE(waitUntil([&] { return !attendance().isLoadingStudents(); }));
+    EXPECT_EQ(classes->currentIndex(), 2);
     Q_EMIT classes->activated(1);
     ASSERT_TRUE(waitUntil([&] { return !attendance().isLoadingStudents(); }));
     EXPECT_EQ(attendance().selectedClassName(), "XI IPS 1");
