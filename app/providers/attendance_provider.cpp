@@ -492,8 +492,7 @@ QCoro::Task<Outcome> AttendanceProvider::sendPendingStudentMarks()
         co_return Outcome::ok();
     QPointer<AttendanceProvider> self(this);
     m_sendingMarks = true;
-    Outcome result = Outcome::ok();
-    int left = 0;
+    SendTally tally;
     try {
         Database *db = co_await LocalDatabase::database();
         QueryOptions waiting;
@@ -522,21 +521,18 @@ QCoro::Task<Outcome> AttendanceProvider::sendPendingStudentMarks()
             if (!known)
                 continue;
             const Outcome sent = co_await sendMarks(db, classId, date, session, it.value());
-            if (sent)
-                continue;
-            left += int(it.value().size());
-            if (result)
-                result = sent;
-            if (sent.outOfReach())
+            if (!tally.add(sent, int(it.value().size())))
                 break;
         }
     } catch (const std::exception &e) {
-        result = Outcome::failure(QString::fromUtf8(e.what()));
+        tally.fail(Outcome::failure(QString::fromUtf8(e.what())));
     }
     if (self)
         m_sendingMarks = false;
-    if (!result && left > 0)
-        result.message = QStringLiteral("%1 presensi siswa belum terkirim ke server: %2").arg(left).arg(result.message);
+    Outcome result = tally.result();
+    if (!result && tally.left() > 0)
+        result.message =
+            QStringLiteral("%1 presensi siswa belum terkirim ke server: %2").arg(tally.left()).arg(result.message);
     co_return result;
 }
 

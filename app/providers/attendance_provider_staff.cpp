@@ -340,8 +340,7 @@ QCoro::Task<Outcome> AttendanceProvider::sendPendingStaffMarks()
         co_return Outcome::ok();
     QPointer<AttendanceProvider> self(this);
     m_sendingStaffMarks = true;
-    Outcome result = Outcome::ok();
-    int left = 0;
+    SendTally tally;
     try {
         Database *db = co_await LocalDatabase::database();
         // The one-click records are the ones the server takes.
@@ -360,20 +359,16 @@ QCoro::Task<Outcome> AttendanceProvider::sendPendingStaffMarks()
                 read::textOr(row.value(QStringLiteral("date")), QString()),
                 read::textOr(row.value(QStringLiteral("time_in")), kNoTime),
                 read::textOr(row.value(QStringLiteral("status")), QStringLiteral("Hadir")));
-            if (sent)
-                continue;
-            ++left;
-            if (result)
-                result = sent;
-            if (sent.outOfReach())
+            if (!tally.add(sent))
                 break;
         }
     } catch (const std::exception &e) {
-        result = Outcome::failure(QString::fromUtf8(e.what()));
+        tally.fail(Outcome::failure(QString::fromUtf8(e.what())));
     }
     if (self)
         m_sendingStaffMarks = false;
-    if (!result && left > 0)
+    Outcome result = tally.result();
+    if (!result && tally.left() > 0)
         result.message = QStringLiteral("Presensi pegawai belum terkirim ke server: ") + result.message;
     co_return result;
 }

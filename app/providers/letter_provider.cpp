@@ -8,6 +8,7 @@
 #include "core/database/sql_like.h"
 #include "core/support/async.h"
 #include "core/support/dates.h"
+#include "core/support/error_text.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_engine.h"
 #include "services/letter_kinds.h"
@@ -293,18 +294,69 @@ void LetterProvider::openCatalogModal()
 {
     ++m_catalogModalTrigger;
     Q_EMIT changed();
+    Q_EMIT requestRaised();
 }
 
 void LetterProvider::triggerNewLetter()
 {
     ++m_newLetterTrigger;
     Q_EMIT changed();
+    Q_EMIT requestRaised();
 }
 
 void LetterProvider::triggerAiDraft()
 {
     ++m_aiDraftTrigger;
     Q_EMIT changed();
+    Q_EMIT requestRaised();
+}
+
+LetterDraft &LetterProvider::draft()
+{
+    if (!m_draft)
+        m_draft = new LetterDraft(Clock::today(), this);
+    return *m_draft;
+}
+
+QCoro::Task<QString> LetterProvider::ensureDraftNumber()
+{
+    LetterDraft &letter = draft();
+    // An example number left in the field is no number: the letter gets its own.
+    if (!letter.needsNumber())
+        co_return QString();
+    QPointer<LetterProvider> self(this);
+    const QString category = letter.category();
+    const QString subject = letter.text(LetterDraft::Text::Title).trimmed();
+    const NumberResult result = co_await takeReferenceNumber(category, subject);
+    if (!self)
+        co_return QStringLiteral("nomor surat tidak dapat dibuat.");
+    if (!result.number)
+        co_return result.problem.isEmpty() ? QStringLiteral("nomor surat tidak dapat dibuat.") : result.problem;
+    draft().setText(LetterDraft::Text::Number, *result.number);
+    co_return QString();
+}
+
+QCoro::Task<LetterProvider::TemplateDownload> LetterProvider::downloadTemplates()
+{
+    QPointer<LetterProvider> self(this);
+    m_downloadingTemplates = true;
+    Q_EMIT changed();
+    TemplateDownload result;
+    try {
+        const SyncEngine::TemplatePull pull = co_await SyncEngine::instance().pullHtmlTemplatesReport();
+        result.written = pull.written;
+        result.fromServer = pull.fromServer;
+        result.serverProblem = pull.serverProblem;
+        if (self)
+            co_await fetchTemplates();
+    } catch (const std::exception &e) {
+        result.failure = errorText(e);
+    }
+    if (self) {
+        m_downloadingTemplates = false;
+        Q_EMIT changed();
+    }
+    co_return result;
 }
 
 static bool consume(int trigger, int &answered)

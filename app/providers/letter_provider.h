@@ -2,11 +2,13 @@
 
 // The letter register (table `correspondence`) and the template list (table
 // `templates`): one page of letters with its filters and counts, the letters
-// the editor records, their reference numbers, and the three requests the
-// ribbon raises for the letters tab.
+// the editor records, their reference numbers, the letter being written
+// (kept while the letters tab is closed), and the three requests the ribbon
+// raises for the letters tab.
 
 #include "models/letter_model.h"
 #include "models/template_model.h"
+#include "services/letter_draft.h"
 
 #include "core/support/outcome.h"
 
@@ -58,6 +60,15 @@ public:
         QString problem; // why there is none
     };
 
+    // What a template download stored, or why it failed.
+    struct TemplateDownload
+    {
+        int written = 0;
+        bool fromServer = false;
+        QString serverProblem; // why the server's list was not used
+        QString failure;       // the download or the reload failed
+    };
+
     explicit LetterProvider(QObject *parent = nullptr);
 
     const QList<LetterModel> &letters() const { return m_letters; }
@@ -74,6 +85,15 @@ public:
     int catalogModalTrigger() const { return m_catalogModalTrigger; }
     int newLetterTrigger() const { return m_newLetterTrigger; }
     int aiDraftTrigger() const { return m_aiDraftTrigger; }
+    bool isDownloadingTemplates() const { return m_downloadingTemplates; }
+
+    // The letter being written; it starts as the summons letter of the day
+    // it is first asked for.
+    LetterDraft &draft();
+    // The draft's number: when it is empty or still an example, one is taken
+    // from the register's numbering and written into the draft. Empty when
+    // the letter has its number, else why not.
+    QCoro::Task<QString> ensureDraftNumber();
 
     // Sets the page as given (no bounds) and reloads.
     QCoro::Task<> loadLetters(int page = 1);
@@ -90,9 +110,13 @@ public:
     QCoro::Task<bool> deleteLetter(qint64 id);
     // Every template; pulls them from the server when the table is empty.
     QCoro::Task<> fetchTemplates();
+    // Pulls the templates from the server (the bundled ones when it gives
+    // none) and reloads the list.
+    QCoro::Task<TemplateDownload> downloadTemplates();
 
     // Ribbon requests for the letters tab. Each raise is answered once: the
-    // tab calls the matching consume…() and acts only when it gives true.
+    // tab calls the matching consume…() when it is built and on
+    // requestRaised(), and acts only when it gives true.
     void openCatalogModal();
     void triggerNewLetter();
     void triggerAiDraft();
@@ -128,6 +152,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The ribbon raised a request for the letters tab.
+    void requestRaised();
 
 private:
     QList<LetterModel> m_letters;
@@ -148,6 +174,8 @@ private:
     int m_newLetterAnswered = 0;
     int m_aiDraftAnswered = 0;
     quint64 m_fetchGeneration = 0;
+    bool m_downloadingTemplates = false;
+    LetterDraft *m_draft = nullptr;
 };
 
 } // namespace velto

@@ -12,6 +12,8 @@
 
 using velto::test::currentTab;
 
+#include <QComboBox>
+
 namespace velto::test {
 namespace {
 
@@ -26,10 +28,23 @@ protected:
         auto *tab = qobject_cast<TabPersuratanView *>(currentTab(main));
         EXPECT_TRUE(tab);
         if (tab) {
-            EXPECT_TRUE(waitUntil([&] { return !tab->isLoadingStudents && !tab->isLoadingEmployees; }));
+            EXPECT_TRUE(waitUntil([&] {
+                return tab->findChild<QWidget *>(QStringLiteral("studentSpinner"))->isHidden()
+                    && tab->findChild<QWidget *>(QStringLiteral("employeeSpinner"))->isHidden();
+            }));
         }
         spin(300);
         return tab;
+    }
+
+    // What a picker offers, as the clerk reads it.
+    static QStringList items(TabPersuratanView *tab, const char *picker)
+    {
+        QStringList texts;
+        auto *box = tab->findChild<QComboBox *>(QString::fromLatin1(picker));
+        for (int i = 0; box && i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
     }
 
     // The picker and the card of the synchronised student in view.
@@ -53,10 +68,10 @@ TEST_F(LettersRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
 
     TabPersuratanView *tab = openLettersTab();
     ASSERT_TRUE(tab);
-    EXPECT_FALSE(tab->allStudents.isEmpty()) << "the synchronised students";
-    EXPECT_FALSE(tab->allEmployees.isEmpty()) << "the synchronised staff";
+    EXPECT_FALSE(items(tab, "studentPicker").isEmpty()) << "the synchronised students";
+    EXPECT_FALSE(items(tab, "employeePicker").isEmpty()) << "the synchronised staff";
     EXPECT_TRUE(waitUntil([&] { return !scope->get<LetterProvider>().templates().isEmpty(); }));
-    const QString firstStudent = tab->allStudents.first().name;
+    const QString firstStudent = items(tab, "studentPicker").value(0);
     spin(300);
     screenshot(QStringLiteral("real_online.png"));
 
@@ -65,8 +80,8 @@ TEST_F(LettersRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
     ASSERT_FALSE(HasFatalFailure());
     tab = openLettersTab();
     ASSERT_TRUE(tab);
-    ASSERT_FALSE(tab->allStudents.isEmpty());
-    EXPECT_EQ(tab->allStudents.first().name, firstStudent);
+    ASSERT_FALSE(items(tab, "studentPicker").isEmpty());
+    EXPECT_EQ(items(tab, "studentPicker").first(), firstStudent);
     EXPECT_TRUE(waitUntil([&] { return !scope->get<LetterProvider>().templates().isEmpty(); }));
     spin(500);
     screenshot(QStringLiteral("real_offline.png"));

@@ -5,6 +5,7 @@
 
 #include "core/support/resource_paths.h"
 #include "providers/letter_provider.h"
+#include "views/letters/letter_page_view.h"
 #include "views/letters/letters_ribbon_commands.h"
 #include "views/letters/tab_persuratan_view.h"
 #include "widgets/ribbon_button.h"
@@ -14,6 +15,10 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -102,6 +107,57 @@ TEST_F(LettersRibbonTest, ACatalogueRequestOpensOnceAndNotOnTheNextVisit)
     ASSERT_NE(draft, nullptr);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Letters);
     draft->reject();
+}
+
+// The tab's widget is dropped when another tab is shown; the letter is not.
+TEST_F(LettersRibbonTest, TheLetterBeingWrittenSurvivesAVisitToAnotherTab)
+{
+    QPointer<QWidget> first = currentTab(window);
+    ASSERT_TRUE(first);
+    auto *kinds = first->findChild<QListView *>(QStringLiteral("letterKindList"));
+    ASSERT_TRUE(kinds);
+    if (kinds->isVisible()) {
+        for (int row = 0; row < kinds->model()->rowCount(); ++row) {
+            const QModelIndex index = kinds->model()->index(row, 0);
+            if (index.data().toString() == QStringLiteral("Surat Keterangan Siswa Aktif")) {
+                QTest::mouseClick(kinds->viewport(), Qt::LeftButton, {}, kinds->visualRect(index).center());
+                break;
+            }
+        }
+    }
+    const QString title = first->findChild<QPlainTextEdit *>(QStringLiteral("judulField"))->toPlainText();
+    QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("targetUmum")), Qt::LeftButton);
+    auto *recipient = first->findChild<QLineEdit *>(QStringLiteral("generalRecipientField"));
+    recipient->selectAll();
+    QTest::keyClicks(recipient, QStringLiteral("Kepala Dinas Pendidikan"));
+    auto *opening = first->findChild<QPlainTextEdit *>(QStringLiteral("pembukaField"));
+    opening->selectAll();
+    QTest::keyClicks(opening, QStringLiteral("Pembuka yang sedang ditulis"));
+    auto *number = first->findChild<QPlainTextEdit *>(QStringLiteral("nomorField"));
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("B/7/TU/2026"));
+
+    window->selectTab(RibbonTab::Home);
+    flushDeletes();
+    EXPECT_FALSE(first) << "the letters tab's widget is dropped while another tab is shown";
+    window->selectTab(RibbonTab::Letters);
+    flushDeletes();
+
+    QWidget *again = currentTab(window);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->findChild<QPlainTextEdit *>(QStringLiteral("judulField"))->toPlainText(), title);
+    EXPECT_TRUE(again->findChild<QPushButton *>(QStringLiteral("targetUmum"))->isChecked());
+    EXPECT_EQ(again->findChild<QLineEdit *>(QStringLiteral("generalRecipientField"))->text(), "Kepala Dinas Pendidikan");
+    EXPECT_EQ(again->findChild<QPlainTextEdit *>(QStringLiteral("pembukaField"))->toPlainText(),
+              "Pembuka yang sedang ditulis");
+    EXPECT_EQ(again->findChild<QPlainTextEdit *>(QStringLiteral("nomorField"))->toPlainText(), "B/7/TU/2026");
+    auto *page = again->findChild<LetterPagePreview *>(QStringLiteral("letterPreview"));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(waitUntil([&] {
+        const QString shown = page->shownText();
+        return shown.contains("Kepala Dinas Pendidikan") && shown.contains("Pembuka yang sedang ditulis")
+            && shown.contains("Nomor: B/7/TU/2026");
+    })) << page->shownText().toStdString();
 }
 
 TEST_F(LettersRibbonTest, NewLetterOpensTheCatalogue)

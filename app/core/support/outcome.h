@@ -54,6 +54,30 @@ struct Outcome {
     bool operator==(const Outcome &) const = default;
 };
 
+// The sends of a batch of waiting rows: the first failure is the batch's,
+// and a server out of reach stops the rest (they wait for the next chance).
+class SendTally
+{
+public:
+    // Counts one send of `rows` rows; false when the batch should stop.
+    bool add(const Outcome &sent, int rows = 1)
+    {
+        if (sent)
+            return true;
+        m_left += rows;
+        if (m_result)
+            m_result = sent;
+        return !sent.outOfReach();
+    }
+    void fail(Outcome failure) { m_result = std::move(failure); }
+    int left() const { return m_left; }
+    const Outcome &result() const { return m_result; }
+
+private:
+    Outcome m_result = Outcome::ok();
+    int m_left = 0;
+};
+
 inline const QString &unreachableReason()
 {
     static const QString text = QStringLiteral("server tidak dapat dijangkau.");

@@ -241,8 +241,13 @@ void TabAgendaView::runAction(AgendaAction action, int row)
         auto ask = [](QPointer<QWidget> screen, ConfirmationDialog::Options options, LetterProvider *letters,
                       qint64 id) -> QCoro::Task<> {
             const bool yes = co_await ConfirmationDialog::ask(screen, options);
-            if (yes && screen)
-                detach(letters->deleteLetter(id), "[TabAgendaView] deleteLetter");
+            if (!yes || !screen)
+                co_return;
+            const bool deleted = co_await letters->deleteLetter(id);
+            if (!deleted && screen)
+                showSnackbar(screen,
+                             QStringLiteral("Gagal menghapus surat: penyimpanan di komputer ini tidak dapat diubah."),
+                             SnackbarKind::Failure);
         };
         detach(ask(screen, options, letters, id), "[TabAgendaView] delete");
         break;

@@ -3,8 +3,10 @@
 // The page of the letters tab: a white A4-like sheet with the letterhead and
 // its two logos, the body (the filled-in preview, the decree, or the editing
 // canvas over the raw texts) and the signature block with the verification
-// QR code. The tab computes what is shown; the page only lays it out and
-// updates its labels in place.
+// QR code. The letter draft composes what is shown; the page only lays it
+// out and updates its labels in place.
+
+#include "services/letter_draft.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -25,62 +27,6 @@ class QVBoxLayout;
 namespace velto {
 
 class SuratQrCodeWidget;
-
-struct LetterheadContent
-{
-    QString line1;   // capitals
-    QString line2;   // capitals
-    QString name;    // capitals
-    QString address;
-    QString contact;
-    std::optional<QString> regencyLogo;
-    std::optional<QString> schoolLogo;
-};
-
-// One line of the identity block under the recipient heading.
-struct IdentityLine
-{
-    enum class Kind { Strong, Secondary, Achievement };
-    QString text;
-    Kind kind = Kind::Strong;
-};
-
-// The letter body as shown: every text already filled in.
-struct LetterBodyContent
-{
-    bool decree = false;
-    QString title;
-    QString number;
-    QString heading;                 // empty: no heading line
-    QList<IdentityLine> identity;    // empty: no identity block
-    QString opening;
-    QList<std::pair<QString, QString>> details; // label → value
-    QString closing;
-    // Decree only.
-    QStringList considerations;
-    QStringList legalBases;
-    QStringList observations;
-    QStringList decisions;
-};
-
-struct SignatureContent
-{
-    bool singleSigner = false;
-    QString placeAndDate;
-    QString leftTitle, leftName, leftNip;
-    QString rightTitle, rightName, rightNip;
-    QString qrData;
-};
-
-struct LetterTypography
-{
-    QString fontFamily;
-    double fontSize = 11.0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    Qt::Alignment align = Qt::AlignJustify;
-};
 
 // A font of the letter in the page's own pixels.
 QFont letterPageFont(const QString &family, double px, bool bold = false);

@@ -1,8 +1,6 @@
 #include "views/letters/letters_ribbon_commands.h"
 
 #include "core/support/async.h"
-#include "core/support/error_text.h"
-#include "core/sync/sync_engine.h"
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
 #include "widgets/form_fields.h"
@@ -25,18 +23,9 @@ QString bundledTemplatesMessage(const QString &action, int stored, const QString
 
 QCoro::Task<> syncLetterTemplates(QPointer<QWidget> window, LetterProvider *letters)
 {
-    QPointer<LetterProvider> holder(letters);
-    int stored = 0;
-    QString problem;
-    SyncEngine::TemplatePull pull;
-    try {
-        pull = co_await SyncEngine::instance().pullHtmlTemplatesReport();
-        stored = pull.written;
-        if (holder)
-            co_await holder->fetchTemplates();
-    } catch (const std::exception &e) {
-        problem = errorText(e);
-    }
+    const LetterProvider::TemplateDownload pull = co_await letters->downloadTemplates();
+    const int stored = pull.written;
+    const QString problem = pull.failure;
     if (!window)
         co_return;
     if (!problem.isEmpty())

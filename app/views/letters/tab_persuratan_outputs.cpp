@@ -9,13 +9,11 @@
 #include "core/support/dates.h"
 #include "core/support/error_text.h"
 #include "core/support/file_write.h"
-#include "core/support/qr_code.h"
 #include "platform/file_opener.h"
 #include "platform/known_folders.h"
 #include "providers/app_provider.h"
 #include "providers/letter_provider.h"
 #include "services/letter_kinds.h"
-#include "services/letter_sample_values.h"
 #include "widgets/snackbar_host.h"
 
 #include <QDebug>
@@ -27,31 +25,6 @@ namespace velto {
 
 namespace {
 
-// The letterhead of a letter made without a school profile.
-SchoolModel sampleLetterSchool(const QString &principalName, const QString &principalNip)
-{
-    const SchoolModel &sample = sample_values::school();
-    SchoolModel s;
-    s.id = 3;
-    s.name = sample.name;
-    s.schoolCode = sample.schoolCode;
-    s.address = sample.address;
-    s.phone = sample.phone;
-    s.email = sample.email;
-    s.website = sample.website;
-    s.kopLine1 = sample.kopLine1;
-    s.kopLine2 = QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN");
-    s.principalName = principalName;
-    s.principalNip = principalNip;
-    s.village.reset();
-    s.district.reset();
-    s.state.reset();
-    s.province.reset();
-    s.logoUrl.reset();
-    s.regencyLogoUrl.reset();
-    return s;
-}
-
 QString orText(const QString &value, const QString &fallback)
 {
     return value.isEmpty() ? fallback : value;
@@ -59,89 +32,24 @@ QString orText(const QString &value, const QString &fallback)
 
 } // namespace
 
-OfficialLetter TabPersuratanView::letterValues() const
-{
-    const auto &school = m_app.school();
-    const LetterBodyContent body = _buildPreviewCanvas(school, m_app);
-    const SignatureContent signature = signatureContent(school);
-    OfficialLetter letter;
-    letter.school = school ? *school : sampleLetterSchool(text(_signerLeftNameCtrl), text(_signerLeftNipCtrl));
-    // The letterhead's first line as the page shows it when the profile has none.
-    if (!letter.school.kopLine1)
-        letter.school.kopLine1 = letterheadContent(school).line1;
-    letter.title = body.title;
-    letter.letterNumber = body.number;
-    letter.openingText = body.opening;
-    letter.closingText = body.closing;
-    if (body.decree) {
-        letter.considerations = body.considerations;
-        letter.legalBases = body.legalBases;
-        letter.observations = body.observations;
-        letter.decisions = body.decisions;
-    } else {
-        letter.recipientHeading = body.heading;
-        QStringList identity;
-        for (const IdentityLine &line : body.identity)
-            identity << line.text;
-        letter.identityBlock = identity.join(QLatin1Char('\n'));
-        letter.details = body.details;
-    }
-    letter.placeAndDate = signature.placeAndDate;
-    letter.isSingleSigner = signature.singleSigner;
-    if (signature.singleSigner) {
-        // The one signer is the one the page shows.
-        letter.signerRightTitle = signature.leftTitle.toUpper();
-        letter.signerRightName = signature.leftName;
-        letter.signerRightNip = signature.leftNip;
-    } else {
-        letter.signerLeftTitle = signature.leftTitle;
-        letter.signerLeftName = signature.leftName;
-        letter.signerLeftNip = signature.leftNip;
-        letter.signerRightTitle = signature.rightTitle;
-        letter.signerRightName = signature.rightName;
-        letter.signerRightNip = signature.rightNip;
-    }
-    letter.qrData = signature.qrData;
-    return letter;
-}
-
-QCoro::Task<QString> TabPersuratanView::ensureLetterNumber()
-{
-    // An example number left in the field is no number: the letter gets its own.
-    const QString typed = text(_nomorSuratCtrl).trimmed();
-    if (!typed.isEmpty() && !letter_kinds::isSampleNumber(typed))
-        co_return QString();
-    QPointer<TabPersuratanView> self(this);
-    LetterProvider *letters = &m_letters;
-    const QString category = appliedTemplate ? appliedTemplate->category : QStringLiteral("Kedinasan & Umum");
-    const QString subject = text(_judulSuratCtrl).trimmed();
-    const LetterProvider::NumberResult result = co_await letters->takeReferenceNumber(category, subject);
-    if (!self)
-        co_return QStringLiteral("layar surat sudah ditutup.");
-    if (!result.number)
-        co_return result.problem.isEmpty() ? QStringLiteral("nomor surat tidak dapat dibuat.") : result.problem;
-    _nomorSuratCtrl->setPlainText(*result.number);
-    co_return QString();
-}
-
 QCoro::Task<> TabPersuratanView::_triggerPrint()
 {
     QPointer<TabPersuratanView> self(this);
-    const QString numberProblem = co_await ensureLetterNumber();
+    LetterProvider *letters = &m_letters;
+    const QString numberProblem = co_await letters->ensureDraftNumber();
     if (!self)
         co_return;
     if (!numberProblem.isEmpty()) {
         showSnackbar(this, QStringLiteral("Gagal mencetak: ") + numberProblem, SnackbarKind::Failure);
-        Q_EMIT outputFinished();
         co_return;
     }
-    const OfficialLetter values = letterValues();
+    const OfficialLetter values = m_draft.officialLetter(letterContext());
     QString person;
-    if (_activeTargetType() == LetterTargetType::guru)
-        person = selectedEmployee ? selectedEmployee->name : QStringLiteral("Pegawai");
+    if (m_draft.activeTarget() == LetterTargetType::guru)
+        person = m_draft.employee() ? m_draft.employee()->name : QStringLiteral("Pegawai");
     else
-        person = selectedStudent ? selectedStudent->name : QStringLiteral("Dokumen");
-    const QString jobName = QStringLiteral("Surat_") + currentTemplateKey + QLatin1Char('_') + person;
+        person = m_draft.student() ? m_draft.student()->name : QStringLiteral("Dokumen");
+    const QString jobName = QStringLiteral("Surat_") + m_draft.templateKey() + QLatin1Char('_') + person;
     DirectPrintService &service = DirectPrintService::instance();
     std::optional<PrintStatus> status;
     QString failure;
@@ -172,23 +80,22 @@ QCoro::Task<> TabPersuratanView::_triggerPrint()
                              + QStringLiteral("); surat sudah dikirim ke printer."),
                          SnackbarKind::Failure);
     }
-    Q_EMIT outputFinished();
 }
 
 QCoro::Task<> TabPersuratanView::_triggerExportPdf()
 {
     QPointer<TabPersuratanView> self(this);
-    const QString numberProblem = co_await ensureLetterNumber();
+    LetterProvider *letters = &m_letters;
+    const QString numberProblem = co_await letters->ensureDraftNumber();
     if (!self)
         co_return;
     if (!numberProblem.isEmpty()) {
         showSnackbar(this, QStringLiteral("Gagal menyimpan PDF: ") + numberProblem, SnackbarKind::Failure);
-        Q_EMIT outputFinished();
         co_return;
     }
-    const OfficialLetter values = letterValues();
-    const QString kind = letter_kinds::kindTitle(currentTemplateKey).value_or(QStringLiteral("Surat"));
-    const QString fileName = kind + QLatin1Char('_') + (selectedStudent ? selectedStudent->name : QStringLiteral("Siswa"));
+    const OfficialLetter values = m_draft.officialLetter(letterContext());
+    const QString kind = letter_kinds::kindTitle(m_draft.templateKey()).value_or(QStringLiteral("Surat"));
+    const QString fileName = kind + QLatin1Char('_') + (m_draft.student() ? m_draft.student()->name : QStringLiteral("Siswa"));
     DirectPrintService &service = DirectPrintService::instance();
     QString path;
     QString failure;
@@ -202,7 +109,6 @@ QCoro::Task<> TabPersuratanView::_triggerExportPdf()
         co_return;
     if (path.isEmpty()) {
         showSnackbar(this, failure, SnackbarKind::Failure);
-        Q_EMIT outputFinished();
         co_return;
     }
     const QString word = QStringLiteral("Ekspor PDF");
@@ -229,7 +135,6 @@ QCoro::Task<> TabPersuratanView::_triggerExportPdf()
     }
     if (auto *host = SnackbarHost::of(this))
         host->showMessage(message);
-    Q_EMIT outputFinished();
 }
 
 QCoro::Task<> TabPersuratanView::_triggerExportCsv()
@@ -238,10 +143,10 @@ QCoro::Task<> TabPersuratanView::_triggerExportCsv()
     const QString today = dates::isoDate(Clock::today());
     const QString folder = platform::documentOutputFolder();
     const QString path = QDir(folder).filePath(QStringLiteral("Rekap_Persuratan_TU_") + today + QStringLiteral(".csv"));
-    const std::optional<StudentModel> &s = selectedStudent;
+    const std::optional<StudentModel> s = m_draft.student();
     const QStringList row{
-        csv_text::field(letter_kinds::kindTitle(currentTemplateKey).value_or(QStringLiteral("-"))),
-        csv_text::field(text(_nomorSuratCtrl)),
+        csv_text::field(letter_kinds::kindTitle(m_draft.templateKey()).value_or(QStringLiteral("-"))),
+        csv_text::field(m_draft.text(Text::Number)),
         csv_text::field(s ? s->name : QStringLiteral("-")),
         csv_text::field(s ? orText(s->className, QStringLiteral("-")) : QStringLiteral("-")),
         csv_text::field(s ? orText(s->nisn, QStringLiteral("-")) : QStringLiteral("-")),
@@ -261,7 +166,6 @@ QCoro::Task<> TabPersuratanView::_triggerExportCsv()
         platform::revealInFileManager(path);
         showSnackbar(this, QStringLiteral("Riwayat ekspor CSV persuratan tersimpan di: ") + QDir::toNativeSeparators(path));
     }
-    Q_EMIT outputFinished();
 }
 
 } // namespace velto

@@ -4,10 +4,7 @@
 
 #include "views/letters/tab_persuratan_view.h"
 
-#include "core/support/clock.h"
-#include "core/support/qr_code.h"
 #include "providers/app_provider.h"
-#include "services/letter_kinds.h"
 #include "services/letter_sample_values.h"
 #include "views/letters/letter_page_view.h"
 #include "widgets/form_fields.h"
@@ -25,13 +22,6 @@ namespace velto {
 
 namespace {
 
-QString orSample(const std::optional<SchoolModel> &school, std::optional<QString> SchoolModel::*field)
-{
-    if (school && (*school).*field)
-        return *((*school).*field);
-    return sample_values::school().*field ? *(sample_values::school().*field) : QString();
-}
-
 GrowingTextEdit *canvasField(QTextDocument *controller, const char *name, const QString &accessibleName)
 {
     auto *edit = new GrowingTextEdit(controller);
@@ -41,139 +31,6 @@ GrowingTextEdit *canvasField(QTextDocument *controller, const char *name, const 
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------
-// What the sheet shows
-
-LetterheadContent TabPersuratanView::letterheadContent(const std::optional<SchoolModel> &school) const
-{
-    const SchoolModel &sample = sample_values::school();
-    LetterheadContent c;
-    c.line1 = (school && school->kopLine1 ? *school->kopLine1 : *sample.kopLine1).toUpper();
-    c.line2 = (school && school->kopLine2 ? *school->kopLine2 : QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN"))
-                  .toUpper();
-    c.name = (school ? school->name : sample.name).toUpper();
-    if (school && school->address) {
-        c.address = *school->address;
-    } else {
-        c.address = *sample.address + QStringLiteral(", Desa ") + *sample.village + QStringLiteral(", ")
-                    + *sample.district + QStringLiteral(", ") + *sample.state;
-    }
-    c.contact = QStringLiteral("Telp: ") + orSample(school, &SchoolModel::phone) + QStringLiteral(" | Email: ")
-                + orSample(school, &SchoolModel::email) + QStringLiteral(" | Website: ")
-                + orSample(school, &SchoolModel::website);
-    if (school) {
-        c.regencyLogo = school->regencyLogoUrl;
-        c.schoolLogo = school->logoUrl;
-    }
-    return c;
-}
-
-LetterBodyContent TabPersuratanView::_buildPreviewCanvas(const std::optional<SchoolModel> &school,
-                                                         const AppProvider &app) const
-{
-    if (_activeLayout() == LetterLayoutType::sk)
-        return _buildSkPreviewLayout(school, app);
-    const LetterVariableSources sources = variableSources(school, app);
-    auto fill = [&sources](const QTextDocument *controller) {
-        return letter_interpolation::interpolate(text(controller), sources);
-    };
-    LetterBodyContent c;
-    c.title = fill(_judulSuratCtrl);
-    c.number = fill(_nomorSuratCtrl);
-    if (!text(_penerimaHeadingCtrl).trimmed().isEmpty())
-        c.heading = fill(_penerimaHeadingCtrl);
-
-    const LetterLayoutType layout = _activeLayout();
-    const LetterTargetType target = _activeTargetType();
-    using Kind = IdentityLine::Kind;
-    if (layout == LetterLayoutType::siswa && target == LetterTargetType::siswa) {
-        const StudentModel &sample = sample_values::student();
-        const StudentModel &s = selectedStudent ? *selectedStudent : sample;
-        const QString kelas = !s.className.isEmpty() ? s.className : QStringLiteral("9A");
-        // A chosen student's missing NIK reads "-", never the sample number.
-        const QString nik = selectedStudent ? selectedStudent->nik.value_or(QStringLiteral("-")) : *sample.nik;
-        c.identity.append({QStringLiteral("Nama Siswa : ") + s.name + QStringLiteral(" (") + kelas + QLatin1Char(')'),
-                           Kind::Strong});
-        c.identity.append({QStringLiteral("Status : Siswa Aktif Terdaftar (NIS: ") + s.nis + QStringLiteral(" / NISN: ")
-                               + s.nisn + QStringLiteral(" / NIK: ") + nik + QLatin1Char(')'),
-                           Kind::Secondary});
-        if (selectedStudent && studentAchievement) {
-            const QVariant rank = studentAchievement->value(QStringLiteral("rank"));
-            c.identity.append({QStringLiteral("Prestasi : ")
-                                   + studentAchievement->value(QStringLiteral("achievement_name")).toString()
-                                   + QStringLiteral(" - Peringkat: ")
-                                   + (rank.isNull() ? QStringLiteral("-") : rank.toString()),
-                               Kind::Achievement});
-        }
-    } else if (layout == LetterLayoutType::tugas || target == LetterTargetType::guru) {
-        const EmployeeModel &sample = sample_values::employee();
-        const EmployeeModel &e = selectedEmployee ? *selectedEmployee : sample;
-        c.identity.append({QStringLiteral("Nama Pegawai : ") + e.name, Kind::Strong});
-        // The sample values stand in only while nobody is chosen.
-        const QString none = selectedEmployee ? QStringLiteral("-") : QString();
-        c.identity.append({QStringLiteral("NIP : ") + (!e.nip.isEmpty() ? e.nip : none.isEmpty() ? sample.nip : none)
-                               + QStringLiteral(" | Jabatan: ")
-                               + (!e.position.isEmpty() ? e.position
-                                                        : none.isEmpty() ? QStringLiteral("Guru Mata Pelajaran") : none),
-                           Kind::Secondary});
-        if (selectedEmployee && !selectedEmployee->employmentType.isEmpty())
-            c.identity.append({QStringLiteral("Status / Pangkat : ") + selectedEmployee->employmentType,
-                               Kind::Secondary});
-    } else if (target == LetterTargetType::umum && !text(_customGeneralRecipientCtrl).trimmed().isEmpty()) {
-        c.identity.append({text(_customGeneralRecipientCtrl).trimmed(), Kind::Strong});
-        const QString address = text(_customGeneralAddressCtrl).trimmed();
-        if (!address.isEmpty())
-            c.identity.append({address, Kind::Secondary});
-    }
-
-    c.opening = fill(_pembukaCtrl);
-    c.details = {
-        {QStringLiteral("Hari / Tanggal"), fill(_hariTanggalCtrl)},
-        {QStringLiteral("Waktu"), fill(_waktuCtrl)},
-        {QStringLiteral("Tempat"), fill(_tempatCtrl)},
-        {QStringLiteral("Keperluan"), fill(_keperluanCtrl)},
-    };
-    c.closing = fill(_penutupCtrl);
-    return c;
-}
-
-LetterBodyContent TabPersuratanView::_buildSkPreviewLayout(const std::optional<SchoolModel> &school,
-                                                           const AppProvider &app) const
-{
-    const LetterVariableSources sources = variableSources(school, app);
-    LetterBodyContent c;
-    c.decree = true;
-    c.title = letter_interpolation::interpolate(text(_judulSuratCtrl), sources);
-    c.number = letter_interpolation::interpolate(text(_nomorSuratCtrl), sources);
-    if (!text(_pembukaCtrl).trimmed().isEmpty())
-        c.opening = letter_interpolation::interpolate(text(_pembukaCtrl), sources);
-    // Every decree shows the same fixed parts, as they are; only the
-    // decisions have their variables filled in.
-    c.considerations = letter_kinds::decreeConsiderations();
-    c.legalBases = letter_kinds::decreeLegalBases();
-    c.observations = letter_kinds::decreeObservations();
-    for (const QString &item : letter_kinds::decreeDecisions())
-        c.decisions << letter_interpolation::interpolate(item, sources);
-    if (!text(_penutupCtrl).trimmed().isEmpty())
-        c.closing = letter_interpolation::interpolate(text(_penutupCtrl), sources);
-    return c;
-}
-
-SignatureContent TabPersuratanView::signatureContent(const std::optional<SchoolModel> &school) const
-{
-    SignatureContent c;
-    c.singleSigner = _isSingleSigner();
-    c.placeAndDate = letter_interpolation::placeAndDate(school, Clock::today());
-    c.leftTitle = text(_signerLeftTitleCtrl);
-    c.leftName = text(_signerLeftNameCtrl);
-    c.leftNip = text(_signerLeftNipCtrl);
-    c.rightTitle = text(_signerRightTitleCtrl);
-    c.rightName = text(_signerRightNameCtrl);
-    c.rightNip = text(_signerRightNipCtrl);
-    c.qrData = qr::verificationAddress(letter_interpolation::filledNumber(variableSources(school, m_app)));
-    return c;
-}
 
 // ---------------------------------------------------------------------------
 // The page and the editing canvas
@@ -198,13 +55,13 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     auto track = [this](GrowingTextEdit *edit) {
         QTextDocument *controller = edit->document();
         connect(edit, &GrowingTextEdit::focused, this, [this, edit, controller] {
-            focusedController = controller;
+            m_focusedController = controller;
             m_focusedEditor = edit;
         });
         return edit;
     };
 
-    auto *title = track(canvasField(_judulSuratCtrl, "judulField", QStringLiteral("Judul Surat")));
+    auto *title = track(canvasField(controller(Text::Title), "judulField", QStringLiteral("Judul Surat")));
     theme::setRole(title, QStringLiteral("sheetField"));
     theme::setStyleFlag(title, "underlined", true);
     m_canvas.title = title;
@@ -212,7 +69,7 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     auto *numberRow = new QHBoxLayout;
     auto *prefix = form_fields::plainLabel(QStringLiteral("Nomor: "));
     prefix->setObjectName(QStringLiteral("numberPrefix"));
-    auto *number = track(canvasField(_nomorSuratCtrl, "nomorField", QStringLiteral("Nomor Surat")));
+    auto *number = track(canvasField(controller(Text::Number), "nomorField", QStringLiteral("Nomor Surat")));
     number->setFixedWidth(300);
     theme::setRole(number, QStringLiteral("sheetField"));
     theme::setTone(number, QStringLiteral("secondary"));
@@ -226,7 +83,7 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     numberRow->addStretch(1);
     column->addLayout(numberRow);
     column->addSpacing(16);
-    auto *heading = track(canvasField(_penerimaHeadingCtrl, "penerimaField", QStringLiteral("Penerima / Kepala Surat")));
+    auto *heading = track(canvasField(controller(Text::Heading), "penerimaField", QStringLiteral("Penerima / Kepala Surat")));
     heading->setMaximumLines(2);
     theme::setRole(heading, QStringLiteral("sheetField"));
     m_canvas.heading = heading;
@@ -253,7 +110,7 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
         column->addWidget(label);
         column->addWidget(edit);
     };
-    m_canvas.opening = track(canvasField(_pembukaCtrl, "pembukaField", QStringLiteral("Paragraf Pembuka Surat")));
+    m_canvas.opening = track(canvasField(controller(Text::Opening), "pembukaField", QStringLiteral("Paragraf Pembuka Surat")));
     labelled(QStringLiteral("Paragraf Pembuka Surat:"), m_canvas.opening);
     column->addSpacing(14);
 
@@ -269,10 +126,10 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
         QString label;
         QTextDocument *controller;
     } rows[] = {
-        {"hariTanggalField", QStringLiteral("Hari / Tanggal:"), _hariTanggalCtrl},
-        {"waktuField", QStringLiteral("Waktu:"), _waktuCtrl},
-        {"tempatField", QStringLiteral("Tempat:"), _tempatCtrl},
-        {"keperluanField", QStringLiteral("Keperluan:"), _keperluanCtrl},
+        {"hariTanggalField", QStringLiteral("Hari / Tanggal:"), controller(Text::HariTanggal)},
+        {"waktuField", QStringLiteral("Waktu:"), controller(Text::Waktu)},
+        {"tempatField", QStringLiteral("Tempat:"), controller(Text::Tempat)},
+        {"keperluanField", QStringLiteral("Keperluan:"), controller(Text::Keperluan)},
     };
     int r = 0;
     for (const auto &row : rows) {
@@ -288,7 +145,7 @@ QWidget *TabPersuratanView::_buildWordEditorCanvas()
     }
     column->addWidget(details);
     column->addSpacing(14);
-    m_canvas.closing = track(canvasField(_penutupCtrl, "penutupField", QStringLiteral("Paragraf Penutup Surat")));
+    m_canvas.closing = track(canvasField(controller(Text::Closing), "penutupField", QStringLiteral("Paragraf Penutup Surat")));
     labelled(QStringLiteral("Paragraf Penutup Surat:"), m_canvas.closing);
     return canvas;
 }
@@ -301,6 +158,8 @@ void TabPersuratanView::styleEditorCanvas()
         if (w && w->font() != font)
             w->setFont(font);
     };
+    const LetterTypography &typed = m_draft.typography();
+    const QString &fontFamily = typed.fontFamily;
     QFont title = letterPageFont(fontFamily, 12, true);
     title.setUnderline(true);
     style(m_canvas.title, title);
@@ -313,12 +172,12 @@ void TabPersuratanView::styleEditorCanvas()
 
     // The opening and closing are the letter's body: the toolbar's size,
     // toggles and alignment act on them.
-    QFont body = letterPageFont(fontFamily, fontSize, isBold);
-    body.setItalic(isItalic);
-    body.setUnderline(isUnderline);
+    QFont body = letterPageFont(fontFamily, typed.fontSize, typed.bold);
+    body.setItalic(typed.italic);
+    body.setUnderline(typed.underline);
     for (GrowingTextEdit *paragraph : {m_canvas.opening, m_canvas.closing}) {
         style(paragraph, body);
-        paragraph->setAlignment(paragraphAlign);
+        paragraph->setAlignment(typed.align);
     }
     for (int i = 0; i < m_canvas.details.size(); ++i) {
         // "Hari / Tanggal" and "Keperluan" stand out, as on the page.
@@ -354,12 +213,12 @@ QWidget *TabPersuratanView::buildPage()
         QString label;
         QTextDocument *controller;
     } fields[] = {
-        {"signerLeftTitleField", QStringLiteral("Jabatan Penandatangan 1"), _signerLeftTitleCtrl},
-        {"signerLeftNameField", QStringLiteral("Nama Penandatangan 1"), _signerLeftNameCtrl},
-        {"signerLeftNipField", QStringLiteral("NIP Penandatangan 1"), _signerLeftNipCtrl},
-        {"signerRightTitleField", QStringLiteral("Jabatan Penandatangan 2"), _signerRightTitleCtrl},
-        {"signerRightNameField", QStringLiteral("Nama Penandatangan 2"), _signerRightNameCtrl},
-        {"signerRightNipField", QStringLiteral("NIP Penandatangan 2"), _signerRightNipCtrl},
+        {"signerLeftTitleField", QStringLiteral("Jabatan Penandatangan 1"), controller(Text::SignerLeftTitle)},
+        {"signerLeftNameField", QStringLiteral("Nama Penandatangan 1"), controller(Text::SignerLeftName)},
+        {"signerLeftNipField", QStringLiteral("NIP Penandatangan 1"), controller(Text::SignerLeftNip)},
+        {"signerRightTitleField", QStringLiteral("Jabatan Penandatangan 2"), controller(Text::SignerRightTitle)},
+        {"signerRightNameField", QStringLiteral("Nama Penandatangan 2"), controller(Text::SignerRightName)},
+        {"signerRightNipField", QStringLiteral("NIP Penandatangan 2"), controller(Text::SignerRightNip)},
     };
     for (int i = 0; i < 6; ++i) {
         auto *label = form_fields::fieldLabel(fields[i].label);
@@ -378,39 +237,22 @@ void TabPersuratanView::refreshPage()
 {
     if (!m_preview)
         return;
-    const auto &school = m_app.school();
-    m_preview->setLetterhead(letterheadContent(school), fontFamily);
-    LetterTypography t;
-    t.fontFamily = fontFamily;
-    t.fontSize = fontSize;
-    t.bold = isBold;
-    t.italic = isItalic;
-    t.underline = isUnderline;
-    t.align = paragraphAlign;
-    m_preview->setBody(_buildPreviewCanvas(school, m_app), t);
-    m_preview->setSignature(signatureContent(school), fontFamily);
-    m_preview->setEditorMode(isEditorMode);
+    const LetterContext context = letterContext();
+    const auto &school = context.school;
+    const LetterTypography &t = m_draft.typography();
+    m_preview->setLetterhead(LetterDraft::letterhead(school), t.fontFamily);
+    m_preview->setBody(m_draft.body(context), t);
+    m_preview->setSignature(m_draft.signature(context), t.fontFamily);
+    m_preview->setEditorMode(m_draft.isEditing());
     styleEditorCanvas();
 
     // The editing canvas names the person the letter is about, unfilled.
-    QStringList identity;
-    const LetterLayoutType layout = _activeLayout();
-    const LetterTargetType target = _activeTargetType();
-    if (layout == LetterLayoutType::siswa && target == LetterTargetType::siswa) {
-        for (const IdentityLine &line : _buildPreviewCanvas(school, m_app).identity)
-            identity << line.text;
-    } else if (layout == LetterLayoutType::tugas) {
-        const EmployeeModel &sample = sample_values::employee();
-        identity << QStringLiteral("Nama Pegawai : ") + (selectedEmployee ? selectedEmployee->name : sample.name);
-        identity << QStringLiteral("NIP: ") + (selectedEmployee ? selectedEmployee->nip : sample.nip)
-                        + QStringLiteral(" | Jabatan: ")
-                        + (selectedEmployee ? selectedEmployee->position : QStringLiteral("Guru / GTK"));
-    }
+    const QStringList identity = m_draft.editingIdentity(context);
     for (int i = 0; i < m_editIdentity.size(); ++i) {
         m_editIdentity.at(i)->setText(identity.value(i));
         m_editIdentity.at(i)->setVisible(i < identity.size());
         // The person's line in bold, the rest in the page's grey, as on the page.
-        m_editIdentity.at(i)->setFont(letterPageFont(fontFamily, i == 0 ? 10.5 : 10, i == 0));
+        m_editIdentity.at(i)->setFont(letterPageFont(t.fontFamily, i == 0 ? 10.5 : 10, i == 0));
         theme::setTone(m_editIdentity.at(i), i == 0 ? QString() : QStringLiteral("secondary"));
     }
 
@@ -420,8 +262,8 @@ void TabPersuratanView::refreshPage()
         : *sample_values::school().schoolCode;
     const QString phone = shownSchool.phone && !shownSchool.phone->isEmpty() ? *shownSchool.phone
                                                                             : *sample_values::school().phone;
-    m_identity->setText(QStringLiteral("Kepala Sekolah: ") + text(_signerLeftNameCtrl) + QStringLiteral("\nNIP: ")
-                        + text(_signerLeftNipCtrl) + QStringLiteral("\nKaur / Petugas TU: ") + text(_signerRightNameCtrl)
+    m_identity->setText(QStringLiteral("Kepala Sekolah: ") + m_draft.text(Text::SignerLeftName) + QStringLiteral("\nNIP: ")
+                        + m_draft.text(Text::SignerLeftNip) + QStringLiteral("\nKaur / Petugas TU: ") + m_draft.text(Text::SignerRightName)
                         + QStringLiteral("\nKop: ") + shownSchool.name.toUpper() + QStringLiteral("\nNPSN: ") + code
                         + QStringLiteral(" | Telp: ") + phone);
 }

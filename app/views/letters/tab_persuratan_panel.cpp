@@ -218,13 +218,13 @@ QWidget *TabPersuratanView::buildDocumentChoice()
     column->addWidget(m_kindList);
 
     connect(m_templateSearch, &QLineEdit::textEdited, this, [this](const QString &t) {
-        templateSearchQuery = t;
-        m_templateModel->setFilter(templateSearchQuery, templateCategoryFilter);
+        m_templateSearchQuery = t;
+        m_templateModel->setFilter(m_templateSearchQuery, m_templateCategoryFilter);
         refresh();
     });
     connect(m_templateCategory, &QComboBox::activated, this, [this](int i) {
-        templateCategoryFilter = m_templateCategory->itemText(i);
-        m_templateModel->setFilter(templateSearchQuery, templateCategoryFilter);
+        m_templateCategoryFilter = m_templateCategory->itemText(i);
+        m_templateModel->setFilter(m_templateSearchQuery, m_templateCategoryFilter);
         refresh();
     });
     connect(m_templateList, &GrowingListView::rowActivated, this, [this](const QModelIndex &index) {
@@ -345,6 +345,7 @@ QWidget *TabPersuratanView::buildEmployeePart()
     auto *label = form_fields::fieldLabel(QStringLiteral("Guru / Pegawai Sasaran:"));
     column->addWidget(label);
     m_employeeSpinner = new BusyIndicator(20, 2.5, pal.violet);
+    m_employeeSpinner->setObjectName(QStringLiteral("employeeSpinner"));
     column->addWidget(m_employeeSpinner, 0, Qt::AlignLeft);
     m_employeePicker = new QComboBox;
     m_employeePicker->setObjectName(QStringLiteral("employeePicker"));
@@ -369,8 +370,8 @@ QWidget *TabPersuratanView::buildEmployeePart()
     cardColumn->addWidget(m_employeeLines);
     column->addWidget(cardFrame);
     connect(m_employeePicker, &QComboBox::activated, this, [this](int i) {
-        if (i >= 0 && i < allEmployees.size())
-            selectEmployee(allEmployees.at(i));
+        if (i >= 0 && i < m_allEmployees.size())
+            selectEmployee(m_allEmployees.at(i));
     });
     return part;
 }
@@ -396,8 +397,8 @@ QWidget *TabPersuratanView::buildGeneralPart()
     column->addWidget(m_generalRecipient);
     column->addWidget(l2);
     column->addWidget(m_generalAddress);
-    bindLineEdit(m_generalRecipient, _customGeneralRecipientCtrl);
-    bindLineEdit(m_generalAddress, _customGeneralAddressCtrl);
+    bindLineEdit(m_generalRecipient, controller(Text::GeneralRecipient));
+    bindLineEdit(m_generalAddress, controller(Text::GeneralAddress));
     return part;
 }
 
@@ -457,8 +458,8 @@ void TabPersuratanView::refreshTemplates()
 void TabPersuratanView::refreshStudentPicker()
 {
     QList<StudentModel> filtered;
-    for (const StudentModel &s : allStudents) {
-        if (classFilter == QStringLiteral("Semua Kelas") || s.className == classFilter)
+    for (const StudentModel &s : m_allStudents) {
+        if (m_classFilter == QStringLiteral("Semua Kelas") || s.className == m_classFilter)
             filtered.append(s);
     }
     m_filteredStudents = filtered;
@@ -477,17 +478,17 @@ void TabPersuratanView::refresh()
         const QSignalBlocker block(m_templateCategory);
         const QStringList choices = m_templateModel->categoryChoices();
         combo_items::replace(m_templateCategory, choices);
-        m_templateCategory->setCurrentIndex(std::max(0, int(choices.indexOf(templateCategoryFilter))));
+        m_templateCategory->setCurrentIndex(std::max(0, int(choices.indexOf(m_templateCategoryFilter))));
     }
-    if (m_templateSearch->text() != templateSearchQuery)
-        m_templateSearch->setText(templateSearchQuery);
+    if (m_templateSearch->text() != m_templateSearchQuery)
+        m_templateSearch->setText(m_templateSearchQuery);
     m_noTemplates->setVisible(hasTemplates && m_templateModel->keptCount() == 0);
     m_templateList->setVisible(m_templateModel->keptCount() > 0);
     m_templateModel->refreshActive();
-    m_kindModel->setCurrentKey(currentTemplateKey);
+    m_kindModel->setCurrentKey(m_draft.templateKey());
 
     // Target.
-    const LetterTargetType target = _activeTargetType();
+    const LetterTargetType target = m_draft.activeTarget();
     for (const auto &[button, t] : m_targetTabs) {
         const bool on = t == target;
         button->setChecked(on);
@@ -500,9 +501,14 @@ void TabPersuratanView::refresh()
     // Students.
     {
         const QSignalBlocker block(m_classBox);
-        combo_items::replace(m_classBox, classOptions);
-        m_classBox->setCurrentIndex(std::max(0, int(classOptions.indexOf(classFilter))));
+        combo_items::replace(m_classBox, m_classOptions);
+        m_classBox->setCurrentIndex(std::max(0, int(m_classOptions.indexOf(m_classFilter))));
     }
+    const std::optional<StudentModel> &selectedStudent = m_draft.student();
+    const std::optional<Row> &studentAchievement = m_draft.achievement();
+    const std::optional<EmployeeModel> &selectedEmployee = m_draft.employee();
+    const bool isLoadingStudents = m_isLoadingStudents;
+    const bool isLoadingEmployees = m_isLoadingEmployees;
     m_studentSpinner->setVisible(isLoadingStudents);
     const bool anyStudent = !m_filteredStudents.isEmpty();
     m_studentPicker->setVisible(!isLoadingStudents && anyStudent);
@@ -537,14 +543,14 @@ void TabPersuratanView::refresh()
 
     // Staff.
     m_employeeSpinner->setVisible(isLoadingEmployees);
-    const bool anyEmployee = !allEmployees.isEmpty();
+    const bool anyEmployee = !m_allEmployees.isEmpty();
     m_employeePicker->setVisible(!isLoadingEmployees && anyEmployee);
     m_noEmployees->setVisible(!isLoadingEmployees && !anyEmployee);
     {
         const QSignalBlocker block(m_employeePicker);
         int at = 0;
         if (selectedEmployee) {
-            const int found = int(allEmployees.indexOf(*selectedEmployee));
+            const int found = int(m_allEmployees.indexOf(*selectedEmployee));
             at = found < 0 ? 0 : found;
         }
         if (anyEmployee && m_employeePicker->currentIndex() != at)
@@ -561,22 +567,23 @@ void TabPersuratanView::refresh()
     }
 
     refreshToolbar();
-    m_preview->setEditorMode(isEditorMode);
-    m_signerForm->setVisible(isEditorMode);
+    m_preview->setEditorMode(m_draft.isEditing());
+    m_signerForm->setVisible(m_draft.isEditing());
     refreshPage();
 }
 
 void TabPersuratanView::refreshToolbar()
 {
     WordRibbonToolbar::State s;
-    s.isEditorMode = isEditorMode;
-    s.fontFamily = fontFamily;
-    s.fontSize = fontSize;
-    s.isBold = isBold;
-    s.isItalic = isItalic;
-    s.isUnderline = isUnderline;
-    s.paragraphAlign = paragraphAlign;
-    s.variableGroup = variableGroup;
+    const LetterTypography &t = m_draft.typography();
+    s.isEditorMode = m_draft.isEditing();
+    s.fontFamily = t.fontFamily;
+    s.fontSize = t.fontSize;
+    s.isBold = t.bold;
+    s.isItalic = t.italic;
+    s.isUnderline = t.underline;
+    s.paragraphAlign = t.align;
+    s.variableGroup = m_variableGroup;
     s.tags = _getVisibleVariableTags();
     m_toolbar->refresh(s);
 }

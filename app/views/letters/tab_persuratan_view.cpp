@@ -15,7 +15,6 @@
 #include "services/letter_draft_rules.h"
 #include "services/letter_sample_values.h"
 #include "services/letter_variables.h"
-#include "core/sync/sync_engine.h"
 #include "views/letters/ai_draft_dialog.h"
 #include "views/letters/letter_list_models.h"
 #include "views/letters/letter_list_views.h"
@@ -65,29 +64,19 @@ void setText(QTextDocument *controller, const QString &text)
         controller->setPlainText(text);
 }
 
-QString orDash(const QString &value)
-{
-    return value.isEmpty() ? QStringLiteral("-") : value;
-}
-
 } // namespace
-
-QString TabPersuratanView::text(const QTextDocument *controller)
-{
-    return controller ? controller->toPlainText() : QString();
-}
 
 TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_app(scope.get<AppProvider>()), m_academic(scope.get<AcademicProvider>()),
-      m_letters(scope.get<LetterProvider>())
+      m_letters(scope.get<LetterProvider>()), m_draft(m_letters.draft())
 {
     setObjectName(QStringLiteral("TabPersuratanView"));
     _initControllers();
 
     m_templateModel = new TemplateGroupModel(this);
-    m_templateModel->setActiveRule([this](const TemplateModel &t) { return isCurrentTemplate(t); });
+    m_templateModel->setActiveRule([this](const TemplateModel &t) { return m_draft.isCurrentTemplate(t); });
     m_kindModel = new LetterKindModel(this);
-    m_kindModel->setCurrentKey(currentTemplateKey);
+    m_kindModel->setCurrentKey(m_draft.templateKey());
     m_studentModel = new PersonPickerModel(this);
     m_employeeModel = new PersonPickerModel(this);
     m_employeeModel->setEmployees({});
@@ -104,52 +93,48 @@ TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
     row->addLayout(right, 1);
 
     connect(m_toolbar, &WordRibbonToolbar::editorModeChosen, this, &TabPersuratanView::setEditorMode);
-    connect(m_toolbar, &WordRibbonToolbar::fontFamilyChosen, this, [this](const QString &f) {
-        fontFamily = f;
-        refresh();
-    });
-    connect(m_toolbar, &WordRibbonToolbar::fontSizeChosen, this, [this](double s) {
-        fontSize = s;
-        refresh();
-    });
-    connect(m_toolbar, &WordRibbonToolbar::boldToggled, this, [this] {
-        isBold = !isBold;
-        refresh();
-    });
-    connect(m_toolbar, &WordRibbonToolbar::italicToggled, this, [this] {
-        isItalic = !isItalic;
-        refresh();
-    });
-    connect(m_toolbar, &WordRibbonToolbar::underlineToggled, this, [this] {
-        isUnderline = !isUnderline;
-        refresh();
-    });
-    connect(m_toolbar, &WordRibbonToolbar::alignmentChosen, this, [this](Qt::Alignment a) {
-        paragraphAlign = a;
-        refresh();
-    });
+    connect(m_toolbar, &WordRibbonToolbar::fontFamilyChosen, this,
+            [this](const QString &f) { setTypography([f](LetterTypography &t) { t.fontFamily = f; }); });
+    connect(m_toolbar, &WordRibbonToolbar::fontSizeChosen, this,
+            [this](double size) { setTypography([size](LetterTypography &t) { t.fontSize = size; }); });
+    connect(m_toolbar, &WordRibbonToolbar::boldToggled, this,
+            [this] { setTypography([](LetterTypography &t) { t.bold = !t.bold; }); });
+    connect(m_toolbar, &WordRibbonToolbar::italicToggled, this,
+            [this] { setTypography([](LetterTypography &t) { t.italic = !t.italic; }); });
+    connect(m_toolbar, &WordRibbonToolbar::underlineToggled, this,
+            [this] { setTypography([](LetterTypography &t) { t.underline = !t.underline; }); });
+    connect(m_toolbar, &WordRibbonToolbar::alignmentChosen, this,
+            [this](Qt::Alignment a) { setTypography([a](LetterTypography &t) { t.align = a; }); });
     connect(m_toolbar, &WordRibbonToolbar::saveRequested, this,
             [this] { detach(_saveCurrentTemplate(), "[TabPersuratanView] save template"); });
     connect(m_toolbar, &WordRibbonToolbar::resetRequested, this,
             [this] { detach(_resetCurrentTemplate(), "[TabPersuratanView] reset template"); });
     connect(m_toolbar, &WordRibbonToolbar::variableGroupChosen, this, [this](const QString &g) {
-        variableGroup = g;
+        m_variableGroup = g;
         refresh();
     });
     connect(m_toolbar, &WordRibbonToolbar::tagChosen, this, &TabPersuratanView::_insertTag);
     m_toolbar->chipFactory = [this](const QString &tag) -> QWidget * { return _buildTagChip(tag); };
 
     connect(&m_app, &AppProvider::changed, this, [this] {
-        dropSampleSigners();
+        m_draft.dropSampleSigners(m_app.school());
         refresh();
+    });
+    // The draft may change under the tab (a number taken, a download).
+    connect(&m_draft, &LetterDraft::changed, this, &TabPersuratanView::refresh);
+    connect(&m_draft, &LetterDraft::kindChanged, this,
+            [this] { detach(_loadSavedTemplateForCurrent(), "[TabPersuratanView] load wording"); });
+    connect(&m_draft, &LetterDraft::studentChanged, this, [this] {
+        if (m_draft.student())
+            detach(_loadStudentAchievement(m_draft.student()->id), "[TabPersuratanView] achievement");
     });
     // The letters name the active school year.
     connect(&m_academic, &AcademicProvider::changed, this, &TabPersuratanView::refreshPage);
     connect(&m_letters, &LetterProvider::changed, this, [this] {
         refreshTemplates();
         refresh();
-        answerRequests();
     });
+    connect(&m_letters, &LetterProvider::requestRaised, this, &TabPersuratanView::answerRequests);
     refreshTemplates();
     refresh();
 
@@ -166,131 +151,45 @@ TabPersuratanView::~TabPersuratanView() = default;
 
 void TabPersuratanView::_initControllers()
 {
-    const LetterTexts initial = letter_kinds::initialTexts(Clock::today());
-    _judulSuratCtrl = makeController(this, initial.title);
-    _nomorSuratCtrl = makeController(this, initial.number);
-    _penerimaHeadingCtrl = makeController(this, *initial.heading);
-    _pembukaCtrl = makeController(this, initial.opening);
-    _hariTanggalCtrl = makeController(this, initial.hariTanggal);
-    _waktuCtrl = makeController(this, initial.waktu);
-    _tempatCtrl = makeController(this, initial.tempat);
-    _keperluanCtrl = makeController(this, initial.keperluan);
-    _penutupCtrl = makeController(this, initial.closing);
-    _signerLeftTitleCtrl = makeController(this, QStringLiteral("Kepala Sekolah"));
-    _signerLeftNameCtrl = makeController(this, sample_values::principalName());
-    _signerLeftNipCtrl = makeController(this, sample_values::principalNip());
-    _signerRightTitleCtrl = makeController(this, QStringLiteral("Kepala Urusan Tata Usaha"));
-    _signerRightNameCtrl = makeController(this, QStringLiteral("Petugas Tata Usaha"));
-    _signerRightNipCtrl = makeController(this, sample_values::staffNip());
-    _customGeneralRecipientCtrl = makeController(this, QStringLiteral("Pimpinan Lembaga / Instansi Terkait"));
-    _customGeneralAddressCtrl = makeController(this, QStringLiteral("di Tempat"));
-    focusedController = _pembukaCtrl;
-    for (QTextDocument *doc : findChildren<QTextDocument *>(Qt::FindDirectChildrenOnly))
-        connect(doc, &QTextDocument::contentsChanged, this, [this] {
-            refreshPage();
-        });
-}
-
-void TabPersuratanView::dropSampleSigners()
-{
-    const auto &school = m_app.school();
-    if (!school)
-        return;
-    // With the school's own profile a sample never stands for a real person:
-    // the profile's value, else nothing.
-    const struct {
-        QTextDocument *controller;
-        QString sample;
-        std::optional<QString> real;
-    } signers[] = {
-        {_signerLeftNameCtrl, sample_values::principalName(), school->principalName},
-        {_signerLeftNipCtrl, sample_values::principalNip(), school->principalNip},
-        {_signerRightNipCtrl, sample_values::staffNip(), std::nullopt},
-    };
-    for (const auto &s : signers) {
-        if (text(s.controller) == s.sample)
-            setText(s.controller, s.real.value_or(QString()).trimmed());
+    // Each field edits one text of the draft; a change of the draft (a kind,
+    // a wording, a taken number) shows in its field.
+    for (int i = 0; i < LetterDraft::textCount; ++i) {
+        const auto which = Text(i);
+        QTextDocument *doc = makeController(this, m_draft.text(which));
+        m_controllers[i] = doc;
+        connect(doc, &QTextDocument::contentsChanged, this,
+                [this, doc, which] { m_draft.setText(which, doc->toPlainText()); });
     }
+    connect(&m_draft, &LetterDraft::textChanged, this, [this](Text which) {
+        setText(controller(which), m_draft.text(which));
+        refreshPage();
+    });
+    m_focusedController = controller(Text::Opening);
 }
 
-// ---------------------------------------------------------------------------
-// Derived values
-
-std::optional<SuratTemplateItem> TabPersuratanView::_currentTemplateMeta() const
+LetterContext TabPersuratanView::letterContext() const
 {
-    if (appliedTemplate)
-        return SuratTemplateRegistry::findMeta(appliedTemplate->name, appliedTemplate->file);
-    return SuratTemplateRegistry::findMeta(currentTemplateKey, std::nullopt);
-}
-
-LetterTargetType TabPersuratanView::_activeTargetType() const
-{
-    const auto meta = _currentTemplateMeta();
-    return meta ? meta->targetType : chosenTargetType;
-}
-
-LetterLayoutType TabPersuratanView::_activeLayout() const
-{
-    const auto meta = _currentTemplateMeta();
-    return meta ? meta->layoutType : LetterLayoutType::siswa;
-}
-
-bool TabPersuratanView::_isSingleSigner() const
-{
-    const auto meta = _currentTemplateMeta();
-    return meta && meta->signerType == LetterSignerType::single;
-}
-
-bool TabPersuratanView::isCurrentTemplate(const TemplateModel &t) const
-{
-    return (appliedTemplate && appliedTemplate->id && appliedTemplate->id == t.id) || currentTemplateKey == t.name;
-}
-
-std::optional<QString> TabPersuratanView::schoolName() const
-{
-    if (m_app.school())
-        return m_app.school()->name;
-    return std::nullopt;
+    LetterContext c;
+    c.school = m_app.school();
+    c.userName = m_app.userName();
+    c.term = activeSchoolTerm();
+    c.today = Clock::today();
+    return c;
 }
 
 // ---------------------------------------------------------------------------
 // Letter kinds and templates
 
-void TabPersuratanView::applyTexts(const LetterTexts &t)
-{
-    setText(_judulSuratCtrl, t.title);
-    setText(_nomorSuratCtrl, t.number);
-    if (t.heading)
-        setText(_penerimaHeadingCtrl, *t.heading);
-    setText(_pembukaCtrl, t.opening);
-    setText(_hariTanggalCtrl, t.hariTanggal);
-    setText(_waktuCtrl, t.waktu);
-    setText(_tempatCtrl, t.tempat);
-    setText(_keperluanCtrl, t.keperluan);
-    setText(_penutupCtrl, t.closing);
-}
-
 void TabPersuratanView::_setTemplate(const QString &key)
 {
-    const auto texts = letter_kinds::builtInKindTexts(key, Clock::today());
-    if (!texts)
-        return;
-    currentTemplateKey = key;
-    applyTexts(*texts);
-    refresh();
-    detach(_loadSavedTemplateForCurrent(), "[TabPersuratanView] load wording");
+    if (m_draft.setKind(key, Clock::today()))
+        refresh();
 }
 
 void TabPersuratanView::_applyTemplateModel(const TemplateModel &templ)
 {
-    const auto meta = SuratTemplateRegistry::findMeta(templ.name, templ.file);
-    appliedTemplate = templ;
-    currentTemplateKey = templ.name;
-    if (meta)
-        chosenTargetType = meta->targetType;
-    applyTexts(letter_kinds::templateTexts(templ, Clock::today()));
+    m_draft.applyTemplate(templ, Clock::today());
     refresh();
-    detach(_loadSavedTemplateForCurrent(), "[TabPersuratanView] load wording");
 }
 
 // ---------------------------------------------------------------------------
@@ -300,13 +199,11 @@ QCoro::Task<> TabPersuratanView::_saveCurrentTemplate()
 {
     QPointer<TabPersuratanView> self(this);
     LetterCustomisation value;
-    QTextDocument *const fields[] = {_judulSuratCtrl, _nomorSuratCtrl, _pembukaCtrl, _hariTanggalCtrl,
-                                     _waktuCtrl,      _tempatCtrl,     _keperluanCtrl, _penutupCtrl};
     for (int i = 0; i < 8; ++i)
-        value.texts[i] = text(fields[i]);
-    value.fontFamily = fontFamily;
-    value.fontSize = fontSize;
-    const QString key = currentTemplateKey;
+        value.texts[i] = m_draft.text(LetterDraft::wordingTexts()[i]);
+    value.fontFamily = m_draft.typography().fontFamily;
+    value.fontSize = m_draft.typography().fontSize;
+    const QString key = m_draft.templateKey();
     QString failure;
     try {
         co_await letter_customisation::save(key, value);
@@ -339,7 +236,7 @@ QCoro::Task<> TabPersuratanView::_loadSavedTemplateForCurrent()
     QPointer<TabPersuratanView> self(this);
     // A later choice of kind or template makes this load stale.
     const quint64 generation = ++m_customisationGeneration;
-    const QString key = currentTemplateKey;
+    const QString key = m_draft.templateKey();
     std::optional<QJsonObject> stored;
     try {
         stored = co_await letter_customisation::load(key);
@@ -350,27 +247,26 @@ QCoro::Task<> TabPersuratanView::_loadSavedTemplateForCurrent()
     if (!self || generation != m_customisationGeneration)
         co_return;
     if (stored) {
-        QTextDocument *const fields[] = {_judulSuratCtrl, _nomorSuratCtrl, _pembukaCtrl, _hariTanggalCtrl,
-                                         _waktuCtrl,      _tempatCtrl,     _keperluanCtrl, _penutupCtrl};
         LetterCustomisation current;
         for (int i = 0; i < 8; ++i)
-            current.texts[i] = text(fields[i]);
-        current.fontFamily = fontFamily;
-        current.fontSize = fontSize;
+            current.texts[i] = m_draft.text(LetterDraft::wordingTexts()[i]);
+        current.fontFamily = m_draft.typography().fontFamily;
+        current.fontSize = m_draft.typography().fontSize;
         const LetterCustomisation applied = letter_customisation::applyStored(*stored, current);
         for (int i = 0; i < 8; ++i)
-            setText(fields[i], applied.texts[i]);
-        fontFamily = applied.fontFamily;
-        fontSize = applied.fontSize;
+            m_draft.setText(LetterDraft::wordingTexts()[i], applied.texts[i]);
+        setTypography([&applied](LetterTypography &t) {
+            t.fontFamily = applied.fontFamily;
+            t.fontSize = applied.fontSize;
+        });
         refresh();
     }
-    Q_EMIT customisationApplied();
 }
 
 QCoro::Task<> TabPersuratanView::_resetCurrentTemplate()
 {
     QPointer<TabPersuratanView> self(this);
-    const QString key = currentTemplateKey;
+    const QString key = m_draft.templateKey();
     try {
         co_await letter_customisation::remove(key);
     } catch (const std::exception &e) {
@@ -379,48 +275,26 @@ QCoro::Task<> TabPersuratanView::_resetCurrentTemplate()
     }
     if (!self)
         co_return;
-    if (letter_kinds::isBuiltInKind(currentTemplateKey))
-        _setTemplate(currentTemplateKey);
-    else if (appliedTemplate)
-        _applyTemplateModel(*appliedTemplate);
+    if (letter_kinds::isBuiltInKind(m_draft.templateKey()))
+        _setTemplate(m_draft.templateKey());
+    else if (const std::optional<TemplateModel> applied = m_draft.appliedTemplate())
+        _applyTemplateModel(*applied);
     showSnackbar(this, QStringLiteral("Template surat dikembalikan ke format bawaan sistem."), SnackbarKind::Violet);
 }
 
 QCoro::Task<Outcome> TabPersuratanView::_recordLetterToAgenda(QString status)
 {
     QPointer<TabPersuratanView> self(this);
+    const LetterRegisterEntry entry = m_draft.registerEntry(status, letterContext());
     LetterProvider::NewLetter letter;
-    letter.date = dates::isoDate(Clock::today());
-    const LetterTargetType target = _activeTargetType();
-    if (target == LetterTargetType::siswa && selectedStudent) {
-        letter.recipient = selectedStudent->name + QStringLiteral(" (") + orDash(selectedStudent->className)
-            + QLatin1Char(')');
-    } else if (target == LetterTargetType::guru && selectedEmployee) {
-        letter.recipient = selectedEmployee->name + QStringLiteral(" (")
-            + (selectedEmployee->position.isEmpty() ? QStringLiteral("Guru / Pegawai") : selectedEmployee->position)
-            + QLatin1Char(')');
-    } else {
-        const QString free = text(_customGeneralRecipientCtrl).trimmed();
-        letter.recipient = !free.isEmpty() ? free : text(_penerimaHeadingCtrl).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
-    }
-    if (letter.recipient.isEmpty())
-        letter.recipient = QStringLiteral("Penerima Surat");
-    const auto &school = m_app.school();
-    if (school && school->principalName && !school->principalName->isEmpty())
-        letter.sender = *school->principalName;
-    else if (!text(_signerLeftNameCtrl).isEmpty())
-        letter.sender = text(_signerLeftNameCtrl);
-    else
-        letter.sender = QStringLiteral("Kepala Sekolah");
-    letter.subject = text(_judulSuratCtrl).trimmed();
-    if (letter.subject.isEmpty())
-        letter.subject = QStringLiteral("Surat Keluar Tata Usaha");
-    letter.category = appliedTemplate ? appliedTemplate->category : QStringLiteral("Kedinasan & Umum");
-    // The number the document carries, its variables filled in.
-    letter.referenceNumber = letter_interpolation::filledNumber(variableSources(m_app.school(), m_app)).trimmed();
-    letter.description = QStringLiteral("Dicatat otomatis dari Editor Persuratan (") + status + QStringLiteral(": ")
-        + (appliedTemplate ? appliedTemplate->name : currentTemplateKey) + QLatin1Char(')');
-    letter.templateId = appliedTemplate ? appliedTemplate->id : std::nullopt;
+    letter.date = entry.date;
+    letter.recipient = entry.recipient;
+    letter.sender = entry.sender;
+    letter.subject = entry.subject;
+    letter.category = entry.category;
+    letter.referenceNumber = entry.referenceNumber;
+    letter.description = entry.description;
+    letter.templateId = entry.templateId;
     LetterProvider *letters = &m_letters;
     Outcome recorded = Outcome::failure(QStringLiteral("buku agenda tidak dapat ditulis."));
     try {
@@ -441,60 +315,75 @@ QCoro::Task<> TabPersuratanView::_loadAllStudentsFromDb()
 {
     QPointer<TabPersuratanView> self(this);
     const quint64 generation = ++m_studentGeneration;
-    isLoadingStudents = true;
+    m_isLoadingStudents = true;
     refresh();
     try {
         QList<StudentModel> students = co_await student_queries::loadActiveStudents();
         if (!self || generation != m_studentGeneration)
             co_return;
-        allStudents = std::move(students);
-        classOptions = student_queries::classOptions(allStudents);
-        if (!allStudents.isEmpty() && !selectedStudent) {
-            selectedStudent = allStudents.first();
-            detach(_loadStudentAchievement(selectedStudent->id), "[TabPersuratanView] achievement");
-        }
+        m_allStudents = std::move(students);
+        m_classOptions = student_queries::classOptions(m_allStudents);
         refreshStudentPicker();
-        const auto &school = m_app.school();
-        if (school && school->principalName && !school->principalName->isEmpty())
-            setText(_signerLeftNameCtrl, *school->principalName);
-        if (school && school->principalNip && !school->principalNip->isEmpty())
-            setText(_signerLeftNipCtrl, *school->principalNip);
-        if (m_app.userName() && !m_app.userName()->isEmpty())
-            setText(_signerRightNameCtrl, *m_app.userName());
-        dropSampleSigners();
-        co_await _loadSavedTemplateForCurrent();
+        // The chosen student stays while the register still has them.
+        std::optional<StudentModel> chosen;
+        if (const std::optional<StudentModel> &before = m_draft.student()) {
+            for (const StudentModel &s : m_allStudents) {
+                if (s.id && s.id == before->id) {
+                    chosen = s;
+                    break;
+                }
+            }
+        }
+        if (!chosen && !m_allStudents.isEmpty())
+            chosen = m_allStudents.first();
+        if (chosen != m_draft.student())
+            m_draft.setStudent(chosen);
+        // A letter met again keeps its signers and wording as they were left.
+        const bool firstVisit = m_draft.fillSignersOnce(m_app.school(), m_app.userName());
+        m_draft.dropSampleSigners(m_app.school());
+        if (firstVisit)
+            co_await _loadSavedTemplateForCurrent();
     } catch (const std::exception &e) {
         qWarning() << "[TabPersuratanView] Students not loaded:" << e.what();
     }
     if (!self || generation != m_studentGeneration)
         co_return;
-    isLoadingStudents = false;
+    m_isLoadingStudents = false;
     refresh();
-    Q_EMIT studentsLoaded();
 }
 
 QCoro::Task<> TabPersuratanView::_loadAllEmployeesFromDb()
 {
     QPointer<TabPersuratanView> self(this);
     const quint64 generation = ++m_employeeGeneration;
-    isLoadingEmployees = true;
+    m_isLoadingEmployees = true;
     refresh();
     try {
         QList<EmployeeModel> employees = co_await employee_queries::loadActiveEmployees();
         if (!self || generation != m_employeeGeneration)
             co_return;
-        allEmployees = std::move(employees);
-        if (!allEmployees.isEmpty() && !selectedEmployee)
-            selectedEmployee = allEmployees.first();
-        m_employeeModel->setEmployees(allEmployees);
+        m_allEmployees = std::move(employees);
+        m_employeeModel->setEmployees(m_allEmployees);
+        std::optional<EmployeeModel> chosen;
+        if (const std::optional<EmployeeModel> &before = m_draft.employee()) {
+            for (const EmployeeModel &e : m_allEmployees) {
+                if (e.id && e.id == before->id) {
+                    chosen = e;
+                    break;
+                }
+            }
+        }
+        if (!chosen && !m_allEmployees.isEmpty())
+            chosen = m_allEmployees.first();
+        if (chosen != m_draft.employee())
+            m_draft.setEmployee(chosen);
     } catch (const std::exception &e) {
         qWarning() << "[TabPersuratanView] Staff not loaded:" << e.what();
     }
     if (!self || generation != m_employeeGeneration)
         co_return;
-    isLoadingEmployees = false;
+    m_isLoadingEmployees = false;
     refresh();
-    Q_EMIT employeesLoaded();
 }
 
 QCoro::Task<> TabPersuratanView::_loadStudentAchievement(std::optional<qint64> studentId)
@@ -507,8 +396,7 @@ QCoro::Task<> TabPersuratanView::_loadStudentAchievement(std::optional<qint64> s
         std::optional<Row> row = co_await student_queries::loadLatestAchievement(*studentId);
         if (!self || generation != m_achievementGeneration)
             co_return;
-        studentAchievement = std::move(row);
-        refresh();
+        m_draft.setAchievement(std::move(row));
     } catch (const std::exception &e) {
         qWarning() << "[TabPersuratanView] Achievement not loaded:" << e.what();
     }
@@ -521,21 +409,18 @@ QCoro::Task<> TabPersuratanView::_loadStudentAchievement(std::optional<qint64> s
 void TabPersuratanView::answerRequests()
 {
     if (m_letters.consumeCatalogModalRequest()) {
-        lastCatalogRequest = m_letters.catalogModalTrigger();
         enqueueDialog([this]() -> QDialog * {
             _showTemplateCatalogModal();
             return m_openDialog;
         });
     }
     if (m_letters.consumeNewLetterRequest()) {
-        lastNewLetterRequest = m_letters.newLetterTrigger();
         enqueueDialog([this]() -> QDialog * {
             _showTemplateCatalogModal();
             return m_openDialog;
         });
     }
     if (m_letters.consumeAiDraftRequest()) {
-        lastDraftRequest = m_letters.aiDraftTrigger();
         enqueueDialog([this]() -> QDialog * {
             _showAiDraftDialog();
             return m_openDialog;
@@ -571,14 +456,14 @@ void TabPersuratanView::_showTemplateCatalogModal()
     if (m_openDialog && m_openDialog->isVisible())
         return;
     TemplateCatalogDialog::Hooks hooks;
-    hooks.isActive = [this](const TemplateModel &t) { return isCurrentTemplate(t); };
+    hooks.isActive = [this](const TemplateModel &t) { return m_draft.isCurrentTemplate(t); };
     hooks.apply = [this](const TemplateModel &t) {
         _applyTemplateModel(t);
         showSnackbar(this, QStringLiteral("Template \"") + t.name + QStringLiteral("\" berhasil diterapkan ke editor."),
                      SnackbarKind::Success);
     };
     hooks.download = [this] { detach(_handleDownload30Templates(), "[TabPersuratanView] download templates"); };
-    hooks.isDownloading = [this] { return isSyncingTemplates; };
+    hooks.isDownloading = [this] { return m_letters.isDownloadingTemplates(); };
     auto *dialog = new TemplateCatalogDialog(m_letters, std::move(hooks), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_openDialog = dialog;
@@ -589,48 +474,31 @@ QCoro::Task<> TabPersuratanView::_handleDownload30Templates()
 {
     QPointer<TabPersuratanView> self(this);
     LetterProvider *letters = &m_letters;
-    isSyncingTemplates = true;
-    refresh();
-    if (auto *catalog = qobject_cast<TemplateCatalogDialog *>(m_openDialog.data()))
-        catalog->refresh();
-    int stored = 0;
-    QString failure;
-    SyncEngine::TemplatePull pull;
-    try {
-        pull = co_await SyncEngine::instance().pullHtmlTemplatesReport();
-        stored = pull.written;
-        co_await letters->fetchTemplates();
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    // The holder tells the catalogue and the tab while it downloads.
+    const LetterProvider::TemplateDownload pull = co_await letters->downloadTemplates();
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        showSnackbar(this, QStringLiteral("Gagal mengunduh template: ") + failure, SnackbarKind::Failure);
-    } else if (stored == 0) {
+    if (!pull.failure.isEmpty()) {
+        showSnackbar(this, QStringLiteral("Gagal mengunduh template: ") + pull.failure, SnackbarKind::Failure);
+    } else if (pull.written == 0) {
         // Nothing was stored: the list stays as the local table has it.
         showSnackbar(this,
                      QStringLiteral("Gagal mengunduh template: tidak ada template yang tersimpan dari Server."),
                      SnackbarKind::Failure);
     } else if (!pull.fromServer) {
         // The bundled templates are usable, but the server did not give them.
-        showSnackbar(this, bundledTemplatesMessage(QStringLiteral("mengunduh template"), stored, pull.serverProblem),
+        showSnackbar(this, bundledTemplatesMessage(QStringLiteral("mengunduh template"), pull.written, pull.serverProblem),
                      SnackbarKind::Failure);
         if (!m_letters.templates().isEmpty())
             _applyTemplateModel(m_letters.templates().first());
     } else {
         showSnackbar(this,
-                     QStringLiteral("✓ Berhasil mengunduh ") + QString::number(stored)
+                     QStringLiteral("✓ Berhasil mengunduh ") + QString::number(pull.written)
                          + QStringLiteral(" template surat resmi dari Server! Akses pembuatan surat telah dibuka."),
                      SnackbarKind::Success);
         if (!m_letters.templates().isEmpty())
             _applyTemplateModel(m_letters.templates().first());
     }
-    isSyncingTemplates = false;
-    refresh();
-    if (auto *catalog = qobject_cast<TemplateCatalogDialog *>(m_openDialog.data()))
-        catalog->refresh();
-    Q_EMIT templatesDownloaded();
 }
 
 // ---------------------------------------------------------------------------
@@ -641,8 +509,8 @@ void TabPersuratanView::_showAiDraftDialog()
     if (m_openDialog && m_openDialog->isVisible())
         return;
     std::optional<QString> student;
-    if (selectedStudent)
-        student = selectedStudent->name;
+    if (m_draft.student())
+        student = m_draft.student()->name;
     auto *dialog = new AiDraftDialog(
         m_app.school(), student,
         [this](const QString &instruction, const QString &purpose, const QString &recipient,
@@ -658,8 +526,8 @@ void TabPersuratanView::_generateAiLetterDraft(const QString &instruction, const
 {
     const QString name = school ? school->name : sample_values::school().name;
     const LetterTexts draft = letter_draft::draft(purpose, recipient, instruction, name, Clock::today());
-    isEditorMode = true;
-    applyTexts(draft);
+    m_draft.setEditing(true);
+    m_draft.applyTexts(draft);
     refresh();
     showSnackbar(this,
                  QStringLiteral("Draf surat berhasil disusun oleh Draf AI! Anda dapat menyuntingnya langsung pada editor."),
@@ -671,7 +539,7 @@ void TabPersuratanView::_generateAiLetterDraft(const QString &instruction, const
 
 QStringList TabPersuratanView::_getVisibleVariableTags() const
 {
-    return letter_variables::tagsOfGroup(variableGroup);
+    return letter_variables::tagsOfGroup(m_variableGroup);
 }
 
 Chip *TabPersuratanView::_buildTagChip(const QString &tag)
@@ -692,7 +560,7 @@ Chip *TabPersuratanView::_buildTagChip(const QString &tag)
 
 void TabPersuratanView::_insertTag(const QString &tag)
 {
-    if (m_focusedEditor && m_focusedEditor->document() == focusedController) {
+    if (m_focusedEditor && m_focusedEditor->document() == m_focusedController) {
         // Replaces the selection, or goes in at the caret; the caret ends behind it.
         QTextCursor cursor = m_focusedEditor->textCursor();
         cursor.insertText(tag);
@@ -701,7 +569,7 @@ void TabPersuratanView::_insertTag(const QString &tag)
         return;
     }
     // A field never edited has no caret: the tag is appended after a blank.
-    QTextCursor cursor(focusedController);
+    QTextCursor cursor(m_focusedController);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QLatin1Char(' ') + tag);
 }
@@ -724,80 +592,43 @@ std::optional<LetterSchoolTerm> TabPersuratanView::activeSchoolTerm() const
     return term;
 }
 
-LetterVariableSources TabPersuratanView::variableSources(const std::optional<SchoolModel> &school,
-                                                         const AppProvider &app) const
-{
-    LetterVariableSources s;
-    s.student = selectedStudent;
-    s.achievement = studentAchievement;
-    s.employee = selectedEmployee;
-    s.school = school;
-    s.userName = app.userName();
-    s.target = _activeTargetType();
-    s.term = activeSchoolTerm();
-    s.title = text(_judulSuratCtrl);
-    s.number = text(_nomorSuratCtrl);
-    s.heading = text(_penerimaHeadingCtrl);
-    s.hariTanggal = text(_hariTanggalCtrl);
-    s.waktu = text(_waktuCtrl);
-    s.tempat = text(_tempatCtrl);
-    s.keperluan = text(_keperluanCtrl);
-    s.signerLeftName = text(_signerLeftNameCtrl);
-    s.signerLeftNip = text(_signerLeftNipCtrl);
-    s.signerRightName = text(_signerRightNameCtrl);
-    s.signerRightNip = text(_signerRightNipCtrl);
-    s.generalRecipient = text(_customGeneralRecipientCtrl);
-    s.generalAddress = text(_customGeneralAddressCtrl);
-    s.today = Clock::today();
-    return s;
-}
-
-QString TabPersuratanView::_interpolate(const QString &value, const std::optional<SchoolModel> &school,
-                                        const AppProvider &app) const
-{
-    return letter_interpolation::interpolate(value, variableSources(school, app));
-}
-
-// ---------------------------------------------------------------------------
-// Outputs
-
 // ---------------------------------------------------------------------------
 // Choices
 
 void TabPersuratanView::setEditorMode(bool editing)
 {
-    isEditorMode = editing;
-    refresh();
+    m_draft.setEditing(editing);
+}
+
+void TabPersuratanView::setTypography(const std::function<void(LetterTypography &)> &change)
+{
+    LetterTypography t = m_draft.typography();
+    change(t);
+    m_draft.setTypography(t);
 }
 
 void TabPersuratanView::setChosenTargetType(LetterTargetType target)
 {
-    chosenTargetType = target;
-    refresh();
+    m_draft.setChosenTarget(target);
 }
 
 void TabPersuratanView::setClassFilter(const QString &filter)
 {
-    classFilter = filter;
+    m_classFilter = filter;
     refreshStudentPicker();
-    if (!m_filteredStudents.isEmpty()) {
-        selectedStudent = m_filteredStudents.first();
-        detach(_loadStudentAchievement(selectedStudent->id), "[TabPersuratanView] achievement");
-    }
+    if (!m_filteredStudents.isEmpty())
+        m_draft.setStudent(m_filteredStudents.first());
     refresh();
 }
 
 void TabPersuratanView::selectStudent(const StudentModel &student)
 {
-    selectedStudent = student;
-    detach(_loadStudentAchievement(student.id), "[TabPersuratanView] achievement");
-    refresh();
+    m_draft.setStudent(student);
 }
 
 void TabPersuratanView::selectEmployee(const EmployeeModel &employee)
 {
-    selectedEmployee = employee;
-    refresh();
+    m_draft.setEmployee(employee);
 }
 
 } // namespace velto

@@ -2,8 +2,9 @@
 
 // The letters tab: one official letter at a time, from a built-in kind or a
 // server template, about a student, a staff member or an outside recipient.
-// The widget is the editor's state: it is built when the tab is shown and
-// dropped when it is left, so every visit starts from the summons letter.
+// The letter itself is the holder's draft: the widget is built when the tab
+// is shown and dropped when it is left, and the next visit finds the letter
+// as it was left.
 
 #include "core/support/outcome.h"
 #include "core/database/database.h"
@@ -13,6 +14,7 @@
 #include "models/student_model.h"
 #include "models/template_model.h"
 #include "services/direct_print_service.h"
+#include "services/letter_draft.h"
 #include "services/letter_interpolation.h"
 #include "views/letters/letter_page_view.h"
 #include "services/letter_kinds.h"
@@ -26,6 +28,7 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -62,62 +65,16 @@ public:
     explicit TabPersuratanView(AppScope &scope, QWidget *parent = nullptr);
     ~TabPersuratanView() override;
 
-    // ---- The letter on screen (read by every part of the tab) ----
-    bool isEditorMode = false;
-    QString currentTemplateKey = QStringLiteral("surat_panggilan");
-    std::optional<TemplateModel> appliedTemplate;
-    bool isSyncingTemplates = false;
-    int lastCatalogRequest = 0;
-    int lastNewLetterRequest = 0;
-    int lastDraftRequest = 0;
-    QString templateSearchQuery;
-    QString templateCategoryFilter = QStringLiteral("Semua Kategori");
-    QString fontFamily = QStringLiteral("Times New Roman");
-    double fontSize = 11.0;
-    bool isBold = false;
-    bool isItalic = false;
-    bool isUnderline = false;
-    Qt::Alignment paragraphAlign = Qt::AlignJustify;
-    LetterTargetType chosenTargetType = LetterTargetType::siswa;
-    QString variableGroup = QStringLiteral("Semua");
-    QList<StudentModel> allStudents;
-    QStringList classOptions{QStringLiteral("Semua Kelas")};
-    QString classFilter = QStringLiteral("Semua Kelas");
-    std::optional<StudentModel> selectedStudent;
-    bool isLoadingStudents = false;
-    std::optional<Row> studentAchievement;
-    QList<EmployeeModel> allEmployees;
-    std::optional<EmployeeModel> selectedEmployee;
-    bool isLoadingEmployees = false;
+private:
+    using Text = LetterDraft::Text;
 
-    // The seventeen text controllers; the page and the form edit them.
-    QTextDocument *_judulSuratCtrl = nullptr;
-    QTextDocument *_nomorSuratCtrl = nullptr;
-    QTextDocument *_penerimaHeadingCtrl = nullptr;
-    QTextDocument *_pembukaCtrl = nullptr;
-    QTextDocument *_hariTanggalCtrl = nullptr;
-    QTextDocument *_waktuCtrl = nullptr;
-    QTextDocument *_tempatCtrl = nullptr;
-    QTextDocument *_keperluanCtrl = nullptr;
-    QTextDocument *_penutupCtrl = nullptr;
-    QTextDocument *_signerLeftTitleCtrl = nullptr;
-    QTextDocument *_signerLeftNameCtrl = nullptr;
-    QTextDocument *_signerLeftNipCtrl = nullptr;
-    QTextDocument *_signerRightTitleCtrl = nullptr;
-    QTextDocument *_signerRightNameCtrl = nullptr;
-    QTextDocument *_signerRightNipCtrl = nullptr;
-    QTextDocument *_customGeneralRecipientCtrl = nullptr;
-    QTextDocument *_customGeneralAddressCtrl = nullptr;
-    // Receives inserted variable tags.
-    QTextDocument *focusedController = nullptr;
-
-    static QString text(const QTextDocument *controller);
-
-    // ---- Derived values ----
-    std::optional<SuratTemplateItem> _currentTemplateMeta() const;
-    LetterTargetType _activeTargetType() const;
-    LetterLayoutType _activeLayout() const;
-    bool _isSingleSigner() const;
+    // ---- The letter's texts as the page and the form edit them ----
+    void _initControllers();
+    QTextDocument *controller(Text which) const { return m_controllers[int(which)]; }
+    // What the letter reads besides itself, as of now.
+    LetterContext letterContext() const;
+    // The school year the letters name; none until the academic data has one.
+    std::optional<LetterSchoolTerm> activeSchoolTerm() const;
 
     // ---- Letter kinds and templates ----
     void _setTemplate(const QString &key);
@@ -127,7 +84,6 @@ public:
     QCoro::Task<> _saveCurrentTemplate();
     QCoro::Task<> _loadSavedTemplateForCurrent();
     QCoro::Task<> _resetCurrentTemplate();
-    // True when the letter was entered in the register.
     // Done, or why the register entry failed.
     QCoro::Task<Outcome> _recordLetterToAgenda(QString status);
 
@@ -145,30 +101,14 @@ public:
     QStringList _getVisibleVariableTags() const;
     Chip *_buildTagChip(const QString &tag);
     void _insertTag(const QString &tag);
-    // The text with every letter variable filled in.
-    QString _interpolate(const QString &text, const std::optional<SchoolModel> &school,
-                         const AppProvider &app) const;
-    LetterVariableSources variableSources(const std::optional<SchoolModel> &school, const AppProvider &app) const;
-    // The school year the letters name; none until the academic data has one.
-    std::optional<LetterSchoolTerm> activeSchoolTerm() const;
 
     // ---- The page ----
-    LetterheadContent letterheadContent(const std::optional<SchoolModel> &school) const;
-    LetterBodyContent _buildPreviewCanvas(const std::optional<SchoolModel> &school, const AppProvider &app) const;
-    LetterBodyContent _buildSkPreviewLayout(const std::optional<SchoolModel> &school, const AppProvider &app) const;
-    SignatureContent signatureContent(const std::optional<SchoolModel> &school) const;
     QWidget *_buildWordEditorCanvas();
 
     // ---- Outputs ----
-    // The letter as the page shows it, for the official letter document.
-    OfficialLetter letterValues() const;
     QCoro::Task<> _triggerPrint();
     QCoro::Task<> _triggerExportPdf();
     QCoro::Task<> _triggerExportCsv();
-    // The number of the letter: when the field is empty or still holds an
-    // example number, one is taken from the register's numbering first and
-    // written into the field. Empty when the letter has its number, else why not.
-    QCoro::Task<QString> ensureLetterNumber();
 
     // ---- Choices of the panel and the toolbar ----
     void setEditorMode(bool editing);
@@ -176,25 +116,11 @@ public:
     void setClassFilter(const QString &filter);
     void selectStudent(const StudentModel &student);
     void selectEmployee(const EmployeeModel &employee);
+    void setTypography(const std::function<void(LetterTypography &)> &change);
 
-Q_SIGNALS:
-    // A load or an applied wording finished (tests wait on it).
-    void studentsLoaded();
-    void employeesLoaded();
-    void customisationApplied();
-    void templatesDownloaded();
-    // An output finished (printed, cancelled, saved or failed).
-    void outputFinished();
-
-private:
-    void _initControllers();
     void answerRequests();
     void enqueueDialog(std::function<QDialog *()> open);
     void runNextDialog();
-    void applyTexts(const LetterTexts &texts);
-    void dropSampleSigners();
-    bool isCurrentTemplate(const TemplateModel &templ) const;
-    std::optional<QString> schoolName() const;
 
     QWidget *buildLeftPanel();
     QWidget *buildDocumentChoice();
@@ -216,6 +142,22 @@ private:
     AppProvider &m_app;
     AcademicProvider &m_academic;
     LetterProvider &m_letters;
+    LetterDraft &m_draft;
+
+    std::array<QTextDocument *, LetterDraft::textCount> m_controllers{};
+    // Receives inserted variable tags.
+    QTextDocument *m_focusedController = nullptr;
+
+    // ---- What the panel offers ----
+    QString m_templateSearchQuery;
+    QString m_templateCategoryFilter = QStringLiteral("Semua Kategori");
+    QString m_variableGroup = QStringLiteral("Semua");
+    QList<StudentModel> m_allStudents;
+    QStringList m_classOptions{QStringLiteral("Semua Kelas")};
+    QString m_classFilter = QStringLiteral("Semua Kelas");
+    bool m_isLoadingStudents = false;
+    QList<EmployeeModel> m_allEmployees;
+    bool m_isLoadingEmployees = false;
 
     TemplateGroupModel *m_templateModel = nullptr;
     LetterKindModel *m_kindModel = nullptr;

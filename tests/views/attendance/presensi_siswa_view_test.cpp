@@ -135,6 +135,7 @@ TEST_F(PresensiSiswaTest, ClassSessionAndAllPresentGoToTheHolder)
     EXPECT_EQ(attendance().selectedClassId().value_or(0), 12);
     ASSERT_TRUE(waitUntil([&] { return !attendance().isLoadingStudents(); }));
     EXPECT_EQ(classes->currentIndex(), 2);
+    screenshot(QStringLiteral("attendance_same_name_classes.png"));
     Q_EMIT classes->activated(1);
     ASSERT_TRUE(waitUntil([&] { return !attendance().isLoadingStudents(); }));
     EXPECT_EQ(attendance().selectedClassName(), "XI IPS 1");

@@ -4,6 +4,7 @@
 #include "core/support/resource_paths.h"
 #include "models/academic_model.h"
 #include "models/template_model.h"
+#include "services/letter_draft.h"
 #include "services/letter_sample_values.h"
 #include "views/letters/letter_page_view.h"
 #include "views/letters/tab_persuratan_view.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextDocument>
 #include "support/find_child.h"
 
@@ -54,20 +57,44 @@ protected:
     {
         tab = new TabPersuratanView(*scope);
         show(tab.data());
-        EXPECT_TRUE(waitUntil([&] { return !tab->isLoadingStudents && !tab->isLoadingEmployees; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return find<QWidget>("studentSpinner")->isHidden() && find<QWidget>("employeeSpinner")->isHidden();
+        }));
         spin(50);
         return tab;
     }
 
-    // Presses an output button and waits until it has finished.
+    // Presses an output button and waits until it has told how it ended.
     void press(const char *button)
     {
-        QSignalSpy done(tab.data(), &TabPersuratanView::outputFinished);
+        QSignalSpy told(snackbar(), &SnackbarHost::shown);
         QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 15000)) << button;
+        ASSERT_TRUE(waitUntil([&] { return told.count() == 1; }, 15000)) << button;
     }
 
-    QString number() const { return tab->_nomorSuratCtrl->toPlainText(); }
+    // A text field of the page or the signer form.
+    QPlainTextEdit *field(const char *name) { return find<QPlainTextEdit>(name); }
+    QString number() { return field("nomorField")->toPlainText(); }
+
+    // Types into a one-line field as the clerk does, replacing what it held.
+    void retype(const char *name, const QString &text)
+    {
+        auto *edit = find<QLineEdit>(name);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    // What the letter reads besides itself in these tests.
+    LetterContext context()
+    {
+        LetterContext c;
+        c.school = app().school();
+        c.userName = app().userName();
+        c.today = Clock::today();
+        return c;
+    }
+
+    LetterDraft &draft() { return letters().draft(); }
 
     QTemporaryDir empty;
     QPointer<TabPersuratanView> tab;
@@ -110,7 +137,7 @@ TEST_F(LetterOutputsTest, AnEmptyNumberIsTakenOnceAndCarriedByFieldDocumentCodeA
 {
     ASSERT_TRUE(hasZbar());
     openTab();
-    tab->_nomorSuratCtrl->setPlainText(QString());
+    field("nomorField")->setPlainText(QString());
     press("printButton");
     const QString taken = number();
     ASSERT_FALSE(taken.isEmpty());
@@ -121,7 +148,7 @@ TEST_F(LetterOutputsTest, AnEmptyNumberIsTakenOnceAndCarriedByFieldDocumentCodeA
     EXPECT_EQ(registerEntries().at(0).value("reference_number").toString(), taken);
 
     // The next empty number is a new one: the first was counted when taken.
-    tab->_nomorSuratCtrl->setPlainText(QString());
+    field("nomorField")->setPlainText(QString());
     press("printButton");
     EXPECT_NE(number(), taken);
     EXPECT_EQ(registerEntries().at(1).value("reference_number").toString(), number());
@@ -133,11 +160,11 @@ TEST_F(LetterOutputsTest, TheDocumentPrintsTheFilledInNumberAndTheSignerShownOnS
     storeSchool();
     openTab();
     // A one-signer letter: the page and the printout show the first signer.
-    tab->_setTemplate(QStringLiteral("surat_dinas"));
-    ASSERT_TRUE(tab->_isSingleSigner());
-    tab->_nomorSuratCtrl->setPlainText(QStringLiteral("005/{{kelas}}/TU/2026"));
-    tab->_signerLeftNameCtrl->setPlainText(QStringLiteral("Drs. Hadi Kepala"));
-    tab->_signerRightNameCtrl->setPlainText(QStringLiteral("Petugas Lain"));
+    ASSERT_TRUE(draft().setKind(QStringLiteral("surat_dinas"), Clock::today()));
+    ASSERT_TRUE(find<QWidget>("oneSignerBlock")->isVisible());
+    field("nomorField")->setPlainText(QStringLiteral("005/{{kelas}}/TU/2026"));
+    field("signerLeftNameField")->setPlainText(QStringLiteral("Drs. Hadi Kepala"));
+    field("signerRightNameField")->setPlainText(QStringLiteral("Petugas Lain"));
     spin(30);
     const QString shown = window->findChild<LetterPagePreview *>("letterPreview")->shownText();
     EXPECT_TRUE(shown.contains("Drs. Hadi Kepala"));
@@ -202,9 +229,9 @@ TEST_F(LetterOutputsTest, ADecreeShowsAndPrintsItsPartsAndClosing)
     decree.name = QStringLiteral("SK Pembagian Tugas Guru");
     decree.file = QStringLiteral("28_sk_pembagian_tugas.html");
     decree.category = QStringLiteral("Surat Keputusan (SK)");
-    tab->_applyTemplateModel(decree);
-    ASSERT_EQ(tab->_activeLayout(), LetterLayoutType::sk);
-    tab->_penutupCtrl->setPlainText(QStringLiteral("Ditetapkan di {{tempat}} pada tanggal {{tanggal_sk}}."));
+    draft().applyTemplate(decree, Clock::today());
+    ASSERT_EQ(draft().layout(), LetterLayoutType::sk);
+    field("penutupField")->setPlainText(QStringLiteral("Ditetapkan di {{tempat}} pada tanggal {{tanggal_sk}}."));
     spin(30);
     const QString shown = window->findChild<LetterPagePreview *>("letterPreview")->shownText();
     for (const char *part : {"Menimbang", "Mengingat", "Memperhatikan", "MEMUTUSKAN:", "Ditetapkan di Sukamaju pada tanggal 16 Desember 2026."})
@@ -233,28 +260,28 @@ TEST_F(LetterOutputsTest, TheIdentityBlockFollowsLayoutAndTarget)
     openTab();
     auto shown = [&] { return window->findChild<LetterPagePreview *>("letterPreview")->shownText(); };
     // A kind without a descriptor: the target of the tabs decides.
-    tab->_setTemplate(QStringLiteral("surat_aktif"));
+    ASSERT_TRUE(draft().setKind(QStringLiteral("surat_aktif"), Clock::today()));
     EXPECT_TRUE(shown().contains("Nama Siswa : "));
     // A chosen student without a NIK: a dash, not the sample number.
     StudentModel pupil;
     pupil.name = QStringLiteral("Tono");
     pupil.className = QStringLiteral("7B");
-    tab->selectStudent(pupil);
+    draft().setStudent(pupil);
     EXPECT_TRUE(shown().contains("Status : Siswa Aktif Terdaftar (NIS:  / NISN:  / NIK: -)")) << shown().toStdString();
-    tab->setChosenTargetType(LetterTargetType::guru);
+    QTest::mouseClick(find<QPushButton>("targetGuru"), Qt::LeftButton);
     EXPECT_TRUE(shown().contains("Nama Pegawai : " + sample_values::employee().name));
     EmployeeModel staff;
     staff.name = QStringLiteral("Wati");
     staff.nip.clear();
     staff.position.clear();
-    tab->selectEmployee(staff);
+    draft().setEmployee(staff);
     EXPECT_TRUE(shown().contains("NIP : - | Jabatan: -")) << shown().toStdString();
-    tab->setChosenTargetType(LetterTargetType::umum);
-    tab->_customGeneralRecipientCtrl->setPlainText(QStringLiteral("   "));
+    QTest::mouseClick(find<QPushButton>("targetUmum"), Qt::LeftButton);
+    retype("generalRecipientField", QStringLiteral("   "));
     spin(10);
     EXPECT_FALSE(shown().contains("Nama Pegawai"));
     EXPECT_FALSE(shown().contains("Nama Siswa"));
-    tab->_customGeneralRecipientCtrl->setPlainText(QStringLiteral("  Kepala Dinas  "));
+    retype("generalRecipientField", QStringLiteral("  Kepala Dinas  "));
     spin(10);
     EXPECT_TRUE(shown().contains("\nKepala Dinas\n"));
 
@@ -335,7 +362,7 @@ TEST_F(LetterOutputsTest, CsvSummarisesTheLetterOnScreenSafelyForSpreadsheets)
     s.className = QStringLiteral("9B");
     s.nisn = QStringLiteral("0012");
     s.parentName = QStringLiteral("=HYPERLINK(\"x\")");
-    tab->selectStudent(s);
+    draft().setStudent(s);
     press("csvButton");
     QFile second(path);
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
@@ -385,11 +412,11 @@ TEST_F(LetterOutputsTest, PageAndPrintoutAgreeForStudentStaffAndDecreeLetters)
         std::function<void()> choose;
         QString identity; // a line both must show; empty for a decree
     } cases[] = {
-        {"student", [&] { tab->_setTemplate(QStringLiteral("surat_aktif")); tab->selectStudent(student); },
+        {"student", [&] { draft().setKind(QStringLiteral("surat_aktif"), Clock::today()); draft().setStudent(student); },
          QStringLiteral("Nama Siswa : Rina Amelia (8C)")},
-        {"assignment", [&] { tab->_applyTemplateModel(assignment); tab->selectEmployee(teacher); },
+        {"assignment", [&] { draft().applyTemplate(assignment, Clock::today()); draft().setEmployee(teacher); },
          QStringLiteral("Nama Pegawai : Agus Salim, S.Pd.")},
-        {"decree", [&] { tab->_applyTemplateModel(decree); }, QString()},
+        {"decree", [&] { draft().applyTemplate(decree, Clock::today()); }, QString()},
     };
     const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
     int printed = 0;
@@ -402,11 +429,11 @@ TEST_F(LetterOutputsTest, PageAndPrintoutAgreeForStudentStaffAndDecreeLetters)
         ASSERT_EQ(printing.jobs().size(), ++printed);
         PdfCheck pdf(printing.jobs().last().pdf);
         const QString text = pdf.text();
-        const QString filled = tab->_interpolate(tab->_judulSuratCtrl->toPlainText(), app().school(), app()).toUpper();
+        const QString filled = draft().interpolate(field("judulField")->toPlainText(), context()).toUpper();
         const QString title = filled.simplified();
         EXPECT_TRUE(shown.contains(filled)) << c.name;
         EXPECT_TRUE(text.contains(title)) << c.name << ": " << title.toStdString();
-        const QString number = tab->_interpolate(tab->_nomorSuratCtrl->toPlainText(), app().school(), app());
+        const QString number = draft().interpolate(field("nomorField")->toPlainText(), context());
         EXPECT_TRUE(text.contains("Nomor: " + number.simplified())) << c.name;
         if (!c.identity.isEmpty()) {
             EXPECT_TRUE(shown.contains(c.identity)) << c.name;
@@ -438,7 +465,7 @@ TEST_F(LetterOutputsTest, LettersNameTheActiveSchoolYearAndItsRunningSemester)
     period.isActive = true;
     await(documentsDb().insert(QStringLiteral("school_year_periods"), period.toMap()));
     openTab();
-    tab->_pembukaCtrl->setPlainText(QStringLiteral("TA {{tahun_ajaran}} semester {{semester}}"));
+    field("pembukaField")->setPlainText(QStringLiteral("TA {{tahun_ajaran}} semester {{semester}}"));
     auto *page = window->findChild<LetterPagePreview *>("letterPreview");
     EXPECT_TRUE(waitUntil([&] { return page->shownText().contains("TA 2027/2028 semester Genap"); }))
         << page->shownText().toStdString();
@@ -492,7 +519,7 @@ TEST_F(LetterOutputsTest, AUsedUpBlockGivesNoNumberAndSaysSoWhereTheClerkAsked)
               1);
 
     // A typed number needs no block.
-    tab->_nomorSuratCtrl->setPlainText(QStringLiteral("B/9/TU/2026"));
+    field("nomorField")->setPlainText(QStringLiteral("B/9/TU/2026"));
     printing.setOutcome(FakePrinting::Outcome::Print);
     press("printButton");
     EXPECT_EQ(registerEntries().value(0).value("reference_number").toString(), "B/9/TU/2026");
@@ -507,7 +534,7 @@ TEST_F(LetterOutputsTest, ASavedLetterNeverReplacesAnEarlierOne)
     const QString names[] = {base + ".pdf", base + " (2).pdf", base + " (3).pdf"};
     QByteArray firstBytes;
     for (int i = 0; i < 3; ++i) {
-        tab->_judulSuratCtrl->setPlainText(titles[i]);
+        field("judulField")->setPlainText(titles[i]);
         press("pdfButton");
         const QString path = QDir(folder).filePath(names[i]);
         ASSERT_TRUE(QFileInfo::exists(path)) << names[i].toStdString();
@@ -526,37 +553,52 @@ TEST_F(LetterOutputsTest, ASavedLetterNeverReplacesAnEarlierOne)
     EXPECT_EQ(registerRows(), 3);
 }
 
-TEST_F(LetterOutputsTest, WithTheSchoolsProfileNoSampleSignerStandsForAPerson)
+namespace {
+
+struct SignerCase
 {
-    const struct {
-        const char *what;
-        std::optional<QString> principal, principalNip;
-        QString leftName, leftNip;
-    } cases[] = {
-        {"profile with its principal", QStringLiteral("Dra. Sri Wahyuni"), QStringLiteral("197001011995122001"),
-         QStringLiteral("Dra. Sri Wahyuni"), QStringLiteral("197001011995122001")},
-        {"profile without a principal", std::nullopt, std::nullopt, QString(), QString()},
-    };
-    for (const auto &c : cases) {
-        SchoolModel s;
-        s.id = 1;
-        s.name = QStringLiteral("SMP Contoh");
-        s.principalName = c.principal;
-        s.principalNip = c.principalNip;
-        ASSERT_TRUE(await(app().updateSchoolProfile(s)));
-        delete tab;
-        openTab();
-        EXPECT_EQ(tab->_signerLeftNameCtrl->toPlainText(), c.leftName) << c.what;
-        EXPECT_EQ(tab->_signerLeftNipCtrl->toPlainText(), c.leftNip) << c.what;
-        EXPECT_EQ(tab->_signerRightNipCtrl->toPlainText(), "") << c.what;
-        const QString shown = window->findChild<LetterPagePreview *>("letterPreview")->shownText();
-        for (const QString &sample : {sample_values::staffNip(), sample_values::principalNip(), sample_values::principalName()})
-            EXPECT_FALSE(shown.contains(sample)) << c.what << ": " << sample.toStdString();
-        EXPECT_TRUE(shown.contains("Staf Administrasi Resmi")) << c.what;
-    }
+    const char *what;
+    std::optional<QString> principal, principalNip;
+    QString leftName, leftNip;
+};
+
+// Each case is a letter begun afresh with that profile.
+class LetterSignersTest : public LetterOutputsTest, public ::testing::WithParamInterface<SignerCase>
+{
+};
+
+} // namespace
+
+TEST_P(LetterSignersTest, WithTheSchoolsProfileNoSampleSignerStandsForAPerson)
+{
+    const SignerCase &c = GetParam();
+    SchoolModel s;
+    s.id = 1;
+    s.name = QStringLiteral("SMP Contoh");
+    s.principalName = c.principal;
+    s.principalNip = c.principalNip;
+    ASSERT_TRUE(await(app().updateSchoolProfile(s)));
+    openTab();
+    EXPECT_EQ(field("signerLeftNameField")->toPlainText(), c.leftName) << c.what;
+    EXPECT_EQ(field("signerLeftNipField")->toPlainText(), c.leftNip) << c.what;
+    EXPECT_EQ(field("signerRightNipField")->toPlainText(), "") << c.what;
+    const QString shown = window->findChild<LetterPagePreview *>("letterPreview")->shownText();
+    for (const QString &sample : {sample_values::staffNip(), sample_values::principalNip(), sample_values::principalName()})
+        EXPECT_FALSE(shown.contains(sample)) << c.what << ": " << sample.toStdString();
+    EXPECT_TRUE(shown.contains("Staf Administrasi Resmi")) << c.what;
+
     // What the clerk types stays.
-    tab->_signerRightNipCtrl->setPlainText(QStringLiteral("199001012020121001"));
+    field("signerRightNipField")->setPlainText(QStringLiteral("199001012020121001"));
     Q_EMIT app().changed();
-    EXPECT_EQ(tab->_signerRightNipCtrl->toPlainText(), "199001012020121001");
+    EXPECT_EQ(field("signerRightNipField")->toPlainText(), "199001012020121001");
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, LetterSignersTest,
+    ::testing::Values(SignerCase{"profile with its principal", QStringLiteral("Dra. Sri Wahyuni"),
+                                 QStringLiteral("197001011995122001"), QStringLiteral("Dra. Sri Wahyuni"),
+                                 QStringLiteral("197001011995122001")},
+                      SignerCase{"profile without a principal", std::nullopt, std::nullopt, QString(), QString()}),
+    [](const ::testing::TestParamInfo<SignerCase> &info) {
+        return info.index == 0 ? std::string("WithPrincipal") : std::string("WithoutPrincipal");
+    });

@@ -87,10 +87,6 @@ void insertTemplate(const QString &name, const QString &title, const QString &ca
     await(db().insert(QStringLiteral("templates"), row));
 }
 
-QString docText(QTextDocument *doc)
-{
-    return doc->toPlainText();
-}
 
 class LettersTabTest : public TabTest
 {
@@ -122,7 +118,9 @@ protected:
         // The loads may even finish inside the constructor when the database answers at once.
         tab = new TabPersuratanView(*scope);
         show(tab.data());
-        EXPECT_TRUE(waitUntil([&] { return !tab->isLoadingStudents && !tab->isLoadingEmployees; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return find<QWidget>("studentSpinner")->isHidden() && find<QWidget>("employeeSpinner")->isHidden();
+        }));
         spin(50);
         return tab;
     }
@@ -134,6 +132,34 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
+
+    // A text field of the page or the signer form as the clerk reads it.
+    QString fieldText(const char *name) { return find<QPlainTextEdit>(name)->toPlainText(); }
+
+    QStringList comboItems(const char *name)
+    {
+        QStringList items;
+        auto *box = find<QComboBox>(name);
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    }
+
+    // The name on a person's card, its first line.
+    QString cardName(const char *card) { return find<QLabel>(card)->text().section(QLatin1Char('\n'), 0, 0); }
+
+    LetterTargetType checkedTarget()
+    {
+        const std::pair<const char *, LetterTargetType> tabs[] = {
+            {"targetSiswa", LetterTargetType::siswa}, {"targetGuru", LetterTargetType::guru}, {"targetUmum", LetterTargetType::umum}};
+        for (const auto &[name, target] : tabs)
+            if (find<QPushButton>(name)->isChecked())
+                return target;
+        ADD_FAILURE() << "no target checked";
+        return LetterTargetType::siswa;
+    }
+
+    bool isSingleSigner() { return find<QWidget>("oneSignerBlock")->isVisible(); }
 
     QDialog *openDialog(const char *name)
     {
@@ -169,12 +195,12 @@ protected:
 TEST_F(LettersTabTest, StartsWithTheSummonsLetterAndDatesRollOverTheYear)
 {
     openTab();
-    EXPECT_EQ(docText(tab->_judulSuratCtrl), "SURAT PANGGILAN ORANG TUA / WALI (SP)");
+    EXPECT_EQ(fieldText("judulField"), "SURAT PANGGILAN ORANG TUA / WALI (SP)");
     // 31 December: the detail is 2 January of the next year, the number keeps month 12.
-    EXPECT_EQ(docText(tab->_hariTanggalCtrl), "2 Januari 2027");
-    EXPECT_EQ(docText(tab->_nomorSuratCtrl), "421.5 / 12 / TU / 2026");
+    EXPECT_EQ(fieldText("hariTanggalField"), "2 Januari 2027");
+    EXPECT_EQ(fieldText("nomorField"), "421.5 / 12 / TU / 2026");
     // No students: only "Semua Kelas", the note, no card.
-    EXPECT_EQ(tab->classOptions, QStringList{"Semua Kelas"});
+    EXPECT_EQ(comboItems("classFilterBox"), QStringList{"Semua Kelas"});
     EXPECT_TRUE(find<QLabel>("noStudentsNote")->isVisible());
     EXPECT_FALSE(find<QWidget>("studentCard")->isVisible());
     screenshot("letters_initial.png");
@@ -187,19 +213,19 @@ TEST_F(LettersTabTest, ChoosingABuiltInKindKeepsTheHeadingAndFollowsItsDescripto
     ASSERT_TRUE(kinds->isVisible());
     find<QPlainTextEdit>("penerimaField")->setPlainText("Kepada Yth. Bapak Budi");
     clickRow(kinds, [](const QModelIndex &i) { return i.data().toString() == "Surat Keterangan Siswa Aktif"; });
-    EXPECT_EQ(tab->currentTemplateKey, "surat_aktif");
-    EXPECT_EQ(docText(tab->_judulSuratCtrl), "SURAT KETERANGAN SISWA AKTIF");
-    EXPECT_EQ(docText(tab->_penerimaHeadingCtrl), "Kepada Yth. Bapak Budi");
+    EXPECT_EQ(letters().draft().templateKey(), "surat_aktif");
+    EXPECT_EQ(fieldText("judulField"), "SURAT KETERANGAN SISWA AKTIF");
+    EXPECT_EQ(fieldText("penerimaField"), "Kepada Yth. Bapak Budi");
     // No descriptor: two signers and the target of the tabs.
-    EXPECT_FALSE(tab->_isSingleSigner());
+    EXPECT_FALSE(isSingleSigner());
     QTest::mouseClick(find<QPushButton>("targetUmum"), Qt::LeftButton);
     EXPECT_TRUE(find<QWidget>("generalPart")->isVisible());
 
     clickRow(kinds, [](const QModelIndex &i) { return i.data().toString() == "Surat Undangan / Dinas Resmi TU"; });
     // "surat_dinas" follows descriptor 1: one signer, target umum that the tabs cannot leave.
-    EXPECT_TRUE(tab->_isSingleSigner());
+    EXPECT_TRUE(isSingleSigner());
     QTest::mouseClick(find<QPushButton>("targetSiswa"), Qt::LeftButton);
-    EXPECT_EQ(tab->_activeTargetType(), LetterTargetType::umum);
+    EXPECT_EQ(checkedTarget(), LetterTargetType::umum);
     EXPECT_TRUE(find<QPushButton>("targetUmum")->isChecked());
     EXPECT_FALSE(find<QWidget>("twoSignerBlock")->isVisible());
     EXPECT_TRUE(find<QWidget>("oneSignerBlock")->isVisible());
@@ -215,10 +241,10 @@ TEST_F(LettersTabTest, StudentPickerFiltersByClassAndShowsTheCard)
     await(db().insert(QStringLiteral("student_achievements"),
                       {{"student_id", 2}, {"achievement_name", "Juara Catur"}, {"rank", "1"}, {"year", "2026"}}));
     openTab();
-    EXPECT_EQ(tab->classOptions, (QStringList{"Semua Kelas", "8B", "9A"}));
-    ASSERT_EQ(tab->allStudents.size(), 4);
+    EXPECT_EQ(comboItems("classFilterBox"), (QStringList{"Semua Kelas", "8B", "9A"}));
+    ASSERT_EQ(comboItems("studentPicker").size(), 4);
     // First by class then name: "" < "8B" < "9A".
-    EXPECT_EQ(tab->selectedStudent->name, "Dodi");
+    EXPECT_EQ(cardName("studentCardText"), "Dodi");
 
     auto *classBox = find<QComboBox>("classFilterBox");
     classBox->setCurrentIndex(2);
@@ -226,16 +252,16 @@ TEST_F(LettersTabTest, StudentPickerFiltersByClassAndShowsTheCard)
     auto *picker = find<QComboBox>("studentPicker");
     ASSERT_EQ(picker->count(), 2);
     EXPECT_EQ(picker->itemText(0), "Ani (9A)");
-    EXPECT_EQ(tab->selectedStudent->name, "Ani");
-    EXPECT_TRUE(waitUntil([&] { return tab->studentAchievement.has_value(); }));
+    EXPECT_EQ(cardName("studentCardText"), "Ani");
+    EXPECT_TRUE(waitUntil([&] { return find<QLabel>("achievementBadge")->isVisible(); }));
     EXPECT_TRUE(find<QLabel>("achievementBadge")->text().contains("Prestasi: Juara Catur (1)"));
     EXPECT_TRUE(find<QLabel>("studentCardText")->text().contains("Orang Tua: Ortu Ani"));
     EXPECT_EQ(find<QLabel>("studentCardText")->textFormat(), Qt::PlainText);
 
     picker->setCurrentIndex(1);
     Q_EMIT picker->activated(1);
-    EXPECT_EQ(tab->selectedStudent->name, "Budi");
-    EXPECT_TRUE(waitUntil([&] { return !tab->studentAchievement.has_value(); }));
+    EXPECT_EQ(cardName("studentCardText"), "Budi");
+    EXPECT_TRUE(waitUntil([&] { return !find<QLabel>("achievementBadge")->isVisible(); }));
     screenshot("letters_student.png");
 }
 
@@ -262,8 +288,8 @@ TEST_F(LettersTabTest, EveryVisitShowsTheRegisterAsItIsNow)
         c.change();
         openTab();
         QStringList names;
-        for (const StudentModel &s : tab->allStudents)
-            names << s.name;
+        for (const QString &item : comboItems("studentPicker"))
+            names << item.section(QStringLiteral(" ("), 0, 0);
         EXPECT_EQ(names, c.names) << c.what;
         EXPECT_EQ(find<QComboBox>("studentPicker")->count(), c.names.size()) << c.what;
     }
@@ -275,14 +301,14 @@ TEST_F(LettersTabTest, StaffPickerAndSignersFromTheSession)
     insertEmployee("Agus", "Guru Mapel");
     openTab();
     QTest::mouseClick(find<QPushButton>("targetGuru"), Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return !tab->isLoadingEmployees; }));
+    EXPECT_TRUE(waitUntil([&] { return find<QWidget>("employeeSpinner")->isHidden(); }));
     auto *picker = find<QComboBox>("employeePicker");
     ASSERT_EQ(picker->count(), 2);
     EXPECT_EQ(picker->itemText(1), "Siti (Guru / GTK)");
-    EXPECT_EQ(tab->selectedEmployee->name, "Agus");
+    EXPECT_EQ(cardName("employeeCardText"), "Agus");
     EXPECT_TRUE(find<QLabel>("employeeCardText")->text().contains("Jabatan: Guru Mapel"));
     // No profile and no user name: the sample signers stay.
-    EXPECT_EQ(docText(tab->_signerRightNameCtrl), "Petugas Tata Usaha");
+    EXPECT_EQ(fieldText("signerRightNameField"), "Petugas Tata Usaha");
 }
 
 TEST_F(LettersTabTest, AppliesAServerTemplateFromTheListAndFollowsItsDescriptor)
@@ -294,11 +320,11 @@ TEST_F(LettersTabTest, AppliesAServerTemplateFromTheListAndFollowsItsDescriptor)
     EXPECT_FALSE(find<QListView>("letterKindList")->isVisible());
     auto *list = find<QListView>("templateList");
     clickRow(list, [](const QModelIndex &i) { return i.data().toString() == "Surat Tugas Guru"; });
-    EXPECT_EQ(tab->currentTemplateKey, "Surat Tugas Guru");
-    ASSERT_TRUE(tab->appliedTemplate.has_value());
-    EXPECT_EQ(tab->_activeTargetType(), LetterTargetType::guru);
-    EXPECT_EQ(tab->_activeLayout(), LetterLayoutType::tugas);
-    EXPECT_EQ(docText(tab->_judulSuratCtrl), "SURAT PERINTAH TUGAS");
+    EXPECT_EQ(letters().draft().templateKey(), "Surat Tugas Guru");
+    ASSERT_TRUE(letters().draft().appliedTemplate().has_value());
+    EXPECT_EQ(checkedTarget(), LetterTargetType::guru);
+    EXPECT_EQ(letters().draft().layout(), LetterLayoutType::tugas);
+    EXPECT_EQ(fieldText("judulField"), "SURAT PERINTAH TUGAS");
     EXPECT_TRUE(find<QWidget>("employeePart")->isVisible());
 
     // The search keeps names and titles in any case.
@@ -326,15 +352,15 @@ TEST_F(LettersTabTest, SavedWordingIsRestoredOnTheNextVisitAndResetBringsTheBuil
     EXPECT_EQ(entries.first().value("reference_number").toString(), "421/001/SMK/XII/2026");
 
     openTab();
-    EXPECT_TRUE(waitUntil([&] { return docText(tab->_pembukaCtrl) == "Pembuka milik kantor {{nama_sekolah}}"; }));
-    EXPECT_DOUBLE_EQ(tab->fontSize, 12.0);
+    EXPECT_TRUE(waitUntil([&] { return fieldText("pembukaField") == "Pembuka milik kantor {{nama_sekolah}}"; }));
+    EXPECT_DOUBLE_EQ(letters().draft().typography().fontSize, 12.0);
     EXPECT_EQ(find<QComboBox>("fontSizeBox")->currentText(), "12 pt");
 
     QTest::mouseClick(find<QPushButton>("resetTemplateButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar("Template surat dikembalikan ke format bawaan sistem."));
-    EXPECT_TRUE(docText(tab->_pembukaCtrl).startsWith("Dengan hormat, sehubungan dengan evaluasi"));
+    EXPECT_TRUE(fieldText("pembukaField").startsWith("Dengan hormat, sehubungan dengan evaluasi"));
     openTab();
-    EXPECT_TRUE(docText(tab->_pembukaCtrl).startsWith("Dengan hormat, sehubungan dengan evaluasi"));
+    EXPECT_TRUE(fieldText("pembukaField").startsWith("Dengan hormat, sehubungan dengan evaluasi"));
 }
 
 TEST_F(LettersTabTest, AStoredSizeOutsideTheListStillShows)
@@ -342,7 +368,7 @@ TEST_F(LettersTabTest, AStoredSizeOutsideTheListStillShows)
     await(db().insert(QStringLiteral("app_settings"),
                       {{"key", "word_custom_template_surat_panggilan"}, {"value", R"({"font_size":13.5})"}}));
     openTab();
-    EXPECT_TRUE(waitUntil([&] { return tab->fontSize == 13.5; }));
+    EXPECT_TRUE(waitUntil([&] { return find<QComboBox>("fontSizeBox")->currentText() == "13.5 pt"; }));
     EXPECT_EQ(find<QComboBox>("fontSizeBox")->currentText(), "13.5 pt");
 }
 
@@ -357,8 +383,8 @@ TEST_F(LettersTabTest, ARibbonCatalogueRequestOpensOnceAndNotOnTheNextVisit)
     auto *list = catalog->findChild<QListView *>("catalogList");
     clickRow(list, [](const QModelIndex &i) { return i.data().toString() == "Surat Edaran Libur"; });
     EXPECT_TRUE(waitForSnackbar("Template \"Surat Edaran Libur\" berhasil diterapkan ke editor."));
-    EXPECT_EQ(tab->currentTemplateKey, "Surat Edaran Libur");
-    EXPECT_EQ(docText(tab->_judulSuratCtrl), "EDARAN LIBUR SEMESTER");
+    EXPECT_EQ(letters().draft().templateKey(), "Surat Edaran Libur");
+    EXPECT_EQ(fieldText("judulField"), "EDARAN LIBUR SEMESTER");
 
     openTab();
     spin(200);
@@ -386,12 +412,12 @@ TEST_F(LettersTabTest, TheDraftAssistantWritesTheLetterAndSwitchesToEditing)
     dialog->findChild<QPlainTextEdit *>("aiInstructionField")->clear();
     QTest::mouseClick(dialog->findChild<QPushButton *>("aiGenerate"), Qt::LeftButton);
     EXPECT_TRUE(waitForSnackbar("Draf surat berhasil disusun oleh Draf AI!"));
-    EXPECT_TRUE(tab->isEditorMode);
-    EXPECT_EQ(docText(tab->_judulSuratCtrl), "SURAT KETERANGAN SISWA AKTIF");
-    EXPECT_EQ(docText(tab->_nomorSuratCtrl), "421.3 / 112 / TU / 2026");
-    EXPECT_EQ(docText(tab->_keperluanCtrl),
+    EXPECT_TRUE(find<QWidget>("wordEditorCanvas")->isVisible());
+    EXPECT_EQ(fieldText("judulField"), "SURAT KETERANGAN SISWA AKTIF");
+    EXPECT_EQ(fieldText("nomorField"), "421.3 / 112 / TU / 2026");
+    EXPECT_EQ(fieldText("keperluanField"),
               "Kelengkapan Administrasi Kedinasan, Tunjangan Anak, dan Beasiswa Pendidikan");
-    EXPECT_TRUE(docText(tab->_pembukaCtrl).contains(sample_values::school().name));
+    EXPECT_TRUE(fieldText("pembukaField").contains(sample_values::school().name));
 }
 
 TEST_F(LettersTabTest, ChipsInsertAtTheCaretWithoutTakingFocus)
@@ -409,7 +435,7 @@ TEST_F(LettersTabTest, ChipsInsertAtTheCaretWithoutTakingFocus)
     cursor.setPosition(5); // after "09.00"
     field->setTextCursor(cursor);
     QTest::mouseClick(chips.at(8), Qt::LeftButton); // {{keperluan}}
-    EXPECT_EQ(docText(tab->_waktuCtrl), "09.00{{keperluan}} - Selesai");
+    EXPECT_EQ(fieldText("waktuField"), "09.00{{keperluan}} - Selesai");
     EXPECT_TRUE(field->hasFocus());
     screenshot("letters_editing.png");
 
@@ -417,7 +443,7 @@ TEST_F(LettersTabTest, ChipsInsertAtTheCaretWithoutTakingFocus)
     EXPECT_FALSE(row->isVisible());
     // The preview fills it in: "keperluan" comes after "waktu" among the variables.
     EXPECT_TRUE(find<LetterPagePreview>("letterPreview")->shownText().contains(
-        "09.00" + docText(tab->_keperluanCtrl) + " - Selesai"));
+        "09.00" + fieldText("keperluanField") + " - Selesai"));
 }
 
 TEST_F(LettersTabTest, AnEmptyCatalogueSaysSoAndADownloadOfNothingIsAFailure)
@@ -433,9 +459,9 @@ TEST_F(LettersTabTest, AnEmptyCatalogueSaysSoAndADownloadOfNothingIsAFailure)
     QTest::mouseClick(catalog->findChild<QPushButton *>("catalogDownload"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar("Gagal mengunduh template: "));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
-    EXPECT_TRUE(waitUntil([&] { return !tab->isSyncingTemplates; }));
+    EXPECT_TRUE(waitUntil([&] { return !letters().isDownloadingTemplates(); }));
     EXPECT_TRUE(catalog->findChild<QPushButton *>("catalogDownload")->isEnabled());
-    EXPECT_FALSE(tab->appliedTemplate.has_value());
+    EXPECT_FALSE(letters().draft().appliedTemplate().has_value());
 }
 
 TEST_F(LettersTabTest, CatalogueFiltersBySearchAndCategoryAndStartsAfreshEachTime)
@@ -685,7 +711,7 @@ TEST_F(LettersCanvasTest, AWrappingFieldShowsAllItsLinesAtEveryWindowSize)
             }
         };
         check("as opened");
-        tab->_keperluanCtrl->setPlainText(
+        field("keperluanField")->setPlainText(
             QStringLiteral("Klarifikasi Administrasi Disiplin & Penandatanganan Komitmen Siswa bersama Wali Kelas"));
         int lines = 0;
         spin(50);
@@ -696,7 +722,7 @@ TEST_F(LettersCanvasTest, AWrappingFieldShowsAllItsLinesAtEveryWindowSize)
         purpose->setFocus();
         purpose->moveCursor(QTextCursor::End);
         QTest::keyClicks(purpose, " serta Penjelasan Tata Tertib Sekolah dan Program Pembinaan Karakter yang Berlaku bagi Seluruh Siswa");
-        EXPECT_TRUE(docText(tab->_keperluanCtrl).endsWith("Seluruh Siswa"));
+        EXPECT_TRUE(fieldText("keperluanField").endsWith("Seluruh Siswa"));
         neededTextHeight(purpose, &lines);
         EXPECT_GE(lines, 3);
         check("after typing");
@@ -746,7 +772,7 @@ TEST_F(LettersTabTest, TheOutputsStayInSightAndTheWheelScrollsThePanel)
     wheelDown();
     EXPECT_EQ(classBox->currentIndex(), index);
     EXPECT_GT(panel->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(tab->classFilter, "Semua Kelas");
+    EXPECT_EQ(classBox->currentText(), "Semua Kelas");
 
     // A drop-down the clerk has focused takes the wheel.
     classBox->setFocus();
