@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace velto::icons {
 
@@ -68,6 +69,81 @@ QIcon tinted(const QIcon &icon, const QColor &color, const QColor &disabledColor
     }
     kept.insert(key, out);
     return out;
+}
+
+void paintGlyph(QPainter *painter, const QRectF &box, Glyph glyph, const QColor &colour)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF g = box.adjusted(box.width() * 0.25, box.height() * 0.25, -box.width() * 0.25, -box.height() * 0.25);
+    const QPointF c = g.center();
+    switch (glyph) {
+    case Glyph::Person: {
+        const qreal r = g.width() * 0.22;
+        painter->drawEllipse(QPointF(c.x(), g.top() + r), r, r);
+        QPainterPath body;
+        body.moveTo(g.left(), g.bottom());
+        body.cubicTo(g.left(), c.y(), g.right(), c.y(), g.right(), g.bottom());
+        painter->drawPath(body);
+        break;
+    }
+    case Glyph::Detail:
+        painter->drawEllipse(g);
+        painter->drawLine(QPointF(c.x(), c.y() - 1), QPointF(c.x(), g.bottom() - 2.5));
+        painter->drawPoint(QPointF(c.x(), g.top() + 3));
+        break;
+    case Glyph::View: // an eye
+        painter->drawEllipse(g.adjusted(0, g.height() * 0.2, 0, -g.height() * 0.2));
+        painter->setBrush(colour);
+        painter->drawEllipse(c, 2.2, 2.2);
+        break;
+    case Glyph::Edit: { // a pencil
+        QPainterPath pencil;
+        pencil.moveTo(g.left(), g.bottom());
+        pencil.lineTo(g.left() + 2, g.bottom() - 5);
+        pencil.lineTo(g.right() - 3, g.top());
+        pencil.lineTo(g.right(), g.top() + 3);
+        pencil.lineTo(g.left() + 5, g.bottom() - 2);
+        pencil.closeSubpath();
+        painter->drawPath(pencil);
+        break;
+    }
+    case Glyph::Delete: // a bin
+        painter->drawRect(QRectF(g.left() + 1.5, g.top() + 3, g.width() - 3, g.height() - 3));
+        painter->drawLine(QPointF(g.left(), g.top() + 2), QPointF(g.right(), g.top() + 2));
+        painter->drawLine(QPointF(c.x() - 2, g.top()), QPointF(c.x() + 2, g.top()));
+        break;
+    case Glyph::Remove:
+        painter->drawLine(g.topLeft(), g.bottomRight());
+        painter->drawLine(g.topRight(), g.bottomLeft());
+        break;
+    case Glyph::Settings:
+        painter->drawEllipse(c, g.width() * 0.22, g.width() * 0.22);
+        painter->drawEllipse(g);
+        break;
+    case Glyph::Link: // two chain links
+        painter->drawRoundedRect(QRectF(g.left(), c.y() - 3, g.width() * 0.6, 6), 3, 3);
+        painter->drawRoundedRect(QRectF(g.left() + g.width() * 0.4, c.y() - 3, g.width() * 0.6, 6), 3, 3);
+        break;
+    case Glyph::Key:
+        painter->drawEllipse(QRectF(g.left(), c.y() - 3.5, 7, 7));
+        painter->drawLine(QPointF(g.left() + 7, c.y()), QPointF(g.right(), c.y()));
+        painter->drawLine(QPointF(g.right() - 2, c.y()), QPointF(g.right() - 2, c.y() + 3));
+        break;
+    case Glyph::Printer:
+        painter->drawRect(g.adjusted(0, 4, 0, -2));
+        painter->drawRect(QRectF(g.left() + 3, g.top(), g.width() - 6, 4));
+        painter->drawRect(QRectF(g.left() + 3, g.bottom() - 4, g.width() - 6, 5));
+        break;
+    case Glyph::Envelope:
+        painter->drawRect(g.adjusted(0, 1, 0, -1));
+        painter->drawLine(g.topLeft() + QPointF(0, 1), QPointF(c.x(), c.y() + 1));
+        painter->drawLine(g.topRight() + QPointF(0, 1), QPointF(c.x(), c.y() + 1));
+        break;
+    }
+    painter->restore();
 }
 
 } // namespace velto::icons

@@ -4,6 +4,7 @@
 #include "core/sync/sync_engine.h"
 #include "providers/academic_provider.h"
 #include "support/await.h"
+#include "support/qt_printers.h"
 #include "support/sync_fixtures.h"
 
 #include <QJsonArray>
@@ -12,8 +13,6 @@ using velto::AcademicProvider;
 using velto::test::await;
 using velto::test::FakeReply;
 namespace tables = velto::tables;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class AcademicChangesTest : public velto::test::SyncServerTest
 {

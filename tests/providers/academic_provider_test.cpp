@@ -3,6 +3,7 @@
 #include "core/database/tables.h"
 #include "providers/academic_provider.h"
 #include "support/await.h"
+#include "support/qt_printers.h"
 #include "support/sync_fixtures.h"
 
 #include <QJsonArray>
@@ -12,8 +13,6 @@ using velto::AcademicProvider;
 using velto::ClassModel;
 using velto::test::await;
 using velto::test::FakeReply;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

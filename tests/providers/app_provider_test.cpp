@@ -7,11 +7,11 @@
 #include "providers/app_provider.h"
 #include "support/await.h"
 #include "support/outcome_printers.h"
-#include "providers/wait_for.h"
 #include "support/fake_school_server.h"
 #include "providers/fake_connectivity.h"
 #include "support/fake_binding.h"
 #include "velto_channels.h"
+#include "support/qt_printers.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -25,13 +25,11 @@ using velto::ApiClient;
 using velto::CredentialVault;
 using velto::LocalDatabase;
 using velto::test::await;
-using velto::test::waitFor;
+using velto::test::waitUntil;
 using velto::test::FakeAccount;
 using velto::test::FakeConnectivitySource;
 using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -124,7 +122,7 @@ TEST_F(AppProviderTest, OnlineSignInStoresTheSessionAndStartsASilentSync)
         EXPECT_EQ(body.value("device_name").toString(), "velto_desktop_windows");
 
         EXPECT_EQ(await(CredentialVault::instance().getAuthToken()), token);
-        EXPECT_TRUE(waitFor([&] { return !provider->isSyncing(); }));
+        EXPECT_TRUE(waitUntil([&] { return !provider->isSyncing(); }));
         EXPECT_GE(server.count("GET", "/correspondence/sync-pull"), 1);
     }
 }
@@ -207,7 +205,7 @@ TEST_F(AppProviderTest, OddAnswersOfTheServer)
     EXPECT_EQ(result, SignInOutcome::signedIn(SignInMode::online));
     EXPECT_EQ(server.count("POST", "/login"), 1);
     EXPECT_EQ(server.requests("POST", "/login").first().body, server.requests("POST", "/auth/login").first().body);
-    waitFor([&] { return !online->isSyncing(); });
+    waitUntil([&] { return !online->isSyncing(); });
 }
 
 TEST_F(AppProviderTest, OfflineWithoutStoredHashes)
@@ -251,7 +249,7 @@ TEST_F(AppProviderTest, LogoutCompletesWithTheServerDown)
     storeSession(server.baseUrl(), token);
     auto provider = makeProvider();
     await(provider->initApp());
-    waitFor([&] { return !provider->isSyncing(); });
+    waitUntil([&] { return !provider->isSyncing(); });
     ASSERT_EQ(provider->authState(), AppAuthState::authenticated);
     velto::Database *db = await(LocalDatabase::database());
     await(db->insert("correspondence", {{"uuid", "u-pending"}, {"subject", "Undangan"}, {"date", "2026-01-05"},
@@ -294,7 +292,7 @@ TEST_F(AppProviderTest, StartUpRestoresTheSessionAndFollowsConnectivity)
     EXPECT_EQ(provider->userName(), "Bu Ani");
     EXPECT_EQ(provider->lastSyncedAt(), QDateTime(QDate(2026, 1, 2), QTime(8, 0)));
     EXPECT_TRUE(provider->isSyncing());
-    EXPECT_TRUE(waitFor([&] { return !provider->isSyncing(); }));
+    EXPECT_TRUE(waitUntil([&] { return !provider->isSyncing(); }));
     EXPECT_GE(server.count("GET", "/correspondence/sync-pull"), 1);
 
     QSignalSpy spy(provider.get(), &AppProvider::changed);
@@ -332,7 +330,7 @@ TEST_F(AppProviderTest, ServerSwitchWithoutPasswordAsksForIt)
     storeSession(kDeadServer);
     const SignInOutcome signedIn = await(provider->switchServerAndAuthenticate(server.baseUrl(), QStringLiteral("rahasia")));
     EXPECT_EQ(signedIn, SignInOutcome::signedIn(SignInMode::online));
-    waitFor([&] { return !provider->isSyncing(); });
+    waitUntil([&] { return !provider->isSyncing(); });
 }
 
 TEST_F(AppProviderTest, ServerTestAcceptsTheAnswersOfAnExistingServer)
@@ -442,11 +440,11 @@ TEST(AppProviderChannels, ConnectivityComesThroughTheAddonChannel)
     AppProvider provider;
     await(provider.initApp());
     EXPECT_FALSE(provider.isOnline());
-    ASSERT_TRUE(waitFor([&] { return changes != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return changes != nullptr; }));
 
     QSignalSpy spy(&provider, &AppProvider::changed);
     changes->success(QStringList{"wifi", "vpn"});
-    EXPECT_TRUE(waitFor([&] { return provider.isOnline(); }));
+    EXPECT_TRUE(waitUntil([&] { return provider.isOnline(); }));
     EXPECT_EQ(spy.count(), 1);
 
     // Without an add-on to answer, the program assumes a network.
@@ -469,7 +467,7 @@ TEST_F(AppProviderTest, UnknownConnectivityFollowsTheServer)
     const SignInOutcome signedIn = await(provider->login("ani", "rahasia"));
     EXPECT_EQ(signedIn, SignInOutcome::signedIn(SignInMode::online));
     EXPECT_TRUE(provider->isOnline());
-    EXPECT_TRUE(waitFor([&] { return !provider->isSyncing(); }));
+    EXPECT_TRUE(waitUntil([&] { return !provider->isSyncing(); }));
 
     // The server stops: the next sync fails to reach it, the state says offline.
     server.stop();
@@ -504,7 +502,7 @@ TEST_F(AppProviderTest, AFailedRequestTurnsTheStateOfflineThoughTheNetworkIsUp)
         await(provider->initApp());
         ASSERT_TRUE(provider->mayReachServer()); // the add-on reports a network
         ASSERT_EQ(await(provider->login("ani", "rahasia")), SignInOutcome::signedIn(SignInMode::online));
-        ASSERT_TRUE(waitFor([&] { return !provider->isSyncing(); }));
+        ASSERT_TRUE(waitUntil([&] { return !provider->isSyncing(); }));
         EXPECT_TRUE(provider->isOnline());
 
         c.breakServer();

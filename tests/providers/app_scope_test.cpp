@@ -15,7 +15,7 @@
 #include "providers/settings_provider.h"
 #include "providers/student_provider.h"
 #include "support/await.h"
-#include "providers/wait_for.h"
+#include "support/qt_printers.h"
 
 #include <QSignalSpy>
 
@@ -27,8 +27,6 @@ using velto::BillingProvider;
 using velto::LetterProvider;
 using velto::SettingsProvider;
 using velto::test::await;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class AppScopeTest : public ::testing::Test
 {
@@ -85,7 +83,7 @@ TEST_F(AppScopeTest, OtherHoldersStartTheirFirstLoad)
 
     SettingsProvider &settings = scope.get<SettingsProvider>();
     BillingProvider &billing = scope.get<BillingProvider>();
-    EXPECT_TRUE(velto::test::waitFor([&] {
+    EXPECT_TRUE(velto::test::waitUntil([&] {
         return app.authState() == AppAuthState::unauthenticated && billing.autoAlertChecked()
                && settings.serverBaseUrl() == "http://127.0.0.1:1/api";
     }));
@@ -99,7 +97,7 @@ TEST_F(AppScopeTest, TheStaffRegisterLoadsItsFirstPage)
     await(db->insert("employees", {{"name", "Siti"}, {"employment_type", "PNS"}}));
     AppScope scope;
     auto &staff = scope.get<velto::EmployeeProvider>();
-    EXPECT_TRUE(velto::test::waitFor([&] { return !staff.isLoading() && staff.employees().size() == 1; }));
+    EXPECT_TRUE(velto::test::waitUntil([&] { return !staff.isLoading() && staff.employees().size() == 1; }));
     EXPECT_EQ(staff.pnsCount(), 1);
 }
 
@@ -111,7 +109,7 @@ TEST_F(AppScopeTest, EndingTheScopeDisposesTheSession)
         scope.registerHolder<AppProvider>([connectivity] { return std::make_unique<AppProvider>(connectivity); },
                                           [](AppProvider &p) { velto::detach(p.initApp(), "[test] initApp"); });
         AppProvider &app = scope.get<AppProvider>();
-        EXPECT_TRUE(velto::test::waitFor([&] { return app.authState() != AppAuthState::checking; }));
+        EXPECT_TRUE(velto::test::waitUntil([&] { return app.authState() != AppAuthState::checking; }));
         EXPECT_EQ(connectivity->activeListeners(), 1);
     }
     EXPECT_EQ(connectivity->activeListeners(), 0);

@@ -6,8 +6,8 @@
 #include "core/support/clock.h"
 #include "providers/attendance_provider.h"
 #include "support/await.h"
-#include "providers/wait_for.h"
 #include "support/fake_school_server.h"
+#include "support/qt_printers.h"
 #include "support/vault_access.h"
 
 #include <QJsonArray>
@@ -27,9 +27,7 @@ using velto::StudentAttendanceModel;
 using velto::test::await;
 using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
-using velto::test::waitFor;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+using velto::test::waitUntil;
 
 namespace {
 
@@ -124,7 +122,7 @@ protected:
     void loadClass(AttendanceProvider &p, qint64 classId, const QString &name)
     {
         p.setSelectedClass(classId, name);
-        ASSERT_TRUE(waitFor([&] { return !p.isLoadingStudents(); }));
+        ASSERT_TRUE(waitUntil([&] { return !p.isLoadingStudents(); }));
     }
 
     FakeSchoolServer server;
@@ -440,7 +438,7 @@ TEST_F(AttendanceTest, TheLastSheetRequestedWinsAndMarksStayWithTheirClass)
     server.scriptNext("GET", "/classes/11/members", FakeReply::delayed(600));
     p.setSelectedClass(11, "XI IPS 1");
     p.setSelectedClass(10, "X IPA 1");
-    ASSERT_TRUE(waitFor([&] { return !p.isLoadingStudents(); }));
+    ASSERT_TRUE(waitUntil([&] { return !p.isLoadingStudents(); }));
     velto::test::spin(900);
     EXPECT_EQ(names(p), (QStringList{"Budi", "Citra", "Dewi"}));
     EXPECT_EQ(p.selectedClassId().value_or(0), 10);
@@ -466,7 +464,7 @@ TEST_F(AttendanceTest, CountsPercentagesAndDayText)
 
     p.setStudentDate(QDate(2027, 1, 3));
     EXPECT_EQ(p.studentDateFormatted(), "Minggu, 3 Januari 2027");
-    ASSERT_TRUE(waitFor([&] { return !p.isLoadingStudents(); }));
+    ASSERT_TRUE(waitUntil([&] { return !p.isLoadingStudents(); }));
     EXPECT_EQ(p.studentAttendances().first().date, "2027-01-03");
 }
 

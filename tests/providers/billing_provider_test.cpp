@@ -3,9 +3,9 @@
 #include "core/database/local_database.h"
 #include "providers/billing_provider.h"
 #include "support/await.h"
-#include "providers/wait_for.h"
 #include "support/outcome_printers.h"
 #include "support/fake_school_server.h"
+#include "support/qt_printers.h"
 #include "support/sync_fixtures.h"
 
 #include <QCoreApplication>
@@ -19,8 +19,6 @@ using velto::Outcome;
 using velto::test::await;
 using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -215,7 +213,7 @@ TEST_F(BillingTest, ARefreshOvertakenByANewerOneIsNoFailure)
         const int before = server.count("GET", "/api/billing");
         QCoro::Task<Outcome> first = provider->loadBilling();
         // The scripted late answer goes to the first request, not the second.
-        ASSERT_TRUE(velto::test::waitFor([&] { return server.count("GET", "/api/billing") == before + 1; }));
+        ASSERT_TRUE(velto::test::waitUntil([&] { return server.count("GET", "/api/billing") == before + 1; }));
         QCoro::Task<Outcome> second = provider->loadBilling();
         EXPECT_EQ(await(std::move(second)), Outcome::ok(QStringLiteral("Data tagihan berhasil diperbarui.")));
         // The older one says nothing: no red message for a load nobody waits for.

@@ -13,10 +13,10 @@
 #include "providers/attendance_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/fake_connectivity.h"
-#include "providers/wait_for.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
 #include "support/outcome_printers.h"
+#include "support/qt_printers.h"
 #include "support/sync_fixtures.h"
 
 #include <QJsonArray>
@@ -37,8 +37,6 @@ using velto::SchoolModel;
 using velto::test::await;
 using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -253,7 +251,7 @@ TEST_F(ChangeFaultsTest, AttendanceSaveKeepsTheMarksAndTheirStatusesPending)
         await(db().remove("student_attendances"));
         AttendanceProvider attendance;
         attendance.setSelectedClass(10, QStringLiteral("VII A"));
-        ASSERT_TRUE(velto::test::waitFor([&] { return !attendance.isLoadingStudents(); }));
+        ASSERT_TRUE(velto::test::waitUntil([&] { return !attendance.isLoadingStudents(); }));
         ASSERT_EQ(attendance.studentAttendances().size(), 2);
         attendance.updateStudentStatus(0, QStringLiteral("Sakit"));
         attendance.updateStudentStatus(1, QStringLiteral("Izin"));
@@ -266,7 +264,7 @@ TEST_F(ChangeFaultsTest, AttendanceSaveKeepsTheMarksAndTheirStatusesPending)
         // Read again: the server holds nothing, the marks made here show.
         AttendanceProvider reopened;
         reopened.setSelectedClass(10, QStringLiteral("VII A"));
-        ASSERT_TRUE(velto::test::waitFor([&] { return !reopened.isLoadingStudents(); }));
+        ASSERT_TRUE(velto::test::waitUntil([&] { return !reopened.isLoadingStudents(); }));
         QStringList shown;
         for (const auto &row : reopened.studentAttendances())
             shown << row.status;

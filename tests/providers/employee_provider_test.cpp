@@ -6,9 +6,9 @@
 #include "core/support/json_read.h"
 #include "core/sync/sync_engine.h"
 #include "providers/employee_provider.h"
-#include "providers/wait_for.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
+#include "support/qt_printers.h"
 #include "support/sync_fixtures.h"
 #include "support/network_fakes.h"
 
@@ -26,9 +26,7 @@ using velto::Row;
 using velto::test::await;
 using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
-using velto::test::waitFor;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+using velto::test::waitUntil;
 
 namespace {
 
@@ -98,7 +96,7 @@ protected:
     {
         const int before = server.requests().size();
         EXPECT_TRUE(await(p.saveEmployee(e)));
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitUntil([&] {
             return server.requests().size() > before && storedRow(p.employees().first().id.value_or(0))
                                                                 .value("sync_status") == "synced";
         }));
@@ -151,7 +149,7 @@ TEST_F(EmployeeProviderTest, StatusFilterGroupsAndWholeTableCounts)
     };
     for (const Case &c : cases) {
         provider.setTypeFilter(c.filter);
-        ASSERT_TRUE(waitFor([&] { return !provider.isLoading(); }));
+        ASSERT_TRUE(waitUntil([&] { return !provider.isLoading(); }));
         EXPECT_EQ(names(provider), c.expected) << c.filter.toStdString();
         EXPECT_EQ(provider.totalCount(), c.expected.size()) << c.filter.toStdString();
         EXPECT_EQ(provider.pnsCount(), 3);
@@ -182,7 +180,7 @@ TEST_F(EmployeeProviderTest, SearchLooksAtNameNipPositionAndSubject)
     };
     for (const Case &c : cases) {
         provider.setSearchQuery(c.query);
-        ASSERT_TRUE(waitFor([&] { return !provider.isLoading(); }));
+        ASSERT_TRUE(waitUntil([&] { return !provider.isLoading(); }));
         EXPECT_EQ(names(provider), c.expected) << c.query.toStdString();
     }
     EXPECT_EQ(provider.searchQuery(), "_"); // kept as typed
@@ -201,7 +199,7 @@ TEST_F(EmployeeProviderTest, PagingStopsAtTheLastPage)
     await(provider.fetchEmployees());
     EXPECT_EQ(provider.totalPages(), 2);
     provider.setPage(2);
-    ASSERT_TRUE(waitFor([&] { return !provider.isLoading() && provider.employees().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !provider.isLoading() && provider.employees().size() == 1; }));
     EXPECT_EQ(provider.employees().first().name, "Pegawai 999");
 
     // The only row of the last page deleted: that page reloads empty.
@@ -325,13 +323,13 @@ TEST_F(EmployeeProviderTest, ResaveOfAStaleRecordUpdatesTheServerCopy)
     // A copy read before its send came back carries no server id.
     EmployeeModel stale = provider.employees().first();
     stale.serverId.reset();
-    ASSERT_TRUE(waitFor([&] { return storedRow(*stale.id).value("sync_status") == "synced"; }));
+    ASSERT_TRUE(waitUntil([&] { return storedRow(*stale.id).value("sync_status") == "synced"; }));
     const qint64 serverId = storedRow(*stale.id).value("server_id").toLongLong();
 
     stale.position = QStringLiteral("Kepala Sekolah");
     EXPECT_TRUE(await(provider.saveEmployee(stale)));
-    ASSERT_TRUE(waitFor([&] { return server.count("PUT", QStringLiteral("/employees/%1").arg(serverId)) == 1; }));
-    ASSERT_TRUE(waitFor([&] { return storedRow(*stale.id).value("sync_status") == "synced"; }));
+    ASSERT_TRUE(waitUntil([&] { return server.count("PUT", QStringLiteral("/employees/%1").arg(serverId)) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return storedRow(*stale.id).value("sync_status") == "synced"; }));
     EXPECT_EQ(server.count("POST", "/employees"), 1); // created once
     EXPECT_EQ(storedRow(*stale.id).value("server_id").toLongLong(), serverId);
     EXPECT_EQ(server.record("employees", serverId)->value("position").toString(), "Kepala Sekolah");
@@ -342,7 +340,7 @@ TEST_F(EmployeeProviderTest, FailedSendLeavesThePendingRowThroughTheFullSync)
     server.failNext("POST", "/employees", 1, 500);
     EXPECT_TRUE(await(provider.saveEmployee(newMember("Rina", "198001"))));
     const qint64 id = *provider.employees().first().id;
-    ASSERT_TRUE(waitFor([&] { return server.count("POST", "/employees") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/employees") == 1; }));
     velto::test::spin(100);
     EXPECT_EQ(storedRow(id).value("sync_status"), "pending");
     EXPECT_TRUE(velto::read::isAbsent(storedRow(id).value("server_id")));

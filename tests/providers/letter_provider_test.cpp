@@ -6,9 +6,9 @@
 #include "core/network/api_http.h"
 #include "core/sync/sync_engine.h"
 #include "providers/letter_provider.h"
+#include "support/qt_printers.h"
 #include "support/sync_fixtures.h"
 #include "support/await.h"
-#include "providers/wait_for.h"
 
 #include <QDate>
 #include <QSet>
@@ -20,8 +20,6 @@ using velto::LocalDatabase;
 using velto::QueryOptions;
 using velto::Rows;
 using velto::test::await;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -311,7 +309,7 @@ TEST_F(LetterRegister, PagesAreBoundedAndTheCurrentPageIsNotFetchedAgain)
     QObject::connect(&provider, &LetterProvider::changed, [&] { sawLoading = sawLoading || provider.isLoading(); });
     provider.goToPage(3);
     EXPECT_TRUE(sawLoading);
-    EXPECT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); }));
+    EXPECT_TRUE(velto::test::waitUntil([&] { return !provider.isLoading(); }));
     EXPECT_EQ(provider.currentPage(), 3);
     ASSERT_EQ(provider.letters().size(), 20);
     EXPECT_EQ(provider.letters().last().subject, "Surat 000");
@@ -326,7 +324,7 @@ TEST_F(LetterRegister, FiltersNarrowThePageButNotTheTypeCounts)
 {
     provider.setTypeFilter(QStringLiteral("outgoing"));
     provider.setSearchQuery(QStringLiteral("Komite"));
-    EXPECT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); }));
+    EXPECT_TRUE(velto::test::waitUntil([&] { return !provider.isLoading(); }));
     // Outgoing letters with an even index: 0..119 even and not divisible by 3.
     int expected = 0;
     for (int i = 0; i < 120; ++i)
@@ -368,7 +366,7 @@ TEST_F(LetterRegister, TheLastRequestWinsAndAFailedFetchEndsLoading)
     provider.goToPage(1);
     provider.setSearchQuery(QStringLiteral("Surat 00"));
     provider.setTypeFilter(QStringLiteral("incoming"));
-    EXPECT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); }));
+    EXPECT_TRUE(velto::test::waitUntil([&] { return !provider.isLoading(); }));
     EXPECT_EQ(provider.totalLetters(), 4); // 000, 003, 006, 009
     EXPECT_EQ(provider.letters().size(), 4);
 
@@ -394,7 +392,7 @@ TEST(LetterSearch, MatchesTheTypedTextLiterally)
                           Case{"rapat", {"Rapat axb", "Rapat a_b"}}, Case{"'; DROP TABLE x; --", {}}}) {
         LetterProvider provider;
         provider.setSearchQuery(QString::fromUtf8(c.query));
-        ASSERT_TRUE(velto::test::waitFor([&] { return !provider.isLoading(); })) << c.query;
+        ASSERT_TRUE(velto::test::waitUntil([&] { return !provider.isLoading(); })) << c.query;
         QStringList found;
         for (const auto &letter : provider.letters())
             found << letter.subject;

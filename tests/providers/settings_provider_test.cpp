@@ -7,7 +7,7 @@
 #include "providers/fake_connectivity.h"
 #include "providers/settings_provider.h"
 #include "support/await.h"
-#include "providers/wait_for.h"
+#include "support/qt_printers.h"
 
 #include <QRegularExpression>
 
@@ -15,8 +15,6 @@ using velto::CredentialVault;
 using velto::LocalDatabase;
 using velto::SettingsProvider;
 using velto::test::await;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 TEST(SettingsProvider, LoadsDefaultsOnAnEmptyStore)
 {
@@ -90,7 +88,7 @@ TEST(SettingsProvider, NewApiTokensAreRandomStoredScrambledAndReloaded)
     EXPECT_EQ(provider.apiTokenUpdatedAt().size(), 16);
     // The store runs in the background.
     SettingsProvider restarted;
-    EXPECT_TRUE(velto::test::waitFor([&] {
+    EXPECT_TRUE(velto::test::waitUntil([&] {
         await(restarted.loadSettings());
         return restarted.apiToken() == second;
     }));

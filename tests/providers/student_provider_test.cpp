@@ -4,9 +4,9 @@
 #include "core/support/clock.h"
 #include "core/sync/sync_engine.h"
 #include "providers/student_provider.h"
-#include "providers/wait_for.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
+#include "support/qt_printers.h"
 #include "support/sync_fixtures.h"
 
 #include <QJsonArray>
@@ -24,9 +24,7 @@ using velto::StudentProvider;
 using velto::test::await;
 using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
-using velto::test::waitFor;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+using velto::test::waitUntil;
 
 namespace {
 
@@ -104,7 +102,7 @@ TEST_F(StudentProviderTest, PagesFiltersAndCounts)
     EXPECT_EQ(provider.students().first().name, "Siswa 000");
 
     provider.setPage(3);
-    ASSERT_TRUE(waitFor([&] { return !provider.isLoading() && provider.currentPage() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return !provider.isLoading() && provider.currentPage() == 3; }));
     ASSERT_EQ(provider.students().size(), 3);
     EXPECT_EQ(provider.students().last().name, "Zaki 100% Juara");
     provider.setPage(4);
@@ -112,27 +110,27 @@ TEST_F(StudentProviderTest, PagesFiltersAndCounts)
 
     // Any filter change returns to page 1; the counts stay over the whole table.
     provider.setClassFilter("X IPA 1");
-    ASSERT_TRUE(waitFor([&] { return !provider.isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !provider.isLoading(); }));
     EXPECT_EQ(provider.currentPage(), 1);
     EXPECT_EQ(provider.totalCount(), 30);
     provider.setGenderFilter("Perempuan");
-    ASSERT_TRUE(waitFor([&] { return !provider.isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !provider.isLoading(); }));
     EXPECT_EQ(provider.totalCount(), 15);
     EXPECT_EQ(provider.maleCount(), 52);
     provider.setClassFilter("x ipa 1"); // the register's filter is exact
-    ASSERT_TRUE(waitFor([&] { return !provider.isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !provider.isLoading(); }));
     EXPECT_EQ(provider.totalCount(), 0);
 
     provider.setClassFilter(StudentProvider::allClasses);
     provider.setGenderFilter("Laki-laki");
     provider.setSearchQuery("  0011  "); // part of a NIS or NISN, trimmed
-    ASSERT_TRUE(waitFor([&] { return !provider.isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !provider.isLoading(); }));
     // The NISN 0011223344 ("male"); NIS 26000011 belongs to a girl.
     EXPECT_EQ(provider.totalCount(), 1);
     // A typed percent sign matches itself, not everything.
     provider.setGenderFilter(StudentProvider::allGenders);
     provider.setSearchQuery("100%");
-    ASSERT_TRUE(waitFor([&] { return !provider.isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !provider.isLoading(); }));
     ASSERT_EQ(provider.totalCount(), 1);
     EXPECT_EQ(provider.students().first().name, "Zaki 100% Juara");
 }
@@ -147,7 +145,7 @@ TEST_F(StudentProviderTest, OverlappingFetchesShowTheLastFilter)
     provider.setSearchQuery("A");
     provider.setSearchQuery("Bu");
     provider.setSearchQuery("Bud");
-    ASSERT_TRUE(waitFor([&] { return !provider.isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !provider.isLoading(); }));
     ASSERT_EQ(provider.students().size(), 1);
     EXPECT_EQ(provider.students().first().name, "Budi");
     EXPECT_EQ(provider.totalCount(), 1);
@@ -165,7 +163,7 @@ TEST_F(StudentProviderTest, NewStudentIsStoredPendingThenSyncedWithTheServerId)
     ASSERT_TRUE(await(provider.saveStudent(student)));
     ASSERT_EQ(provider.students().size(), 1);
     const qint64 id = *provider.students().first().id;
-    ASSERT_TRUE(waitFor([&] { return studentRow(id).value("sync_status") == "synced"; }));
+    ASSERT_TRUE(waitUntil([&] { return studentRow(id).value("sync_status") == "synced"; }));
     EXPECT_EQ(studentRow(id).value("server_id").toLongLong(), 57);
 
     const auto posts = server.requests("POST", "/students");
@@ -198,7 +196,7 @@ TEST_F(StudentProviderTest, AnswersThatDoNotConfirmLeaveTheRowPending)
         student.nisn.clear(); // no lookup of an earlier create by NISN
         student.nis.clear();
         ASSERT_TRUE(await(provider.saveStudent(student)));
-        ASSERT_TRUE(waitFor([&] { return server.count("POST", "/students") == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/students") == 1; }));
         velto::test::spin(100);
         QueryOptions byName;
         byName.where = QStringLiteral("name = ?");
@@ -237,16 +235,16 @@ TEST_F(StudentProviderTest, ReSavingAStaleRecordUpdatesTheServerRecordOnce)
     ASSERT_TRUE(await(provider.saveStudent(newStudent("Eka Putra"))));
     StudentModel stale = provider.students().first(); // read before the send finished
     ASSERT_FALSE(stale.serverId);
-    ASSERT_TRUE(waitFor([&] { return !studentRow(*stale.id).value("server_id").isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return !studentRow(*stale.id).value("server_id").isNull(); }));
     const qint64 serverId = studentRow(*stale.id).value("server_id").toLongLong();
 
     stale.phone = QStringLiteral("081234");
     ASSERT_TRUE(await(provider.saveStudent(stale)));
     EXPECT_EQ(studentRow(*stale.id).value("server_id").toLongLong(), serverId);
-    ASSERT_TRUE(waitFor([&] { return server.count("PUT", "/students/{id}") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server.count("PUT", "/students/{id}") == 1; }));
     EXPECT_EQ(server.requests("PUT", "/students/{id}").first().path, QStringLiteral("/students/%1").arg(serverId));
     EXPECT_EQ(server.count("POST", "/students"), 1);
-    ASSERT_TRUE(waitFor([&] { return studentRow(*stale.id).value("sync_status") == "synced"; }));
+    ASSERT_TRUE(waitUntil([&] { return studentRow(*stale.id).value("sync_status") == "synced"; }));
     EXPECT_EQ(server.record("students", serverId)->value("phone").toString(), "081234");
 }
 
@@ -258,7 +256,7 @@ TEST_F(StudentProviderTest, AClassWithoutServerIdIsNeverSent)
     student.classId = 1000000001;
     student.className = QStringLiteral("Kelas Lokal");
     ASSERT_TRUE(await(provider.saveStudent(student)));
-    ASSERT_TRUE(waitFor([&] { return server.count("POST", "/students") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/students") == 1; }));
     const QJsonObject body = server.requests("POST", "/students").first().body.toObject();
     EXPECT_FALSE(body.contains("class_id"));
     EXPECT_EQ(body.value("class_name").toString(), "Kelas Lokal");
@@ -372,7 +370,7 @@ TEST_F(StudentProviderTest, GenderCountsFollowEveryChangeOfTheRegister)
     for (const Case &c : cases) {
         c.change();
         provider.setSearchQuery(c.search);
-        ASSERT_TRUE(waitFor([&] { return !provider.isLoading() && provider.searchQuery() == c.search; })) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return !provider.isLoading() && provider.searchQuery() == c.search; })) << c.what;
         EXPECT_EQ(provider.maleCount(), c.male) << c.what;
         EXPECT_EQ(provider.femaleCount(), c.female) << c.what;
     }

@@ -2,6 +2,7 @@
 
 #include "services/letter_customisation.h"
 #include "support/await.h"
+#include "support/qt_printers.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,8 +10,6 @@
 using namespace velto;
 using velto::test::await;
 namespace lc = velto::letter_customisation;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

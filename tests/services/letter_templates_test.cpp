@@ -3,13 +3,12 @@
 #include "services/letter_draft_rules.h"
 #include "services/letter_kinds.h"
 #include "services/surat_template_registry.h"
+#include "support/qt_printers.h"
 
 #include <QDate>
 
 using namespace velto;
 namespace lk = velto::letter_kinds;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "services/student_export.h"
 #include "support/await.h"
 #include "support/fake_school_server.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -18,8 +19,6 @@ using namespace velto;
 using velto::test::await;
 using velto::test::FakeReply;
 using velto::test::FakeSchoolServer;
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

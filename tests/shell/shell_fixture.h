@@ -32,18 +32,6 @@
 
 namespace velto::test {
 
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        spin(10);
-    }
-    return true;
-}
-
 // Runs the deletions that deleteLater() queued.
 inline void flushDeletes()
 {

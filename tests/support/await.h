@@ -5,10 +5,12 @@
 // and a task that hangs fails the test after the time limit.
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -56,6 +58,20 @@ inline void spin(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, [&] { loop.quit(); });
     loop.exec();
+}
+
+// Runs the event loop until `condition` holds or the time is up; loaded
+// machines make fixed waits flaky. Answers whether it held.
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        spin(10);
+    }
+    return true;
 }
 
 } // namespace velto::test

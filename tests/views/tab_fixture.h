@@ -19,6 +19,7 @@
 #include "support/network_fakes.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
+#include "support/qt_printers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,18 +30,7 @@
 #include <functional>
 #include <memory>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace velto::test {
-
-inline bool waitUntil(const std::function<bool()> &condition, int ms = 8000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        spin(15);
-    return condition();
-}
 
 inline QString deadServer()
 {

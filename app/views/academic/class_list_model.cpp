@@ -23,36 +23,8 @@ namespace {
 constexpr int kSpacing = 16;
 constexpr int kIcon = 26;
 
-QString editTip()
-{
-    return QStringLiteral("Ubah Rombel");
-}
-
-QString deleteTip()
-{
-    return QStringLiteral("Hapus Rombel");
-}
-
-void paintActionIcon(QPainter *painter, const QRect &r, ClassAction action)
-{
-    const auto &pal = theme::palette();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QColor colour = action == ClassAction::Delete ? pal.error : pal.primary;
-    painter->setPen(QPen(colour, 1.5));
-    painter->setBrush(Qt::NoBrush);
-    const QRectF g = QRectF(r).adjusted(7, 7, -7, -7);
-    if (action == ClassAction::Edit) { // a pencil
-        painter->drawLine(QPointF(g.left() + 1, g.bottom() - 1), QPointF(g.right() - 2, g.top() + 2));
-        painter->drawLine(QPointF(g.left() + 4, g.bottom()), QPointF(g.right(), g.top() + 4));
-        painter->drawLine(QPointF(g.left(), g.bottom()), QPointF(g.left() + 4, g.bottom()));
-    } else { // a bin
-        painter->drawRect(QRectF(g.left() + 2, g.top() + 3, g.width() - 4, g.height() - 3));
-        painter->drawLine(QPointF(g.left(), g.top() + 2), QPointF(g.right(), g.top() + 2));
-        painter->drawLine(QPointF(g.center().x() - 2, g.top()), QPointF(g.center().x() + 2, g.top()));
-    }
-    painter->restore();
-}
+const RowActions::Look kTableLook{kIcon, 4, Qt::AlignCenter, QPoint(), RowActions::Ground::None};
+const RowActions::Look kCardLook{kIcon, 4, Qt::AlignRight | Qt::AlignTop, QPoint(12, 12), RowActions::Ground::None};
 
 void paintBadge(QPainter *painter, const QRect &r, const QString &text, const QFont &base, int pointSize)
 {
@@ -74,18 +46,6 @@ void paintBadge(QPainter *painter, const QRect &r, const QString &text, const QF
 QColor statusColour(const ClassModel &c)
 {
     return c.status == QLatin1String("active") ? theme::palette().success : theme::palette().grey;
-}
-
-// The keyboard's way to the row actions: Enter edits, Delete asks to delete.
-std::optional<ClassAction> actionForKey(const QKeyEvent *event, const QModelIndex &current)
-{
-    if (!current.isValid())
-        return std::nullopt;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return ClassAction::Edit;
-    if (event->key() == Qt::Key_Delete)
-        return ClassAction::Delete;
-    return std::nullopt;
 }
 
 } // namespace
@@ -147,7 +107,7 @@ QVariant ClassListModel::data(const QModelIndex &index, int role) const
         case Status:
             return statusText(c);
         case Actions:
-            return role == Qt::AccessibleTextRole ? QStringLiteral("Enter: ubah, Delete: hapus") : QVariant();
+            return role == Qt::AccessibleTextRole ? RowActions::accessibleText(ClassTableDelegate::actions()) : QVariant();
         }
     }
     if (role == Qt::TextAlignmentRole) {
@@ -193,11 +153,26 @@ void ClassListModel::setClasses(const QList<ClassModel> &classes)
 
 // ---- ClassTableDelegate ----
 
+ClassTableDelegate::ClassTableDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_actions(new RowActions(actions(), kTableLook, this))
+{
+    connect(m_actions, &RowActions::triggered, this,
+            [this](int action, const QModelIndex &index) { Q_EMIT triggered(ClassAction(action), index.row()); });
+}
+
+const QList<RowAction> &ClassTableDelegate::actions()
+{
+    const auto &pal = theme::palette();
+    static const QList<RowAction> list{
+        {icons::Glyph::Edit, QStringLiteral("Ubah Rombel"), false, QKeySequence(Qt::Key_F2), pal.primary},
+        {icons::Glyph::Delete, QStringLiteral("Hapus Rombel"), true, {}, pal.error},
+    };
+    return list;
+}
+
 QRect ClassTableDelegate::actionRect(const QRect &cell, ClassAction action)
 {
-    const int left = cell.center().x() - kIcon - 2;
-    const int top = cell.center().y() - kIcon / 2;
-    return QRect(action == ClassAction::Edit ? left : left + kIcon + 4, top, kIcon, kIcon);
+    return RowActions::place(kTableLook, int(actions().size()), cell, int(action));
 }
 
 void ClassTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -231,34 +206,38 @@ void ClassTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         const int width = QFontMetrics(option.font).horizontalAdvance(text) + 20;
         paintPill(painter, QPoint(r.center().x() - width / 2, r.center().y()), text, statusColour(*c), option.font);
     } else {
-        paintActionIcon(painter, actionRect(r, ClassAction::Edit), ClassAction::Edit);
-        paintActionIcon(painter, actionRect(r, ClassAction::Delete), ClassAction::Delete);
+        m_actions->paint(painter, r, index);
     }
 }
 
 bool ClassTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                      const QModelIndex &index)
 {
-    if (index.column() == ClassListModel::Actions && event->type() == QEvent::MouseButtonRelease) {
-        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-        for (ClassAction a : {ClassAction::Edit, ClassAction::Delete}) {
-            if (actionRect(option.rect, a).contains(at)) {
-                Q_EMIT triggered(a, index.row());
-                return true;
-            }
-        }
-    }
+    if (index.column() == ClassListModel::Actions && m_actions->mouse(event, option.rect, index))
+        return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool ClassTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    if (index.column() == ClassListModel::Actions && m_actions->help(event, view, option.rect, index))
+        return true;
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // ---- ClassCardDelegate ----
 
+ClassCardDelegate::ClassCardDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_actions(new RowActions(ClassTableDelegate::actions(), kCardLook, this))
+{
+    connect(m_actions, &RowActions::triggered, this,
+            [this](int action, const QModelIndex &index) { Q_EMIT triggered(ClassAction(action), index.row()); });
+}
+
 QRect ClassCardDelegate::actionRect(const QRect &card, ClassAction action)
 {
-    const int right = card.right() - 12;
-    const int top = card.top() + 12;
-    return action == ClassAction::Delete ? QRect(right - kIcon, top, kIcon, kIcon)
-                                         : QRect(right - 2 * kIcon - 4, top, kIcon, kIcon);
+    return RowActions::place(kCardLook, int(ClassTableDelegate::actions().size()), card, int(action));
 }
 
 QSize ClassCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
@@ -310,8 +289,7 @@ void ClassCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(base).elidedText(line, Qt::ElideRight, lineRect.width()));
 
-    paintActionIcon(painter, actionRect(card, ClassAction::Edit), ClassAction::Edit);
-    paintActionIcon(painter, actionRect(card, ClassAction::Delete), ClassAction::Delete);
+    m_actions->paint(painter, card, index);
 
     // Divider, homeroom, capacity and the filling bar.
     const int dividerY = badge.bottom() + 14;
@@ -352,31 +330,16 @@ void ClassCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 bool ClassCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                     const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-        for (ClassAction a : {ClassAction::Edit, ClassAction::Delete}) {
-            if (actionRect(option.rect, a).contains(at)) {
-                Q_EMIT triggered(a, index.row());
-                return true;
-            }
-        }
-    }
+    if (m_actions->mouse(event, option.rect.adjusted(0, 0, -1, -1), index))
+        return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 bool ClassCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                   const QModelIndex &index)
 {
-    if (event->type() == QEvent::ToolTip) {
-        if (actionRect(option.rect, ClassAction::Edit).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), editTip(), view);
-            return true;
-        }
-        if (actionRect(option.rect, ClassAction::Delete).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), deleteTip(), view);
-            return true;
-        }
-    }
+    if (m_actions->help(event, view, option.rect.adjusted(0, 0, -1, -1), index))
+        return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
@@ -414,6 +377,7 @@ void ClassGridView::setCardDelegate(ClassCardDelegate *delegate)
     m_delegate = delegate;
     setItemDelegate(delegate);
     connect(delegate, &ClassCardDelegate::triggered, this, &ClassGridView::actionRequested);
+    delegate->rowActions()->attach(this);
 }
 
 void ClassGridView::fitRows()
@@ -433,15 +397,6 @@ void ClassGridView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
     fitRows();
-}
-
-void ClassGridView::keyPressEvent(QKeyEvent *event)
-{
-    if (const std::optional<ClassAction> action = actionForKey(event, currentIndex())) {
-        Q_EMIT actionRequested(*action, currentIndex().row());
-        return;
-    }
-    QListView::keyPressEvent(event);
 }
 
 // ---- ClassTableView ----
@@ -495,15 +450,6 @@ void ClassTableView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     spreadColumns();
-}
-
-void ClassTableView::keyPressEvent(QKeyEvent *event)
-{
-    if (const std::optional<ClassAction> action = actionForKey(event, currentIndex())) {
-        Q_EMIT actionRequested(*action, currentIndex().row());
-        return;
-    }
-    QTableView::keyPressEvent(event);
 }
 
 } // namespace velto

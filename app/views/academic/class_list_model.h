@@ -7,6 +7,7 @@
 
 #include "models/academic_model.h"
 #include "widgets/record_rows_model.h"
+#include "widgets/row_actions.h"
 
 #include <QAbstractTableModel>
 #include <QListView>
@@ -47,14 +48,22 @@ class ClassTableDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ClassTableDelegate(QObject *parent = nullptr);
+    // In ClassAction order, for the table and the cards.
+    static const QList<RowAction> &actions();
+    RowActions *rowActions() const { return m_actions; }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
     static QRect actionRect(const QRect &cell, ClassAction action);
 
 Q_SIGNALS:
     void triggered(velto::ClassAction action, int row);
+
+private:
+    RowActions *m_actions;
 };
 
 // One class card of the grid.
@@ -62,7 +71,8 @@ class ClassCardDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ClassCardDelegate(QObject *parent = nullptr);
+    RowActions *rowActions() const { return m_actions; }
     static constexpr int cardHeight = 175;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -77,11 +87,12 @@ Q_SIGNALS:
     void triggered(velto::ClassAction action, int row);
 
 private:
+    RowActions *m_actions;
     int m_width = 300;
 };
 
 // The card grid: 1, 2 or 3 columns by its width, as high as its rows (the
-// tab's page scrolls, not the grid). Enter edits, Delete asks to delete.
+// tab's page scrolls, not the grid); its card delegate's row actions take the keys.
 class ClassGridView : public QListView
 {
     Q_OBJECT
@@ -96,14 +107,13 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     ClassCardDelegate *m_delegate = nullptr;
 };
 
 // The table, as high as its rows; fixed "#" and "Aksi" columns, the others
-// in the ratio 3 : 1.5 : 2 : 3.5 : 2 : 1.5. Enter edits, Delete asks to delete.
+// in the ratio 3 : 1.5 : 2 : 3.5 : 2 : 1.5.
 class ClassTableView : public QTableView
 {
     Q_OBJECT
@@ -111,12 +121,8 @@ public:
     explicit ClassTableView(QWidget *parent = nullptr);
     void fitRows();
 
-Q_SIGNALS:
-    void actionRequested(velto::ClassAction action, int row);
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void spreadColumns();

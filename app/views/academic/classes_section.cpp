@@ -198,8 +198,8 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     column->addWidget(m_list);
     column->addStretch();
     connect(m_grid, &ClassGridView::actionRequested, this, &ClassesSection::onAction);
-    connect(m_table, &ClassTableView::actionRequested, this, &ClassesSection::onAction);
     connect(tableDelegate, &ClassTableDelegate::triggered, this, &ClassesSection::onAction);
+    tableDelegate->rowActions()->attach(m_table);
 
     connect(&m_academic, &AcademicProvider::changed, this, &ClassesSection::refresh);
     refresh();

@@ -1,6 +1,5 @@
 #include "views/academic/lesson_cards_model.h"
 
-#include "views/academic/row_actions.h"
 #include "widgets/theme.h"
 
 #include <QAbstractItemView>
@@ -53,12 +52,29 @@ QRect LessonCardDelegate::cardRect(const QRect &cell)
     return cell.adjusted(0, 0, -Gap, -Gap);
 }
 
+namespace {
+const RowActions::Look kLook{26, 6, Qt::AlignRight | Qt::AlignTop, QPoint(11, 12), RowActions::Ground::Container};
+} // namespace
+
+LessonCardDelegate::LessonCardDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_actions(new RowActions(actions(), kLook, this))
+{
+    connect(m_actions, &RowActions::triggered, this,
+            [this](int action, const QModelIndex &index) { Q_EMIT triggered(LessonAction(action), index.row()); });
+}
+
+const QList<RowAction> &LessonCardDelegate::actions()
+{
+    static const QList<RowAction> list{
+        {icons::Glyph::Edit, QStringLiteral("Ubah Jadwal"), false, QKeySequence(Qt::Key_F2)},
+        {icons::Glyph::Delete, QStringLiteral("Hapus Jadwal"), true},
+    };
+    return list;
+}
+
 QRect LessonCardDelegate::actionRect(const QRect &cell, LessonAction action)
 {
-    const QRect card = cardRect(cell);
-    const int size = 26;
-    const int right = card.right() - 12 - (action == LessonAction::Edit ? size + 6 : 0);
-    return QRect(right - size + 1, card.top() + 12, size, size);
+    return RowActions::place(kLook, int(actions().size()), cardRect(cell), int(action));
 }
 
 QSize LessonCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
@@ -93,16 +109,7 @@ void LessonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QSize semSize = row_actions::chipSize(sem, small);
     row_actions::paintChip(painter, QPoint(timeRect.right() + 8, timeRect.center().y() - semSize.height() / 2), sem,
                            pal.primary, small);
-    const QList<row_actions::Action> icons{{row_actions::Glyph::Edit, QStringLiteral("Ubah Jadwal"), false},
-                                           {row_actions::Glyph::Delete, QStringLiteral("Hapus Jadwal"), true}};
-    for (LessonAction a : {LessonAction::Edit, LessonAction::Delete}) {
-        const QRect r = actionRect(option.rect, a);
-        const bool danger = a == LessonAction::Delete;
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(danger ? pal.errorContainer : pal.violetContainer);
-        painter->drawRoundedRect(QRectF(r), 6, 6);
-        row_actions::paintGlyph(painter, QRectF(r), icons.at(int(a)).glyph, danger ? pal.error : pal.violet);
-    }
+    m_actions->paint(painter, card, index);
 
     QFont title = option.font;
     title.setPointSizeF(option.font.pointSizeF() * 1.15);
@@ -140,31 +147,16 @@ void LessonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 bool LessonCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                      const QModelIndex &index)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        for (LessonAction a : {LessonAction::Edit, LessonAction::Delete}) {
-            if (mouse->button() == Qt::LeftButton && actionRect(option.rect, a).contains(mouse->position().toPoint())) {
-                Q_EMIT triggered(a, index.row());
-                return true;
-            }
-        }
-    }
+    if (m_actions->mouse(event, cardRect(option.rect), index))
+        return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 bool LessonCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                    const QModelIndex &index)
 {
-    if (event->type() == QEvent::ToolTip) {
-        for (LessonAction a : {LessonAction::Edit, LessonAction::Delete}) {
-            if (actionRect(option.rect, a).contains(event->pos())) {
-                QToolTip::showText(event->globalPos(),
-                                   a == LessonAction::Edit ? QStringLiteral("Ubah Jadwal") : QStringLiteral("Hapus Jadwal"),
-                                   view);
-                return true;
-            }
-        }
-    }
+    if (m_actions->help(event, view, cardRect(option.rect), index))
+        return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 

@@ -6,6 +6,7 @@
 #include "models/academic_model.h"
 
 #include "views/academic/record_list_model.h"
+#include "widgets/row_actions.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -29,7 +30,10 @@ class LessonCardDelegate : public QStyledItemDelegate
 public:
     static constexpr int CardHeight = 154;
     static constexpr int Gap = 16;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit LessonCardDelegate(QObject *parent = nullptr);
+    // In LessonAction order.
+    static const QList<RowAction> &actions();
+    RowActions *rowActions() const { return m_actions; }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -46,6 +50,7 @@ Q_SIGNALS:
     void triggered(velto::LessonAction action, int row);
 
 private:
+    RowActions *m_actions;
     int m_cellWidth = 316;
 };
 

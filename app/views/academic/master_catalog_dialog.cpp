@@ -5,7 +5,7 @@
 #include "widgets/snackbar_host.h"
 #include "widgets/labels.h"
 #include "views/academic/academic_section_parts.h"
-#include "views/academic/row_actions.h"
+#include "widgets/row_actions.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
 #include "widgets/theme.h"

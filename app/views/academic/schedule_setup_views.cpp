@@ -4,7 +4,6 @@
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/tab_akademik_view.h"
-#include "views/academic/row_actions.h"
 #include "views/academic/timetable_board.h"
 #include "widgets/form_fields.h"
 #include "widgets/labels.h"
@@ -114,7 +113,7 @@ void CategoryCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setPen(Qt::NoPen);
     painter->setBrush(active ? pal.violetContainer : theme::tone(pal.outline, 95));
     painter->drawRoundedRect(QRectF(mark), 8, 8);
-    row_actions::paintGlyph(painter, QRectF(mark), row_actions::Glyph::Settings, active ? pal.violet : pal.grey);
+    icons::paintGlyph(painter, QRectF(mark), icons::Glyph::Settings, active ? pal.violet : pal.grey);
 
     const QRect sw = switchRect(option.rect);
     const QRect text(mark.right() + 12, card.top(), sw.left() - mark.right() - 24, card.height());
@@ -287,9 +286,21 @@ QVariant PeriodSlotsModel::data(const QModelIndex &index, int role) const
     }
 }
 
+namespace {
+const RowActions::Look kSlotLook{28, 6, Qt::AlignRight | Qt::AlignVCenter, QPoint(12, 0), RowActions::Ground::Container};
+} // namespace
+
+PeriodSlotDelegate::PeriodSlotDelegate(QObject *parent)
+    : QStyledItemDelegate(parent),
+      m_actions(new RowActions({{icons::Glyph::Delete, QStringLiteral("Hapus slot"), true}}, kSlotLook, this))
+{
+    connect(m_actions, &RowActions::triggered, this,
+            [this](int, const QModelIndex &index) { Q_EMIT removeClicked(index.row()); });
+}
+
 QRect PeriodSlotDelegate::binRect(const QRect &row)
 {
-    return QRect(row.right() - 40, row.center().y() - 14, 28, 28);
+    return RowActions::place(kSlotLook, 1, row, 0);
 }
 
 QSize PeriodSlotDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -338,21 +349,24 @@ void PeriodSlotDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setPen(pal.onSurfaceVariant);
     painter->drawText(QRect(text.left(), top + fm.height() + 2, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       index.data(PeriodSlotsModel::TimeRole).toString());
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(pal.errorContainer);
-    painter->drawRoundedRect(QRectF(bin), 6, 6);
-    row_actions::paintGlyph(painter, QRectF(bin), row_actions::Glyph::Delete, pal.error);
     painter->restore();
+    m_actions->paint(painter, option.rect, index);
 }
 
 bool PeriodSlotDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                      const QModelIndex &index)
 {
-    if (row_actions::clickedIn(event, binRect(option.rect))) {
-        Q_EMIT removeClicked(index.row());
+    if (m_actions->mouse(event, option.rect, index))
         return true;
-    }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool PeriodSlotDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    if (m_actions->help(event, view, option.rect, index))
+        return true;
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 SchedulePeriodsView::SchedulePeriodsView(AcademicProvider &academic, QWidget *parent)
@@ -382,11 +396,7 @@ SchedulePeriodsView::SchedulePeriodsView(AcademicProvider &academic, QWidget *pa
                                          QStringLiteral("menghapus slot jam pelajaran"));
     };
     connect(delegate, &PeriodSlotDelegate::removeClicked, this, remove);
-    auto *removeKey = new QAction(QStringLiteral("Hapus slot"), m_list);
-    removeKey->setShortcut(QKeySequence::Delete);
-    removeKey->setShortcutContext(Qt::WidgetShortcut);
-    connect(removeKey, &QAction::triggered, this, [this, remove] { remove(m_list->currentIndex().row()); });
-    m_list->addAction(removeKey);
+    delegate->rowActions()->attach(m_list);
     m_body->addWidget(m_list);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_body);
     refresh();

@@ -7,6 +7,7 @@
 #include "models/academic_model.h"
 
 #include "views/academic/record_list_model.h"
+#include "widgets/row_actions.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -64,15 +65,21 @@ class PeriodSlotDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit PeriodSlotDelegate(QObject *parent = nullptr);
+    RowActions *rowActions() const { return m_actions; }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
     static QRect binRect(const QRect &row);
 
 Q_SIGNALS:
     void removeClicked(int row);
+
+private:
+    RowActions *m_actions;
 };
 
 // The category cards, a header with the count and the add button.

@@ -264,19 +264,11 @@ QWidget *SchedulesSection::buildBoard()
         else
             confirmDeleteSchedule(lesson);
     });
-    // Keyboard: Enter edits the lesson, Delete asks to remove it.
-    connect(m_cards, &QListView::activated, this, [this](const QModelIndex &index) {
+    delegate->rowActions()->attach(m_cards);
+    connect(m_cards, &QListView::doubleClicked, this, [this](const QModelIndex &index) {
         if (const ScheduleModel *l = m_model->recordAt(index.row()))
             showScheduleDialog(*l);
     });
-    auto *remove = new QAction(QStringLiteral("Hapus Jadwal"), m_cards);
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    connect(remove, &QAction::triggered, this, [this] {
-        if (const ScheduleModel *l = m_model->recordAt(m_cards->currentIndex().row()))
-            confirmDeleteSchedule(*l);
-    });
-    m_cards->addAction(remove);
     m_boardBody->addWidget(m_cards);
     m_boardBody->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     layout->addWidget(m_boardBody);

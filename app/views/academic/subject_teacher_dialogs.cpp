@@ -3,7 +3,6 @@
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
-#include "views/academic/row_actions.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/labels.h"
 #include "widgets/card.h"
@@ -59,9 +58,20 @@ QVariant SubjectTeacherListModel::data(const QModelIndex &index, int role) const
 
 // --- row delegate ------------------------------------------------------------
 
+namespace {
+const RowActions::Look kRowLook{28, 6, Qt::AlignRight | Qt::AlignVCenter, QPoint(10, 0), RowActions::Ground::Container};
+} // namespace
+
+SubjectTeacherRowDelegate::SubjectTeacherRowDelegate(const RowAction &action, QObject *parent)
+    : QStyledItemDelegate(parent), m_actions(new RowActions({action}, kRowLook, this))
+{
+    connect(m_actions, &RowActions::triggered, this,
+            [this](int, const QModelIndex &index) { Q_EMIT buttonClicked(index.row()); });
+}
+
 QRect SubjectTeacherRowDelegate::buttonRect(const QRect &row)
 {
-    return QRect(row.right() - 38, row.center().y() - 14, 28, 28);
+    return RowActions::place(kRowLook, 1, row, 0);
 }
 
 QSize SubjectTeacherRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -94,7 +104,7 @@ void SubjectTeacherRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
         painter->setPen(pal.violet);
         painter->drawText(mark, Qt::AlignCenter, badge.toString());
     } else {
-        row_actions::paintGlyph(painter, QRectF(mark), row_actions::Glyph::Person, pal.violet);
+        icons::paintGlyph(painter, QRectF(mark), icons::Glyph::Person, pal.violet);
     }
 
     const QRect button = buttonRect(card);
@@ -139,22 +149,24 @@ void SubjectTeacherRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
         }
     }
 
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(distribution ? pal.violetContainer : pal.errorContainer);
-    painter->drawRoundedRect(QRectF(button), 6, 6);
-    row_actions::paintGlyph(painter, QRectF(button), distribution ? row_actions::Glyph::Settings : row_actions::Glyph::Delete,
-                            distribution ? pal.violet : pal.error);
     painter->restore();
+    m_actions->paint(painter, card, index);
 }
 
 bool SubjectTeacherRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                             const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    if (row_actions::clickedIn(event, buttonRect(option.rect.adjusted(2, 3, -2, -3)))) {
-        Q_EMIT buttonClicked(index.row());
+    if (m_actions->mouse(event, option.rect.adjusted(2, 3, -2, -3), index))
         return true;
-    }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool SubjectTeacherRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                          const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (m_actions->help(event, view, option.rect.adjusted(2, 3, -2, -3), index))
+        return true;
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // --- subject-teacher dialog --------------------------------------------------
@@ -211,8 +223,9 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     m_list->setObjectName(QStringLiteral("assignmentList"));
     m_list->setAccessibleName(QStringLiteral("Guru Pengampu Saat Ini"));
     m_list->setModel(m_model);
-    auto *delegate = new SubjectTeacherRowDelegate(m_list);
+    auto *delegate = new SubjectTeacherRowDelegate({icons::Glyph::Delete, QStringLiteral("Hapus Penugasan"), true}, m_list);
     m_list->setItemDelegate(delegate);
+    delegate->rowActions()->attach(m_list);
     m_list->setSpacing(3);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -418,8 +431,9 @@ SubjectDistributionDialog::SubjectDistributionDialog(QList<SubjectModel> subject
     list->setObjectName(QStringLiteral("distributionList"));
     list->setAccessibleName(title);
     list->setModel(m_model);
-    auto *delegate = new SubjectTeacherRowDelegate(list);
+    auto *delegate = new SubjectTeacherRowDelegate({icons::Glyph::Settings, QStringLiteral("Atur Penugasan")}, list);
     list->setItemDelegate(delegate);
+    delegate->rowActions()->attach(list);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setFixedSize(700, 340);
     f.content->addWidget(list);
@@ -432,7 +446,7 @@ SubjectDistributionDialog::SubjectDistributionDialog(QList<SubjectModel> subject
         Q_EMIT assignRequested(subject);
     };
     connect(delegate, &SubjectTeacherRowDelegate::buttonClicked, this, open);
-    connect(list, &QListView::activated, this, [open](const QModelIndex &index) { open(index.row()); });
+    connect(list, &QListView::doubleClicked, this, [open](const QModelIndex &index) { open(index.row()); });
 
     auto *close = new QPushButton(QStringLiteral("Tutup"), this);
     close->setObjectName(QStringLiteral("distributionCloseButton"));

@@ -8,6 +8,7 @@
 #include "models/employee_model.h"
 
 #include "views/academic/record_list_model.h"
+#include "widgets/row_actions.h"
 
 #include <QAbstractListModel>
 #include <QDialog>
@@ -50,15 +51,22 @@ class SubjectTeacherRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // `action`: the one button at the end of each row.
+    SubjectTeacherRowDelegate(const RowAction &action, QObject *parent = nullptr);
+    RowActions *rowActions() const { return m_actions; }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
     static QRect buttonRect(const QRect &row);
 
 Q_SIGNALS:
     void buttonClicked(int row);
+
+private:
+    RowActions *m_actions;
 };
 
 class SubjectTeacherDialog : public QDialog

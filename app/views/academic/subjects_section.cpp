@@ -136,16 +136,9 @@ void SubjectsSection::buildUi()
     h->resizeSection(SubjectsTableModel::Actions, 120);
     for (int c : {SubjectsTableModel::Name, SubjectsTableModel::Category, SubjectsTableModel::Teachers})
         h->setSectionResizeMode(c, QHeaderView::Stretch);
-    // Keyboard: Enter opens the subject, Delete asks to remove it.
-    connect(m_table, &QTableView::activated, this,
+    delegate->rowActions()->attach(m_table);
+    connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { runRowAction(int(SubjectAction::Detail), index.row()); });
-    auto *remove = new QAction(QStringLiteral("Hapus dari Sekolah"), m_table);
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    connect(remove, &QAction::triggered, this, [this] {
-        runRowAction(int(SubjectAction::Delete), m_table->currentIndex().row());
-    });
-    m_table->addAction(remove);
     m_body->addWidget(m_table);
     m_body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     root->addWidget(m_body);

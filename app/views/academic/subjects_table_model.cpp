@@ -1,6 +1,5 @@
 #include "views/academic/subjects_table_model.h"
 
-#include "views/academic/row_actions.h"
 #include "widgets/theme.h"
 
 #include <QAbstractItemView>
@@ -14,16 +13,6 @@
 namespace velto {
 
 namespace {
-
-const QList<row_actions::Action> &actions()
-{
-    static const QList<row_actions::Action> list{
-        {row_actions::Glyph::Person, QStringLiteral("Tugaskan Guru Pengampu"), false},
-        {row_actions::Glyph::Detail, QStringLiteral("Detail Mapel"), false},
-        {row_actions::Glyph::Delete, QStringLiteral("Hapus dari Sekolah"), true},
-    };
-    return list;
-}
 
 QFont chipFont(const QFont &base)
 {
@@ -132,6 +121,8 @@ QVariant SubjectsTableModel::data(const QModelIndex &index, int role) const
     case Status:
         return s->isActive ? QStringLiteral("Aktif") : QStringLiteral("Nonaktif");
     case Actions:
+        if (role == Qt::AccessibleTextRole)
+            return RowActions::accessibleText(SubjectsTableDelegate::actions());
         return role == Qt::DisplayRole ? QVariant()
                                        : QVariant(QStringLiteral("Tugaskan Guru Pengampu, Detail Mapel, Hapus dari Sekolah"));
     default:
@@ -140,6 +131,23 @@ QVariant SubjectsTableModel::data(const QModelIndex &index, int role) const
 }
 
 // --- delegate ----------------------------------------------------------------
+
+SubjectsTableDelegate::SubjectsTableDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_actions(new RowActions(actions(), this))
+{
+    connect(m_actions, &RowActions::triggered, this,
+            [this](int action, const QModelIndex &index) { Q_EMIT triggered(SubjectAction(action), index.row()); });
+}
+
+const QList<RowAction> &SubjectsTableDelegate::actions()
+{
+    static const QList<RowAction> list{
+        {icons::Glyph::Person, QStringLiteral("Tugaskan Guru Pengampu")},
+        {icons::Glyph::Detail, QStringLiteral("Detail Mapel")},
+        {icons::Glyph::Delete, QStringLiteral("Hapus dari Sekolah"), true},
+    };
+    return list;
+}
 
 QString SubjectsTableDelegate::tooltip(SubjectAction action)
 {
@@ -158,7 +166,7 @@ QSize SubjectsTableDelegate::sizeHint(const QStyleOptionViewItem &option, const 
             height = qMax(height, boxes.last().bottom() + 18);
     }
     if (index.column() == SubjectsTableModel::Actions)
-        return QSize(row_actions::width(3), height);
+        return QSize(m_actions->width(), height);
     return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height);
 }
 
@@ -234,7 +242,7 @@ void SubjectsTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         break;
     }
     case SubjectsTableModel::Actions:
-        row_actions::paint(painter, option.rect, actions());
+        m_actions->paint(painter, option.rect, index);
         break;
     default:
         painter->setFont(option.font);
@@ -248,27 +256,16 @@ void SubjectsTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 bool SubjectsTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                         const QModelIndex &index)
 {
-    if (index.column() == SubjectsTableModel::Actions && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const int i = row_actions::hit(option.rect, int(actions().size()), mouse->position().toPoint());
-        if (i >= 0 && mouse->button() == Qt::LeftButton) {
-            Q_EMIT triggered(SubjectAction(i), index.row());
-            return true;
-        }
-    }
+    if (index.column() == SubjectsTableModel::Actions && m_actions->mouse(event, option.rect, index))
+        return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 bool SubjectsTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                       const QModelIndex &index)
 {
-    if (index.column() == SubjectsTableModel::Actions && event->type() == QEvent::ToolTip) {
-        const int i = row_actions::hit(option.rect, int(actions().size()), event->pos());
-        if (i >= 0) {
-            QToolTip::showText(event->globalPos(), actions().at(i).tooltip, view);
-            return true;
-        }
-    }
+    if (index.column() == SubjectsTableModel::Actions && m_actions->help(event, view, option.rect, index))
+        return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 

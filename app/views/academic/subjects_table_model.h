@@ -5,6 +5,7 @@
 // chips and the action icons.
 
 #include "models/academic_model.h"
+#include "widgets/row_actions.h"
 #include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
@@ -38,7 +39,10 @@ class SubjectsTableDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit SubjectsTableDelegate(QObject *parent = nullptr);
+    // In SubjectAction order.
+    static const QList<RowAction> &actions();
+    RowActions *rowActions() const { return m_actions; }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -50,6 +54,9 @@ public:
 
 Q_SIGNALS:
     void triggered(velto::SubjectAction action, int row);
+
+private:
+    RowActions *m_actions;
 };
 
 } // namespace velto

@@ -105,7 +105,7 @@ QVariant AgendaTableModel::data(const QModelIndex &index, int role) const
             return synced ? QStringLiteral("\u2714") : QStringLiteral("\u25F7");
         return synced ? QStringLiteral("Tersinkron") : QStringLiteral("Menunggu sinkronisasi");
     case Actions:
-        return role == Qt::DisplayRole ? QVariant() : QVariant(QStringLiteral("Cetak Surat, Cetak Amplop, Hapus"));
+        return role == Qt::DisplayRole ? QVariant() : QVariant(RowActions::accessibleText(AgendaActionsDelegate::actions()));
     default:
         return {};
     }
@@ -113,37 +113,46 @@ QVariant AgendaTableModel::data(const QModelIndex &index, int role) const
 
 // --- actions delegate --------------------------------------------------------
 
+namespace {
+const RowActions::Look kLook{24, 6, Qt::AlignLeft | Qt::AlignVCenter, QPoint(6, 0), RowActions::Ground::None};
+} // namespace
+
 AgendaActionsDelegate::AgendaActionsDelegate(std::function<bool(AgendaAction, int)> enabled, QObject *parent)
-    : QStyledItemDelegate(parent), m_enabled(std::move(enabled))
+    : QStyledItemDelegate(parent), m_actions(new RowActions(actions(), kLook, this))
 {
+    m_actions->setEnabled([enabled = std::move(enabled)](int action, const QModelIndex &index) {
+        return enabled && enabled(AgendaAction(action), index.row());
+    });
+    connect(m_actions, &RowActions::triggered, this,
+            [this](int action, const QModelIndex &index) { Q_EMIT triggered(AgendaAction(action), index.row()); });
+}
+
+const QList<RowAction> &AgendaActionsDelegate::actions()
+{
+    const auto &pal = theme::palette();
+    static const QList<RowAction> list{
+        {icons::Glyph::Printer, QStringLiteral("Cetak Surat Langsung"), false, {}, pal.primary},
+        {icons::Glyph::Envelope, QStringLiteral("Cetak Amplop 11x23 cm"), false, {}, pal.primary},
+        {icons::Glyph::Delete, QStringLiteral("Hapus Surat Lokal"), true, {}, pal.error},
+    };
+    return list;
 }
 
 QRect AgendaActionsDelegate::actionRect(const QRect &cell, AgendaAction action)
 {
-    const int size = 24;
-    const int gap = 6;
-    const int x = cell.left() + 6 + int(action) * (size + gap);
-    return QRect(x, cell.center().y() - size / 2, size, size);
+    return RowActions::place(kLook, int(actions().size()), cell, int(action));
 }
 
 QString AgendaActionsDelegate::tooltip(AgendaAction action)
 {
-    switch (action) {
-    case AgendaAction::Reprint:
-        return QStringLiteral("Cetak Surat Langsung");
-    case AgendaAction::Envelope:
-        return QStringLiteral("Cetak Amplop 11x23 cm");
-    case AgendaAction::Delete:
-        return QStringLiteral("Hapus Surat Lokal");
-    }
-    return {};
+    return actions().at(int(action)).tooltip;
 }
 
 QSize AgendaActionsDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (index.column() != AgendaTableModel::Actions)
         return QStyledItemDelegate::sizeHint(option, index);
-    return QSize(3 * 24 + 2 * 6 + 12, 32);
+    return QSize(m_actions->width(), 32);
 }
 
 void AgendaActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -157,64 +166,22 @@ void AgendaActionsDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     initStyleOption(&base, index);
     base.text.clear();
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
-    const auto &pal = theme::palette();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    for (AgendaAction a : {AgendaAction::Reprint, AgendaAction::Envelope, AgendaAction::Delete}) {
-        const QRect r = actionRect(option.rect, a);
-        const bool on = m_enabled && m_enabled(a, index.row());
-        const QColor colour = !on ? pal.grey : a == AgendaAction::Delete ? pal.error : pal.primary;
-        painter->setPen(QPen(colour, 1.4));
-        painter->setBrush(Qt::NoBrush);
-        const QRectF g = QRectF(r).adjusted(5, 6, -5, -6);
-        switch (a) {
-        case AgendaAction::Reprint: // a printer
-            painter->drawRect(g.adjusted(0, 4, 0, -2));
-            painter->drawRect(QRectF(g.left() + 3, g.top(), g.width() - 6, 4));
-            painter->drawRect(QRectF(g.left() + 3, g.bottom() - 4, g.width() - 6, 5));
-            break;
-        case AgendaAction::Envelope: // an envelope
-            painter->drawRect(g);
-            painter->drawLine(g.topLeft(), QPointF(g.center().x(), g.center().y() + 1));
-            painter->drawLine(g.topRight(), QPointF(g.center().x(), g.center().y() + 1));
-            break;
-        case AgendaAction::Delete: // a bin
-            painter->drawRect(QRectF(g.left() + 2, g.top() + 3, g.width() - 4, g.height() - 2));
-            painter->drawLine(QPointF(g.left(), g.top() + 2), QPointF(g.right(), g.top() + 2));
-            painter->drawLine(QPointF(g.center().x() - 2, g.top()), QPointF(g.center().x() + 2, g.top()));
-            break;
-        }
-    }
-    painter->restore();
+    m_actions->paint(painter, option.rect, index);
 }
 
 bool AgendaActionsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                         const QModelIndex &index)
 {
-    if (index.column() == AgendaTableModel::Actions && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        for (AgendaAction a : {AgendaAction::Reprint, AgendaAction::Envelope, AgendaAction::Delete}) {
-            if (actionRect(option.rect, a).contains(mouse->position().toPoint())) {
-                if (m_enabled && m_enabled(a, index.row()))
-                    Q_EMIT triggered(a, index.row());
-                return true;
-            }
-        }
-    }
+    if (index.column() == AgendaTableModel::Actions && m_actions->mouse(event, option.rect, index))
+        return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 bool AgendaActionsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                       const QModelIndex &index)
 {
-    if (index.column() == AgendaTableModel::Actions) {
-        for (AgendaAction a : {AgendaAction::Reprint, AgendaAction::Envelope, AgendaAction::Delete}) {
-            if (actionRect(option.rect, a).contains(event->pos())) {
-                QToolTip::showText(event->globalPos(), tooltip(a), view);
-                return true;
-            }
-        }
-    }
+    if (index.column() == AgendaTableModel::Actions && m_actions->help(event, view, option.rect, index))
+        return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 

@@ -5,6 +5,7 @@
 
 #include "models/letter_model.h"
 #include "widgets/record_rows_model.h"
+#include "widgets/row_actions.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -47,6 +48,9 @@ class AgendaActionsDelegate : public QStyledItemDelegate
 public:
     // `enabled` tells whether an action may run for a row.
     AgendaActionsDelegate(std::function<bool(AgendaAction, int row)> enabled, QObject *parent = nullptr);
+    // In AgendaAction order.
+    static const QList<RowAction> &actions();
+    RowActions *rowActions() const { return m_actions; }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -61,7 +65,7 @@ Q_SIGNALS:
     void triggered(velto::AgendaAction action, int row);
 
 private:
-    std::function<bool(AgendaAction, int)> m_enabled;
+    RowActions *m_actions;
 };
 
 } // namespace velto

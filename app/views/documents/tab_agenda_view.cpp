@@ -132,21 +132,6 @@ void TabAgendaView::buildUi()
     toolbar->addWidget(badge);
     root->addLayout(toolbar);
 
-    // Actions on the selected letter, for the keyboard (the row icons do the same).
-    auto *actions = new QHBoxLayout;
-    m_reprint = pagerButton(QStringLiteral("Cetak Surat Langsung"), QStringLiteral("agendaReprintButton"), this);
-    m_envelope = pagerButton(QStringLiteral("Cetak Amplop 11x23 cm"), QStringLiteral("agendaEnvelopeButton"), this);
-    m_delete = pagerButton(QStringLiteral("Hapus Surat Lokal"), QStringLiteral("agendaDeleteButton"), this);
-    theme::setRole(m_delete, theme::Role::danger);
-    connect(m_reprint, &QPushButton::clicked, this, [this] { runAction(AgendaAction::Reprint, selectedRow()); });
-    connect(m_envelope, &QPushButton::clicked, this, [this] { runAction(AgendaAction::Envelope, selectedRow()); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { runAction(AgendaAction::Delete, selectedRow()); });
-    actions->addWidget(m_reprint);
-    actions->addWidget(m_envelope);
-    actions->addWidget(m_delete);
-    actions->addStretch(1);
-    root->addLayout(actions);
-
     // Table area: spinner, empty message or the table.
     m_area = new RegisterArea(theme::palette().primary, style()->standardIcon(QStyle::SP_DirIcon).pixmap(48, 48),
                               QStringLiteral("Tidak ada surat yang cocok dengan kriteria pencarian."), this);
@@ -172,6 +157,7 @@ void TabAgendaView::buildUi()
         [this](AgendaAction a, int row) { return actionEnabled(a, row); }, m_table);
     m_table->setItemDelegate(delegate);
     connect(delegate, &AgendaActionsDelegate::triggered, this, &TabAgendaView::runAction);
+    delegate->rowActions()->attach(m_table);
     // Choosing a row selects its letter in the register (the envelope tab
     // starts from it).
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -210,19 +196,6 @@ void TabAgendaView::applySearch()
 {
     // The field keeps what was typed; the register gets it trimmed.
     m_letters.setSearchQuery(searchController->text().trimmed());
-}
-
-int TabAgendaView::selectedRow() const
-{
-    const QModelIndex current = m_table->selectionModel()->currentIndex();
-    if (current.isValid())
-        return current.row();
-    // The register's selected letter, when it is on this page.
-    const auto &selected = m_letters.selectedLetter();
-    for (int i = 0; selected && i < m_model->rowCount(); ++i)
-        if (m_model->recordAt(i)->id == selected->id)
-            return i;
-    return -1;
 }
 
 bool TabAgendaView::actionEnabled(AgendaAction action, int row) const
@@ -310,10 +283,6 @@ void TabAgendaView::refresh()
     m_previous->setEnabled(page >= 2);
     m_next->setEnabled(page < pages);
     m_last->setEnabled(page < pages);
-    const int row = selectedRow();
-    m_reprint->setEnabled(actionEnabled(AgendaAction::Reprint, row));
-    m_envelope->setEnabled(actionEnabled(AgendaAction::Envelope, row));
-    m_delete->setEnabled(actionEnabled(AgendaAction::Delete, row));
     m_table->viewport()->update();
     updateColumnWidths();
 }

@@ -43,7 +43,6 @@ private:
     void applySearch();
     void updateColumnWidths();
     void resizeEvent(QResizeEvent *event) override;
-    int selectedRow() const;
     bool actionEnabled(AgendaAction action, int row) const;
 
     AppProvider &m_app;
@@ -55,9 +54,6 @@ private:
     QAction *m_clearSearch = nullptr;
     RegisterArea *m_area = nullptr;
     QTableView *m_table = nullptr;
-    QPushButton *m_reprint = nullptr;
-    QPushButton *m_envelope = nullptr;
-    QPushButton *m_delete = nullptr;
     QLabel *m_footer = nullptr;
     QPushButton *m_first = nullptr;
     QPushButton *m_previous = nullptr;

@@ -24,9 +24,11 @@ ImageAddressDialog::ImageAddressDialog(const QString &boxTitle, const QString &c
     auto *title = labels::plain(QStringLiteral("Atur ") + boxTitle, this);
     labels::setSize(title, labels::Size::dialogTitle, labels::Weight::bold);
     column->addWidget(title);
-    column->addWidget(labels::plain(QStringLiteral("Masukkan URL Gambar / Berkas:"), this));
+    auto *caption = labels::plain(QStringLiteral("Masukkan URL Gambar / Berkas:"), this);
+    column->addWidget(caption);
     m_field = form_fields::lineEdit(QStringLiteral("https://... atau http://..."), {}, this);
     m_field->setObjectName(QStringLiteral("imageAddressField"));
+    form_fields::nameByCaption(caption, m_field);
     m_field->setText(current);
     column->addWidget(m_field);
     auto *actions = new QHBoxLayout;

@@ -16,8 +16,7 @@ namespace velto {
 
 namespace {
 
-constexpr EmployeeAction kActions[] = {EmployeeAction::Link, EmployeeAction::ResetPassword, EmployeeAction::Edit,
-                                       EmployeeAction::Delete};
+const RowActions::Look kLook{28, 6, Qt::AlignLeft | Qt::AlignVCenter, QPoint(8, 0), RowActions::Ground::Tint};
 
 QString initialOf(const QString &name)
 {
@@ -95,8 +94,7 @@ QVariant EmployeeTableModel::data(const QModelIndex &index, int role) const
     case Status:
         return QStringLiteral("Aktif");
     case Actions:
-        return spoken ? QVariant(QStringLiteral("Hubungkan akun, reset kata sandi, ubah, hapus (menu konteks)"))
-                      : QVariant();
+        return spoken ? QVariant(RowActions::accessibleText(EmployeeRowDelegate::actions())) : QVariant();
     default:
         return {};
     }
@@ -104,12 +102,33 @@ QVariant EmployeeTableModel::data(const QModelIndex &index, int role) const
 
 // --- delegate ----------------------------------------------------------------
 
+EmployeeRowDelegate::EmployeeRowDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_actions(new RowActions(actions(), kLook, this))
+{
+    m_actions->setTooltip([](int action, const QModelIndex &index) {
+        const auto *table = qobject_cast<const EmployeeTableModel *>(index.model());
+        const EmployeeModel *e = table ? table->recordAt(index.row()) : nullptr;
+        return e ? tooltip(EmployeeAction(action), *e) : actions().at(action).tooltip;
+    });
+    connect(m_actions, &RowActions::triggered, this,
+            [this](int action, const QModelIndex &index) { Q_EMIT triggered(EmployeeAction(action), index.row()); });
+}
+
+const QList<RowAction> &EmployeeRowDelegate::actions()
+{
+    const auto &pal = theme::palette();
+    static const QList<RowAction> list{
+        {icons::Glyph::Link, QStringLiteral("Hubungkan Akun User"), false, {}, pal.violet},
+        {icons::Glyph::Key, QStringLiteral("Reset Password Akun"), false, {}, pal.amber},
+        {icons::Glyph::Edit, QStringLiteral("Ubah Data Pegawai"), false, QKeySequence(Qt::Key_F2), pal.primary},
+        {icons::Glyph::Delete, QStringLiteral("Hapus Pegawai"), true, {}, pal.error},
+    };
+    return list;
+}
+
 QRect EmployeeRowDelegate::actionRect(const QRect &cell, EmployeeAction action)
 {
-    const int size = 28;
-    const int gap = 6;
-    const int x = cell.left() + 8 + int(action) * (size + gap);
-    return QRect(x, cell.center().y() - size / 2, size, size);
+    return RowActions::place(kLook, int(actions().size()), cell, int(action));
 }
 
 QString EmployeeRowDelegate::tooltip(EmployeeAction action, const EmployeeModel &employee)
@@ -218,38 +237,7 @@ void EmployeeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                   index.data(Qt::DisplayRole).toString(), pal.successContainer, pal.success, cell.width());
         break;
     case EmployeeTableModel::Actions:
-        for (EmployeeAction a : kActions) {
-            const QRect r = actionRect(option.rect, a);
-            const QColor ink = a == EmployeeAction::Delete        ? pal.error
-                               : a == EmployeeAction::ResetPassword ? pal.amber
-                               : a == EmployeeAction::Link          ? pal.violet
-                                                                    : pal.primary;
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(theme::tone(ink, 94));
-            painter->drawRoundedRect(r, 6, 6);
-            painter->setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
-            painter->setBrush(Qt::NoBrush);
-            const QRectF g = QRectF(r).adjusted(7, 7, -7, -7);
-            switch (a) {
-            case EmployeeAction::Link: // two chain links
-                painter->drawRoundedRect(QRectF(g.left(), g.center().y() - 3, g.width() * 0.6, 6), 3, 3);
-                painter->drawRoundedRect(QRectF(g.left() + g.width() * 0.4, g.center().y() - 3, g.width() * 0.6, 6), 3, 3);
-                break;
-            case EmployeeAction::ResetPassword: // a key
-                painter->drawEllipse(QRectF(g.left(), g.center().y() - 3.5, 7, 7));
-                painter->drawLine(QPointF(g.left() + 7, g.center().y()), QPointF(g.right(), g.center().y()));
-                painter->drawLine(QPointF(g.right() - 2, g.center().y()), QPointF(g.right() - 2, g.center().y() + 3));
-                break;
-            case EmployeeAction::Edit: // a pencil
-                painter->drawLine(g.bottomLeft(), g.topRight());
-                painter->drawLine(QPointF(g.left(), g.bottom()), QPointF(g.left() + 3, g.bottom()));
-                break;
-            case EmployeeAction::Delete: // a bin
-                painter->drawRect(QRectF(g.left() + 2, g.top() + 3, g.width() - 4, g.height() - 3));
-                painter->drawLine(QPointF(g.left(), g.top() + 2), QPointF(g.right(), g.top() + 2));
-                break;
-            }
-        }
+        m_actions->paint(painter, option.rect, index);
         break;
     default:
         break;
@@ -260,31 +248,16 @@ void EmployeeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 bool EmployeeRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                       const QModelIndex &index)
 {
-    if (index.column() == EmployeeTableModel::Actions && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        for (EmployeeAction a : kActions) {
-            if (actionRect(option.rect, a).contains(mouse->position().toPoint())) {
-                Q_EMIT triggered(a, index.row());
-                return true;
-            }
-        }
-    }
+    if (index.column() == EmployeeTableModel::Actions && m_actions->mouse(event, option.rect, index))
+        return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 bool EmployeeRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                     const QModelIndex &index)
 {
-    const auto *table = qobject_cast<const EmployeeTableModel *>(index.model());
-    const EmployeeModel *e = table ? table->recordAt(index.row()) : nullptr;
-    if (index.column() == EmployeeTableModel::Actions && e) {
-        for (EmployeeAction a : kActions) {
-            if (actionRect(option.rect, a).contains(event->pos())) {
-                QToolTip::showText(event->globalPos(), tooltip(a, *e), view);
-                return true;
-            }
-        }
-    }
+    if (index.column() == EmployeeTableModel::Actions && m_actions->help(event, view, option.rect, index))
+        return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 

@@ -6,6 +6,7 @@
 
 #include "models/employee_model.h"
 #include "widgets/record_rows_model.h"
+#include "widgets/row_actions.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -46,7 +47,10 @@ class EmployeeRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit EmployeeRowDelegate(QObject *parent = nullptr);
+    // In EmployeeAction order.
+    static const QList<RowAction> &actions();
+    RowActions *rowActions() const { return m_actions; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -65,6 +69,8 @@ Q_SIGNALS:
 private:
     void paintChip(QPainter *painter, const QRect &area, const QString &text, const QColor &fill,
                    const QColor &ink, int maxWidth) const;
+
+    RowActions *m_actions;
 };
 
 } // namespace velto

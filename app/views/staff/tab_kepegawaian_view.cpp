@@ -279,28 +279,12 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     m_table->verticalHeader()->setDefaultSectionSize(58);
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->setMouseTracking(true);
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *delegate = new EmployeeRowDelegate(m_table);
     m_table->setItemDelegate(delegate);
     connect(delegate, &EmployeeRowDelegate::triggered, this, &TabKepegawaianView::runAction);
-    // Keyboard users: Enter edits, the menu key offers the four actions.
-    connect(m_table, &QTableView::activated, this,
+    delegate->rowActions()->attach(m_table);
+    connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { runAction(EmployeeAction::Edit, index.row()); });
-    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        QModelIndex index = m_table->indexAt(at);
-        if (!index.isValid())
-            index = m_table->currentIndex();
-        const EmployeeModel *e = m_model->recordAt(index.row());
-        if (!e)
-            return;
-        QMenu menu(this);
-        for (EmployeeAction a : {EmployeeAction::Link, EmployeeAction::ResetPassword, EmployeeAction::Edit,
-                                 EmployeeAction::Delete}) {
-            const int row = index.row();
-            menu.addAction(EmployeeRowDelegate::tooltip(a, *e), this, [this, a, row] { runAction(a, row); });
-        }
-        menu.exec(m_table->viewport()->mapToGlobal(at));
-    });
     m_area->setTable(m_table);
     column->addWidget(m_area, 1);
 

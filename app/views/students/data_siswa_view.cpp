@@ -285,7 +285,7 @@ void DataSiswaView::buildUi()
     connect(delegate, &StudentTableDelegate::triggered, this, &DataSiswaView::runAction);
     connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { runAction(StudentAction::Detail, index.row()); });
-    m_table->installEventFilter(this);
+    delegate->rowActions()->attach(m_table);
     m_table->setToolTip(QStringLiteral("Enter: Lihat Detail, F2: Edit Siswa, Delete: Hapus Siswa"));
     m_area->setTable(m_table);
     root->addWidget(m_area, 1);
@@ -378,28 +378,6 @@ void DataSiswaView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateColumnWidths();
-}
-
-bool DataSiswaView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_table && event->type() == QEvent::KeyPress) {
-        const int row = m_table->currentIndex().row();
-        switch (static_cast<QKeyEvent *>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            runAction(StudentAction::Detail, row);
-            return true;
-        case Qt::Key_F2:
-            runAction(StudentAction::Edit, row);
-            return true;
-        case Qt::Key_Delete:
-            runAction(StudentAction::Delete, row);
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void DataSiswaView::runAction(StudentAction action, int row)

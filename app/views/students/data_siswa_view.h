@@ -37,7 +37,6 @@ public:
     void _exportStudents(const QString &format, BusyButton *clicked);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -27,7 +27,6 @@ QString orDash(const QString &text)
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
-constexpr StudentAction kActions[] = {StudentAction::Detail, StudentAction::Edit, StudentAction::Delete};
 
 } // namespace
 
@@ -109,7 +108,7 @@ QVariant StudentTableModel::data(const QModelIndex &index, int role) const
     case Actions:
         if (role == Qt::DisplayRole)
             return {};
-        return QStringLiteral("Lihat Detail (Enter), Edit Siswa (F2), Hapus Siswa (Delete)");
+        return RowActions::accessibleText(StudentTableDelegate::actions());
     default:
         return {};
     }
@@ -117,27 +116,32 @@ QVariant StudentTableModel::data(const QModelIndex &index, int role) const
 
 // --- delegate -----------------------------------------------------------------
 
-StudentTableDelegate::StudentTableDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+namespace {
+const RowActions::Look kLook{26, 4, Qt::AlignLeft | Qt::AlignVCenter, QPoint(6, 0), RowActions::Ground::None};
+} // namespace
+
+const QList<RowAction> &StudentTableDelegate::actions()
+{
+    const auto &pal = theme::palette();
+    static const QList<RowAction> list{
+        {icons::Glyph::View, QStringLiteral("Lihat Detail"), false, {}, pal.primary},
+        {icons::Glyph::Edit, QStringLiteral("Edit Siswa"), false, QKeySequence(Qt::Key_F2), pal.amber},
+        {icons::Glyph::Delete, QStringLiteral("Hapus Siswa"), true, {}, pal.error},
+    };
+    return list;
+}
 
 QRect StudentTableDelegate::actionRect(const QRect &cell, StudentAction action)
 {
-    const int size = 26;
-    const int gap = 4;
-    const int x = cell.left() + 6 + int(action) * (size + gap);
-    return QRect(x, cell.center().y() - size / 2, size, size);
+    return RowActions::place(kLook, int(actions().size()), cell, int(action));
 }
 
-QString StudentTableDelegate::tooltip(StudentAction action)
+StudentTableDelegate::StudentTableDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_actions(new RowActions(actions(), kLook, this))
 {
-    switch (action) {
-    case StudentAction::Detail:
-        return QStringLiteral("Lihat Detail");
-    case StudentAction::Edit:
-        return QStringLiteral("Edit Siswa");
-    case StudentAction::Delete:
-        return QStringLiteral("Hapus Siswa");
-    }
-    return {};
+    connect(m_actions, &RowActions::triggered, this,
+            [this](int action, const QModelIndex &index) { Q_EMIT triggered(StudentAction(action), index.row()); });
 }
 
 QSize StudentTableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -145,7 +149,7 @@ QSize StudentTableDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     size.setHeight(qMax(size.height(), 50));
     if (index.column() == StudentTableModel::Actions)
-        size.setWidth(3 * 26 + 2 * 4 + 12);
+        size.setWidth(m_actions->width());
     return size;
 }
 
@@ -194,7 +198,7 @@ void StudentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         break;
     }
     case StudentTableModel::Actions:
-        paintActions(painter, option);
+        m_actions->paint(painter, option.rect, index);
         break;
     default:
         break;
@@ -250,70 +254,19 @@ void StudentTableDelegate::paintTwoLines(QPainter *painter, const QStyleOptionVi
     painter->restore();
 }
 
-void StudentTableDelegate::paintActions(QPainter *painter, const QStyleOptionViewItem &option) const
-{
-    const auto &pal = theme::palette();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    for (StudentAction a : kActions) {
-        const QRect r = actionRect(option.rect, a);
-        const QColor colour = a == StudentAction::Delete ? pal.error : a == StudentAction::Edit ? pal.amber : pal.primary;
-        painter->setPen(QPen(colour, 1.5));
-        painter->setBrush(Qt::NoBrush);
-        const QRectF g = QRectF(r).adjusted(6, 6, -6, -6);
-        switch (a) {
-        case StudentAction::Detail: // an eye
-            painter->drawEllipse(g.adjusted(0, 3, 0, -3));
-            painter->setBrush(colour);
-            painter->drawEllipse(g.center(), 2.2, 2.2);
-            break;
-        case StudentAction::Edit: { // a pencil
-            QPainterPath pencil;
-            pencil.moveTo(g.left(), g.bottom());
-            pencil.lineTo(g.left() + 2, g.bottom() - 5);
-            pencil.lineTo(g.right() - 3, g.top());
-            pencil.lineTo(g.right(), g.top() + 3);
-            pencil.lineTo(g.left() + 5, g.bottom() - 2);
-            pencil.closeSubpath();
-            painter->drawPath(pencil);
-            break;
-        }
-        case StudentAction::Delete: // a bin
-            painter->drawRect(QRectF(g.left() + 2, g.top() + 3, g.width() - 4, g.height() - 2));
-            painter->drawLine(QPointF(g.left(), g.top() + 2), QPointF(g.right(), g.top() + 2));
-            painter->drawLine(QPointF(g.center().x() - 2, g.top()), QPointF(g.center().x() + 2, g.top()));
-            break;
-        }
-    }
-    painter->restore();
-}
-
 bool StudentTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                        const QModelIndex &index)
 {
-    if (index.column() == StudentTableModel::Actions && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        for (StudentAction a : kActions) {
-            if (actionRect(option.rect, a).contains(mouse->position().toPoint())) {
-                Q_EMIT triggered(a, index.row());
-                return true;
-            }
-        }
-    }
+    if (index.column() == StudentTableModel::Actions && m_actions->mouse(event, option.rect, index))
+        return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
 bool StudentTableDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                      const QModelIndex &index)
 {
-    if (index.column() == StudentTableModel::Actions) {
-        for (StudentAction a : kActions) {
-            if (actionRect(option.rect, a).contains(event->pos())) {
-                QToolTip::showText(event->globalPos(), tooltip(a), view);
-                return true;
-            }
-        }
-    }
+    if (index.column() == StudentTableModel::Actions && m_actions->help(event, view, option.rect, index))
+        return true;
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 

@@ -6,6 +6,7 @@
 
 #include "models/student_model.h"
 #include "widgets/record_rows_model.h"
+#include "widgets/row_actions.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -44,6 +45,9 @@ class StudentTableDelegate : public QStyledItemDelegate
     Q_OBJECT
 public:
     explicit StudentTableDelegate(QObject *parent = nullptr);
+    // In StudentAction order.
+    static const QList<RowAction> &actions();
+    RowActions *rowActions() const { return m_actions; }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -52,7 +56,6 @@ public:
                    const QModelIndex &index) override;
 
     static QRect actionRect(const QRect &cell, StudentAction action);
-    static QString tooltip(StudentAction action);
 
 Q_SIGNALS:
     void triggered(velto::StudentAction action, int row);
@@ -60,7 +63,8 @@ Q_SIGNALS:
 private:
     void paintStudent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintTwoLines(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
-    void paintActions(QPainter *painter, const QStyleOptionViewItem &option) const;
+
+    RowActions *m_actions;
 };
 
 } // namespace velto

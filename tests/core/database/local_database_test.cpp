@@ -4,6 +4,7 @@
 #include "core/database/sqlite_database.h"
 #include "models/school_model.h"
 #include "support/await.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -19,8 +20,6 @@
 #include <sqlite3.h>
 
 // Readable failure output for Qt strings.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 using velto::Database;
 using velto::DatabaseError;
 using velto::LocalDatabase;

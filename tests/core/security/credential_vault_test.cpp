@@ -3,6 +3,7 @@
 #include "core/database/local_database.h"
 #include "core/security/credential_vault.h"
 #include "support/await.h"
+#include "support/qt_printers.h"
 #include "support/test_env.h"
 #include "support/vault_access.h"
 
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 
 // Readable failure output for Qt strings.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 using velto::CredentialVault;
 using velto::Database;
 using velto::LocalDatabase;

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/support/csv_text.h"
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/qt_printers.h"
 
 TEST(CsvText, FieldsAreQuotedAndFormulasDisarmed)
 {

@@ -297,11 +297,17 @@ TEST_F(BillingTabTest, AResultAfterTheTabIsGoneChangesNothing)
     EXPECT_FALSE(snackbar()->isShowing());
 }
 
-TEST_F(BillingTabTest, Screenshot)
+TEST_F(BillingTabTest, ASubscriptionWithOrdersShowsItsFiguresAndEachOrder)
 {
-    loadAndOpen(QJsonObject{{"subscription", subscription(30, false, 254, 1000, 25, 40)},
-                            {"orders", QJsonArray{order("ORD-20260910-1JCTVF", "completed", "paid"),
-                                                  order("ORD-20260611-C0CVZZ", "pending", "pending")}}});
+    auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(30, false, 254, 1000, 25, 40)},
+                                        {"orders", QJsonArray{order("ORD-20260910-1JCTVF", "completed", "paid"),
+                                                              order("ORD-20260611-C0CVZZ", "pending", "pending")}}});
+    EXPECT_EQ(child<QLabel>(tab, "billingDaysLabel")->text(), "30 Hari");
+    EXPECT_EQ(child<QLabel>(tab, "billingStudentsCountLabel")->text(), "254 / 1,000");
+    EXPECT_FALSE(child<Pill>(tab, "billingSampleBadge")->isVisible());
+    EXPECT_EQ(child<Pill>(tab, "billingOrdersCountPill")->text(), "2 Transaksi");
+    EXPECT_TRUE(child<QTableView>(tab, "ordersTable")->isVisible());
+    EXPECT_EQ(statusTexts(tab), (QStringList{"LUNAS", "MENUNGGU PEMBAYARAN"}));
     screenshot(QStringLiteral("tab_tagihan.png"));
 }
 

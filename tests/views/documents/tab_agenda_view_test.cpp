@@ -39,6 +39,19 @@ protected:
         const QRect r = table->visualRect(table->model()->index(row, AgendaTableModel::Subject));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, r.center());
     }
+    // Whether `action` may run on `row`, as its icon shows it.
+    bool actionEnabled(AgendaAction action, int row)
+    {
+        auto *table = find<QTableView>("agendaTable");
+        auto *delegate = qobject_cast<AgendaActionsDelegate *>(table->itemDelegate());
+        return delegate && delegate->rowActions()->isEnabled(int(action), table->model()->index(row, 0));
+    }
+    void clickAction(AgendaAction action, int row)
+    {
+        auto *table = find<QTableView>("agendaTable");
+        const QRect cell = table->visualRect(table->model()->index(row, AgendaTableModel::Actions));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, AgendaActionsDelegate::actionRect(cell, action).center());
+    }
     TabAgendaView *tab = nullptr;
 };
 
@@ -158,16 +171,16 @@ TEST_F(AgendaTabTest, QuickActionsPrintTheLetterAndItsEnvelope)
     openTab();
     selectRow(0);
     // No school profile yet: the print actions wait for one.
-    EXPECT_FALSE(find<QPushButton>("agendaReprintButton")->isEnabled());
-    EXPECT_TRUE(find<QPushButton>("agendaDeleteButton")->isEnabled());
+    EXPECT_FALSE(actionEnabled(AgendaAction::Reprint, 0));
+    EXPECT_TRUE(actionEnabled(AgendaAction::Delete, 0));
     storeSchool();
-    ASSERT_TRUE(waitUntil([&] { return find<QPushButton>("agendaReprintButton")->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return actionEnabled(AgendaAction::Reprint, 0); }));
 
-    QTest::mouseClick(find<QPushButton>("agendaReprintButton"), Qt::LeftButton);
+    QTest::keyClick(find<QTableView>("agendaTable"), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return printing.jobs().size() == 1; }));
     EXPECT_EQ(printing.jobs().at(0).name, QStringLiteral("Rapat_1.pdf"));
 
-    QTest::mouseClick(find<QPushButton>("agendaEnvelopeButton"), Qt::LeftButton);
+    clickAction(AgendaAction::Envelope, 0);
     ASSERT_TRUE(waitUntil([&] { return printing.jobs().size() == 2; }));
     const auto &job = printing.jobs().at(1);
     // No recipient: the register's own wording.
@@ -186,7 +199,7 @@ TEST_F(AgendaTabTest, AFailedPrintIsReported)
     openTab();
     selectRow(0);
     printing.setOutcome(FakePrinting::Outcome::Fail);
-    QTest::mouseClick(find<QPushButton>("agendaReprintButton"), Qt::LeftButton);
+    QTest::keyClick(find<QTableView>("agendaTable"), Qt::Key_Return);
     EXPECT_TRUE(waitForSnackbar(QStringLiteral("Gagal mencetak: ")));
 }
 
@@ -197,7 +210,7 @@ TEST_F(AgendaTabTest, DeleteAsksFirst)
     openTab();
     selectRow(0);
     const QString subject = cell(0, AgendaTableModel::Subject);
-    QTest::mouseClick(find<QPushButton>("agendaDeleteButton"), Qt::LeftButton);
+    QTest::keyClick(find<QTableView>("agendaTable"), Qt::Key_Delete);
     ConfirmationDialog *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         dialog = window->findChild<ConfirmationDialog *>();
