@@ -11,6 +11,7 @@
 #include "widgets/chip.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <benchmark/benchmark.h>
@@ -103,7 +104,7 @@ void refreshCellWidgets(QTableWidget *table, const QList<BillingOrderModel> &lis
         auto *pc = new QVBoxLayout(package);
         pc->setContentsMargins(6, 2, 6, 2);
         pc->setSpacing(0);
-        pc->addWidget(form_fields::plainLabel(order.packageName));
+        pc->addWidget(labels::plain(order.packageName));
         pc->addWidget(form_fields::helperLabel(order.duration));
         table->setCellWidget(row, 1, package);
         table->setItem(row, 2, new QTableWidgetItem(order.createdAt));

@@ -53,7 +53,7 @@ protected:
         return currentTab(mainWindow());
     }
 
-    QWidget *academic(const QString &section, const QString &subTab = {})
+    QWidget *academic(velto::AcademicSection section, const QString &subTab = {})
     {
         tab(RibbonTab::Academic);
         AcademicProvider &provider = scope->get<AcademicProvider>();
@@ -121,12 +121,12 @@ TEST_F(PageWalkTest, EverySectionSubPageAndDialogNamesItsControlsAndReadsAtBothS
         {"students: attendance", [&] { return tab(RibbonTab::Students), click("presensiSiswaPill"), mainWindow(); }},
         {"staff: register", [&] { return tab(RibbonTab::Staff), mainWindow(); }},
         {"staff: attendance", [&] { return tab(RibbonTab::Staff), click("staffPresencePill"), mainWindow(); }},
-        {"academic: classes", [&] { return academic(QStringLiteral("classes")); }},
-        {"academic: lessons", [&] { return academic(QStringLiteral("schedules"), QStringLiteral("schedules")); }},
-        {"academic: lesson slots", [&] { return academic(QStringLiteral("schedules"), QStringLiteral("periods")); }},
-        {"academic: categories", [&] { return academic(QStringLiteral("schedules"), QStringLiteral("categories")); }},
-        {"academic: subjects", [&] { return academic(QStringLiteral("subjects")); }},
-        {"academic: promotion", [&] { return academic(QStringLiteral("promotion")); }},
+        {"academic: classes", [&] { return academic(velto::AcademicSection::Classes); }},
+        {"academic: lessons", [&] { return academic(velto::AcademicSection::Schedules, QStringLiteral("schedules")); }},
+        {"academic: lesson slots", [&] { return academic(velto::AcademicSection::Schedules, QStringLiteral("periods")); }},
+        {"academic: categories", [&] { return academic(velto::AcademicSection::Schedules, QStringLiteral("categories")); }},
+        {"academic: subjects", [&] { return academic(velto::AcademicSection::Subjects); }},
+        {"academic: promotion", [&] { return academic(velto::AcademicSection::Promotion); }},
         {"settings: identity", [&] { return tab(RibbonTab::Settings), click("settingsSubTab0"), mainWindow(); }},
         {"settings: integration", [&] { return tab(RibbonTab::Settings), click("settingsSubTab1"), mainWindow(); }},
         {"student detail", [&] {
@@ -146,27 +146,27 @@ TEST_F(PageWalkTest, EverySectionSubPageAndDialogNamesItsControlsAndReadsAtBothS
              return dialogOf([&] { keyOnFirstRow("staffTable", Qt::Key_F2); });
          }},
         {"class form", [&] {
-             academic(QStringLiteral("classes"));
+             academic(velto::AcademicSection::Classes);
              return dialogOf([&] { keyOnFirstRow("classGrid", Qt::Key_Return); });
          }},
         {"lesson form", [&] {
-             academic(QStringLiteral("schedules"), QStringLiteral("schedules"));
+             academic(velto::AcademicSection::Schedules, QStringLiteral("schedules"));
              return dialogOf([&] { keyOnFirstRow("boardLessons", Qt::Key_Return); });
          }},
         {"lesson slot form", [&] {
-             academic(QStringLiteral("schedules"), QStringLiteral("periods"));
+             academic(velto::AcademicSection::Schedules, QStringLiteral("periods"));
              return dialogOf([&] { click("schedulesAddButton"); });
          }},
         {"category form", [&] {
-             academic(QStringLiteral("schedules"), QStringLiteral("categories"));
+             academic(velto::AcademicSection::Schedules, QStringLiteral("categories"));
              return dialogOf([&] { click("schedulesAddButton"); });
          }},
         {"subject teachers", [&] {
-             academic(QStringLiteral("subjects"));
+             academic(velto::AcademicSection::Subjects);
              return dialogOf([&] { keyOnFirstRow("subjectsTable", Qt::Key_Return); });
          }},
         {"subject distribution", [&] {
-             academic(QStringLiteral("subjects"));
+             academic(velto::AcademicSection::Subjects);
              return dialogOf([&] { click("subjectsDistributionButton"); });
          }},
         {"image address", [&] {

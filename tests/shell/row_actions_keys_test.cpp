@@ -46,7 +46,7 @@ protected:
         return currentTab(mainWindow());
     }
 
-    QWidget *openAcademic(const QString &section)
+    QWidget *openAcademic(velto::AcademicSection section)
     {
         openTab(RibbonTab::Academic);
         AcademicProvider &academic = scope->get<AcademicProvider>();
@@ -90,7 +90,7 @@ TEST_F(RowActionKeysTest, EachRegistersKeysRunItsRowActions)
         };
     };
     const auto subjectTeachers = [&]() -> QAbstractItemView * {
-        QAbstractItemView *subjects = view(openAcademic(QStringLiteral("subjects")), "subjectsTable");
+        QAbstractItemView *subjects = view(openAcademic(velto::AcademicSection::Subjects), "subjectsTable");
         if (!subjects)
             return nullptr;
         subjects->setFocus();
@@ -115,19 +115,19 @@ TEST_F(RowActionKeysTest, EachRegistersKeysRunItsRowActions)
          Qt::NoModifier, confirmationShown},
         {"agenda, Shift+F10: three actions", [&] { return view(openTab(RibbonTab::Agenda), "agendaTable"); },
          Qt::Key_F10, Qt::ShiftModifier, menuOf(3)},
-        {"class cards, Enter: the class", [&] { return view(openAcademic(QStringLiteral("classes")), "classGrid"); },
+        {"class cards, Enter: the class", [&] { return view(openAcademic(velto::AcademicSection::Classes), "classGrid"); },
          Qt::Key_Return, Qt::NoModifier, dialogNamed("classDialog")},
-        {"lessons, F2: the lesson", [&] { return view(openAcademic(QStringLiteral("schedules")), "boardLessons"); },
+        {"lessons, F2: the lesson", [&] { return view(openAcademic(velto::AcademicSection::Schedules), "boardLessons"); },
          Qt::Key_F2, Qt::NoModifier, dialogNamed("lessonDialog")},
-        {"lessons, Delete: asks first", [&] { return view(openAcademic(QStringLiteral("schedules")), "boardLessons"); },
+        {"lessons, Delete: asks first", [&] { return view(openAcademic(velto::AcademicSection::Schedules), "boardLessons"); },
          Qt::Key_Delete, Qt::NoModifier, confirmationShown},
-        {"subjects, Enter: the teachers", [&] { return view(openAcademic(QStringLiteral("subjects")), "subjectsTable"); },
+        {"subjects, Enter: the teachers", [&] { return view(openAcademic(velto::AcademicSection::Subjects), "subjectsTable"); },
          Qt::Key_Return, Qt::NoModifier, dialogNamed("subjectTeacherDialog")},
-        {"subjects, Delete: asks first", [&] { return view(openAcademic(QStringLiteral("subjects")), "subjectsTable"); },
+        {"subjects, Delete: asks first", [&] { return view(openAcademic(velto::AcademicSection::Subjects), "subjectsTable"); },
          Qt::Key_Delete, Qt::NoModifier, confirmationShown},
         {"lesson slots, Delete: removes the slot",
          [&]() -> QAbstractItemView * {
-             QWidget *tab = openAcademic(QStringLiteral("schedules"));
+             QWidget *tab = openAcademic(velto::AcademicSection::Schedules);
              if (auto *pages = tab ? tab->findChild<QPushButton *>(QStringLiteral("subTab_periods")) : nullptr)
                  pages->click();
              spin(100);
@@ -144,7 +144,7 @@ TEST_F(RowActionKeysTest, EachRegistersKeysRunItsRowActions)
          }},
         {"the distribution, Enter: the subject's teachers",
          [&]() -> QAbstractItemView * {
-             QWidget *tab = openAcademic(QStringLiteral("subjects"));
+             QWidget *tab = openAcademic(velto::AcademicSection::Subjects);
              auto *button = tab ? tab->findChild<QPushButton *>(QStringLiteral("subjectsDistributionButton")) : nullptr;
              if (!button)
                  return nullptr;
