@@ -8,7 +8,6 @@
 #include "widgets/labels.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/form_fields.h"
-#include "widgets/record_form_fields.h"
 #include "widgets/theme.h"
 
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "widgets/date_picker.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/dialogs.h"
-#include "widgets/record_form_fields.h"
+#include "widgets/form_fields.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 

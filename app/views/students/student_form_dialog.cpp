@@ -7,7 +7,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/labels.h"
 #include "widgets/icons.h"
-#include "widgets/record_form_fields.h"
+#include "widgets/form_fields.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 

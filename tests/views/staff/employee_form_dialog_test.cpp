@@ -3,7 +3,7 @@
 #include "views/staff/employee_form_dialog.h"
 #include "views/staff/staff_ribbon_commands.h"
 #include "support/find_child.h"
-#include "widgets/record_form_fields.h"
+#include "widgets/form_fields.h"
 
 #include <QToolButton>
 

@@ -3,7 +3,7 @@
 #include "support/accessibility.h"
 #include "support/geometry_check.h"
 #include "views/students/student_form_dialog.h"
-#include "widgets/record_form_fields.h"
+#include "widgets/form_fields.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "widget_fixture.h"
 
 #include "support/accessibility.h"
-#include "widgets/record_form_fields.h"
+#include "widgets/form_fields.h"
 
 #include <QComboBox>
 #include <QLabel>
