@@ -251,9 +251,11 @@ TEST_F(AcademicChangesTest, AYearMadeHereFiltersTheClassesTheServerFiledUnderIt)
     velto::AcademicYearModel year;
     year.name = "2027/2028";
     ASSERT_TRUE(await(provider.saveAcademicYearOutcome(year)).success);
-    const auto made = std::find_if(provider.academicYears().begin(), provider.academicYears().end(),
-                                   [](const velto::AcademicYearModel &y) { return y.name == "2027/2028"; });
-    ASSERT_NE(made, provider.academicYears().end());
+    const auto found = std::find_if(provider.academicYears().begin(), provider.academicYears().end(),
+                                    [](const velto::AcademicYearModel &y) { return y.name == "2027/2028"; });
+    ASSERT_NE(found, provider.academicYears().end());
+    // A copy: the class created below reloads the list the iterator points into.
+    const std::optional<velto::AcademicYearModel> made = *found;
     ASSERT_TRUE(made->id && made->serverId);
     // The class dialog offers the year by its local id; the server files the class under its own.
     ASSERT_TRUE(await(provider.createClassOutcome(made->id, 32, "7Z", 7, std::nullopt, "active")).success);
