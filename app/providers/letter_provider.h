@@ -33,18 +33,10 @@ public:
         QStringLiteral("{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}");
     static inline const QString defaultUnit = QStringLiteral("SMK");
 
-    // What the editor hands over for a new outgoing letter.
-    struct NewLetter
-    {
-        QString category;
-        QString date;             // "yyyy-MM-dd"; stored as given
-        QString description;
-        QString recipient;
-        QString referenceNumber;  // empty: numbered here
-        QString sender;
-        QString subject;
-        std::optional<qint64> templateId;
-    };
+    // What the editor hands over for a new outgoing letter: the draft's
+    // register entry ("yyyy-MM-dd" date stored as given; an empty number is
+    // given here).
+    using NewLetter = LetterRegisterEntry;
 
     // A number that may not be given (a used-up leased block); the text is
     // the reason in Indonesian.

@@ -285,16 +285,7 @@ QCoro::Task<> TabPersuratanView::_resetCurrentTemplate()
 QCoro::Task<Outcome> TabPersuratanView::_recordLetterToAgenda(QString status)
 {
     QPointer<TabPersuratanView> self(this);
-    const LetterRegisterEntry entry = m_draft.registerEntry(status, letterContext());
-    LetterProvider::NewLetter letter;
-    letter.date = entry.date;
-    letter.recipient = entry.recipient;
-    letter.sender = entry.sender;
-    letter.subject = entry.subject;
-    letter.category = entry.category;
-    letter.referenceNumber = entry.referenceNumber;
-    letter.description = entry.description;
-    letter.templateId = entry.templateId;
+    const LetterProvider::NewLetter letter = m_draft.registerEntry(status, letterContext());
     LetterProvider *letters = &m_letters;
     Outcome recorded = Outcome::failure(QStringLiteral("buku agenda tidak dapat ditulis."));
     try {
