@@ -32,10 +32,11 @@ constexpr AcademicSection kSchedules = AcademicSection::Schedules;
 constexpr AcademicSection kSubjects = AcademicSection::Subjects;
 constexpr AcademicSection kPromotion = AcademicSection::Promotion;
 
-QScrollArea *scrolling(QWidget *section, QWidget *parent)
+// The section is built inside its page, after the page is in the area:
+// a tree moved in once built is styled a second time.
+QScrollArea *scrolling(QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
-    area->setObjectName(section->objectName() + QStringLiteral("Scroll"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -44,8 +45,6 @@ QScrollArea *scrolling(QWidget *section, QWidget *parent)
     theme::setRole(page, theme::Role::page);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 16, 20, 20);
-    section->setParent(page);
-    layout->addWidget(section);
     area->setWidget(page);
     return area;
 }
@@ -154,15 +153,14 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     busyLayout->addWidget(new BusyIndicator(40, 4, pal.primary, m_busyPage), 0, Qt::AlignCenter);
     busyLayout->addStretch();
     m_body->addWidget(m_busyPage);
-    const auto addSection = [this](AcademicSection section, QWidget *widget) {
-        QScrollArea *area = scrolling(widget, m_body);
-        m_body->addWidget(area);
-        m_sections.insert(section, area);
+    // A section is built when it is first shown: most visits show one.
+    m_sectionBuilders = {
+        {kClasses, [&scope](QWidget *page) -> QWidget * { return new ClassesSection(scope, page); }},
+        {kSchedules, [&scope](QWidget *page) { return academic_sections::schedules(scope, page); }},
+        {kSubjects, [&scope](QWidget *page) { return academic_sections::subjects(scope, page); }},
+        {kPromotion, [&scope](QWidget *page) { return academic_sections::promotion(scope, page); }},
     };
-    addSection(kClasses, new ClassesSection(scope, nullptr));
-    addSection(kSchedules, academic_sections::schedules(scope, nullptr));
-    addSection(kSubjects, academic_sections::subjects(scope, nullptr));
-    addSection(kPromotion, academic_sections::promotion(scope, nullptr));
+    sectionArea(m_academic.activeSection().value_or(kClasses));
     column->addWidget(m_body, 1);
 
     connect(&m_academic, &AcademicProvider::changed, this, &TabAkademikView::refresh);
@@ -178,6 +176,20 @@ void TabAkademikView::startVisitLoads()
     // The staff tab's current page is the teacher list of the tab's dialogs.
     detach(m_scope.get<EmployeeProvider>().fetchEmployees(), "[TabAkademikView] fetchEmployees");
     detach(m_academic.loadPromotionContext(), "[TabAkademikView] loadPromotionContext");
+}
+
+QScrollArea *TabAkademikView::sectionArea(AcademicSection section)
+{
+    if (QScrollArea *area = m_sections.value(section))
+        return area;
+    QScrollArea *area = scrolling(m_body);
+    m_body->addWidget(area);
+    // Kept before the build: a build that reloads the tab finds it.
+    m_sections.insert(section, area);
+    QWidget *built = m_sectionBuilders.value(section)(area->widget());
+    area->setObjectName(built->objectName() + QStringLiteral("Scroll"));
+    area->widget()->layout()->addWidget(built);
+    return area;
 }
 
 void TabAkademikView::refresh()
@@ -198,11 +210,10 @@ void TabAkademikView::refresh()
     }
 
     const bool loading = m_academic.isLoading();
-    QScrollArea *section = m_sections.value(active.value_or(kClasses));
     if (loading) {
         m_body->setCurrentWidget(m_busyPage);
     } else {
-        m_body->setCurrentWidget(section);
+        m_body->setCurrentWidget(sectionArea(active.value_or(kClasses)));
         // After a load every section starts again from its top.
         if (m_wasLoading) {
             for (QScrollArea *area : std::as_const(m_sections))
