@@ -184,7 +184,7 @@ void TabKepegawaianView::buildUi()
 
     m_subViews = new QStackedWidget(this);
     m_subViews->addWidget(buildDataPegawaiView());
-    m_subViews->addWidget(buildPresensiPegawaiView());
+    // The attendance page is built when its pill is first chosen.
     root->addWidget(m_subViews, 1);
     selectSubTab(0);
 }
@@ -320,6 +320,8 @@ void TabKepegawaianView::selectSubTab(int index)
         pill->style()->unpolish(pill);
         pill->style()->polish(pill);
     }
+    if (index != 0 && m_subViews->count() < 2)
+        m_subViews->addWidget(buildPresensiPegawaiView());
     m_subViews->setCurrentIndex(index == 0 ? 0 : 1);
 }
 
