@@ -32,11 +32,10 @@ constexpr AcademicSection kSchedules = AcademicSection::Schedules;
 constexpr AcademicSection kSubjects = AcademicSection::Subjects;
 constexpr AcademicSection kPromotion = AcademicSection::Promotion;
 
-// The section is built inside its page, after the page is in the area:
-// a tree moved in once built is styled a second time.
-QScrollArea *scrolling(QWidget *parent)
+QScrollArea *scrolling(QWidget *section, QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
+    area->setObjectName(section->objectName() + QStringLiteral("Scroll"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -45,6 +44,8 @@ QScrollArea *scrolling(QWidget *parent)
     theme::setRole(page, theme::Role::page);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 16, 20, 20);
+    section->setParent(page);
+    layout->addWidget(section);
     area->setWidget(page);
     return area;
 }
@@ -155,10 +156,10 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     m_body->addWidget(m_busyPage);
     // A section is built when it is first shown: most visits show one.
     m_sectionBuilders = {
-        {kClasses, [&scope](QWidget *page) -> QWidget * { return new ClassesSection(scope, page); }},
-        {kSchedules, [&scope](QWidget *page) { return academic_sections::schedules(scope, page); }},
-        {kSubjects, [&scope](QWidget *page) { return academic_sections::subjects(scope, page); }},
-        {kPromotion, [&scope](QWidget *page) { return academic_sections::promotion(scope, page); }},
+        {kClasses, [&scope]() -> QWidget * { return new ClassesSection(scope, nullptr); }},
+        {kSchedules, [&scope] { return academic_sections::schedules(scope, nullptr); }},
+        {kSubjects, [&scope] { return academic_sections::subjects(scope, nullptr); }},
+        {kPromotion, [&scope] { return academic_sections::promotion(scope, nullptr); }},
     };
     sectionArea(m_academic.activeSection().value_or(kClasses));
     column->addWidget(m_body, 1);
@@ -182,13 +183,15 @@ QScrollArea *TabAkademikView::sectionArea(AcademicSection section)
 {
     if (QScrollArea *area = m_sections.value(section))
         return area;
-    QScrollArea *area = scrolling(m_body);
+    // A build that makes the holder report a change comes back here.
+    if (m_buildingSection)
+        return nullptr;
+    m_buildingSection = true;
+    QWidget *built = m_sectionBuilders.value(section)();
+    m_buildingSection = false;
+    QScrollArea *area = scrolling(built, m_body);
     m_body->addWidget(area);
-    // Kept before the build: a build that reloads the tab finds it.
     m_sections.insert(section, area);
-    QWidget *built = m_sectionBuilders.value(section)(area->widget());
-    area->setObjectName(built->objectName() + QStringLiteral("Scroll"));
-    area->widget()->layout()->addWidget(built);
     return area;
 }
 
@@ -213,7 +216,8 @@ void TabAkademikView::refresh()
     if (loading) {
         m_body->setCurrentWidget(m_busyPage);
     } else {
-        m_body->setCurrentWidget(sectionArea(active.value_or(kClasses)));
+        if (QScrollArea *area = sectionArea(active.value_or(kClasses)))
+            m_body->setCurrentWidget(area);
         // After a load every section starts again from its top.
         if (m_wasLoading) {
             for (QScrollArea *area : std::as_const(m_sections))

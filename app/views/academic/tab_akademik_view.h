@@ -39,14 +39,15 @@ public:
 private:
     void refresh();
     void startVisitLoads();
-    // The section's page, built at its first call.
+    // The section's page, built at its first call (null while it is being built).
     QScrollArea *sectionArea(AcademicSection section);
 
     AppScope &m_scope;
     AcademicProvider &m_academic;
     QMap<AcademicSection, QPushButton *> m_pills;
     QMap<AcademicSection, QScrollArea *> m_sections;
-    QMap<AcademicSection, std::function<QWidget *(QWidget *)>> m_sectionBuilders;
+    QMap<AcademicSection, std::function<QWidget *()>> m_sectionBuilders;
+    bool m_buildingSection = false;
     QStackedWidget *m_body = nullptr;
     QWidget *m_busyPage = nullptr;
     bool m_wasLoading = false;
