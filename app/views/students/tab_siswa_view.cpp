@@ -50,6 +50,10 @@ TabSiswaView::TabSiswaView(AppScope &scope, QWidget *parent) : QWidget(parent), 
             return;
         detach(self->m_scope.get<StudentProvider>().fetchStudents(), "[TabSiswaView] fetchStudents");
         detach(self->m_scope.get<AcademicProvider>().loadAllAcademicData(), "[TabSiswaView] loadAllAcademicData");
+        // Marks not sent yet get their chance at every visit, the sheet shown or not.
+        if (self->m_body->count() < 2)
+            detach(self->m_scope.get<AttendanceProvider>().sendPendingStudentMarks(),
+                   "[TabSiswaView] sendPendingStudentMarks");
     });
 }
 
