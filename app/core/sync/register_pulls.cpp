@@ -339,19 +339,29 @@ QCoro::Task<Fetched> fetchPull(PullPlan plan)
     co_return fetched;
 }
 
-QCoro::Task<SyncEngine::StepResult> writePull(PullPlan plan, Fetched fetched)
+// A pull's pages checked before its write: the outcome it ends with when
+// nothing is to be written, else what the write takes.
+struct Checked
 {
-    if (fetched.final)
-        co_return *fetched.final;
+    std::optional<SyncEngine::StepResult> final;
     SyncEngine::StepResult outcome;
-    outcome.kept = fetched.kept;
+    std::shared_ptr<Pages> pages;
+};
+
+Checked check(const PullPlan &plan, Fetched fetched)
+{
+    Checked checked;
+    if (fetched.final) {
+        checked.final = *fetched.final;
+        return checked;
+    }
+    checked.outcome.kept = fetched.kept;
     if (fetched.skipped > 0)
         qWarning().noquote() << "[SyncEngine]" << fetched.skipped << "item(s) of" << plan.label << "skipped";
-    const std::shared_ptr<Pages> pages = std::move(fetched.pages);
     qsizetype converted = 0;
     qsizetype listed = 0;
     qsizetype read = 0;
-    for (const auto &page : std::as_const(*pages)) {
+    for (const auto &page : std::as_const(*fetched.pages)) {
         converted += page->items.size() + page->sideItems.size();
         listed += page->listSize;
         read += page->items.size();
@@ -360,44 +370,72 @@ QCoro::Task<SyncEngine::StepResult> writePull(PullPlan plan, Fetched fetched)
     // read is an answer the program does not understand, not an empty one.
     if (listed > 0 && read == 0) {
         qWarning().noquote() << "[SyncEngine] none of" << listed << "item(s) of" << plan.label << "could be read";
-        co_return failed(QStringLiteral("Gagal menarik data %1: tidak satu pun dari %2 data di server dapat dibaca.")
-                             .arg(plan.label)
-                             .arg(listed));
+        checked.final = failed(QStringLiteral("Gagal menarik data %1: tidak satu pun dari %2 data di server dapat dibaca.")
+                                   .arg(plan.label)
+                                   .arg(listed));
+        return checked;
     }
-    if (converted == 0)
-        co_return outcome;
+    if (converted == 0) {
+        checked.final = checked.outcome;
+        return checked;
+    }
+    checked.pages = std::move(fetched.pages);
+    return checked;
+}
 
+// The rows of one pull written inside the caller's transaction.
+int writeInto(Transaction &txn, const PullPlan &plan, Pages &pages)
+{
+    QList<sync_conversions::Converted> items;
+    QList<sync_conversions::Converted> sideItems;
+    for (const auto &page : std::as_const(pages)) {
+        for (sync_conversions::Converted &item : page->items)
+            items.append(std::move(item));
+        for (sync_conversions::Converted &item : page->sideItems)
+            sideItems.append(std::move(item));
+    }
+    // Thousands of rows are freed here on the worker, not on the UI thread.
+    pages.clear();
+    // An empty list replaces nothing: a wiping write would empty the table.
+    int written = 0;
+    if (!sideItems.isEmpty()) {
+        pull_writer::Target side;
+        side.table = plan.sideTable;
+        side.gone = goneOf(plan.sideWipe);
+        written += pull_writer::write(txn, side, sideItems);
+    }
+    if (!items.isEmpty())
+        written += pull_writer::write(txn, targetOf(plan), items);
+    return written;
+}
+
+SyncEngine::StepResult writeFailure(const PullPlan &plan, const std::exception_ptr &error)
+{
     try {
-        Database *db = co_await LocalDatabase::database();
-        std::function<int(Transaction &)> write = [plan, pages](Transaction &txn) {
-            QList<sync_conversions::Converted> items;
-            QList<sync_conversions::Converted> sideItems;
-            for (const auto &page : std::as_const(*pages)) {
-                for (sync_conversions::Converted &item : page->items)
-                    items.append(std::move(item));
-                for (sync_conversions::Converted &item : page->sideItems)
-                    sideItems.append(std::move(item));
-            }
-            // Thousands of rows are freed here on the worker, not on the UI thread.
-            pages->clear();
-            // An empty list replaces nothing: a wiping write would empty the table.
-            int written = 0;
-            if (!sideItems.isEmpty()) {
-                pull_writer::Target side;
-                side.table = plan.sideTable;
-                side.gone = goneOf(plan.sideWipe);
-                written += pull_writer::write(txn, side, sideItems);
-            }
-            if (!items.isEmpty())
-                written += pull_writer::write(txn, targetOf(plan), items);
-            return written;
-        };
-        outcome.count = co_await db->transaction<int>(std::move(write));
+        std::rethrow_exception(error);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[SyncEngine] writing" << plan.label << "failed:" << e.what();
-        co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(plan.label, errorText(e)));
+        return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(plan.label, errorText(e)));
     } catch (...) {
-        co_return failed(QStringLiteral("Gagal menyimpan data %1.").arg(plan.label));
+        return failed(QStringLiteral("Gagal menyimpan data %1.").arg(plan.label));
+    }
+}
+
+QCoro::Task<SyncEngine::StepResult> writePull(PullPlan plan, Fetched fetched)
+{
+    Checked checked = check(plan, std::move(fetched));
+    if (checked.final)
+        co_return *checked.final;
+    SyncEngine::StepResult outcome = checked.outcome;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const std::shared_ptr<Pages> pages = std::move(checked.pages);
+        std::function<int(Transaction &)> write = [plan, pages](Transaction &txn) {
+            return writeInto(txn, plan, *pages);
+        };
+        outcome.count = co_await db->transaction<int>(std::move(write));
+    } catch (...) {
+        co_return writeFailure(plan, std::current_exception());
     }
     co_return outcome;
 }
@@ -514,6 +552,85 @@ QCoro::Task<QList<SyncEngine::StepResult>> runPulls(QList<PullPlan> plans, bool 
     co_return outcomes;
 }
 
+// The pulls fetched one after another as runPulls does with `stopAtFailure`,
+// then written in one transaction: one commit for the lot. Each pull's
+// write has a savepoint of its own, so a write that fails takes back only
+// its own rows and ends the run, as its own transaction would have.
+QCoro::Task<QList<SyncEngine::StepResult>> runPullsWrittenTogether(QList<PullPlan> plans)
+{
+    QList<SyncEngine::StepResult> outcomes;
+    if (plans.isEmpty())
+        co_return outcomes;
+    struct Write
+    {
+        qsizetype outcome = 0;
+        std::shared_ptr<Pages> pages;
+        int count = 0;
+        std::exception_ptr error;
+    };
+    auto writes = std::make_shared<QList<Write>>();
+    std::optional<QCoro::Task<Fetched>> ahead;
+    ahead.emplace(fetchPull(plans.first()));
+    for (qsizetype i = 0; i < plans.size(); ++i) {
+        Fetched fetched = co_await std::move(*ahead);
+        ahead.reset();
+        const bool fetchFailed = fetched.final && fetched.final->failure;
+        if (!fetchFailed && i + 1 < plans.size())
+            ahead.emplace(fetchPull(plans[i + 1]));
+        Checked checked = check(plans[i], std::move(fetched));
+        if (checked.final) {
+            outcomes.append(*checked.final);
+            if (checked.final->failure) {
+                if (ahead)
+                    co_await std::move(*ahead);
+                break;
+            }
+            continue;
+        }
+        outcomes.append(checked.outcome);
+        Write pending;
+        pending.outcome = outcomes.size() - 1;
+        pending.pages = std::move(checked.pages);
+        writes->append(std::move(pending));
+    }
+    if (writes->isEmpty())
+        co_return outcomes;
+
+    std::exception_ptr opening;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        std::function<void(Transaction &)> write = [plans, writes](Transaction &txn) {
+            for (Write &w : *writes) {
+                const PullPlan &plan = plans[w.outcome];
+                txn.execute(QStringLiteral("SAVEPOINT pull"));
+                try {
+                    w.count = writeInto(txn, plan, *w.pages);
+                } catch (...) {
+                    w.error = std::current_exception();
+                    txn.execute(QStringLiteral("ROLLBACK TO pull"));
+                    txn.execute(QStringLiteral("RELEASE pull"));
+                    return;
+                }
+                txn.execute(QStringLiteral("RELEASE pull"));
+            }
+        };
+        co_await db->transaction<void>(std::move(write));
+    } catch (...) {
+        opening = std::current_exception();
+    }
+    for (const Write &w : std::as_const(*writes)) {
+        const PullPlan &plan = plans[w.outcome];
+        const std::exception_ptr error = opening ? opening : w.error;
+        if (error) {
+            outcomes[w.outcome] = writeFailure(plan, error);
+            outcomes.resize(w.outcome + 1);
+            break;
+        }
+        outcomes[w.outcome].count = w.count;
+    }
+    co_return outcomes;
+}
+
 QList<PullPlan> registersOfRun()
 {
     return {studentsPlan(),       employeesPlan(),          classesPlan(),         academicYearsPlan(),
@@ -617,8 +734,7 @@ QCoro::Task<SyncEngine::AcademicReload> SyncEngine::pullAcademicReload()
     };
     QList<PullPlan> plans{classes, lenient(academicYearsPlan(), false), lenient(subjectsPlan(), true), lessons};
     const qsizetype wanted = plans.size();
-    std::optional<QCoro::Task<Fetched>> notStarted;
-    const QList<StepResult> outcomes = co_await runPulls(std::move(plans), true, std::move(notStarted));
+    const QList<StepResult> outcomes = co_await runPullsWrittenTogether(std::move(plans));
 
     AcademicReload reload;
     if (!outcomes.isEmpty())
