@@ -521,42 +521,16 @@ PullPlan schedulesPlan()
     return s;
 }
 
-// Pulls one after another, each one's pages fetched while the one before
-// it writes (the writes keep their order). Stops after the first pull whose
-// failure ends the run, or, with `stopAtFailure`, after any failure. The
-// first pull's fetch may already be under way.
-QCoro::Task<QList<SyncEngine::StepResult>> runPulls(QList<PullPlan> plans, bool stopAtFailure,
-                                                     std::optional<QCoro::Task<Fetched>> ahead)
-{
-    QList<SyncEngine::StepResult> outcomes;
-    if (plans.isEmpty())
-        co_return outcomes;
-    if (!ahead)
-        ahead.emplace(fetchPull(plans.first()));
-    for (qsizetype i = 0; i < plans.size(); ++i) {
-        Fetched fetched = co_await std::move(*ahead);
-        ahead.reset();
-        const bool fetchFailed = fetched.final && fetched.final->failure;
-        const bool endsHere = fetchFailed && (stopAtFailure || fetched.final->endsRun);
-        if (!endsHere && i + 1 < plans.size())
-            ahead.emplace(fetchPull(plans[i + 1]));
-        SyncEngine::StepResult outcome = co_await writePull(plans[i], std::move(fetched));
-        outcomes.append(outcome);
-        if (outcome.failure && (stopAtFailure || outcome.endsRun)) {
-            // A fetch already under way is finished, and its pages dropped.
-            if (ahead)
-                co_await std::move(*ahead);
-            break;
-        }
-    }
-    co_return outcomes;
-}
-
-// The pulls fetched one after another as runPulls does with `stopAtFailure`,
-// then written in one transaction: one commit for the lot. Each pull's
-// write has a savepoint of its own, so a write that fails takes back only
-// its own rows and ends the run, as its own transaction would have.
-QCoro::Task<QList<SyncEngine::StepResult>> runPullsWrittenTogether(QList<PullPlan> plans)
+// Pulls fetched one after another (each one's pages while the one before is
+// read on workers), then written in one transaction: one commit for the lot.
+// Stops after the first pull whose failure ends the run, or, with
+// `stopAtFailure`, after any failure. The first pull's fetch may already be
+// under way. Each pull's write has
+// a savepoint of its own, so a write that fails takes back only its own
+// rows, as its own transaction would have; with `stopAtFailure` it also
+// ends the run there.
+QCoro::Task<QList<SyncEngine::StepResult>> runPullsWrittenTogether(QList<PullPlan> plans, bool stopAtFailure,
+                                                                    std::optional<QCoro::Task<Fetched>> ahead)
 {
     QList<SyncEngine::StepResult> outcomes;
     if (plans.isEmpty())
@@ -569,18 +543,20 @@ QCoro::Task<QList<SyncEngine::StepResult>> runPullsWrittenTogether(QList<PullPla
         std::exception_ptr error;
     };
     auto writes = std::make_shared<QList<Write>>();
-    std::optional<QCoro::Task<Fetched>> ahead;
-    ahead.emplace(fetchPull(plans.first()));
+    if (!ahead)
+        ahead.emplace(fetchPull(plans.first()));
     for (qsizetype i = 0; i < plans.size(); ++i) {
         Fetched fetched = co_await std::move(*ahead);
         ahead.reset();
         const bool fetchFailed = fetched.final && fetched.final->failure;
-        if (!fetchFailed && i + 1 < plans.size())
+        const bool endsHere = fetchFailed && (stopAtFailure || fetched.final->endsRun);
+        if (!endsHere && i + 1 < plans.size())
             ahead.emplace(fetchPull(plans[i + 1]));
         Checked checked = check(plans[i], std::move(fetched));
         if (checked.final) {
             outcomes.append(*checked.final);
-            if (checked.final->failure) {
+            if (checked.final->failure && (stopAtFailure || checked.final->endsRun)) {
+                // A fetch already under way is finished, and its pages dropped.
                 if (ahead)
                     co_await std::move(*ahead);
                 break;
@@ -599,19 +575,18 @@ QCoro::Task<QList<SyncEngine::StepResult>> runPullsWrittenTogether(QList<PullPla
     std::exception_ptr opening;
     try {
         Database *db = co_await LocalDatabase::database();
-        std::function<void(Transaction &)> write = [plans, writes](Transaction &txn) {
+        std::function<void(Transaction &)> write = [plans, writes, stopAtFailure](Transaction &txn) {
             for (Write &w : *writes) {
-                const PullPlan &plan = plans[w.outcome];
                 txn.execute(QStringLiteral("SAVEPOINT pull"));
                 try {
-                    w.count = writeInto(txn, plan, *w.pages);
+                    w.count = writeInto(txn, plans[w.outcome], *w.pages);
                 } catch (...) {
                     w.error = std::current_exception();
                     txn.execute(QStringLiteral("ROLLBACK TO pull"));
-                    txn.execute(QStringLiteral("RELEASE pull"));
-                    return;
                 }
                 txn.execute(QStringLiteral("RELEASE pull"));
+                if (w.error && stopAtFailure)
+                    return;
             }
         };
         co_await db->transaction<void>(std::move(write));
@@ -619,14 +594,16 @@ QCoro::Task<QList<SyncEngine::StepResult>> runPullsWrittenTogether(QList<PullPla
         opening = std::current_exception();
     }
     for (const Write &w : std::as_const(*writes)) {
-        const PullPlan &plan = plans[w.outcome];
         const std::exception_ptr error = opening ? opening : w.error;
-        if (error) {
-            outcomes[w.outcome] = writeFailure(plan, error);
+        if (!error) {
+            outcomes[w.outcome].count = w.count;
+            continue;
+        }
+        outcomes[w.outcome] = writeFailure(plans[w.outcome], error);
+        if (stopAtFailure) {
             outcomes.resize(w.outcome + 1);
             break;
         }
-        outcomes[w.outcome].count = w.count;
     }
     co_return outcomes;
 }
@@ -704,7 +681,7 @@ QCoro::Task<QList<SyncEngine::StepResult>> SyncEngine::pullRegistersOfRun(std::s
 {
     std::optional<QCoro::Task<Fetched>> first = std::move(started->first);
     QList<PullPlan> plans = std::move(started->plans);
-    co_return co_await runPulls(std::move(plans), false, std::move(first));
+    co_return co_await runPullsWrittenTogether(std::move(plans), false, std::move(first));
 }
 
 QCoro::Task<> SyncEngine::dropRegistersOfRun(std::shared_ptr<RegisterFetch> started)
@@ -734,7 +711,8 @@ QCoro::Task<SyncEngine::AcademicReload> SyncEngine::pullAcademicReload()
     };
     QList<PullPlan> plans{classes, lenient(academicYearsPlan(), false), lenient(subjectsPlan(), true), lessons};
     const qsizetype wanted = plans.size();
-    const QList<StepResult> outcomes = co_await runPullsWrittenTogether(std::move(plans));
+    std::optional<QCoro::Task<Fetched>> notStarted;
+    const QList<StepResult> outcomes = co_await runPullsWrittenTogether(std::move(plans), true, std::move(notStarted));
 
     AcademicReload reload;
     if (!outcomes.isEmpty())

@@ -549,6 +549,26 @@ TEST_F(SyncEngineTest, FailedRegisterPullFailsTheRunAndNamesTheStatus)
     EXPECT_EQ(server->count("GET", "/settings"), 1);
 }
 
+TEST_F(SyncEngineTest, ARegisterWhoseWriteFailsKeepsItsRowsAndTheOthersLand)
+{
+    insertRow("employees", Row{{"name", "Pak Joko"}, {"server_id", 5}, {"sync_status", "synced"}});
+    server->setRecords("students", QJsonArray{serverStudent(1, "Indah")});
+    server->setRecords("employees", QJsonArray{velto::test::serverEmployee(6, "Bu Sari")});
+    server->setRecords("classes", QJsonArray{velto::test::serverClass(7, "7A")});
+    await(db()->execute("CREATE TRIGGER refuse_staff BEFORE INSERT ON employees "
+                        "BEGIN SELECT RAISE(ABORT, 'ditolak'); END"));
+    const SyncResult result = await(SyncEngine::instance().runFullSync());
+    EXPECT_FALSE(result.success());
+    EXPECT_TRUE(result.message().startsWith("Gagal sinkronisasi: Gagal menyimpan data pegawai: "))
+        << result.message().toStdString();
+    // The failed write took back its own deletion too; the registers before and after it stand.
+    EXPECT_EQ(countRows("employees", "name = 'Pak Joko'"), 1);
+    EXPECT_EQ(countRows("employees"), 1);
+    EXPECT_EQ(countRows("students", "name = 'Indah'"), 1);
+    EXPECT_EQ(countRows("academic_classes", "name = '7A'"), 1);
+    EXPECT_EQ(server->count("GET", "/settings"), 1);
+}
+
 TEST_F(SyncEngineTest, UnreachableServerOrRefusedTokenEndsTheRun)
 {
     const QString base = server->baseUrl();
