@@ -6,7 +6,7 @@
 //              count and page query and the same repaint;
 //   export:    the offline CSV export of every student to the Downloads
 //              folder, beside the same rows through the C library written
-//              with stdio.
+//              with stdio, and the longest UI-thread gap while it runs.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/students_bench
 
 #include <benchmark/benchmark.h>
@@ -29,10 +29,12 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -205,9 +207,21 @@ void BM_StudentExportCsv(benchmark::State &state)
     request.format = QStringLiteral("excel");
     request.classFilter = StudentProvider::allClasses;
     request.genderFilter = StudentProvider::allGenders;
+    // The longest gap between ticks of a 5 ms UI-thread timer while the
+    // export runs: the work belongs on the workers.
+    double longestGap = 0;
     for (auto _ : state) {
         ExportResult result;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, double(sinceTick.restart())); });
+        sinceTick.start();
+        ticker.start();
         const double ms = timer.ours([&] { result = await(student_export::exportStudents(request, {})); });
+        ticker.stop();
+        longestGap = std::max(longestGap, double(sinceTick.elapsed()));
         if (!result.outcome.success || result.made != ExportMade::localCsv) {
             state.SkipWithError("the export failed");
             break;
@@ -218,6 +232,9 @@ void BM_StudentExportCsv(benchmark::State &state)
     }
     QFile::remove(referencePath);
     timer.report(state, QStringLiteral("student CSV export, %1 students").arg(count).toUtf8().constData(), 1.5);
+    state.counters["max_ui_gap_ms"] = longestGap;
+    std::printf("GAP   longest UI-thread gap during the export of %d students: %.0f ms\n", count, longestGap);
+    std::fflush(stdout);
     sqlite3_close(raw);
 }
 BENCHMARK(BM_StudentExportCsv)

@@ -8,6 +8,7 @@
 #include "core/support/csv_text.h"
 #include "core/support/error_text.h"
 #include "core/support/file_names.h"
+#include "core/support/json_read.h"
 #include "platform/known_folders.h"
 #include "providers/student_provider.h"
 #include "providers/student_queries.h"
@@ -55,26 +56,38 @@ QString orDash(const QString &value)
     return value.isEmpty() ? QStringLiteral("-") : value;
 }
 
-// The records of a table read; one row map is reused for every row, so no
-// map is built per row.
+// The records of a table read, with only the fields the files show, taken
+// straight from the row's values as StudentModel::fromMap reads them: no
+// map is built or searched per row.
 QList<StudentModel> studentsOf(Table table)
 {
+    const int name = table.column(QStringLiteral("name"));
+    const int nis = table.column(QStringLiteral("nis"));
+    const int nisn = table.column(QStringLiteral("nisn"));
+    const int gender = table.column(QStringLiteral("gender"));
+    const int className = table.column(QStringLiteral("class_name"));
+    const int parentName = table.column(QStringLiteral("parent_name"));
+    const int fatherName = table.column(QStringLiteral("father_name"));
+    const int parentPhone = table.column(QStringLiteral("parent_phone"));
+    const int active = table.column(QStringLiteral("is_active"));
+    const auto at = [](const QVariantList &values, int column) {
+        return column >= 0 && column < values.size() ? values[column] : QVariant();
+    };
     QList<StudentModel> students;
     students.reserve(table.rows.size());
-    Row row;
-    // The map's places, found once: its keys never change below.
-    QList<Row::iterator> places;
-    for (const QString &column : std::as_const(table.columns))
-        places.append(row.insert(column, QVariant()));
     for (QVariantList &values : table.rows) {
-        for (int c = 0; c < places.size(); ++c)
-            *places[c] = std::move(values[c]);
+        StudentModel s;
+        s.name = read::textOr(at(values, name), QString());
+        s.nis = read::textOr(at(values, nis), QString());
+        s.nisn = read::textOr(at(values, nisn), QString());
+        s.gender = StudentModel::parseGender(at(values, gender));
+        s.className = read::textOr(at(values, className), QString());
+        const QVariant parent = at(values, parentName);
+        s.parentName = read::text(read::isAbsent(parent) ? at(values, fatherName) : parent);
+        s.parentPhone = read::text(at(values, parentPhone));
+        s.isActive = read::isTrue(at(values, active));
+        students.append(std::move(s));
         values = {};
-        try {
-            students.append(StudentModel::fromMap(row));
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "[StudentExport] Skipped an unreadable row:" << e.what();
-        }
     }
     return students;
 }
