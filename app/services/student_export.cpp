@@ -158,10 +158,73 @@ void putField(QByteArray &out, QStringView value)
 
 } // namespace
 
+namespace {
+
+// A value as read::text gives it, written as one field; a text is looked at
+// where it is, not copied.
+void putValue(QByteArray &out, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        putField(out, *static_cast<const QString *>(value.constData()));
+        return;
+    }
+    const std::optional<QString> text = read::text(value);
+    putField(out, text ? QStringView(*text) : QStringView());
+}
+
+QByteArray csvHeader()
+{
+    return QString(QChar(0xFEFF)).toUtf8()
+           + QByteArrayLiteral("No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n");
+}
+
+// The CSV document of a table read, written from the row values by column
+// with the fields csvDocument writes for the records: no record per row.
+QByteArray csvOf(Table table)
+{
+    const int name = table.column(QStringLiteral("name"));
+    const int nis = table.column(QStringLiteral("nis"));
+    const int nisn = table.column(QStringLiteral("nisn"));
+    const int gender = table.column(QStringLiteral("gender"));
+    const int className = table.column(QStringLiteral("class_name"));
+    const int parentName = table.column(QStringLiteral("parent_name"));
+    const int fatherName = table.column(QStringLiteral("father_name"));
+    const int parentPhone = table.column(QStringLiteral("parent_phone"));
+    const QVariant none;
+    QByteArray out = csvHeader();
+    out.reserve(out.size() + table.rows.size() * 120);
+    int number = 0;
+    for (QVariantList &values : table.rows) {
+        const auto at = [&values, &none](int column) -> const QVariant & {
+            return column >= 0 && column < values.size() ? values[column] : none;
+        };
+        out += '"';
+        out += QByteArray::number(++number);
+        out += "\",";
+        putValue(out, at(name));
+        out += ',';
+        putValue(out, at(nis));
+        out += ',';
+        putValue(out, at(nisn));
+        out += ',';
+        putValue(out, at(className));
+        out += ',';
+        putField(out, StudentModel::parseGender(at(gender)));
+        out += ",\"Aktif\",";
+        putValue(out, read::isAbsent(at(parentName)) ? at(fatherName) : at(parentName));
+        out += ',';
+        putValue(out, at(parentPhone));
+        out += '\n';
+        values = {};
+    }
+    return out;
+}
+
+} // namespace
+
 QByteArray csvDocument(const QList<StudentModel> &students)
 {
-    QByteArray out = QString(QChar(0xFEFF)).toUtf8()
-                     + QByteArrayLiteral("No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n");
+    QByteArray out = csvHeader();
     out.reserve(out.size() + students.size() * 120);
     int number = 0;
     for (const StudentModel &s : students) {
@@ -298,8 +361,8 @@ QCoro::Task<ExportResult> exportStudents(Request request, QList<ClassModel> clas
         const QDateTime printedAt = Clock::now();
         auto job = [table = std::move(table), csv, file, label, classFilter, printedAt]() mutable -> QString {
             try {
-                const QList<StudentModel> students = studentsOf(std::move(table));
-                writeFile(file, csv ? csvDocument(students) : htmlDocument(label, classFilter, students, printedAt));
+                writeFile(file, csv ? csvOf(std::move(table))
+                                    : htmlDocument(label, classFilter, studentsOf(std::move(table)), printedAt));
             } catch (...) {
                 return errorText(std::current_exception());
             }
