@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <sqlite3.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -97,6 +98,14 @@ int referencePage(sqlite3 *raw, const QByteArray &like)
         sqlite3_finalize(stmt);
     }
     return rows;
+}
+
+// CPU time the calling thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Counts the paints of the widget it watches.
@@ -234,15 +243,24 @@ void BM_StudentExportCsv(benchmark::State &state)
     request.genderFilter = StudentProvider::allGenders;
     // The longest gap between ticks of a 5 ms UI-thread timer while the
     // export runs: the work belongs on the workers.
+    // On a loaded machine a gap is also the thread waiting for a core: the
+    // UI thread's own CPU time inside the gap tells the two apart.
     double longestGap = 0;
+    double busiestGap = 0;
     for (auto _ : state) {
         ExportResult result;
         QElapsedTimer sinceTick;
         QTimer ticker;
         ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout,
-                         [&] { longestGap = std::max(longestGap, double(sinceTick.restart())); });
+        double cpuAtTick = threadCpuMs();
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, double(sinceTick.restart()));
+            const double cpu = threadCpuMs();
+            busiestGap = std::max(busiestGap, cpu - cpuAtTick);
+            cpuAtTick = cpu;
+        });
         sinceTick.start();
+        cpuAtTick = threadCpuMs();
         ticker.start();
         const double ms = timer.ours([&] { result = await(student_export::exportStudents(request, {})); });
         ticker.stop();
@@ -258,7 +276,10 @@ void BM_StudentExportCsv(benchmark::State &state)
     QFile::remove(referencePath);
     timer.report(state, QStringLiteral("student CSV export, %1 students").arg(count).toUtf8().constData(), 1.5);
     state.counters["max_ui_gap_ms"] = longestGap;
-    std::printf("GAP   longest UI-thread gap during the export of %d students: %.0f ms\n", count, longestGap);
+    state.counters["max_ui_busy_ms"] = busiestGap;
+    std::printf("GAP   longest UI-thread gap during the export of %d students: %.0f ms, most UI-thread CPU time "
+                "inside one gap %.1f ms\n",
+                count, longestGap, busiestGap);
     std::fflush(stdout);
     sqlite3_close(raw);
 }
