@@ -421,11 +421,9 @@ SyncEngine::StepResult writeFailure(const PullPlan &plan, const std::exception_p
     }
 }
 
-QCoro::Task<SyncEngine::StepResult> writePull(PullPlan plan, Fetched fetched)
+// The write of a checked pull in a transaction of its own.
+QCoro::Task<SyncEngine::StepResult> writeAlone(PullPlan plan, Checked checked)
 {
-    Checked checked = check(plan, std::move(fetched));
-    if (checked.final)
-        co_return *checked.final;
     SyncEngine::StepResult outcome = checked.outcome;
     try {
         Database *db = co_await LocalDatabase::database();
@@ -438,6 +436,14 @@ QCoro::Task<SyncEngine::StepResult> writePull(PullPlan plan, Fetched fetched)
         co_return writeFailure(plan, std::current_exception());
     }
     co_return outcome;
+}
+
+QCoro::Task<SyncEngine::StepResult> writePull(PullPlan plan, Fetched fetched)
+{
+    Checked checked = check(plan, std::move(fetched));
+    if (checked.final)
+        co_return *checked.final;
+    co_return co_await writeAlone(std::move(plan), std::move(checked));
 }
 
 QCoro::Task<SyncEngine::StepResult> runPull(PullPlan plan)
@@ -458,10 +464,23 @@ PullPlan plan(QString table, QString label, QString path, sync_conversions::Conv
     return s;
 }
 
+// A plan whose items without a change stamp take the page's.
+PullPlan plan(QString table, QString label, QString path,
+              sync_conversions::Converted (*convert)(const QJsonObject &, const QString &), Wipe wipe = Wipe::None)
+{
+    PullPlan s;
+    s.table = std::move(table);
+    s.label = std::move(label);
+    s.path = std::move(path);
+    s.convert = convert;
+    s.wipe = wipe;
+    return s;
+}
+
 PullPlan studentsPlan()
 {
     PullPlan s = plan(tables::students, QStringLiteral("siswa"), QStringLiteral("/students"),
-                      &sync_conversions::student, Wipe::SyncedRows);
+                      qOverload<const QJsonObject &>(&sync_conversions::student), Wipe::SyncedRows);
     s.convert = [](const QJsonObject &item, const QString &now) { return sync_conversions::student(item, now); };
     s.paged = true;
     s.alternativeListKey = QStringLiteral("students");
@@ -472,7 +491,7 @@ PullPlan studentsPlan()
 PullPlan employeesPlan()
 {
     PullPlan s = plan(tables::employees, QStringLiteral("pegawai"), QStringLiteral("/employees"),
-                      &sync_conversions::employee, Wipe::SyncedRows);
+                      qOverload<const QJsonObject &>(&sync_conversions::employee), Wipe::SyncedRows);
     s.convert = [](const QJsonObject &item, const QString &now) { return sync_conversions::employee(item, now); };
     s.paged = true;
     s.alternativeListKey = QStringLiteral("employees");
@@ -482,7 +501,7 @@ PullPlan employeesPlan()
 PullPlan classesPlan()
 {
     return plan(tables::academicClasses, QStringLiteral("kelas"), QStringLiteral("/classes"),
-                &sync_conversions::schoolClass);
+                qOverload<const QJsonObject &, const QString &>(&sync_conversions::schoolClass));
 }
 
 PullPlan academicYearsPlan()
@@ -498,31 +517,33 @@ PullPlan academicYearsPlan()
 PullPlan subjectsPlan()
 {
     return plan(tables::subjects, QStringLiteral("mata pelajaran"), QStringLiteral("/subjects"),
-                &sync_conversions::subject, Wipe::ServerRows);
+                qOverload<const QJsonObject &, const QString &>(&sync_conversions::subject), Wipe::ServerRows);
 }
 
 PullPlan scheduleCategoriesPlan()
 {
     return plan(tables::scheduleCategories, QStringLiteral("kategori jadwal"), QStringLiteral("/schedule-categories"),
-                &sync_conversions::scheduleCategory);
+                qOverload<const QJsonObject &, const QString &>(&sync_conversions::scheduleCategory));
 }
 
 PullPlan schedulePeriodsPlan()
 {
     return plan(tables::schedulePeriods, QStringLiteral("jam pelajaran"), QStringLiteral("/schedule-periods"),
-                &sync_conversions::schedulePeriod);
+                qOverload<const QJsonObject &, const QString &>(&sync_conversions::schedulePeriod));
 }
 
 PullPlan schedulesPlan()
 {
     PullPlan s = plan(tables::schedules, QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
-                      &sync_conversions::schedule, Wipe::ServerRows);
+                      qOverload<const QJsonObject &, const QString &>(&sync_conversions::schedule), Wipe::ServerRows);
     s.query.insert(QStringLiteral("all_categories"), 1);
     return s;
 }
 
 // Pulls fetched one after another (each one's pages while the one before is
-// read on workers), then written in one transaction: one commit for the lot.
+// read on workers); a paged register is written alone as soon as it is
+// fetched, the others together in one transaction at the end: one commit
+// for the small registers.
 // Stops after the first pull whose failure ends the run, or, with
 // `stopAtFailure`, after any failure. The first pull's fetch may already be
 // under way. Each pull's write has
@@ -557,6 +578,18 @@ QCoro::Task<QList<SyncEngine::StepResult>> runPullsWrittenTogether(QList<PullPla
             outcomes.append(*checked.final);
             if (checked.final->failure && (stopAtFailure || checked.final->endsRun)) {
                 // A fetch already under way is finished, and its pages dropped.
+                if (ahead)
+                    co_await std::move(*ahead);
+                break;
+            }
+            continue;
+        }
+        if (plans[i].paged) {
+            // A register of many pages is written at once, alone, while the
+            // next pull is fetched: its rows are most of the run's writing.
+            const SyncEngine::StepResult outcome = co_await writeAlone(plans[i], std::move(checked));
+            outcomes.append(outcome);
+            if (outcome.failure && (stopAtFailure || outcome.endsRun)) {
                 if (ahead)
                     co_await std::move(*ahead);
                 break;
@@ -706,8 +739,8 @@ QCoro::Task<SyncEngine::AcademicReload> SyncEngine::pullAcademicReload()
     lessons.sideListKey = QStringLiteral("categories");
     lessons.sideTable = tables::scheduleCategories;
     lessons.sideWipe = Wipe::ServerRows;
-    lessons.sideConvert = [](const QJsonObject &item, const QString &) {
-        return sync_conversions::scheduleCategory(item);
+    lessons.sideConvert = [](const QJsonObject &item, const QString &now) {
+        return sync_conversions::scheduleCategory(item, now);
     };
     QList<PullPlan> plans{classes, lenient(academicYearsPlan(), false), lenient(subjectsPlan(), true), lessons};
     const qsizetype wanted = plans.size();
