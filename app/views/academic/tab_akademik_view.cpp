@@ -59,37 +59,6 @@ const QStringList &TabAkademikView::dayNames()
     return names;
 }
 
-QWidget *TabAkademikView::buildEmptyCard(const QString &message, std::function<void()> add, QWidget *parent)
-{
-    const auto &pal = theme::palette();
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("emptyStateCard"));
-    theme::setRole(card, theme::Role::card);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 32, 24, 32);
-    column->setSpacing(10);
-    auto *mark = new QLabel(card);
-    mark->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirIcon), pal.grey).pixmap(48, 48));
-    mark->setAlignment(Qt::AlignCenter);
-    mark->setStyleSheet(QStringLiteral("border: none;"));
-    auto *text = labels::plain(message, card);
-    text->setObjectName(QStringLiteral("emptyStateMessage"));
-    text->setAlignment(Qt::AlignCenter);
-    theme::setTone(text, theme::Tone::muted);
-    text->setStyleSheet(QStringLiteral("border: none;"));
-    auto *button = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.onPrimary),
-                                   QStringLiteral("Tambah Data Baru"), card);
-    button->setObjectName(QStringLiteral("emptyStateAddButton"));
-    QObject::connect(button, &QPushButton::clicked, card, [add = std::move(add)] {
-        if (add)
-            add();
-    });
-    column->addWidget(mark);
-    column->addWidget(text);
-    column->addWidget(button, 0, Qt::AlignHCenter);
-    return card;
-}
-
 TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
@@ -154,15 +123,14 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     busyLayout->addWidget(new BusyIndicator(40, 4, pal.primary, m_busyPage), 0, Qt::AlignCenter);
     busyLayout->addStretch();
     m_body->addWidget(m_busyPage);
-    const auto addSection = [this](AcademicSection section, QWidget *widget) {
-        QScrollArea *area = scrolling(widget, m_body);
-        m_body->addWidget(area);
-        m_sections.insert(section, area);
+    // A section is built when it is first shown: most visits show one.
+    m_sectionBuilders = {
+        {kClasses, [&scope]() -> QWidget * { return new ClassesSection(scope, nullptr); }},
+        {kSchedules, [&scope] { return academic_sections::schedules(scope, nullptr); }},
+        {kSubjects, [&scope] { return academic_sections::subjects(scope, nullptr); }},
+        {kPromotion, [&scope] { return academic_sections::promotion(scope, nullptr); }},
     };
-    addSection(kClasses, new ClassesSection(scope, nullptr));
-    addSection(kSchedules, academic_sections::schedules(scope, nullptr));
-    addSection(kSubjects, academic_sections::subjects(scope, nullptr));
-    addSection(kPromotion, academic_sections::promotion(scope, nullptr));
+    sectionArea(m_academic.activeSection().value_or(kClasses));
     column->addWidget(m_body, 1);
 
     connect(&m_academic, &AcademicProvider::changed, this, &TabAkademikView::refresh);
@@ -178,6 +146,22 @@ void TabAkademikView::startVisitLoads()
     // The staff tab's current page is the teacher list of the tab's dialogs.
     detach(m_scope.get<EmployeeProvider>().fetchEmployees(), "[TabAkademikView] fetchEmployees");
     detach(m_academic.loadPromotionContext(), "[TabAkademikView] loadPromotionContext");
+}
+
+QScrollArea *TabAkademikView::sectionArea(AcademicSection section)
+{
+    if (QScrollArea *area = m_sections.value(section))
+        return area;
+    // A build that makes the holder report a change comes back here.
+    if (m_buildingSection)
+        return nullptr;
+    m_buildingSection = true;
+    QWidget *built = m_sectionBuilders.value(section)();
+    m_buildingSection = false;
+    QScrollArea *area = scrolling(built, m_body);
+    m_body->addWidget(area);
+    m_sections.insert(section, area);
+    return area;
 }
 
 void TabAkademikView::refresh()
@@ -198,11 +182,11 @@ void TabAkademikView::refresh()
     }
 
     const bool loading = m_academic.isLoading();
-    QScrollArea *section = m_sections.value(active.value_or(kClasses));
     if (loading) {
         m_body->setCurrentWidget(m_busyPage);
     } else {
-        m_body->setCurrentWidget(section);
+        if (QScrollArea *area = sectionArea(active.value_or(kClasses)))
+            m_body->setCurrentWidget(area);
         // After a load every section starts again from its top.
         if (m_wasLoading) {
             for (QScrollArea *area : std::as_const(m_sections))

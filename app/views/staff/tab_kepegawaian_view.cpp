@@ -11,7 +11,7 @@
 #include "services/staff_export.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/labels.h"
-#include "widgets/register_area.h"
+#include "widgets/state_area.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
@@ -158,9 +158,18 @@ TabKepegawaianView::TabKepegawaianView(AppScope &scope, QWidget *parent)
     QTimer::singleShot(0, this, [this] {
         detach(m_employees.fetchEmployees(), "[TabKepegawaianView] fetchEmployees");
         detach(sendWaitingRows(this, &m_employees), "[TabKepegawaianView] sendPending");
-        if (m_scope.isRegistered<AttendanceProvider>())
-            detach(m_scope.get<AttendanceProvider>().fetchEmployeeAttendances(),
-                   "[TabKepegawaianView] fetchEmployeeAttendances");
+        if (!m_scope.isRegistered<AttendanceProvider>())
+            return;
+        AttendanceProvider &attendance = m_scope.get<AttendanceProvider>();
+        detach(attendance.fetchEmployeeAttendances(), "[TabKepegawaianView] fetchEmployeeAttendances");
+        // Marks not sent yet get their chance at every visit, the attendance page shown or not.
+        if (m_subViews->count() < 2) {
+            QPointer<TabKepegawaianView> view(this);
+            QCoro::connect(attendance.sendPendingStaffMarks(), this, [view](const Outcome &sent) {
+                if (view && !sent)
+                    showSnackbar(view, sent.message, SnackbarKind::Warning, 8000);
+            });
+        }
     });
 }
 
@@ -184,7 +193,7 @@ void TabKepegawaianView::buildUi()
 
     m_subViews = new QStackedWidget(this);
     m_subViews->addWidget(buildDataPegawaiView());
-    m_subViews->addWidget(buildPresensiPegawaiView());
+    // The attendance page is built when its pill is first chosen.
     root->addWidget(m_subViews, 1);
     selectSubTab(0);
 }
@@ -259,9 +268,10 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     column->addLayout(filters);
 
     // Table area: spinner, empty message or the table.
-    m_area = new RegisterArea(theme::palette().violet,
-                              style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(48, 48),
-                              QStringLiteral("Belum ada data guru / pegawai yang cocok."), page);
+    m_area = new StateArea(page);
+    m_area->setBusyRing(theme::palette().violet);
+    m_area->setEmptyMessage(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(48, 48),
+                            QStringLiteral("Belum ada data guru / pegawai yang cocok."));
     m_area->spinner()->setObjectName(QStringLiteral("staffSpinner"));
     m_area->emptyLabel()->setObjectName(QStringLiteral("staffEmptyLabel"));
 
@@ -285,7 +295,7 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     delegate->rowActions()->attach(m_table);
     connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { runAction(EmployeeAction::Edit, index.row()); });
-    m_area->setTable(m_table);
+    m_area->addContent(m_table);
     column->addWidget(m_area, 1);
 
     // Footer and pager.
@@ -320,6 +330,8 @@ void TabKepegawaianView::selectSubTab(int index)
         pill->style()->unpolish(pill);
         pill->style()->polish(pill);
     }
+    if (index != 0 && m_subViews->count() < 2)
+        m_subViews->addWidget(buildPresensiPegawaiView());
     m_subViews->setCurrentIndex(index == 0 ? 0 : 1);
 }
 
