@@ -133,6 +133,28 @@ TEST_F(AcademicLoadTest, PullsKeepRowsThatNeverReachedTheServer)
     EXPECT_EQ(provider.subjects().size(), 5);
 }
 
+TEST_F(AcademicLoadTest, AWriteThatFailsTakesBackOnlyItsOwnPull)
+{
+    server->seedSampleSchool();
+    // The lessons' write (with their categories) fails; the pulls before it stay written.
+    await(db()->execute("CREATE TRIGGER refuse_lessons BEFORE INSERT ON schedules "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    AcademicProvider provider;
+    await(provider.loadAllAcademicData());
+    EXPECT_EQ(provider.classes().size(), 3);
+    EXPECT_EQ(provider.academicYears().size(), 2);
+    EXPECT_EQ(provider.subjects().size(), 4);
+    EXPECT_TRUE(provider.schedules().isEmpty());
+    EXPECT_TRUE(provider.scheduleCategories().isEmpty());
+    EXPECT_FALSE(provider.isLoading());
+
+    // Nothing of the failed write is left open: the next reload writes it all.
+    await(db()->execute("DROP TRIGGER refuse_lessons"));
+    await(provider.loadAllAcademicData());
+    EXPECT_EQ(provider.schedules().size(), 2);
+    EXPECT_EQ(provider.scheduleCategories().size(), 2);
+}
+
 TEST_F(AcademicLoadTest, SubjectsAppearOncePerCodeAndCategoriesSortByCharacterCode)
 {
     server->stop();

@@ -120,6 +120,24 @@ TEST_F(StudentExportTest, LocalCsvWhenTheServerCannotDeliver)
     }
 }
 
+TEST_F(StudentExportTest, LocalCsvTakesTheFatherWithoutAParentAndReadsEveryStoredGender)
+{
+    const auto add = [this](Row row) { await(db->insert(QStringLiteral("students"), row)); };
+    add({{"name", QStringLiteral("\u00c9lan \"Z\"")}, {"gender", "perempuan"}, {"class_name", "Kelas 9 C"},
+         {"father_name", QStringLiteral("Pak \u00c9lan")}});
+    add({{"name", "Gita"}, {"class_name", "Kelas 9 C"}, {"parent_name", "Bu Gita"}, {"father_name", "Pak Gita"},
+         {"parent_phone", "=0812"}});
+    add({{"name", "Hadi"}, {"gender", " FEMALE "}, {"class_name", "Kelas 9 C"}});
+    server.scriptNext("GET", "/students/export/excel", FakeReply::error(500));
+    const auto result = run("excel", "Kelas 9 C");
+    ASSERT_TRUE(result.outcome.success) << result.outcome.message.toStdString();
+    ASSERT_EQ(result.made, ExportMade::localCsv);
+    EXPECT_EQ(QString::fromUtf8(read(result.path).mid(3)).section(QLatin1Char('\n'), 1),
+              QStringLiteral("\"1\",\"Gita\",\"\",\"\",\"Kelas 9 C\",\"L\",\"Aktif\",\"Bu Gita\",\"'=0812\"\n"
+                             "\"2\",\"Hadi\",\"\",\"\",\"Kelas 9 C\",\"P\",\"Aktif\",\"\",\"\"\n"
+                             "\"3\",\"\u00c9lan \"\"Z\"\"\",\"\",\"\",\"Kelas 9 C\",\"P\",\"Aktif\",\"Pak \u00c9lan\",\"\"\n"));
+}
+
 // The document is written as bytes; every value must come out as the
 // plain field quoting writes it, also past the first non-ASCII letter.
 TEST(StudentExportCsv, FieldsAsThePlainQuotingWritesThem)

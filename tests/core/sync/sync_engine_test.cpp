@@ -549,6 +549,45 @@ TEST_F(SyncEngineTest, FailedRegisterPullFailsTheRunAndNamesTheStatus)
     EXPECT_EQ(server->count("GET", "/settings"), 1);
 }
 
+TEST_F(SyncEngineTest, ARegisterWhoseWriteFailsKeepsItsRowsAndTheOthersLand)
+{
+    struct Case
+    {
+        const char *table;
+        const char *named;
+    };
+    // Staff come in pages, the classes in one answer: both kinds of write.
+    const Case cases[] = {{"employees", "pegawai"}, {"academic_classes", "kelas"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        await(db()->execute("DELETE FROM employees"));
+        await(db()->execute("DELETE FROM subjects"));
+        await(db()->execute("DELETE FROM academic_classes"));
+        insertRow("employees", Row{{"name", "Pak Joko"}, {"server_id", 5}, {"sync_status", "synced"}});
+        server->setRecords("students", QJsonArray{serverStudent(1, "Indah")});
+        server->setRecords("employees", QJsonArray{velto::test::serverEmployee(6, "Bu Sari")});
+        server->setRecords("classes", QJsonArray{velto::test::serverClass(7, "7A")});
+        server->setRecords("subjects", QJsonArray{QJsonObject{{"id", 3}, {"code", "MTK"}, {"name", "Matematika"}}});
+        await(db()->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 "
+                                           "BEGIN SELECT RAISE(ABORT, 'ditolak'); END")
+                                .arg(QLatin1String(c.table))));
+        const SyncResult result = await(SyncEngine::instance().runFullSync());
+        await(db()->execute("DROP TRIGGER refuse"));
+        EXPECT_FALSE(result.success());
+        EXPECT_TRUE(result.message().startsWith(QStringLiteral("Gagal sinkronisasi: Gagal menyimpan data %1: ")
+                                                    .arg(QLatin1String(c.named))))
+            << result.message().toStdString();
+        // The failed write took back its own rows, its deletions too; the registers before and after it stand.
+        const bool staffFailed = QLatin1String(c.table) == QLatin1String("employees");
+        EXPECT_EQ(countRows("employees", "name = 'Pak Joko'"), staffFailed ? 1 : 0);
+        EXPECT_EQ(countRows("employees", "name = 'Bu Sari'"), staffFailed ? 0 : 1);
+        EXPECT_EQ(countRows("academic_classes", "name = '7A'"), staffFailed ? 1 : 0);
+        EXPECT_EQ(countRows("students", "name = 'Indah'"), 1);
+        EXPECT_EQ(countRows("subjects", "code = 'MTK'"), 1);
+        EXPECT_EQ(server->count("GET", "/settings"), staffFailed ? 1 : 2);
+    }
+}
+
 TEST_F(SyncEngineTest, UnreachableServerOrRefusedTokenEndsTheRun)
 {
     const QString base = server->baseUrl();
