@@ -19,12 +19,12 @@ protected:
         ShellFixture::SetUp();
         server.seedSampleSchool();
         server.addAccount({QStringLiteral("admin@sekolah.test"), QStringLiteral("admin"), QStringLiteral("velto123"), {},
-                            QJsonObject{{"id", 1},
-                                        {"name", "Admin Tata Usaha"},
-                                        {"email", "admin@sekolah.test"},
-                                        {"username", "admin"},
-                                        {"primary_role", "admin_sekolah"},
-                                        {"roles", QJsonArray{"admin_sekolah"}}}});
+                           QJsonObject{{"id", 1},
+                                       {"name", "Admin Tata Usaha"},
+                                       {"email", "admin@sekolah.test"},
+                                       {"username", "admin"},
+                                       {"primary_role", "admin_sekolah"},
+                                       {"roles", QJsonArray{"admin_sekolah"}}}});
         signInAndSync(server.baseUrl());
         if (HasFatalFailure())
             return;

@@ -233,7 +233,7 @@ TEST_F(TabSiswaViewTest, TheSheetIsRequestedOnceWhenShown)
 {
     seedRegister();
     openTab();
-    spin(200);
+    ASSERT_TRUE(waitUntil([&] { return !students().isLoading() && !scope->get<AttendanceProvider>().isLoadingStudents(); }));
     const QString sheet = QStringLiteral("/classes/7/members");
     EXPECT_EQ(server.count("GET", sheet), 0) << "requested for a hidden sheet";
     QTest::mouseClick(find<QPushButton>("presensiSiswaPill"), Qt::LeftButton);
