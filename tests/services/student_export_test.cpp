@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "core/database/local_database.h"
-#include "core/network/api_client.h"
-#include "core/security/credential_vault.h"
 #include "core/support/clock.h"
 #include "core/support/csv_text.h"
 #include "services/student_export.h"
 #include "support/await.h"
-#include "support/fake_school_server.h"
+#include "support/server_scope.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -18,11 +16,10 @@
 using namespace velto;
 using velto::test::await;
 using velto::test::FakeReply;
-using velto::test::FakeSchoolServer;
 
 namespace {
 
-class StudentExportTest : public ::testing::Test
+class StudentExportTest : public test::ServerScope
 {
 protected:
     void SetUp() override
@@ -30,10 +27,7 @@ protected:
         ASSERT_TRUE(profile.isValid());
         home.emplace("USERPROFILE", profile.path().toUtf8());
         Clock::setForTests(QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7)));
-        ASSERT_TRUE(server.start());
-        server.setRequireAuth(false);
-        await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
-        ApiClient::instance().resetClient();
+        ASSERT_NO_FATAL_FAILURE(ServerScope::SetUp());
         db = await(LocalDatabase::database());
         const auto add = [this](Row row) { await(db->insert(QStringLiteral("students"), row)); };
         add({{"name", "Budi \"Bebek\" Santoso"}, {"nis", "=1+2"}, {"gender", "L"}, {"class_name", "Kelas 7 A"},
@@ -42,7 +36,11 @@ protected:
         add({{"name", "Cici Tidak Aktif"}, {"gender", "P"}, {"class_name", "Kelas 7 A"}, {"is_active", 0}});
         add({{"name", "Dodi"}, {"gender", "L"}, {"class_name", "Kelas 8 B"}});
     }
-    void TearDown() override { Clock::resetForTests(); }
+    void TearDown() override
+    {
+        ServerScope::TearDown();
+        Clock::resetForTests();
+    }
 
     ClassModel schoolClass(qint64 id, std::optional<qint64> serverId, const QString &name)
     {
@@ -68,7 +66,6 @@ protected:
 
     QTemporaryDir profile;
     std::optional<test::ScopedEnv> home;
-    FakeSchoolServer server;
     Database *db = nullptr;
 };
 
