@@ -135,7 +135,7 @@ TEST_F(AcademicLoadTest, PullsKeepRowsThatNeverReachedTheServer)
 
 TEST_F(AcademicLoadTest, AWriteThatFailsTakesBackOnlyItsOwnPull)
 {
-    server->seedSampleSchool();
+    server.seedSampleSchool();
     // The lessons' write (with their categories) fails; the pulls before it stay written.
     await(db()->execute("CREATE TRIGGER refuse_lessons BEFORE INSERT ON schedules "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));

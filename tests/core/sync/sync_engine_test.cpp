@@ -564,10 +564,10 @@ TEST_F(SyncEngineTest, ARegisterWhoseWriteFailsKeepsItsRowsAndTheOthersLand)
         await(db()->execute("DELETE FROM subjects"));
         await(db()->execute("DELETE FROM academic_classes"));
         insertRow("employees", Row{{"name", "Pak Joko"}, {"server_id", 5}, {"sync_status", "synced"}});
-        server->setRecords("students", QJsonArray{serverStudent(1, "Indah")});
-        server->setRecords("employees", QJsonArray{velto::test::serverEmployee(6, "Bu Sari")});
-        server->setRecords("classes", QJsonArray{velto::test::serverClass(7, "7A")});
-        server->setRecords("subjects", QJsonArray{QJsonObject{{"id", 3}, {"code", "MTK"}, {"name", "Matematika"}}});
+        server.setRecords("students", QJsonArray{serverStudent(1, "Indah")});
+        server.setRecords("employees", QJsonArray{velto::test::serverEmployee(6, "Bu Sari")});
+        server.setRecords("classes", QJsonArray{velto::test::serverClass(7, "7A")});
+        server.setRecords("subjects", QJsonArray{QJsonObject{{"id", 3}, {"code", "MTK"}, {"name", "Matematika"}}});
         await(db()->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 "
                                            "BEGIN SELECT RAISE(ABORT, 'ditolak'); END")
                                 .arg(QLatin1String(c.table))));
@@ -584,7 +584,7 @@ TEST_F(SyncEngineTest, ARegisterWhoseWriteFailsKeepsItsRowsAndTheOthersLand)
         EXPECT_EQ(countRows("academic_classes", "name = '7A'"), staffFailed ? 1 : 0);
         EXPECT_EQ(countRows("students", "name = 'Indah'"), 1);
         EXPECT_EQ(countRows("subjects", "code = 'MTK'"), 1);
-        EXPECT_EQ(server->count("GET", "/settings"), staffFailed ? 1 : 2);
+        EXPECT_EQ(server.count("GET", "/settings"), staffFailed ? 1 : 2);
     }
 }
 
