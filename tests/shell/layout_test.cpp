@@ -7,6 +7,7 @@
 
 #include "support/accessibility.h"
 #include "support/geometry_check.h"
+#include "support/ribbon_lookup.h"
 #include "support/find_child.h"
 #include "views/auth/server_presets.h"
 #include "views/layout/file_menu_overlay.h"
@@ -272,7 +273,7 @@ TEST_F(MainWindowLayoutTest, TabsAndTheFileMenuReadAtBothSizes)
             EXPECT_TRUE(unnamedControls(window.get()).isEmpty())
                 << t.name << ": " << unnamedControls(window.get()).join(QStringLiteral(", ")).toStdString();
         }
-        window->_showFileMenuModal();
+        QTest::mouseClick(ribbonTab(window, RibbonTab::File), Qt::LeftButton);
         ASSERT_TRUE(window->findChild<FileMenuOverlay *>());
         expectReadable(window->findChild<FileMenuOverlay *>(), QStringLiteral("file_menu") + at);
         QTest::keyClick(window->findChild<FileMenuOverlay *>(), Qt::Key_Escape);

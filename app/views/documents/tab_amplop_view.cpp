@@ -404,7 +404,7 @@ void TabAmplopView::refreshPicker()
     m_letterPicker->setCurrentIndex(current);
 }
 
-QList<AddressLabel> TabAmplopView::_resolveStickerLabels() const
+QList<AddressLabel> TabAmplopView::stickerLabels() const
 {
     const auto &school = m_app.school();
     QList<AddressLabel> labels;
@@ -491,7 +491,7 @@ void TabAmplopView::refreshPreview()
     const bool sticker = stickerMode();
     const bool students = sticker && labelSource == QLatin1String("students");
     if (sticker) {
-        const QList<AddressLabel> labels = _resolveStickerLabels();
+        const QList<AddressLabel> labels = stickerLabels();
         const int n = int(labels.size());
         m_info->setVisible(students);
         m_info->setText(QStringLiteral("Total %1 data siswa terpilih akan dicetak ke %2 lembar stiker Tom & Jerry No. "
@@ -540,7 +540,7 @@ void TabAmplopView::print()
             showSnackbar(screen, outcome.message, SnackbarKind::Failure);
     };
     if (stickerMode()) {
-        detach(report(screen, service.printSticker103(_resolveStickerLabels(), printOnA4)), "[TabAmplopView] print");
+        detach(report(screen, service.printSticker103(stickerLabels(), printOnA4)), "[TabAmplopView] print");
         return;
     }
     const QString name = recipientNameController->text().trimmed();
@@ -571,7 +571,7 @@ void TabAmplopView::save()
         QString className = labelClassName;
         className.replace(QLatin1Char(' '), QLatin1Char('_'));
         detach(report(screen,
-                      service.saveSticker103Pdf(QStringLiteral("Label_Stiker_103_") + className, _resolveStickerLabels(),
+                      service.saveSticker103Pdf(QStringLiteral("Label_Stiker_103_") + className, stickerLabels(),
                                                 printOnA4),
                       QStringLiteral("PDF Lembar Stiker berhasil disimpan: ")),
                "[TabAmplopView] save");

@@ -118,6 +118,16 @@ TEST_F(SettingsTabTest, SavingTheIdentitySendsTheFormAndKeepsWhatTheFormDoesNotS
     EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isEnabled());
 }
 
+// Chooses an AI provider in the card's drop-down, as the clerk does.
+void chooseProvider(QWidget *card, const QString &provider)
+{
+    auto *box = child<QComboBox>(card, "technicalProviderBox");
+    const int at = box->findData(provider);
+    ASSERT_GE(at, 0) << provider.toStdString();
+    box->setCurrentIndex(at);
+    Q_EMIT box->activated(at);
+}
+
 // A value the server never held reads the same as an empty one.
 bool sameValue(const QJsonValue &a, const QJsonValue &b)
 {
@@ -360,7 +370,7 @@ TEST_F(SettingsTabTest, TechnicalCardShowsTheStoredValuesNotTheInitialOnes)
     TechnicalSettingsCard *card = child<TechnicalSettingsCard>(identity, "identityTechnicalCard");
     ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
     EXPECT_EQ(child<QLineEdit>(card, "technicalServerUrlField")->text(), server.baseUrl());
-    EXPECT_EQ(card->aiProvider(), "openai");
+    EXPECT_EQ(child<QComboBox>(card, "technicalProviderBox")->currentData().toString(), "openai");
     EXPECT_EQ(child<QLabel>(card, "technicalKeyLabel")->text(), "OPENAI API KEY");
     EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->text(), "sk-tersimpan");
     // Keys are masked until revealed.
@@ -382,11 +392,17 @@ TEST_F(SettingsTabTest, ConnectionTestReportsLiveAndDeadAddresses)
         {deadServer(), "Gagal terhubung ke Server API. Pastikan URL benar dan server aktif."},
         {"", "Gagal terhubung ke Server API: URL server belum diisi."},
     };
+    // The answer under the button; none while it is not shown.
+    const auto testNote = [&]() -> std::optional<QString> {
+        auto *label = child<QLabel>(card, "technicalTestResultLabel");
+        return label->isHidden() ? std::nullopt : std::optional<QString>(label->text());
+    };
+    const auto testing = [&] { return child<BusyButton>(card, "technicalTestButton")->isBusy(); };
     for (const auto &c : cases) {
         child<QLineEdit>(card, "technicalServerUrlField")->setText(c.address);
         QTest::mouseClick(child<BusyButton>(card, "technicalTestButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !card->isTesting() && card->testResult(); }));
-        EXPECT_EQ(*card->testResult(), c.expected);
+        ASSERT_TRUE(waitUntil([&] { return !testing() && testNote(); }));
+        EXPECT_EQ(*testNote(), c.expected);
         EXPECT_TRUE(child<BusyButton>(card, "technicalTestButton")->isEnabled());
     }
     // Testing stores nothing.
@@ -398,9 +414,9 @@ TEST_F(SettingsTabTest, TechnicalSaveWithGeminiStoresOnlyTheGeminiKey)
     openTab();
     TechnicalSettingsCard *card = child<TechnicalSettingsCard>(identity, "identityTechnicalCard");
     ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
-    card->setAiProvider(QStringLiteral("openai"));
+    chooseProvider(card, QStringLiteral("openai"));
     child<SecretLineEdit>(card, "technicalOpenAiKeyField")->setText(QStringLiteral("sk-openai"));
-    card->setAiProvider(QStringLiteral("gemini"));
+    chooseProvider(card, QStringLiteral("gemini"));
     child<SecretLineEdit>(card, "technicalGeminiKeyField")->setText(QStringLiteral(" AIza-gemini "));
     child<QLineEdit>(card, "technicalServerUrlField")->setText(QStringLiteral(" http://sekolah.local/api/ "));
     QTest::mouseClick(child<QPushButton>(card, "technicalSaveButton"), Qt::LeftButton);
@@ -434,22 +450,28 @@ TEST_F(SettingsTabTest, PingReallyTestsAndStoresOnlyAnAnsweringAddress)
     tab->selectSubTab(1);
     ApiIntegrationView *view = child<ApiIntegrationView>(tab, "settingsIntegrationView");
     useServer(QStringLiteral("http://sebelumnya.local/api"));
+    // The answer under the button; none while it is not shown.
+    const auto pingNote = [&]() -> std::optional<QString> {
+        auto *label = child<QLabel>(view, "integrationPingLabel");
+        return label->isHidden() ? std::nullopt : std::optional<QString>(label->text());
+    };
+    const auto pinging = [&] { return child<BusyButton>(view, "integrationPingButton")->isBusy(); };
 
     const QString dead = deadServer();
     child<QLineEdit>(view, "integrationGatewayField")->setText(dead);
     QTest::mouseClick(child<BusyButton>(view, "integrationPingButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !view->isPinging() && view->pingMessage(); }));
-    EXPECT_TRUE(view->pingMessage()->startsWith("Gagal terhubung ke " + dead)) << view->pingMessage()->toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !pinging() && pingNote(); }));
+    EXPECT_TRUE(pingNote()->startsWith("Gagal terhubung ke " + dead)) << pingNote()->toStdString();
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), "http://sebelumnya.local/api");
 
     server.script("GET", "/ping", FakeReply::error(404));
     child<QLineEdit>(view, "integrationGatewayField")->setText(server.baseUrl());
     QTest::mouseClick(child<BusyButton>(view, "integrationPingButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !view->isPinging() && view->pingMessage()->contains("berhasil"); }));
-    EXPECT_TRUE(view->pingMessage()->startsWith("Koneksi ke " + server.baseUrl() + " berhasil (HTTP 404 - Latency: "))
-        << view->pingMessage()->toStdString();
-    EXPECT_FALSE(view->pingMessage()->contains("42ms"));
+    ASSERT_TRUE(waitUntil([&] { return !pinging() && pingNote().value_or("").contains("berhasil"); }));
+    EXPECT_TRUE(pingNote()->startsWith("Koneksi ke " + server.baseUrl() + " berhasil (HTTP 404 - Latency: "))
+        << pingNote()->toStdString();
+    EXPECT_FALSE(pingNote()->contains("42ms"));
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
     EXPECT_TRUE(child<BusyButton>(view, "integrationPingButton")->isEnabled());
 }
@@ -503,7 +525,9 @@ TEST_F(SettingsTabTest, Screenshot)
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     child<QLineEdit>(child<TechnicalSettingsCard>(identity, "identityTechnicalCard"), "technicalServerUrlField")->setText(deadServer());
     QTest::mouseClick(child<BusyButton>(child<TechnicalSettingsCard>(identity, "identityTechnicalCard"), "technicalTestButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !child<TechnicalSettingsCard>(identity, "identityTechnicalCard")->isTesting(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !child<BusyButton>(child<TechnicalSettingsCard>(identity, "identityTechnicalCard"), "technicalTestButton")->isBusy();
+    }));
     screenshot(QStringLiteral("tab_pengaturan_teknis.png"));
     tab->selectSubTab(1);
     screenshot(QStringLiteral("tab_pengaturan_integrasi.png"));
