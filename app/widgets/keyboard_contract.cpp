@@ -134,6 +134,15 @@ QStringList fieldState(QDialog *dialog)
     return state;
 }
 
+// The Linux accessibility bridge names a combo box by its current text, so
+// "Filter gender" would reach a screen reader as "Perempuan". The name we
+// gave it travels on as the description.
+void describeByName(QComboBox *combo)
+{
+    if (combo->accessibleDescription().isEmpty() && !combo->accessibleName().isEmpty())
+        combo->setAccessibleDescription(combo->accessibleName());
+}
+
 class Contract : public QObject
 {
 public:
@@ -160,6 +169,8 @@ public:
             // Tab leaves a table; the arrows move inside it.
             if (auto *view = qobject_cast<QAbstractItemView *>(watched))
                 view->setTabKeyNavigation(false);
+            else if (auto *combo = qobject_cast<QComboBox *>(watched))
+                describeByName(combo);
             break;
         case QEvent::Show:
             if (auto *area = qobject_cast<QScrollArea *>(watched))

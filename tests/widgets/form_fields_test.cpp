@@ -78,6 +78,27 @@ TEST_F(RecordFormFieldsTest, DropdownIsNamedByItsCaption)
     ASSERT_TRUE(caption);
     EXPECT_EQ(caption->buddy(), choice);
     EXPECT_TRUE(test::unnamedControls(window.get()).isEmpty()) << test::unnamedControls(window.get()).join('\n').toStdString();
+    // The bridge drops the name in favour of the current text: the caption
+    // still reaches a screen reader, as the description.
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(choice);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->text(QAccessible::Description), "Jenis Kelamin *");
+
+    // A filter without a caption keeps the name it was given, and a
+    // description of its own is not overwritten.
+    auto *filter = new QComboBox;
+    filter->addItems({QStringLiteral("Semua Gender"), QStringLiteral("Perempuan")});
+    filter->setAccessibleName(QStringLiteral("Filter gender"));
+    auto *described = new QComboBox;
+    described->setAccessibleName(QStringLiteral("Ukuran huruf"));
+    described->setAccessibleDescription(QStringLiteral("Ukuran huruf paragraf yang disunting"));
+    column->addWidget(filter);
+    column->addWidget(described);
+    QTest::qWait(1);
+    filter->setCurrentIndex(1);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(filter)->text(QAccessible::Description), "Filter gender");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(described)->text(QAccessible::Description),
+              "Ukuran huruf paragraf yang disunting");
 }
 
 TEST_F(RecordFormFieldsTest, ClassItemValueIsTheServerIdElseTheLocalId)
