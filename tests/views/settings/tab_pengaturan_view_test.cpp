@@ -85,14 +85,14 @@ TEST_F(SettingsTabTest, SavingTheIdentitySendsTheFormAndKeepsWhatTheFormDoesNotS
     storeProfile(storedProfile());
     openTab();
     ASSERT_TRUE(identity->isPopulated());
-    EXPECT_EQ(identity->letterHeaderField()->toPlainText(), "PEMERINTAH KABUPATEN");
+    EXPECT_EQ(child<QPlainTextEdit>(identity, "identityLetterHeaderField")->toPlainText(), "PEMERINTAH KABUPATEN");
     // An unknown level shows the fallback but keeps its own value.
     EXPECT_EQ(child<QComboBox>(identity, "identityLevelBox")->currentText(), "SMP / MTs");
     EXPECT_EQ(child<QComboBox>(identity, "identityStatusBox")->currentText(), "Swasta");
 
-    type(identity->districtField(), QStringLiteral("  Wanoru Barat  "));
-    identity->villageField()->clear(); // cleared: stored as "", not the old value
-    identity->letterHeaderField()->setPlainText(QStringLiteral("KOP BARU"));
+    type(child<QLineEdit>(identity, "identityDistrictField"), QStringLiteral("  Wanoru Barat  "));
+    child<QLineEdit>(identity, "identityVillageField")->clear(); // cleared: stored as "", not the old value
+    child<QPlainTextEdit>(identity, "identityLetterHeaderField")->setPlainText(QStringLiteral("KOP BARU"));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
@@ -147,15 +147,15 @@ TEST_F(SettingsTabTest, TheSynchronisedProfileFillsTheTabAndARenameSurvivesTheNe
     await(app().triggerSync());
     ASSERT_TRUE(app().school());
     ASSERT_TRUE(identity->isPopulated());
-    EXPECT_EQ(identity->nameField()->text(), "SMP Negeri 1 Sukamaju");
-    EXPECT_EQ(identity->addressField()->text(), "Jl. Pendidikan No. 12");
-    EXPECT_EQ(identity->phoneField()->text(), "(022) 7654321");
-    EXPECT_EQ(identity->emailField()->text(), "info@smpn1sukamaju.sch.id");
-    EXPECT_EQ(identity->stateField()->text(), "Kabupaten Bandung");
-    EXPECT_EQ(identity->provinceField()->text(), "Jawa Barat");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityNameField")->text(), "SMP Negeri 1 Sukamaju");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityAddressField")->text(), "Jl. Pendidikan No. 12");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityPhoneField")->text(), "(022) 7654321");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityEmailField")->text(), "info@smpn1sukamaju.sch.id");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityStateField")->text(), "Kabupaten Bandung");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityProvinceField")->text(), "Jawa Barat");
 
     const QJsonObject before = server.school();
-    type(identity->nameField(), QStringLiteral("SMP Negeri 1 Sukamaju Raya"));
+    type(child<QLineEdit>(identity, "identityNameField"), QStringLiteral("SMP Negeri 1 Sukamaju Raya"));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
     ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/settings") == 1; }));
@@ -182,7 +182,7 @@ TEST_F(SettingsTabTest, SavingWithoutAProfileSendsOnlyWhatWasTyped)
 {
     openTab();
     ASSERT_FALSE(identity->isPopulated());
-    type(identity->phoneField(), QStringLiteral("0813 5555"));
+    type(child<QLineEdit>(identity, "identityPhoneField"), QStringLiteral("0813 5555"));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
     ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/settings") == 1; }));
@@ -199,7 +199,7 @@ TEST_F(SettingsTabTest, NameFallsBackToTheProfileOrToSekolah)
     EXPECT_EQ(identity->formModel(std::nullopt).name, "Sekolah");
     EXPECT_EQ(identity->formModel(std::nullopt).id, 1);
     EXPECT_EQ(identity->formModel(storedProfile()).name, "SMP Negeri 3 Wanoru");
-    type(identity->nameField(), QStringLiteral(" SMA Baru "));
+    type(child<QLineEdit>(identity, "identityNameField"), QStringLiteral(" SMA Baru "));
     EXPECT_EQ(identity->formModel(storedProfile()).name, "SMA Baru");
 }
 
@@ -212,31 +212,31 @@ TEST_F(SettingsTabTest, RefreshFillsAnEmptyFormOnceAndNeverOverwritesIt)
     await(db->insert(QStringLiteral("school_profiles"), storedProfile().toMap()));
     QTest::mouseClick(child<QToolButton>(identity, "identityRefreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return identity->isPopulated(); }));
-    EXPECT_EQ(identity->nameField()->text(), "SMP Negeri 3 Wanoru");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityNameField")->text(), "SMP Negeri 3 Wanoru");
 
-    type(identity->nameField(), QStringLiteral("Sedang diketik"));
+    type(child<QLineEdit>(identity, "identityNameField"), QStringLiteral("Sedang diketik"));
     SchoolModel newer = storedProfile();
     newer.name = QStringLiteral("Nama Dari Server");
     await(db->remove(QStringLiteral("school_profiles")));
     await(db->insert(QStringLiteral("school_profiles"), newer.toMap()));
     QTest::mouseClick(child<QToolButton>(identity, "identityRefreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return app().school() && app().school()->name == "Nama Dari Server"; }));
-    EXPECT_EQ(identity->nameField()->text(), "Sedang diketik");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityNameField")->text(), "Sedang diketik");
 }
 
 TEST_F(SettingsTabTest, AFailedLocalSaveShowsRedAndKeepsTheForm)
 {
     storeProfile(storedProfile());
     openTab();
-    type(identity->taglineField(), QStringLiteral("Cerdas dan Berkarakter"));
+    type(child<QLineEdit>(identity, "identityTaglineField"), QStringLiteral("Cerdas dan Berkarakter"));
     Database *db = await(LocalDatabase::database());
     await(db->execute(QStringLiteral("DROP TABLE school_profiles")));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menyimpan pengaturan identitas: ")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
-    EXPECT_EQ(identity->taglineField()->text(), "Cerdas dan Berkarakter");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityTaglineField")->text(), "Cerdas dan Berkarakter");
     EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isEnabled());
-    EXPECT_FALSE(identity->isSavingIdentity());
+    EXPECT_FALSE(child<BusyButton>(identity, "primaryButton")->isBusy());
 }
 
 TEST_F(SettingsTabTest, ServerDownMidSaveKeepsTheChangeSaysItWaitsAndFreesTheButton)
@@ -244,7 +244,7 @@ TEST_F(SettingsTabTest, ServerDownMidSaveKeepsTheChangeSaysItWaitsAndFreesTheBut
     storeProfile(storedProfile());
     openTab();
     server.script("POST", "/settings", FakeReply::delayed(300));
-    type(identity->phoneField(), QStringLiteral("0813"));
+    type(child<QLineEdit>(identity, "identityPhoneField"), QStringLiteral("0813"));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isBusy());
     EXPECT_FALSE(child<BusyButton>(identity, "primaryButton")->isEnabled()); // no second save while one runs
@@ -257,7 +257,7 @@ TEST_F(SettingsTabTest, ServerDownMidSaveKeepsTheChangeSaysItWaitsAndFreesTheBut
     EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isEnabled());
     // The focus is back on the button, not on a selected school name.
     EXPECT_EQ(window->focusWidget(), child<BusyButton>(identity, "primaryButton"));
-    EXPECT_FALSE(identity->nameField()->hasSelectedText());
+    EXPECT_FALSE(child<QLineEdit>(identity, "identityNameField")->hasSelectedText());
     screenshot(QStringLiteral("settings_identity_waiting.png"));
 }
 
@@ -267,7 +267,7 @@ TEST_F(SettingsTabTest, AnUnsentIdentityIsNotOverwrittenByTheNextPull)
     await(app().triggerSync());
     openTab();
     ASSERT_TRUE(identity->isPopulated());
-    type(identity->nameField(), QStringLiteral("SMP Negeri 1 Sukamaju Raya"));
+    type(child<QLineEdit>(identity, "identityNameField"), QStringLiteral("SMP Negeri 1 Sukamaju Raya"));
     // The server takes no settings for now, but still answers its pulls.
     server.script("POST", "/settings", FakeReply::error(503, "Sedang perawatan."));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
@@ -284,13 +284,13 @@ TEST_F(SettingsTabTest, AnUnsentIdentityIsNotOverwrittenByTheNextPull)
 
     // A refusal shows the server's words in red and puts nothing in place.
     server.scriptNext("POST", "/settings", FakeReply::json(422, QJsonObject{{"message", "Nama sekolah terlalu panjang."}}));
-    type(identity->nameField(), QStringLiteral("Nama Yang Ditolak"));
+    type(child<QLineEdit>(identity, "identityNameField"), QStringLiteral("Nama Yang Ditolak"));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(
         QStringLiteral("Gagal menyimpan pengaturan identitas: Nama sekolah terlalu panjang. (HTTP 422)")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(app().school()->name, "SMP Negeri 1 Sukamaju Raya");
-    EXPECT_EQ(identity->nameField()->text(), "Nama Yang Ditolak"); // the form keeps what was typed
+    EXPECT_EQ(child<QLineEdit>(identity, "identityNameField")->text(), "Nama Yang Ditolak"); // the form keeps what was typed
 }
 
 TEST(SettingsStamp, TimeStampsReadAsIndonesianDates)
