@@ -45,13 +45,16 @@ std::optional<QString> reserveNote(QWidget *tab)
     return label->text();
 }
 
-// Subjects of the pending letters listed, in order.
+// Subjects of the pending letters listed, in order. A replaced entry is
+// hidden by hand on its way out; a new one shows at the next event.
 QStringList listedSubjects(QWidget *tab)
 {
     QStringList subjects;
-    for (QLabel *subject : tab->findChildren<QLabel *>(QStringLiteral("pendingSubject")))
-        if (subject->isVisibleTo(tab))
+    for (QLabel *subject : tab->findChildren<QLabel *>(QStringLiteral("pendingSubject"))) {
+        const QWidget *entry = subject->parentWidget();
+        if (!(entry->isHidden() && entry->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             subjects << subject->text();
+    }
     return subjects;
 }
 
