@@ -447,7 +447,7 @@ TEST_F(SettingsTabTest, TechnicalSaveWithAnEmptyAddressFallsBackToTheDefault)
 TEST_F(SettingsTabTest, PingReallyTestsAndStoresOnlyAnAnsweringAddress)
 {
     auto *tab = openTab();
-    tab->selectSubTab(1);
+    QTest::mouseClick(child<QPushButton>(tab, "settingsSubTab1"), Qt::LeftButton);
     ApiIntegrationView *view = child<ApiIntegrationView>(tab, "settingsIntegrationView");
     useServer(QStringLiteral("http://sebelumnya.local/api"));
     // The answer under the button; none while it is not shown.
@@ -480,7 +480,7 @@ TEST_F(SettingsTabTest, TokenIsMaskedCopiedAndRenewed)
 {
     auto *tab = openTab();
     QTest::mouseClick(child<QPushButton>(tab, "settingsSubTab1"), Qt::LeftButton);
-    EXPECT_EQ(tab->selectedSubTab(), 1);
+    EXPECT_TRUE(child<QWidget>(tab, "settingsIntegrationView")->isVisible());
     ApiIntegrationView *view = child<ApiIntegrationView>(tab, "settingsIntegrationView");
     EXPECT_EQ(child<SecretLineEdit>(view, "integrationTokenField")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(child<SecretLineEdit>(view, "integrationTokenField")->text(), settings().apiToken());
@@ -529,7 +529,7 @@ TEST_F(SettingsTabTest, Screenshot)
         return !child<BusyButton>(child<TechnicalSettingsCard>(identity, "identityTechnicalCard"), "technicalTestButton")->isBusy();
     }));
     screenshot(QStringLiteral("tab_pengaturan_teknis.png"));
-    tab->selectSubTab(1);
+    QTest::mouseClick(child<QPushButton>(tab, "settingsSubTab1"), Qt::LeftButton);
     screenshot(QStringLiteral("tab_pengaturan_integrasi.png"));
 }
 
