@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace velto::window_setup {
 
 namespace {
@@ -112,8 +114,15 @@ QPointF centredPosition(const DisplayInfo &display, QSizeF window)
 {
     const QSizeF area = display.visibleSize.value_or(display.size);
     const QPointF origin = display.visiblePosition.value_or(QPointF(0, 0));
-    return {origin.x() + area.width() / 2 - window.width() / 2,
-            origin.y() + area.height() / 2 - window.height() / 2};
+    return {std::max(origin.x(), origin.x() + area.width() / 2 - window.width() / 2),
+            std::max(origin.y(), origin.y() + area.height() / 2 - window.height() / 2)};
+}
+
+QSizeF fittedSize(const DisplayInfo &display, QSizeF window)
+{
+    const QSizeF area = display.visibleSize.value_or(display.size);
+    return {std::max<qreal>(kMinWidth, std::min(window.width(), area.width())),
+            std::max<qreal>(kMinHeight, std::min(window.height(), area.height()))};
 }
 
 QCoro::Task<> initialise()
@@ -139,7 +148,12 @@ QCoro::Task<DisplayInfo> centreOn()
 {
     const DisplayInfo display = co_await chooseDisplay();
     const QVariant size = co_await callWindow(QStringLiteral("getSize"));
-    const QPointF pos = centredPosition(display, sizeOf(size).value_or(QSizeF(kWidth, kHeight)));
+    const QSizeF current = sizeOf(size).value_or(QSizeF(kWidth, kHeight));
+    // On a display smaller than the window, the window takes the working area.
+    const QSizeF fitted = fittedSize(display, current);
+    if (fitted != current)
+        co_await callWindow(QStringLiteral("setSize"), sizeArgs(fitted.width(), fitted.height()));
+    const QPointF pos = centredPosition(display, fitted);
     co_await callWindow(QStringLiteral("setPosition"), pointArgs(pos));
     co_return display;
 }

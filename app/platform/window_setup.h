@@ -36,8 +36,11 @@ struct DisplayInfo {
 // cursor; the primary display when none does.
 DisplayInfo displayUnderCursor(const QList<DisplayInfo> &all, const DisplayInfo &primary, QPointF cursor);
 // Top-left corner that centres a window of `window` size in the display's
-// working area.
+// working area, never above or left of it: the title bar stays reachable.
 QPointF centredPosition(const DisplayInfo &display, QSizeF window);
+// The window's size shrunk to the working area where it is larger, but never
+// below the minimum size.
+QSizeF fittedSize(const DisplayInfo &display, QSizeF window);
 
 // Initialises the window control and waits for it.
 QCoro::Task<> initialise();

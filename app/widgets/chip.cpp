@@ -1,5 +1,6 @@
 #include "widgets/chip.h"
 
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -151,9 +152,7 @@ void Pill::restyle()
 
 void paintPill(QPainter *painter, QPoint leftCentre, const QString &text, const QColor &color, const QFont &baseFont)
 {
-    QFont f = baseFont;
-    f.setWeight(QFont::Bold);
-    f.setPointSizeF(8);
+    const QFont f = labels::font(baseFont, labels::Size::chip, labels::Weight::bold);
     // The size a Pill widget takes for the same text, so both read alike.
     static QHash<QString, QSize> sizes;
     auto known = sizes.constFind(text);

@@ -1,6 +1,7 @@
 #include "widgets/form_fields.h"
 
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QAction>
@@ -20,10 +21,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    label->setFont(f);
+    labels::setSize(label, labels::Size::caption, labels::Weight::bold);
     theme::setTone(label, theme::Tone::secondary);
     return label;
 }
@@ -33,9 +31,7 @@ QLabel *helperLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    label->setFont(f);
+    labels::setSize(label, labels::Size::caption);
     theme::setTone(label, theme::Tone::muted);
     return label;
 }

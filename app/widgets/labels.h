@@ -16,6 +16,7 @@ namespace velto::labels {
 
 // Text sizes against the program's font, smallest first.
 enum class Size {
+    fine,         // the letters of a small mark (a subject's badge)
     caption,      // the small print above and under fields
     small,        // breadcrumbs, card captions, compact links
     statusLine,   // the shell's status line
@@ -33,6 +34,14 @@ enum class Size {
     figure,       // a figure on a summary card
     figureLarge,  // the figures of the home page
     glyph,        // a count on a status card, a sign beside a title
+    // Sizes kept in points, or a step in points from the text's own, as the
+    // style sheet has them.
+    chip,         // 8 pt: the text of a chip, a pill or a row's badge
+    compactTab,   // 8.5 pt: a ribbon tab's compact label
+    tableHeader,  // a point under the text: the header cells of the academic tables
+    cardName,     // a point and a half over the text: the name on a class card
+    cardBadge,    // 12 pt: the letters in a class card's badge
+    pageTitle,    // three points over the text: the envelope page's title
 };
 
 enum class Weight { keep, regular, bold };
@@ -54,8 +63,10 @@ QLabel *strong(const QString &text, QWidget *parent = nullptr, theme::Tone tone 
 // The red line under a field; hidden until it has something to say.
 QLabel *fieldError(QWidget *parent = nullptr);
 
-// The system's fixed-width font, at `pointSize` (its own size when not given).
-QFont mono(qreal pointSize = 0);
+// The system's fixed-width font at its own size.
+QFont mono();
+// The system's fixed-width font at the size `size` gives to `base`.
+QFont mono(const QFont &base, Size size = Size::body);
 
 // A push button whose label is data: "&" shows as written instead of
 // marking a keyboard mnemonic. The accessible name is the text itself.

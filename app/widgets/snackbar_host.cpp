@@ -2,6 +2,8 @@
 
 #include "widgets/theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,6 +28,27 @@ QWidget *mainWindowOf(QWidget *widget)
     while (window && (qobject_cast<QDialog *>(window) || window->windowType() == Qt::Dialog) && window->parentWidget())
         window = window->parentWidget()->window();
     return window;
+}
+// A message is an alert to a screen reader, so it is read out when it
+// shows, even while the keyboard is in a dialog above the window.
+class SnackbarAccessible : public QAccessibleWidget
+{
+public:
+    explicit SnackbarAccessible(QWidget *host) : QAccessibleWidget(host, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const SnackbarHost *>(widget())->currentText();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *snackbarAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(SnackbarHost::staticMetaObject.className()) && object && object->isWidgetType())
+        return new SnackbarAccessible(static_cast<QWidget *>(object));
+    return nullptr;
 }
 } // namespace
 
@@ -52,6 +75,11 @@ SnackbarHost::SnackbarHost(QWidget *window)
     , m_window(window)
 {
     setObjectName(QStringLiteral("SnackbarHost"));
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(snackbarAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 8, 10);
     row->setSpacing(10);
@@ -140,6 +168,11 @@ void SnackbarHost::showMessage(const Snackbar &snackbar)
     QWidget::show();
     raise();
     update();
+    // A message that replaces one on screen does not show anew: say it.
+    if (wasShowing) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     if (snackbar.durationMs >= 0)
         m_timer->start(snackbar.durationMs);
     Q_EMIT shown(snackbar.text);

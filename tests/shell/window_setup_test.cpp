@@ -119,6 +119,31 @@ TEST_F(WindowSetupTest, DisplayWithoutVisibleAreaUsesItsFullSizeFromOrigin)
     EXPECT_EQ(window_setup::displayUnderCursor({bare}, DisplayInfo{}, QPointF(800, 450)).size, bare.size);
 }
 
+TEST_F(WindowSetupTest, ADisplaySmallerThanTheWindowGetsTheWholeWindowOnIt)
+{
+    struct Case {
+        const char *name;
+        QRect full;
+        QRect visible;
+        QSize size;
+        QPoint position;
+    };
+    const Case cases[] = {
+        // The minimum size itself: the window fills the working area.
+        {"1050 x 700", QRect(0, 0, 1050, 700), QRect(0, 0, 1050, 700), {1050, 700}, {0, 0}},
+        // Wide but short, with a task bar on top: only the height shrinks.
+        {"1366 x 768", QRect(0, 0, 1366, 768), QRect(0, 30, 1366, 738), {1280, 738}, {43, 30}},
+        // Smaller than the minimum: the minimum holds, the title bar stays on the display.
+        {"1024 x 600", QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 600), {1050, 700}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        screens->setDisplays({{QStringLiteral("1"), c.full, c.visible, 1.0}});
+        screens->setCursor(QPoint(10, 10));
+        EXPECT_EQ(positionAfterSetup(), c.position) << c.name;
+        EXPECT_EQ(window->state().size, c.size) << c.name;
+    }
+}
+
 TEST_F(WindowSetupTest, MissingScreenInformationStillShowsTheWindow)
 {
     screens.reset();

@@ -3,6 +3,7 @@
 #include "support/await.h"
 #include "widgets/snackbar_host.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -138,6 +139,25 @@ TEST_F(SnackbarTest, ResultHelperPicksGreenOrRed)
     velto::showResultSnackbar(window.get(), "Gagal", false, 5000);
     EXPECT_EQ(host()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(host()->currentDurationMs(), 5000);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SnackbarTest, AScreenReaderHearsEachMessageAsAnAlert)
+{
+    velto::showSnackbar(window.get(), QStringLiteral("Nama lengkap siswa wajib diisi"), SnackbarKind::Failure);
+    QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(host());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(alert->text(QAccessible::Name), "Nama lengkap siswa wajib diisi");
+
+    velto::showSnackbar(window.get(), QStringLiteral("Gagal menyimpan siswa."), SnackbarKind::Failure);
+    EXPECT_EQ(alert->text(QAccessible::Name), "Gagal menyimpan siswa.");
+
+    host()->dismiss();
+    EXPECT_EQ(alert->text(QAccessible::Name), QString());
 }
 
 } // namespace

@@ -20,27 +20,6 @@
 
 namespace velto::section_parts {
 
-PageStack::PageStack(QWidget *parent) : QStackedWidget(parent)
-{
-    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
-}
-
-QSize PageStack::sizeHint() const
-{
-    const QWidget *page = currentWidget();
-    if (!page)
-        return QStackedWidget::sizeHint();
-    return page->sizeHint().expandedTo(page->minimumSize()).boundedTo(page->maximumSize());
-}
-
-QSize PageStack::minimumSizeHint() const
-{
-    const QWidget *page = currentWidget();
-    if (!page)
-        return QStackedWidget::minimumSizeHint();
-    return page->minimumSizeHint().expandedTo(page->minimumSize()).boundedTo(page->maximumSize());
-}
-
 QHBoxLayout *header(const QString &title, const QString &subtitle, const QList<QWidget *> &buttons,
                     QWidget *parent)
 {
@@ -69,12 +48,6 @@ QToolButton *refreshButton(const QString &tooltip, const QString &objectName, QW
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
     return b;
-}
-
-QWidget *namedCard(QWidget *card, const QString &objectName)
-{
-    card->setObjectName(objectName);
-    return card;
 }
 
 DialogFrame dialogFrame(QDialog *dialog, const QString &objectName, const QString &title, const QString &subtitle,

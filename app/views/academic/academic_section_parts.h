@@ -20,27 +20,12 @@ class QVBoxLayout;
 class QToolButton;
 class QWidget;
 
-#include <QStackedWidget>
-
 namespace velto::section_parts {
-
-// A stack of pages as tall as the page it shows (a plain stack is as tall as
-// its tallest page, which left gaps under short lists).
-class PageStack : public QStackedWidget
-{
-public:
-    explicit PageStack(QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-};
 
 QHBoxLayout *header(const QString &title, const QString &subtitle, const QList<QWidget *> &buttons,
                     QWidget *parent);
 
 QToolButton *refreshButton(const QString &tooltip, const QString &objectName, QWidget *parent);
-
-// Names a section's empty-state card (tests and screen readers tell them apart).
-QWidget *namedCard(QWidget *card, const QString &objectName);
 
 // Lays out a dialog of the tab: title, optional line below it, content and
 // the button row; the dialog becomes window-modal and deletes itself when

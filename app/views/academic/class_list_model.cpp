@@ -1,6 +1,7 @@
 #include "views/academic/class_list_model.h"
 
 #include "widgets/chip.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ constexpr int kIcon = 26;
 const RowActions::Look kTableLook{kIcon, 4, Qt::AlignCenter, QPoint(), RowActions::Ground::None};
 const RowActions::Look kCardLook{kIcon, 4, Qt::AlignRight | Qt::AlignTop, QPoint(12, 12), RowActions::Ground::None};
 
-void paintBadge(QPainter *painter, const QRect &r, const QString &text, const QFont &base, int pointSize)
+void paintBadge(QPainter *painter, const QRect &r, const QString &text, const QFont &base, labels::Size size)
 {
     const auto &pal = theme::palette();
     painter->save();
@@ -34,10 +35,7 @@ void paintBadge(QPainter *painter, const QRect &r, const QString &text, const QF
     painter->setPen(Qt::NoPen);
     painter->setBrush(pal.primaryContainer);
     painter->drawRoundedRect(r, 6, 6);
-    QFont font = base;
-    font.setBold(true);
-    font.setPointSize(pointSize);
-    painter->setFont(font);
+    painter->setFont(labels::font(base, size, labels::Weight::bold));
     painter->setPen(pal.primary);
     painter->drawText(r, Qt::AlignCenter, text);
     painter->restore();
@@ -191,7 +189,7 @@ void ClassTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect r = option.rect;
     if (column == ClassListModel::Name) {
         const QRect badge(r.left() + 6, r.center().y() - 11, 22, 22);
-        paintBadge(painter, badge, ClassListModel::tableBadge(*c), option.font, 8);
+        paintBadge(painter, badge, ClassListModel::tableBadge(*c), option.font, labels::Size::chip);
         QFont bold = option.font;
         bold.setBold(true);
         painter->save();
@@ -262,12 +260,10 @@ void ClassCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
     const QFont base = option.font;
     const QRect badge(card.left() + 14, card.top() + 14, 40, 40);
-    paintBadge(painter, badge, ClassListModel::cardBadge(*c), base, 12);
+    paintBadge(painter, badge, ClassListModel::cardBadge(*c), base, labels::Size::cardBadge);
 
     // Name and status badge.
-    QFont bold = base;
-    bold.setBold(true);
-    bold.setPointSizeF(base.pointSizeF() + 1.5);
+    const QFont bold = labels::font(base, labels::Size::cardName, labels::Weight::bold);
     const int textLeft = badge.right() + 12;
     const int textRight = actionRect(card, ClassAction::Edit).left() - 8;
     const QString status = ClassListModel::statusText(*c);
@@ -410,9 +406,7 @@ ClassTableView::ClassTableView(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // The header cells of the tab's tables: small, bold, grey, slightly spaced.
-    QFont header = font();
-    header.setPointSizeF(header.pointSizeF() - 1);
-    header.setBold(true);
+    QFont header = labels::font(font(), labels::Size::tableHeader, labels::Weight::bold);
     header.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     horizontalHeader()->setFont(header);
     setShowGrid(false);

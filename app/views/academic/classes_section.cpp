@@ -7,13 +7,13 @@
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/class_dialog.h"
 #include "views/academic/class_list_model.h"
-#include "views/academic/tab_akademik_view.h"
 #include "widgets/chip.h"
 #include "widgets/labels.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/elided_label.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
+#include "widgets/state_area.h"
 #include "widgets/theme.h"
 
 #include <QComboBox>
@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,7 +31,7 @@ namespace velto {
 
 namespace {
 
-enum ListPage { EmptyPage, GridPage, TablePage };
+enum ListPage { GridPage, TablePage };
 
 // One of the four figures: a tinted square with its icon, the title small
 // and grey, the value large and bold on one line.
@@ -182,23 +181,23 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
 
     // The list.
     m_model = new ClassListModel(this);
-    m_list = new QStackedWidget(this);
+    // As high as the page it shows.
+    m_list = new StateArea(this, StateArea::Height::shownPage);
     m_list->setObjectName(QStringLiteral("classList"));
-    m_list->addWidget(TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada data rombel kelas."),
-                                                      [this] { showClassDialog(); }, m_list));
+    m_list->setEmptyCard(QStringLiteral("Belum ada data rombel kelas."), [this] { showClassDialog(); });
     m_grid = new ClassGridView(m_list);
     m_grid->setObjectName(QStringLiteral("classGrid"));
     m_grid->setAccessibleName(QStringLiteral("Daftar rombel (kartu)"));
     m_grid->setModel(m_model);
     m_grid->setCardDelegate(new ClassCardDelegate(m_grid));
-    m_list->addWidget(m_grid);
+    m_list->addContent(m_grid);
     m_table = new ClassTableView(m_list);
     m_table->setObjectName(QStringLiteral("classTable"));
     m_table->setAccessibleName(QStringLiteral("Daftar rombel (tabel)"));
     m_table->setModel(m_model);
     auto *tableDelegate = new ClassTableDelegate(m_table);
     m_table->setItemDelegate(tableDelegate);
-    m_list->addWidget(m_table);
+    m_list->addContent(m_table);
     column->addWidget(m_list);
     column->addStretch();
     connect(m_grid, &ClassGridView::actionRequested, this, &ClassesSection::onAction);
@@ -251,21 +250,11 @@ void ClassesSection::refresh()
     m_gridButton->setChecked(grid);
     m_tableButton->setChecked(!grid);
     m_model->setClasses(shown);
-    if (shown.isEmpty()) {
-        m_list->setCurrentIndex(EmptyPage);
-    } else if (grid) {
-        m_list->setCurrentIndex(GridPage);
+    m_list->showState(false, shown.isEmpty(), grid ? GridPage : TablePage);
+    if (!shown.isEmpty() && grid)
         m_grid->fitRows();
-    } else {
-        m_list->setCurrentIndex(TablePage);
+    else if (!shown.isEmpty())
         m_table->fitRows();
-    }
-    // The stack is as high as the page it shows.
-    for (int i = 0; i < m_list->count(); ++i) {
-        m_list->widget(i)->setSizePolicy(QSizePolicy::Preferred,
-                                         i == m_list->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    }
-    m_list->adjustSize();
 }
 
 void ClassesSection::onAction(ClassAction action, int row)

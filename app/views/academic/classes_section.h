@@ -13,7 +13,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QToolButton;
 
 namespace velto {
@@ -25,6 +24,7 @@ class ClassListModel;
 class ClassTableView;
 class ElidedLabel;
 class Pill;
+class StateArea;
 enum class ClassAction;
 
 class ClassesSection : public QWidget
@@ -56,7 +56,7 @@ private:
     ElidedLabel *m_totalStudents = nullptr;
     ElidedLabel *m_homerooms = nullptr;
     ElidedLabel *m_activeYear = nullptr;
-    QStackedWidget *m_list = nullptr;
+    StateArea *m_list = nullptr;
     ClassListModel *m_model = nullptr;
     ClassGridView *m_grid = nullptr;
     ClassTableView *m_table = nullptr;

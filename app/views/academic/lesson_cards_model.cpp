@@ -1,9 +1,9 @@
 #include "views/academic/lesson_cards_model.h"
 
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QAbstractItemView>
-#include <QFontDatabase>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -93,8 +93,7 @@ void LessonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
     const QRect inner = card.adjusted(14, 12, -14, -12);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(option.font.pointSizeF());
+    QFont mono = labels::mono(option.font);
     mono.setWeight(QFont::DemiBold);
     const QFontMetrics monoFm(mono);
     painter->setFont(mono);
@@ -102,8 +101,7 @@ void LessonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QString time = index.data(LessonCardsModel::TimeRole).toString();
     const QRect timeRect(inner.left(), inner.top() + 2, monoFm.horizontalAdvance(time), 22);
     painter->drawText(timeRect, Qt::AlignLeft | Qt::AlignVCenter, time);
-    QFont small = option.font;
-    small.setPointSizeF(option.font.pointSizeF() * 0.85);
+    QFont small = labels::font(option.font, labels::Size::caption);
     small.setWeight(QFont::DemiBold);
     const QString sem = index.data(LessonCardsModel::SemesterRole).toString();
     const QSize semSize = row_actions::chipSize(sem, small);
@@ -111,9 +109,7 @@ void LessonCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                            pal.primary, small);
     m_actions->paint(painter, card, index);
 
-    QFont title = option.font;
-    title.setPointSizeF(option.font.pointSizeF() * 1.15);
-    title.setWeight(QFont::Bold);
+    const QFont title = labels::font(option.font, labels::Size::section, labels::Weight::bold);
     const QFontMetrics titleFm(title);
     int y = inner.top() + 40;
     painter->setFont(title);

@@ -8,10 +8,10 @@
 #include "widgets/row_actions.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/form_fields.h"
+#include "widgets/state_area.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -167,7 +166,7 @@ void MasterCatalogDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         const QRect r = option.rect.adjusted(4, 0, -4, 0);
         const QFontMetrics fm(option.font);
         const int top = r.center().y() - fm.height();
-        const QFont mono = labels::mono(option.font.pointSizeF() * 0.9);
+        const QFont mono = labels::mono(option.font, labels::Size::small);
         const QString code = index.data(MasterCatalogModel::CodeRole).toString();
         int x = r.left();
         if (!code.isEmpty())
@@ -225,20 +224,13 @@ MasterCatalogDialog::MasterCatalogDialog(AcademicProvider &academic, QWidget *pa
     connect(m_search, &QLineEdit::textChanged, this, &MasterCatalogDialog::redraw);
     root->addWidget(m_search);
 
-    m_state = new QStackedWidget(this);
+    m_state = new StateArea(this);
     m_state->setFixedSize(580, 300);
-    auto *busy = new QWidget(m_state);
-    auto *busyRow = new QHBoxLayout(busy);
-    busyRow->addStretch(1);
-    busyRow->addWidget(new BusyIndicator(28, 3, theme::palette().violet, busy));
-    busyRow->addStretch(1);
-    busy->setObjectName(QStringLiteral("catalogLoading"));
-    m_state->addWidget(busy);
-    auto *none = labels::plain(QStringLiteral("Tidak ada mata pelajaran yang cocok."), m_state);
+    m_state->setBusyRing(theme::palette().violet, 28, 3);
+    m_state->busyPage()->setObjectName(QStringLiteral("catalogLoading"));
+    QLabel *none = m_state->setEmptyText(QStringLiteral("Tidak ada mata pelajaran yang cocok."));
     none->setObjectName(QStringLiteral("catalogNoMatch"));
-    none->setAlignment(Qt::AlignCenter);
     theme::setTone(none, theme::Tone::secondary);
-    m_state->addWidget(none);
     m_model = new MasterCatalogModel(m_academic, this);
     m_table = new QTableView(m_state);
     m_table->setObjectName(QStringLiteral("catalogList"));
@@ -257,7 +249,7 @@ MasterCatalogDialog::MasterCatalogDialog(AcademicProvider &academic, QWidget *pa
     m_table->horizontalHeader()->resizeSection(MasterCatalogModel::Pick, 40);
     m_table->horizontalHeader()->setSectionResizeMode(MasterCatalogModel::Subject, QHeaderView::Stretch);
     m_table->horizontalHeader()->resizeSection(MasterCatalogModel::Action, 130);
-    m_state->addWidget(m_table);
+    m_state->addContent(m_table);
     root->addWidget(m_state);
     connect(delegate, &MasterCatalogDelegate::adoptRequested, this,
             [this](int row) { adoptSingle(m_model->keyAt(row)); });
@@ -289,12 +281,10 @@ MasterCatalogDialog::MasterCatalogDialog(AcademicProvider &academic, QWidget *pa
 
 void MasterCatalogDialog::redraw()
 {
-    if (m_academic.isLoadingMasterSubjects() && m_academic.masterSubjects().isEmpty()) {
-        m_state->setCurrentIndex(0);
-    } else {
+    const bool busy = m_academic.isLoadingMasterSubjects() && m_academic.masterSubjects().isEmpty();
+    if (!busy)
         m_model->refresh(m_search->text());
-        m_state->setCurrentIndex(m_model->rowCount() == 0 ? 1 : 2);
-    }
+    m_state->showState(busy, m_model->rowCount() == 0);
     m_total->setText(QStringLiteral("Total katalog: %1 mapel").arg(m_academic.masterSubjects().size()));
     const int selected = int(m_model->selection().size());
     m_bulk->setIdle(QStringLiteral("Jadikan Mapel Sekolah (%1)").arg(selected),

@@ -10,11 +10,11 @@
 
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QTableView;
 
 namespace velto {
 
+class StateArea;
 class AcademicProvider;
 class BusyButton;
 struct MasterSubject;
@@ -88,7 +88,7 @@ private:
 
     AcademicProvider &m_academic;
     QLineEdit *m_search = nullptr;
-    QStackedWidget *m_state = nullptr;
+    StateArea *m_state = nullptr;
     QTableView *m_table = nullptr;
     MasterCatalogModel *m_model = nullptr;
     QLabel *m_total = nullptr;

@@ -4,13 +4,13 @@
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
 #include "views/academic/promotion_worklist_model.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/labels.h"
 #include "widgets/card.h"
 #include "widgets/combo_items.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
 #include "widgets/snackbar_host.h"
+#include "widgets/state_area.h"
 #include "widgets/theme.h"
 
 #include <QComboBox>
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -138,7 +137,7 @@ void PromotionSection::buildUi()
         refresh();
     });
 
-    m_body = new section_parts::PageStack(this);
+    m_body = new StateArea(this, StateArea::Height::shownPage);
     m_body->setObjectName(QStringLiteral("promotionBody"));
 
     // Placeholder until a source class is chosen.
@@ -158,7 +157,7 @@ void PromotionSection::buildUi()
     placeholder->contentLayout()->addWidget(phTitle);
     placeholder->contentLayout()->addWidget(phText);
     placeholder->contentLayout()->addSpacing(24);
-    m_body->addWidget(placeholder);
+    m_body->setEmptyPage(placeholder);
 
     // The worklist card.
     auto *worklist = new Card(QString(), m_body);
@@ -190,21 +189,13 @@ void PromotionSection::buildUi()
     head->addWidget(allGraduate);
     worklist->contentLayout()->addLayout(head);
 
-    m_listState = new section_parts::PageStack(worklist);
-    auto *loading = new QWidget(m_listState);
-    loading->setObjectName(QStringLiteral("promotionLoading"));
-    auto *loadingRow = new QHBoxLayout(loading);
-    loadingRow->addStretch(1);
-    loadingRow->addWidget(new BusyIndicator(22, 3, theme::palette().violet, loading));
-    loadingRow->addWidget(labels::plain(QStringLiteral("Memuat siswa kelas..."), loading));
-    loadingRow->addStretch(1);
-    m_listState->addWidget(loading);
-    auto *empty = labels::plain(QStringLiteral("Tidak ada siswa di rombel ini."), m_listState);
+    m_listState = new StateArea(worklist, StateArea::Height::shownPage);
+    m_listState->setBusyRing(theme::palette().violet, 22, 3, QStringLiteral("Memuat siswa kelas..."));
+    m_listState->busyPage()->setObjectName(QStringLiteral("promotionLoading"));
+    QLabel *empty = m_listState->setEmptyText(QStringLiteral("Tidak ada siswa di rombel ini."));
     empty->setObjectName(QStringLiteral("promotionEmpty"));
-    empty->setAlignment(Qt::AlignCenter);
     empty->setMinimumHeight(80);
     theme::setTone(empty, theme::Tone::secondary);
-    m_listState->addWidget(empty);
 
     const TargetClasses targets = [this] { return targetClassChoices(); };
     m_model = new PromotionWorklistModel(m_academic, targets, this);
@@ -226,7 +217,7 @@ void PromotionSection::buildUi()
     h->setSectionResizeMode(PromotionWorklistModel::No, QHeaderView::Fixed);
     h->resizeSection(PromotionWorklistModel::No, 48);
     h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_listState->addWidget(m_table);
+    m_listState->addContent(m_table);
     // The list keeps its own height; the tab's scroll area takes the rest.
     m_listState->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     worklist->contentLayout()->addWidget(m_listState);
@@ -244,7 +235,7 @@ void PromotionSection::buildUi()
     footer->addWidget(note, 1);
     footer->addWidget(m_execute);
     worklist->contentLayout()->addLayout(footer);
-    m_body->addWidget(worklist);
+    m_body->addContent(worklist);
 
     m_body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     root->addWidget(m_body);
@@ -350,16 +341,13 @@ void PromotionSection::refresh()
     fillPicker(m_defaultTarget, targets, promotionDefaultTargetClassId);
 
     m_model->refresh();
-    m_body->setCurrentIndex(promotionSourceClassId ? 1 : 0);
+    m_body->showState(false, !promotionSourceClassId);
     const QString name = sourceClassName();
     m_worklistTitle->setText(name.isEmpty() ? QStringLiteral("Daftar Siswa untuk Promosi")
                                             : QStringLiteral("Daftar Siswa untuk Promosi: ") + name);
     const int count = int(m_academic.promotionStudents().size());
     m_count->setText(QStringLiteral("%1 Siswa").arg(count));
-    if (m_academic.isPromotionLoading())
-        m_listState->setCurrentIndex(0);
-    else
-        m_listState->setCurrentIndex(count == 0 ? 1 : 2);
+    m_listState->showState(m_academic.isPromotionLoading(), count == 0);
     // The table grows with its rows; the tab scrolls.
     const int rowHeight = m_table->verticalHeader()->defaultSectionSize();
     m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() + rowHeight * count + 4);

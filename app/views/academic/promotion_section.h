@@ -11,12 +11,12 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QTableView;
 class QToolButton;
 
 namespace velto {
 
+class StateArea;
 class AcademicProvider;
 class PromotionWorklistModel;
 struct ClassModel;
@@ -48,10 +48,10 @@ private:
     QComboBox *m_sourceClass = nullptr;
     QComboBox *m_targetYear = nullptr;
     QComboBox *m_defaultTarget = nullptr;
-    QStackedWidget *m_body = nullptr;
+    StateArea *m_body = nullptr;
     QLabel *m_worklistTitle = nullptr;
     QLabel *m_count = nullptr;
-    QStackedWidget *m_listState = nullptr;
+    StateArea *m_listState = nullptr;
     QTableView *m_table = nullptr;
     PromotionWorklistModel *m_model = nullptr;
     QPushButton *m_execute = nullptr;

@@ -2,6 +2,7 @@
 
 #include "providers/academic_provider.h"
 #include "widgets/chip.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -208,8 +209,7 @@ void PromotionWorklistDelegate::paint(QPainter *painter, const QStyleOptionViewI
         painter->drawText(QRect(r.left(), top, r.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           fm.elidedText(text, Qt::ElideRight, r.width()));
         const QString gender = index.data(PromotionWorklistModel::GenderRole).toString();
-        QFont small = option.font;
-        small.setPointSizeF(option.font.pointSizeF() * 0.9);
+        const QFont small = labels::font(option.font, labels::Size::small);
         painter->setFont(small);
         painter->setPen(gender == QLatin1String("Laki-laki") ? pal.primary : pal.violet);
         painter->drawText(QRect(r.left(), top + fm.height() + 2, r.width(), fm.height()),

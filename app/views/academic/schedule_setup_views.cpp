@@ -7,6 +7,7 @@
 #include "views/academic/timetable_board.h"
 #include "widgets/form_fields.h"
 #include "widgets/labels.h"
+#include "widgets/state_area.h"
 #include "widgets/theme.h"
 
 #include <QCheckBox>
@@ -20,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -157,10 +157,9 @@ ScheduleCategoriesView::ScheduleCategoriesView(AcademicProvider &academic, QWidg
     m_title = subViewHeader(this, QStringLiteral("categoriesTitle"), QStringLiteral("Tambah Kategori"),
                             QStringLiteral("categoriesAddButton"), [this] { showCategoryDialog(); });
 
-    m_body = new section_parts::PageStack(this);
-    QWidget *empty = TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada kategori jadwal."),
-                                                     [this] { showCategoryDialog(); }, m_body);
-    m_body->addWidget(section_parts::namedCard(empty, QStringLiteral("categoriesEmptyCard")));
+    m_body = new StateArea(this, StateArea::Height::shownPage);
+    m_body->setEmptyCard(QStringLiteral("Belum ada kategori jadwal."), [this] { showCategoryDialog(); })
+        ->setObjectName(QStringLiteral("categoriesEmptyCard"));
     m_model = new CategoryCardsModel(this);
     m_grid = new QListView(m_body);
     m_grid->setObjectName(QStringLiteral("categoryCards"));
@@ -187,7 +186,7 @@ ScheduleCategoriesView::ScheduleCategoriesView(AcademicProvider &academic, QWidg
     connect(delegate, &CategoryCardDelegate::toggled, this, toggle);
     // Keyboard: Enter on a card turns its switch.
     connect(m_grid, &QListView::activated, this, [toggle](const QModelIndex &index) { toggle(index.row()); });
-    m_body->addWidget(m_grid);
+    m_body->addContent(m_grid);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_body);
     refresh();
 }
@@ -197,7 +196,7 @@ void ScheduleCategoriesView::refresh()
     const QList<ScheduleCategoryModel> &categories = m_academic.scheduleCategories();
     m_title->setText(QStringLiteral("Kategori Jadwal (%1 Kategori)").arg(categories.size()));
     m_model->setRecords(categories);
-    m_body->setCurrentIndex(categories.isEmpty() ? 0 : 1);
+    m_body->showState(false, categories.isEmpty());
     layoutGrid();
 }
 
@@ -376,10 +375,9 @@ SchedulePeriodsView::SchedulePeriodsView(AcademicProvider &academic, QWidget *pa
     m_title = subViewHeader(this, QStringLiteral("periodsTitle"), QStringLiteral("Tambah Slot Jam Belajar"),
                             QStringLiteral("periodsAddButton"), [this] { showPeriodSlotDialog(); });
 
-    m_body = new section_parts::PageStack(this);
-    QWidget *empty = TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada slot jam pelajaran."),
-                                                     [this] { showPeriodSlotDialog(); }, m_body);
-    m_body->addWidget(section_parts::namedCard(empty, QStringLiteral("periodsEmptyCard")));
+    m_body = new StateArea(this, StateArea::Height::shownPage);
+    m_body->setEmptyCard(QStringLiteral("Belum ada slot jam pelajaran."), [this] { showPeriodSlotDialog(); })
+        ->setObjectName(QStringLiteral("periodsEmptyCard"));
     m_model = new PeriodSlotsModel(this);
     m_list = new QListView(m_body);
     m_list->setObjectName(QStringLiteral("periodSlots"));
@@ -397,7 +395,7 @@ SchedulePeriodsView::SchedulePeriodsView(AcademicProvider &academic, QWidget *pa
     };
     connect(delegate, &PeriodSlotDelegate::removeClicked, this, remove);
     delegate->rowActions()->attach(m_list);
-    m_body->addWidget(m_list);
+    m_body->addContent(m_list);
     static_cast<QVBoxLayout *>(layout())->addWidget(m_body);
     refresh();
 }
@@ -407,7 +405,7 @@ void SchedulePeriodsView::refresh()
     const QList<SchedulePeriodModel> &periods = m_academic.schedulePeriods();
     m_title->setText(QStringLiteral("Daftar Slot Jam Belajar (%1 Slot)").arg(periods.size()));
     m_model->setRecords(periods);
-    m_body->setCurrentIndex(periods.isEmpty() ? 0 : 1);
+    m_body->showState(false, periods.isEmpty());
     const int rowHeight = fontMetrics().height() * 2 + 22;
     m_list->setFixedHeight(qMax(1, int(periods.size())) * rowHeight + 4);
 }

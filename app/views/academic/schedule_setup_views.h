@@ -15,10 +15,10 @@
 
 class QLabel;
 class QListView;
-class QStackedWidget;
 
 namespace velto {
 
+class StateArea;
 class AcademicProvider;
 
 class CategoryCardsModel : public RecordListModel<ScheduleCategoryModel>
@@ -99,7 +99,7 @@ private:
     AcademicProvider &m_academic;
     CategoryCardDelegate *m_delegate = nullptr;
     QLabel *m_title = nullptr;
-    QStackedWidget *m_body = nullptr;
+    StateArea *m_body = nullptr;
     QListView *m_grid = nullptr;
     CategoryCardsModel *m_model = nullptr;
 };
@@ -116,7 +116,7 @@ public:
 private:
     AcademicProvider &m_academic;
     QLabel *m_title = nullptr;
-    QStackedWidget *m_body = nullptr;
+    StateArea *m_body = nullptr;
     QListView *m_list = nullptr;
     PeriodSlotsModel *m_model = nullptr;
 };

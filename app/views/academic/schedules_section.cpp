@@ -13,6 +13,7 @@
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
 #include "widgets/snackbar_host.h"
+#include "widgets/state_area.h"
 #include "widgets/theme.h"
 
 #include <QAction>
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,12 +134,12 @@ void SchedulesSection::buildUi()
     bar->addStretch(1);
     root->addLayout(bar);
 
-    m_views = new section_parts::PageStack(this);
-    m_views->addWidget(buildBoard());
+    m_views = new StateArea(this, StateArea::Height::shownPage);
+    m_views->addContent(buildBoard());
     m_periodsView = new SchedulePeriodsView(m_academic, m_views);
-    m_views->addWidget(m_periodsView);
+    m_views->addContent(m_periodsView);
     m_categoriesView = new ScheduleCategoriesView(m_academic, m_views);
-    m_views->addWidget(m_categoriesView);
+    m_views->addContent(m_categoriesView);
     root->addWidget(m_views);
     root->addStretch(1);
 }
@@ -215,7 +215,7 @@ QWidget *SchedulesSection::buildBoard()
     dayScroll->setFixedHeight(dayRow->sizeHint().height() + 6);
     layout->addWidget(dayScroll);
 
-    m_boardBody = new section_parts::PageStack(board);
+    m_boardBody = new StateArea(board, StateArea::Height::shownPage);
     auto *empty = new Card(QString(), m_boardBody);
     empty->setObjectName(QStringLiteral("boardEmptyCard"));
     m_emptyTitle = labels::plain(QString(), empty);
@@ -235,7 +235,7 @@ QWidget *SchedulesSection::buildBoard()
     empty->contentLayout()->addWidget(m_emptyText);
     empty->contentLayout()->addWidget(create, 0, Qt::AlignHCenter);
     empty->contentLayout()->addSpacing(20);
-    m_boardBody->addWidget(empty);
+    m_boardBody->setEmptyPage(empty);
 
     m_model = new LessonCardsModel(this);
     m_cards = new QListView(m_boardBody);
@@ -269,7 +269,7 @@ QWidget *SchedulesSection::buildBoard()
         if (const ScheduleModel *l = m_model->recordAt(index.row()))
             showScheduleDialog(*l);
     });
-    m_boardBody->addWidget(m_cards);
+    m_boardBody->addContent(m_cards);
     m_boardBody->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     layout->addWidget(m_boardBody);
     return board;
@@ -293,7 +293,7 @@ void SchedulesSection::refresh()
                                    [this](const SubTab &t) { return t.key == scheduleSubTab; });
     // Any other value adds a category, as the last sub-tab does.
     m_add->setText(known ? subTabs().at(index).addLabel : subTabs().last().addLabel);
-    m_views->setCurrentIndex(known ? index : 2);
+    m_views->showState(false, false, known ? index : 2);
     m_periodsView->refresh();
     m_categoriesView->refresh();
     refreshBoard();
@@ -330,7 +330,7 @@ void SchedulesSection::refreshBoard()
     m_emptyTitle->setText(QStringLiteral("Tidak Ada Jadwal di Hari ") + day);
     m_emptyText->setText(QStringLiteral("Belum ada mata pelajaran yang dijadwalkan untuk hari ") + day
                          + QStringLiteral(" dengan filter terpilih."));
-    m_boardBody->setCurrentIndex(shown.isEmpty() ? 0 : 1);
+    m_boardBody->showState(false, shown.isEmpty());
     layoutCards();
 }
 

@@ -14,10 +14,10 @@ class QComboBox;
 class QLabel;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 
 namespace velto {
 
+class StateArea;
 class AcademicProvider;
 class LessonCardDelegate;
 class LessonCardsModel;
@@ -56,12 +56,12 @@ private:
     bool m_categoryChosen = false;
     QPushButton *m_add = nullptr;
     QList<QPushButton *> m_subTabs;
-    QStackedWidget *m_views = nullptr;
+    StateArea *m_views = nullptr;
     QComboBox *m_category = nullptr;
     QComboBox *m_class = nullptr;
     QComboBox *m_semester = nullptr;
     QList<QPushButton *> m_days;
-    QStackedWidget *m_boardBody = nullptr;
+    StateArea *m_boardBody = nullptr;
     QLabel *m_emptyTitle = nullptr;
     QLabel *m_emptyText = nullptr;
     QListView *m_cards = nullptr;

@@ -7,11 +7,11 @@
 #include "widgets/labels.h"
 #include "widgets/card.h"
 #include "widgets/form_fields.h"
+#include "widgets/state_area.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -97,9 +96,7 @@ void SubjectTeacherRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     painter->setBrush(pal.violetContainer);
     painter->drawRoundedRect(QRectF(mark), 8, 8);
     if (badge.isValid()) {
-        QFont f = option.font;
-        f.setWeight(QFont::Bold);
-        f.setPointSizeF(option.font.pointSizeF() * 0.8);
+        const QFont f = labels::font(option.font, labels::Size::fine, labels::Weight::bold);
         painter->setFont(f);
         painter->setPen(pal.violet);
         painter->drawText(mark, Qt::AlignCenter, badge.toString());
@@ -136,8 +133,7 @@ void SubjectTeacherRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
             painter->setPen(pal.grey);
             painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::WhatsThisRole).toString());
         } else {
-            QFont f = option.font;
-            f.setPointSizeF(option.font.pointSizeF() * 0.85);
+            const QFont f = labels::font(option.font, labels::Size::caption);
             int x = area.left();
             for (const QString &name : teachers) {
                 const QSize s = row_actions::chipSize(name, f);
@@ -203,21 +199,13 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     currentRow->addWidget(m_count);
     root->addLayout(currentRow);
 
-    m_state = new QStackedWidget(this);
-    auto *busy = new QWidget(m_state);
-    busy->setObjectName(QStringLiteral("assignmentLoading"));
-    auto *busyRow = new QHBoxLayout(busy);
-    busyRow->addStretch(1);
-    busyRow->addWidget(new BusyIndicator(24, 3, theme::palette().violet, busy));
-    busyRow->addStretch(1);
-    m_state->addWidget(busy);
-    auto *none = labels::plain(QStringLiteral("Belum ada guru yang ditugaskan mengampu mata pelajaran ini."),
-                                         m_state);
+    m_state = new StateArea(this);
+    m_state->setBusyRing(theme::palette().violet, 24, 3);
+    m_state->busyPage()->setObjectName(QStringLiteral("assignmentLoading"));
+    QLabel *none = m_state->setEmptyText(QStringLiteral("Belum ada guru yang ditugaskan mengampu mata pelajaran ini."));
     none->setObjectName(QStringLiteral("assignmentEmpty"));
-    none->setAlignment(Qt::AlignCenter);
     none->setWordWrap(true);
     theme::setRole(none, theme::Role::box);
-    m_state->addWidget(none);
     m_model = new SubjectTeacherListModel(this);
     m_list = new QListView(m_state);
     m_list->setObjectName(QStringLiteral("assignmentList"));
@@ -230,7 +218,7 @@ SubjectTeacherDialog::SubjectTeacherDialog(AcademicProvider &academic, SubjectMo
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);
     connect(delegate, &SubjectTeacherRowDelegate::buttonClicked, this, &SubjectTeacherDialog::removeAssignment);
-    m_state->addWidget(m_list);
+    m_state->addContent(m_list);
     m_state->setMaximumHeight(180);
     root->addWidget(m_state);
 
@@ -315,7 +303,7 @@ void SubjectTeacherDialog::startLoad()
 void SubjectTeacherDialog::redraw()
 {
     m_count->setText(QStringLiteral("%1 Penugasan").arg(m_model->rowCount()));
-    m_state->setCurrentIndex(m_loading ? 0 : m_model->rowCount() == 0 ? 1 : 2);
+    m_state->showState(m_loading, m_model->rowCount() == 0);
     m_assign->setBusy(m_submitting);
     m_assign->setAllowed(m_teacher->currentIndex() >= 0 && !m_submitting);
 }

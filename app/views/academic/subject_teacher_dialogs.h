@@ -19,10 +19,10 @@
 class QComboBox;
 class QLabel;
 class QListView;
-class QStackedWidget;
 
 namespace velto {
 
+class StateArea;
 class AcademicProvider;
 class BusyButton;
 
@@ -87,7 +87,7 @@ private:
     SubjectModel m_subject;
     QList<ClassModel> m_classes;
     QLabel *m_count = nullptr;
-    QStackedWidget *m_state = nullptr;
+    StateArea *m_state = nullptr;
     QListView *m_list = nullptr;
     SubjectTeacherListModel *m_model = nullptr;
     QComboBox *m_teacher = nullptr;

@@ -3,7 +3,6 @@
 #include "core/support/async.h"
 #include "providers/academic_provider.h"
 #include "views/academic/academic_section_parts.h"
-#include "views/academic/tab_akademik_view.h"
 #include "views/academic/master_catalog_dialog.h"
 #include "views/academic/subject_teacher_dialogs.h"
 #include "views/academic/subjects_table_model.h"
@@ -12,6 +11,7 @@
 #include "widgets/confirmation_dialog.h"
 #include "widgets/form_fields.h"
 #include "widgets/snackbar_host.h"
+#include "widgets/state_area.h"
 #include "widgets/theme.h"
 
 #include <QAction>
@@ -25,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,10 +106,9 @@ void SubjectsSection::buildUi()
     filters->setAlignment(countBox, Qt::AlignBottom);
     root->addLayout(filters);
 
-    m_body = new section_parts::PageStack(this);
-    QWidget *empty = TabAkademikView::buildEmptyCard(QStringLiteral("Belum ada data mata pelajaran."),
-                                                     [this] { showCatalogModal(); }, m_body);
-    m_body->addWidget(section_parts::namedCard(empty, QStringLiteral("subjectsEmptyCard")));
+    m_body = new StateArea(this, StateArea::Height::shownPage);
+    m_body->setEmptyCard(QStringLiteral("Belum ada data mata pelajaran."), [this] { showCatalogModal(); })
+        ->setObjectName(QStringLiteral("subjectsEmptyCard"));
     m_model = new SubjectsTableModel(this);
     m_table = new QTableView(m_body);
     m_table->setObjectName(QStringLiteral("subjectsTable"));
@@ -139,7 +137,7 @@ void SubjectsSection::buildUi()
     delegate->rowActions()->attach(m_table);
     connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { runRowAction(int(SubjectAction::Detail), index.row()); });
-    m_body->addWidget(m_table);
+    m_body->addContent(m_table);
     m_body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     root->addWidget(m_body);
     root->addStretch(1);
@@ -159,7 +157,7 @@ void SubjectsSection::refresh()
     const QList<SubjectModel> shown = m_academic.filteredSubjects();
     m_model->setSubjects(shown);
     m_count->setText(QStringLiteral("%1 Mapel").arg(shown.size()));
-    m_body->setCurrentIndex(shown.isEmpty() ? 0 : 1);
+    m_body->showState(false, shown.isEmpty());
     // The table grows with its rows; the tab scrolls.
     m_table->resizeRowsToContents();
     int height = m_table->horizontalHeader()->sizeHint().height() + 4;

@@ -14,11 +14,11 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QTableView;
 
 namespace velto {
 
+class StateArea;
 class AcademicProvider;
 class SubjectsTableModel;
 
@@ -49,7 +49,7 @@ private:
     QComboBox *m_category = nullptr;
     QLineEdit *subjectSearchController = nullptr;
     QLabel *m_count = nullptr;
-    QStackedWidget *m_body = nullptr;
+    StateArea *m_body = nullptr;
     QTableView *m_table = nullptr;
     SubjectsTableModel *m_model = nullptr;
 };

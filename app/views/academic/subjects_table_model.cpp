@@ -1,10 +1,10 @@
 #include "views/academic/subjects_table_model.h"
 
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,8 +16,7 @@ namespace {
 
 QFont chipFont(const QFont &base)
 {
-    QFont f = base;
-    f.setPointSizeF(base.pointSizeF() * 0.85);
+    QFont f = labels::font(base, labels::Size::caption);
     f.setWeight(QFont::DemiBold);
     return f;
 }
@@ -184,8 +183,7 @@ void SubjectsTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->save();
     switch (index.column()) {
     case SubjectsTableModel::Code: {
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(option.font.pointSizeF() * 0.9);
+        const QFont mono = labels::mono(option.font, labels::Size::small);
         const QSize s = row_actions::chipSize(text, mono);
         row_actions::paintChip(painter, QPoint(r.left(), r.center().y() - s.height() / 2), text, pal.onSurface, mono);
         break;

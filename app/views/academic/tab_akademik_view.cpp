@@ -59,37 +59,6 @@ const QStringList &TabAkademikView::dayNames()
     return names;
 }
 
-QWidget *TabAkademikView::buildEmptyCard(const QString &message, std::function<void()> add, QWidget *parent)
-{
-    const auto &pal = theme::palette();
-    auto *card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("emptyStateCard"));
-    theme::setRole(card, theme::Role::card);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 32, 24, 32);
-    column->setSpacing(10);
-    auto *mark = new QLabel(card);
-    mark->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirIcon), pal.grey).pixmap(48, 48));
-    mark->setAlignment(Qt::AlignCenter);
-    mark->setStyleSheet(QStringLiteral("border: none;"));
-    auto *text = labels::plain(message, card);
-    text->setObjectName(QStringLiteral("emptyStateMessage"));
-    text->setAlignment(Qt::AlignCenter);
-    theme::setTone(text, theme::Tone::muted);
-    text->setStyleSheet(QStringLiteral("border: none;"));
-    auto *button = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.onPrimary),
-                                   QStringLiteral("Tambah Data Baru"), card);
-    button->setObjectName(QStringLiteral("emptyStateAddButton"));
-    QObject::connect(button, &QPushButton::clicked, card, [add = std::move(add)] {
-        if (add)
-            add();
-    });
-    column->addWidget(mark);
-    column->addWidget(text);
-    column->addWidget(button, 0, Qt::AlignHCenter);
-    return card;
-}
-
 TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)

@@ -31,10 +31,6 @@ public:
     // The names of school days 1 (Senin) to 6 (Sabtu).
     static const QStringList &dayNames();
 
-    // The empty-state card the sections share: an inbox mark, the message
-    // and "Tambah Data Baru", which runs `add`.
-    static QWidget *buildEmptyCard(const QString &message, std::function<void()> add, QWidget *parent);
-
 private:
     void refresh();
     void startVisitLoads();

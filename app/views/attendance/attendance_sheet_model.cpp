@@ -1,6 +1,7 @@
 #include "views/attendance/attendance_sheet_model.h"
 
 #include "providers/attendance_provider.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -195,8 +196,7 @@ void AttendanceSheetDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         painter->setPen(pal.onSurface);
         painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
                           fm.elidedText(index.data().toString(), Qt::ElideRight, top.width()));
-        QFont small = option.font;
-        small.setPointSizeF(option.font.pointSizeF() * 0.9);
+        const QFont small = labels::font(option.font, labels::Size::small);
         const QFontMetrics sm(small);
         const QRect bottom(cell.left(), cell.center().y() + 2, cell.width(), sm.height());
         painter->setFont(small);

@@ -4,13 +4,13 @@
 #include "providers/app_scope.h"
 #include "providers/attendance_provider.h"
 #include "providers/employee_provider.h"
-#include "views/attendance/attendance_empty_state.h"
 #include "views/attendance/staff_attendance_list.h"
 #include "widgets/chip.h"
 #include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
+#include "widgets/state_area.h"
 #include "widgets/theme.h"
 
 #include <QAction>
@@ -170,8 +170,8 @@ void PresensiPegawaiView::buildUi()
     connect(m_model, &QAbstractItemModel::modelReset, this, &PresensiPegawaiView::fitListToRows);
     column->addWidget(m_list);
 
-    m_empty = attendanceEmptyState(QStringLiteral("attendanceStaffEmpty"),
-                                   QStringLiteral("Belum ada log presensi pegawai."), page);
+    m_empty = emptyNotice(QStringLiteral("attendanceStaffEmpty"),
+                          QStringLiteral("Belum ada log presensi pegawai."), page);
     column->addWidget(m_empty);
     column->addStretch();
     fitListToRows();

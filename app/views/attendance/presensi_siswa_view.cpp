@@ -5,7 +5,6 @@
 #include "providers/app_scope.h"
 #include "providers/attendance_provider.h"
 #include "providers/student_provider.h"
-#include "views/attendance/attendance_empty_state.h"
 #include "views/attendance/attendance_sheet_model.h"
 #include "widgets/date_picker.h"
 #include "widgets/busy_indicator.h"
@@ -13,6 +12,7 @@
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
+#include "widgets/state_area.h"
 #include "widgets/theme.h"
 
 #include <QDebug>
@@ -260,8 +260,8 @@ void PresensiSiswaView::buildUi()
     connect(m_model, &QAbstractItemModel::modelReset, this, &PresensiSiswaView::fitTableToRows);
     column->addWidget(m_table);
 
-    m_empty = attendanceEmptyState(QStringLiteral("attendanceEmpty"),
-                                   QStringLiteral("Belum ada data siswa di rombel ini."), page);
+    m_empty = emptyNotice(QStringLiteral("attendanceEmpty"),
+                          QStringLiteral("Belum ada data siswa di rombel ini."), page);
     column->addWidget(m_empty);
     column->addStretch();
     fitTableToRows();

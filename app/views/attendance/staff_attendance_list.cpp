@@ -1,6 +1,7 @@
 #include "views/attendance/staff_attendance_list.h"
 
 #include "providers/attendance_provider.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QAbstractItemView>
@@ -175,9 +176,7 @@ void StaffAttendanceDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     painter->drawPath(shoulders);
 
     // The badge with the status in capitals, left of the menu button.
-    QFont badgeFont = option.font;
-    badgeFont.setWeight(QFont::Bold);
-    badgeFont.setPointSizeF(option.font.pointSizeF() * 0.85);
+    const QFont badgeFont = labels::font(option.font, labels::Size::caption, labels::Weight::bold);
     const QFontMetrics bm(badgeFont);
     const QString badge = status.toUpper();
     const QRect menu = menuRect(card);
@@ -201,8 +200,7 @@ void StaffAttendanceDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     QFont bold = option.font;
     bold.setWeight(QFont::Bold);
     const QFontMetrics nm(bold);
-    QFont small = option.font;
-    small.setPointSizeF(option.font.pointSizeF() * 0.9);
+    const QFont small = labels::font(option.font, labels::Size::small);
     const QFontMetrics sm(small);
     const int lineGap = 3;
     const int total = nm.height() + 2 * sm.height() + 2 * lineGap;

@@ -16,7 +16,6 @@
 #include "widgets/theme.h"
 
 #include <QAction>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -219,7 +218,7 @@ void LoginView::build()
     m_serverUrl = new QLineEdit(server);
     m_serverUrl->setObjectName(QStringLiteral("serverUrlField"));
     m_serverUrl->setAccessibleName(QStringLiteral("Alamat Server API"));
-    m_serverUrl->setFont(labels::mono(font().pointSizeF()));
+    m_serverUrl->setFont(labels::mono(font()));
     m_serverUrl->setPlaceholderText(server_presets::cloud() + QStringLiteral(" atau ") + server_presets::local());
     theme::setRole(m_serverUrl, theme::Role::field);
 

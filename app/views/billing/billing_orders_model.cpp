@@ -4,10 +4,10 @@
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -65,7 +65,7 @@ QVariant BillingOrdersModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::FontRole:
         if (column == Number) {
-            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            QFont mono = labels::mono();
             mono.setBold(true);
             return mono;
         }
@@ -127,8 +127,7 @@ void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     } else if (!second.isEmpty()) {
         const auto &pal = theme::palette();
         QFont main = opt.font;
-        QFont small = opt.font;
-        small.setPointSizeF(small.pointSizeF() * 0.85);
+        const QFont small = labels::font(opt.font, labels::Size::caption);
         const QFontMetrics fm(main), sm(small);
         // Two lines sharing the cell's height, as a two-label column would.
         const QRect text = cell.adjusted(kCellPadX, 2, -kCellPadX, -2);

@@ -21,7 +21,6 @@
 
 #include <QDebug>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "views/documents/agenda_table_model.h"
 
 #include "providers/letter_provider.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,7 +69,7 @@ QVariant AgendaTableModel::data(const QModelIndex &index, int role) const
         return index.row() % 2 ? theme::tone(pal.primary, 98) : QColor(Qt::white);
     }
     if (role == Qt::FontRole && index.column() == Number) {
-        QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QFont f = labels::mono();
         f.setWeight(QFont::DemiBold);
         return f;
     }

@@ -7,7 +7,7 @@
 #include "services/direct_print_service.h"
 #include "views/documents/agenda_table_model.h"
 #include "widgets/confirmation_dialog.h"
-#include "widgets/register_area.h"
+#include "widgets/state_area.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
@@ -133,8 +133,10 @@ void TabAgendaView::buildUi()
     root->addLayout(toolbar);
 
     // Table area: spinner, empty message or the table.
-    m_area = new RegisterArea(theme::palette().primary, style()->standardIcon(QStyle::SP_DirIcon).pixmap(48, 48),
-                              QStringLiteral("Tidak ada surat yang cocok dengan kriteria pencarian."), this);
+    m_area = new StateArea(this);
+    m_area->setBusyRing(theme::palette().primary);
+    m_area->setEmptyMessage(style()->standardIcon(QStyle::SP_DirIcon).pixmap(48, 48),
+                            QStringLiteral("Tidak ada surat yang cocok dengan kriteria pencarian."));
     m_area->spinner()->setObjectName(QStringLiteral("agendaSpinner"));
     m_area->emptyLabel()->setObjectName(QStringLiteral("agendaEmptyLabel"));
 
@@ -165,7 +167,7 @@ void TabAgendaView::buildUi()
                 if (const LetterModel *l = m_model->recordAt(current.row()))
                     m_letters.setSelectedLetter(*l);
             });
-    m_area->setTable(m_table);
+    m_area->addContent(m_table);
     root->addWidget(m_area, 1);
 
     // Footer and pager.

@@ -23,7 +23,7 @@ class AppProvider;
 class AppScope;
 class AgendaTableModel;
 class LetterProvider;
-class RegisterArea;
+class StateArea;
 enum class AgendaAction;
 
 class TabAgendaView : public QWidget
@@ -52,7 +52,7 @@ private:
     QComboBox *m_kind = nullptr;
     QToolButton *m_reload = nullptr;
     QAction *m_clearSearch = nullptr;
-    RegisterArea *m_area = nullptr;
+    StateArea *m_area = nullptr;
     QTableView *m_table = nullptr;
     QLabel *m_footer = nullptr;
     QPushButton *m_first = nullptr;

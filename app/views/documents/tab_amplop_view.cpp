@@ -10,6 +10,7 @@
 #include "providers/student_provider.h"
 #include "views/documents/amplop_preview.h"
 #include "widgets/snackbar_host.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QButtonGroup>
@@ -132,10 +133,7 @@ void TabAmplopView::buildUi()
     auto *titles = new QVBoxLayout;
     m_title = new QLabel(page);
     m_title->setObjectName(QStringLiteral("amplopTitle"));
-    QFont big = m_title->font();
-    big.setPointSizeF(big.pointSizeF() + 3);
-    big.setBold(true);
-    m_title->setFont(big);
+    labels::setSize(m_title, labels::Size::pageTitle, labels::Weight::bold);
     m_title->setWordWrap(true);
     m_subtitle = noteLabel(page);
     m_subtitle->setObjectName(QStringLiteral("amplopSubtitle"));

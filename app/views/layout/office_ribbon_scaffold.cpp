@@ -270,9 +270,7 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFixedHeight(34);
         // A tab may shrink to its compact label, never below it (see fitTabRow).
-        QFont compact = tab->font();
-        compact.setBold(true);
-        compact.setPointSizeF(8.5);
+        const QFont compact = labels::font(tab->font(), labels::Size::compactTab, labels::Weight::bold);
         tab->setMinimumWidth(QFontMetrics(compact).horizontalAdvance(tab->text()) + (i == 0 ? 16 : 8));
         tab->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         QFont full = tab->font();

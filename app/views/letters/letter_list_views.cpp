@@ -2,6 +2,7 @@
 
 #include "views/letters/letter_list_models.h"
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QKeyEvent>
@@ -172,8 +173,7 @@ void TemplateTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                 fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
     if (!subtitle.isEmpty()) {
-        QFont small = option.font;
-        small.setPointSizeF(small.pointSizeF() * 0.9);
+        const QFont small = labels::font(option.font, labels::Size::small);
         p->setFont(small);
         p->setPen(pal.onSurfaceVariant);
         p->drawText(QRect(text.left(), titleRect.bottom() + 2, text.width(), QFontMetrics(small).height()),

@@ -26,6 +26,7 @@
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QButtonGroup>
@@ -539,10 +540,7 @@ Chip *TabPersuratanView::_buildTagChip(const QString &tag)
     chip->setObjectName(QStringLiteral("variableChip"));
     chip->setAccessibleName(QStringLiteral("Sisipkan ") + tag);
     chip->setColor(theme::palette().violet);
-    QFont small = chip->font();
-    small.setPointSizeF(8);
-    small.setBold(true);
-    chip->setFont(small);
+    labels::setSize(chip, labels::Size::chip, labels::Weight::bold);
     // The caret and selection stay in the field being edited.
     chip->setFocusPolicy(Qt::NoFocus);
     connect(chip, &Chip::clicked, this, [this, tag] { _insertTag(tag); });

@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,7 +73,7 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     m_token = new SecretLineEdit;
     m_token->setObjectName(QStringLiteral("integrationTokenField"));
     m_token->setReadOnly(true);
-    m_token->setFont(labels::mono(m_token->font().pointSizeF()));
+    m_token->setFont(labels::mono(m_token->font()));
     m_token->addAction(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.success), QLineEdit::LeadingPosition);
     form_fields::nameByCaption(tokenLabel, m_token);
     box->addWidget(m_token, 1);
@@ -165,7 +164,7 @@ Card *ApiIntegrationView::_buildPublicEndpointsCard()
     lead->setWordWrap(false);
     line->addWidget(lead);
     auto *header = labels::plain(QStringLiteral("Authorization: Bearer <TOKEN>"));
-    header->setFont(labels::mono(header->font().pointSizeF()));
+    header->setFont(labels::mono(header->font()));
     theme::setTone(header, theme::Tone::violet);
     line->addWidget(header);
     line->addWidget(form_fields::helperLabel(QStringLiteral(".")));
@@ -193,7 +192,7 @@ QWidget *ApiIntegrationView::_buildEndpointItem(const QString &description, cons
     badge->setColors(fg, bg);
     row->addWidget(badge);
     auto *pathLabel = labels::plain(path);
-    pathLabel->setFont(labels::mono(pathLabel->font().pointSizeF()));
+    pathLabel->setFont(labels::mono(pathLabel->font()));
     row->addWidget(pathLabel, 1);
     column->addLayout(row);
     column->addWidget(form_fields::helperLabel(description));
@@ -208,7 +207,7 @@ Card *ApiIntegrationView::_buildTargetServerCard()
     c->setSpacing(8);
     m_gateway = form_fields::lineEdit(QString(), icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), pal.onSurfaceVariant));
     m_gateway->setObjectName(QStringLiteral("integrationGatewayField"));
-    m_gateway->setFont(labels::mono(m_gateway->font().pointSizeF()));
+    m_gateway->setFont(labels::mono(m_gateway->font()));
     m_gateway->setText(server_endpoints::cloud());
     c->addWidget(form_fields::labelled(QStringLiteral("BASE URL GATEWAY"), m_gateway));
     auto *presets = new QHBoxLayout;

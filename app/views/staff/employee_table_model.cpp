@@ -1,6 +1,7 @@
 #include "views/staff/employee_table_model.h"
 
 #include "providers/employee_provider.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QAbstractItemView>
@@ -222,8 +223,7 @@ void EmployeeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->drawText(QRect(cell.left(), top, cell.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, cell.width()));
         const bool linked = index.data(EmployeeTableModel::LinkedRole).toBool();
-        QFont small = font;
-        small.setPointSizeF(font.pointSizeF() * 0.9);
+        const QFont small = labels::font(font, labels::Size::small);
         painter->setFont(small);
         const QString mark = linked ? QStringLiteral("\u2713 ") : QStringLiteral("\u2715 ");
         paintChip(painter, QRect(cell.left(), top + fm.height() + 3, cell.width(), 0),

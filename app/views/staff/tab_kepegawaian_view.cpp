@@ -11,7 +11,7 @@
 #include "services/staff_export.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/labels.h"
-#include "widgets/register_area.h"
+#include "widgets/state_area.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
@@ -259,9 +259,10 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     column->addLayout(filters);
 
     // Table area: spinner, empty message or the table.
-    m_area = new RegisterArea(theme::palette().violet,
-                              style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(48, 48),
-                              QStringLiteral("Belum ada data guru / pegawai yang cocok."), page);
+    m_area = new StateArea(page);
+    m_area->setBusyRing(theme::palette().violet);
+    m_area->setEmptyMessage(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(48, 48),
+                            QStringLiteral("Belum ada data guru / pegawai yang cocok."));
     m_area->spinner()->setObjectName(QStringLiteral("staffSpinner"));
     m_area->emptyLabel()->setObjectName(QStringLiteral("staffEmptyLabel"));
 
@@ -285,7 +286,7 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     delegate->rowActions()->attach(m_table);
     connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { runAction(EmployeeAction::Edit, index.row()); });
-    m_area->setTable(m_table);
+    m_area->addContent(m_table);
     column->addWidget(m_area, 1);
 
     // Footer and pager.

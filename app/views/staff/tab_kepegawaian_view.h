@@ -26,7 +26,7 @@ class AppProvider;
 class AppScope;
 class EmployeeProvider;
 class EmployeeTableModel;
-class RegisterArea;
+class StateArea;
 enum class EmployeeAction;
 
 class TabKepegawaianView : public QWidget
@@ -67,7 +67,7 @@ private:
     QStackedWidget *m_subViews = nullptr;
     QLineEdit *searchController = nullptr;
     QComboBox *m_status = nullptr;
-    RegisterArea *m_area = nullptr;
+    StateArea *m_area = nullptr;
     QTableView *m_table = nullptr;
     EmployeeTableModel *m_model = nullptr;
     QLabel *m_footer = nullptr;

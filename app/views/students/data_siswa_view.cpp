@@ -14,7 +14,7 @@
 #include "widgets/confirmation_dialog.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/icons.h"
-#include "widgets/register_area.h"
+#include "widgets/state_area.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
@@ -261,8 +261,9 @@ void DataSiswaView::buildUi()
     // Table area: progress on the first load, the empty message, or the table.
     const QPixmap people =
         icons::tinted(icons::standard(QStyle::SP_DirHomeIcon), theme::palette().grey).pixmap(48, 48);
-    m_area = new RegisterArea(theme::palette().primary, people,
-                              QStringLiteral("Tidak ditemukan data peserta didik yang cocok."), this);
+    m_area = new StateArea(this);
+    m_area->setBusyRing(theme::palette().primary);
+    m_area->setEmptyMessage(people, QStringLiteral("Tidak ditemukan data peserta didik yang cocok."));
     m_area->spinner()->setObjectName(QStringLiteral("studentsSpinner"));
     m_area->emptyLabel()->setObjectName(QStringLiteral("studentsEmptyLabel"));
     theme::setTone(m_area->emptyLabel(), theme::Tone::secondary);
@@ -287,7 +288,7 @@ void DataSiswaView::buildUi()
             [this](const QModelIndex &index) { runAction(StudentAction::Detail, index.row()); });
     delegate->rowActions()->attach(m_table);
     m_table->setToolTip(QStringLiteral("Enter: Lihat Detail, F2: Edit Siswa, Delete: Hapus Siswa"));
-    m_area->setTable(m_table);
+    m_area->addContent(m_table);
     root->addWidget(m_area, 1);
 
     // Footer and pager.

@@ -20,7 +20,7 @@ namespace velto {
 class AcademicProvider;
 class AppScope;
 class BusyButton;
-class RegisterArea;
+class StateArea;
 class StudentProvider;
 class StudentTableModel;
 enum class StudentAction;
@@ -58,7 +58,7 @@ private:
     QLabel *m_totalFooter = nullptr;
     QLabel *m_classesValue = nullptr;
     QLabel *m_averageValue = nullptr;
-    RegisterArea *m_area = nullptr;
+    StateArea *m_area = nullptr;
     QList<BusyButton *> m_exportButtons;
     QTableView *m_table = nullptr;
     QLabel *m_footer = nullptr;

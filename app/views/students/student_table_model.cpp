@@ -3,6 +3,7 @@
 #include "providers/student_provider.h"
 #include "views/students/tab_siswa_view.h"
 #include "widgets/chip.h"
+#include "widgets/labels.h"
 #include "widgets/theme.h"
 
 #include <QAbstractItemView>
@@ -182,9 +183,7 @@ void StudentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     case StudentTableModel::Gender: {
         painter->save();
         const bool female = index.data().toString() == QLatin1String("Perempuan");
-        QFont mark = option.font;
-        mark.setPointSizeF(option.font.pointSizeF() * 1.3);
-        mark.setBold(true);
+        const QFont mark = labels::font(option.font, labels::Size::titleLarge, labels::Weight::bold);
         painter->setFont(mark);
         painter->setPen(accent);
         const QRect markBox(option.rect.left() + 6, option.rect.top(), 18, option.rect.height());
@@ -236,8 +235,7 @@ void StudentTableDelegate::paintTwoLines(QPainter *painter, const QStyleOptionVi
     const QRect area = option.rect.adjusted(6, 6, -6, -6);
     QFont first = option.font;
     first.setBold(true);
-    QFont second = option.font;
-    second.setPointSizeF(option.font.pointSizeF() * 0.85);
+    const QFont second = labels::font(option.font, labels::Size::caption);
     const QFontMetrics firstMetrics(first);
     const QFontMetrics secondMetrics(second);
     const int total = firstMetrics.height() + 2 + secondMetrics.height();
