@@ -5,6 +5,7 @@
 // reads the same count and the first 50 rows with the SQLite C library and
 // paints them in a table of the same size.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/tabs_bench
+// VELTO_BENCH_TAB=PERSURATAN times that tab alone (to profile one tab).
 
 #include "bench_ratio.h"
 
@@ -207,8 +208,12 @@ void BM_OpenTab(benchmark::State &state)
         window.selectTab(c.tab);
         settle();
     }
+    const QString only = qEnvironmentVariable("VELTO_BENCH_TAB");
+    const auto timed = [&only](const TabCase &c) { return only.isEmpty() || only == QLatin1String(c.name); };
     for (auto _ : state) {
         for (const TabCase &c : kTabs) {
+            if (!timed(c))
+                continue;
             bench::RatioTimer &timer = timerFor(c.tab);
             window.selectTab(c.tab == RibbonTab::Home ? RibbonTab::Sync : RibbonTab::Home);
             settle();
@@ -218,11 +223,13 @@ void BM_OpenTab(benchmark::State &state)
                 benchmark::DoNotOptimize(window.grab());
             });
             timer.reference([&] { referencePage(raw, c.table, c.columns, page, *count, *grid); });
-            if (c.tab == RibbonTab::Letters)
+            if (c.tab == RibbonTab::Letters || !only.isEmpty())
                 state.SetIterationTime(ms / 1000);
         }
     }
     for (const TabCase &c : kTabs) {
+        if (!timed(c))
+            continue;
         const QString what = QStringLiteral("open %1, %2 students").arg(QLatin1String(c.name)).arg(students);
         timerFor(c.tab).report(state, what.toUtf8().constData(), 1.5);
         timerFor(c.tab) = {};

@@ -19,12 +19,27 @@ struct HostRun {
     QString output;
 };
 
+// A full HD display, as on a clerk's desk: the headless default is smaller
+// than the window, which would then be fitted to it.
+QString fullHdScreen()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens":[{"name":"desk","x":0,"y":0,"width":1920,"height":1080,)"
+                       R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    }
+    return path;
+}
+
 // `shellArgs` is put into a shell command line as it stands.
 HostRun runHost(const QString &bundleDir, const QString &shellArgs, const QString &workingDir, int closeAfterMs = 100)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + fullHdScreen());
     env.insert("VELTO_DEBUG_AUTOCLOSE_MS", QString::number(closeAfterMs));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(workingDir);

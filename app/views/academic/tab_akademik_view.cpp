@@ -123,15 +123,14 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     busyLayout->addWidget(new BusyIndicator(40, 4, pal.primary, m_busyPage), 0, Qt::AlignCenter);
     busyLayout->addStretch();
     m_body->addWidget(m_busyPage);
-    const auto addSection = [this](AcademicSection section, QWidget *widget) {
-        QScrollArea *area = scrolling(widget, m_body);
-        m_body->addWidget(area);
-        m_sections.insert(section, area);
+    // A section is built when it is first shown: most visits show one.
+    m_sectionBuilders = {
+        {kClasses, [&scope]() -> QWidget * { return new ClassesSection(scope, nullptr); }},
+        {kSchedules, [&scope] { return academic_sections::schedules(scope, nullptr); }},
+        {kSubjects, [&scope] { return academic_sections::subjects(scope, nullptr); }},
+        {kPromotion, [&scope] { return academic_sections::promotion(scope, nullptr); }},
     };
-    addSection(kClasses, new ClassesSection(scope, nullptr));
-    addSection(kSchedules, academic_sections::schedules(scope, nullptr));
-    addSection(kSubjects, academic_sections::subjects(scope, nullptr));
-    addSection(kPromotion, academic_sections::promotion(scope, nullptr));
+    sectionArea(m_academic.activeSection().value_or(kClasses));
     column->addWidget(m_body, 1);
 
     connect(&m_academic, &AcademicProvider::changed, this, &TabAkademikView::refresh);
@@ -147,6 +146,22 @@ void TabAkademikView::startVisitLoads()
     // The staff tab's current page is the teacher list of the tab's dialogs.
     detach(m_scope.get<EmployeeProvider>().fetchEmployees(), "[TabAkademikView] fetchEmployees");
     detach(m_academic.loadPromotionContext(), "[TabAkademikView] loadPromotionContext");
+}
+
+QScrollArea *TabAkademikView::sectionArea(AcademicSection section)
+{
+    if (QScrollArea *area = m_sections.value(section))
+        return area;
+    // A build that makes the holder report a change comes back here.
+    if (m_buildingSection)
+        return nullptr;
+    m_buildingSection = true;
+    QWidget *built = m_sectionBuilders.value(section)();
+    m_buildingSection = false;
+    QScrollArea *area = scrolling(built, m_body);
+    m_body->addWidget(area);
+    m_sections.insert(section, area);
+    return area;
 }
 
 void TabAkademikView::refresh()
@@ -167,11 +182,11 @@ void TabAkademikView::refresh()
     }
 
     const bool loading = m_academic.isLoading();
-    QScrollArea *section = m_sections.value(active.value_or(kClasses));
     if (loading) {
         m_body->setCurrentWidget(m_busyPage);
     } else {
-        m_body->setCurrentWidget(section);
+        if (QScrollArea *area = sectionArea(active.value_or(kClasses)))
+            m_body->setCurrentWidget(area);
         // After a load every section starts again from its top.
         if (m_wasLoading) {
             for (QScrollArea *area : std::as_const(m_sections))

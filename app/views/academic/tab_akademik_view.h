@@ -3,8 +3,9 @@
 // Tab 4, "AKADEMIK & KELAS": a top bar with the four section pills and a
 // refresh button, and the section the academic holder names (classes when
 // it names none), hidden behind a busy ring while the
-// academic data reloads. Every visit starts the tab's loads again; the
-// sections are built once per visit and kept until the tab is left.
+// academic data reloads. Every visit starts the tab's loads again; a
+// section is built at its first showing in a visit and kept until the tab
+// is left.
 
 #include <QMap>
 #include <QString>
@@ -34,11 +35,15 @@ public:
 private:
     void refresh();
     void startVisitLoads();
+    // The section's page, built at its first call (null while it is being built).
+    QScrollArea *sectionArea(AcademicSection section);
 
     AppScope &m_scope;
     AcademicProvider &m_academic;
     QMap<AcademicSection, QPushButton *> m_pills;
     QMap<AcademicSection, QScrollArea *> m_sections;
+    QMap<AcademicSection, std::function<QWidget *()>> m_sectionBuilders;
+    bool m_buildingSection = false;
     QStackedWidget *m_body = nullptr;
     QWidget *m_busyPage = nullptr;
     bool m_wasLoading = false;

@@ -461,9 +461,9 @@ void OfficeRibbonScaffold::_buildTabContent()
     TabContext context{&m_scope, [self](RibbonTab tab) {
                            if (self)
                                self->selectTab(tab);
-                       }};
+                       },
+                       this};
     QWidget *content = ribbon_tabs::build(m_selectedTab, context);
-    content->setParent(this);
     m_tabContent = content;
     m_contentLayout->addWidget(content, 1);
     content->show();

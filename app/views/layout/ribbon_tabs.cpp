@@ -19,9 +19,9 @@ namespace velto::ribbon_tabs {
 
 namespace {
 
-QWidget *emptyPage(RibbonTab tab)
+QWidget *emptyPage(RibbonTab tab, QWidget *parent)
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(parent);
     page->setObjectName(QStringLiteral("emptyTabPage"));
     page->setProperty("tabIndex", tabIndex(tab));
     return page;
@@ -41,17 +41,17 @@ const std::map<RibbonTab, TabBuilder> &builders()
              return new TabBerandaView(*c.scope, [navigate = c.navigateToTab](int index) {
                  if (navigate)
                      navigate(fromIndex(index));
-             });
+             }, c.parent);
          }},
-        {RibbonTab::Students, [](const TabContext &c) -> QWidget * { return new TabSiswaView(*c.scope); }},
-        {RibbonTab::Staff, [](const TabContext &c) -> QWidget * { return new TabKepegawaianView(*c.scope); }},
-        {RibbonTab::Academic, [](const TabContext &c) -> QWidget * { return new TabAkademikView(*c.scope); }},
-        {RibbonTab::Letters, [](const TabContext &c) -> QWidget * { return new TabPersuratanView(*c.scope); }},
-        {RibbonTab::Agenda, [](const TabContext &c) -> QWidget * { return new TabAgendaView(*c.scope); }},
-        {RibbonTab::Envelope, [](const TabContext &c) -> QWidget * { return new TabAmplopView(*c.scope); }},
-        {RibbonTab::Settings, [](const TabContext &c) -> QWidget * { return new TabPengaturanView(*c.scope); }},
-        {RibbonTab::Billing, [](const TabContext &c) -> QWidget * { return new TabTagihanView(*c.scope); }},
-        {RibbonTab::Sync, [](const TabContext &c) -> QWidget * { return new TabSinkronisasiView(*c.scope); }},
+        {RibbonTab::Students, [](const TabContext &c) -> QWidget * { return new TabSiswaView(*c.scope, c.parent); }},
+        {RibbonTab::Staff, [](const TabContext &c) -> QWidget * { return new TabKepegawaianView(*c.scope, c.parent); }},
+        {RibbonTab::Academic, [](const TabContext &c) -> QWidget * { return new TabAkademikView(*c.scope, c.parent); }},
+        {RibbonTab::Letters, [](const TabContext &c) -> QWidget * { return new TabPersuratanView(*c.scope, c.parent); }},
+        {RibbonTab::Agenda, [](const TabContext &c) -> QWidget * { return new TabAgendaView(*c.scope, c.parent); }},
+        {RibbonTab::Envelope, [](const TabContext &c) -> QWidget * { return new TabAmplopView(*c.scope, c.parent); }},
+        {RibbonTab::Settings, [](const TabContext &c) -> QWidget * { return new TabPengaturanView(*c.scope, c.parent); }},
+        {RibbonTab::Billing, [](const TabContext &c) -> QWidget * { return new TabTagihanView(*c.scope, c.parent); }},
+        {RibbonTab::Sync, [](const TabContext &c) -> QWidget * { return new TabSinkronisasiView(*c.scope, c.parent); }},
     };
     return table;
 }
@@ -86,7 +86,7 @@ QWidget *build(RibbonTab tab, const TabContext &context)
     const auto it = table.find(screen);
     QWidget *page = it != table.end() && it->second ? it->second(context) : nullptr;
     if (!page)
-        return emptyPage(screen);
+        return emptyPage(screen, context.parent);
     page->setProperty("tabIndex", tabIndex(screen));
     return page;
 }

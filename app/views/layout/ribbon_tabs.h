@@ -37,6 +37,9 @@ struct TabContext {
     AppScope *scope = nullptr;
     // Selects a tab (the home tab's navigation).
     std::function<void(RibbonTab)> navigateToTab;
+    // The screen is built inside its parent: a tree built alone and moved
+    // in afterwards is styled twice.
+    QWidget *parent = nullptr;
 };
 
 using TabBuilder = std::function<QWidget *(const TabContext &context)>;

@@ -189,21 +189,23 @@ void TabPersuratanView::styleEditorCanvas()
 
 QWidget *TabPersuratanView::buildPage()
 {
-    auto *scroll = new QScrollArea;
+    // Built in place: a finished tree moved under a parent is styled again.
+    auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("previewScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *host = new QWidget;
     host->setObjectName(QStringLiteral("letterPageBackground"));
     theme::setRole(host, theme::Role::page);
+    scroll->setWidget(host);
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    m_preview = new LetterPagePreview(_buildWordEditorCanvas());
+    m_preview = new LetterPagePreview(_buildWordEditorCanvas(), host);
     column->addWidget(m_preview, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     // The signers are typed here; the sheet's signature block shows them.
-    m_signerForm = new QFrame;
+    m_signerForm = new QFrame(host);
     m_signerForm->setObjectName(QStringLiteral("signerForm"));
     theme::setRole(m_signerForm, theme::Role::card);
     m_signerForm->setFixedWidth(620);
@@ -230,7 +232,6 @@ QWidget *TabPersuratanView::buildPage()
     }
     column->addWidget(m_signerForm, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    scroll->setWidget(host);
     return scroll;
 }
 

@@ -108,7 +108,8 @@ private:
 
 QWidget *TabPersuratanView::buildLeftPanel()
 {
-    auto *outer = new QWidget;
+    // Built in place: a finished tree moved under a parent is styled again.
+    auto *outer = new QWidget(this);
     outer->setObjectName(QStringLiteral("letterLeftPanel"));
     // The column is 320 wide; the vertical scroll bar comes on top of it,
     // so the choices never scroll sideways.
@@ -126,6 +127,7 @@ QWidget *TabPersuratanView::buildLeftPanel()
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("letterLeftContent"));
     content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 10, 12, 14);
     column->setSpacing(8);
@@ -162,7 +164,6 @@ QWidget *TabPersuratanView::buildLeftPanel()
     column->addWidget(m_generalPart);
     column->addWidget(buildIdentityBox());
     column->addStretch(1);
-    scroll->setWidget(content);
 
     // The outputs stay in sight below the scrolling choices at every height.
     auto *outputs = buildOutputs();

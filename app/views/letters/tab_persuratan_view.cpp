@@ -88,7 +88,7 @@ TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
     row->addWidget(buildLeftPanel());
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
-    m_toolbar = new WordRibbonToolbar;
+    m_toolbar = new WordRibbonToolbar(this);
     right->addWidget(m_toolbar);
     right->addWidget(buildPage(), 1);
     row->addLayout(right, 1);

@@ -158,9 +158,18 @@ TabKepegawaianView::TabKepegawaianView(AppScope &scope, QWidget *parent)
     QTimer::singleShot(0, this, [this] {
         detach(m_employees.fetchEmployees(), "[TabKepegawaianView] fetchEmployees");
         detach(sendWaitingRows(this, &m_employees), "[TabKepegawaianView] sendPending");
-        if (m_scope.isRegistered<AttendanceProvider>())
-            detach(m_scope.get<AttendanceProvider>().fetchEmployeeAttendances(),
-                   "[TabKepegawaianView] fetchEmployeeAttendances");
+        if (!m_scope.isRegistered<AttendanceProvider>())
+            return;
+        AttendanceProvider &attendance = m_scope.get<AttendanceProvider>();
+        detach(attendance.fetchEmployeeAttendances(), "[TabKepegawaianView] fetchEmployeeAttendances");
+        // Marks not sent yet get their chance at every visit, the attendance page shown or not.
+        if (m_subViews->count() < 2) {
+            QPointer<TabKepegawaianView> view(this);
+            QCoro::connect(attendance.sendPendingStaffMarks(), this, [view](const Outcome &sent) {
+                if (view && !sent)
+                    showSnackbar(view, sent.message, SnackbarKind::Warning, 8000);
+            });
+        }
     });
 }
 
@@ -184,7 +193,7 @@ void TabKepegawaianView::buildUi()
 
     m_subViews = new QStackedWidget(this);
     m_subViews->addWidget(buildDataPegawaiView());
-    m_subViews->addWidget(buildPresensiPegawaiView());
+    // The attendance page is built when its pill is first chosen.
     root->addWidget(m_subViews, 1);
     selectSubTab(0);
 }
@@ -321,6 +330,8 @@ void TabKepegawaianView::selectSubTab(int index)
         pill->style()->unpolish(pill);
         pill->style()->polish(pill);
     }
+    if (index != 0 && m_subViews->count() < 2)
+        m_subViews->addWidget(buildPresensiPegawaiView());
     m_subViews->setCurrentIndex(index == 0 ? 0 : 1);
 }
 

@@ -38,7 +38,7 @@ TabSiswaView::TabSiswaView(AppScope &scope, QWidget *parent) : QWidget(parent), 
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(new DataSiswaView(scope, m_body));
-    m_body->addWidget(new PresensiSiswaView(scope, m_body));
+    // The sheet is built when its pill is first chosen.
     root->addWidget(m_body, 1);
     setActiveSubTab(0);
 
@@ -50,6 +50,10 @@ TabSiswaView::TabSiswaView(AppScope &scope, QWidget *parent) : QWidget(parent), 
             return;
         detach(self->m_scope.get<StudentProvider>().fetchStudents(), "[TabSiswaView] fetchStudents");
         detach(self->m_scope.get<AcademicProvider>().loadAllAcademicData(), "[TabSiswaView] loadAllAcademicData");
+        // Marks not sent yet get their chance at every visit, the sheet shown or not.
+        if (self->m_body->count() < 2)
+            detach(self->m_scope.get<AttendanceProvider>().sendPendingStudentMarks(),
+                   "[TabSiswaView] sendPendingStudentMarks");
     });
 }
 
@@ -69,6 +73,8 @@ QPushButton *TabSiswaView::_buildSubTabButton(const QIcon &icon, int index, cons
 void TabSiswaView::setActiveSubTab(int index)
 {
     m_activeSubTab = index == 1 ? 1 : 0;
+    if (m_activeSubTab == 1 && m_body->count() < 2)
+        m_body->addWidget(new PresensiSiswaView(m_scope, m_body));
     for (int i = 0; i < m_pills.size(); ++i) {
         m_pills[i]->setChecked(i == m_activeSubTab);
         theme::setSelected(m_pills[i], i == m_activeSubTab);
