@@ -729,6 +729,19 @@ SubjectTeacherAssignment SubjectTeacherAssignment::fromJson(const QJsonObject &j
 
 // ---- PromotionStudentItem ----
 
+QString promotionActionName(PromotionAction action)
+{
+    switch (action) {
+    case PromotionAction::Promote:
+        return QStringLiteral("promote");
+    case PromotionAction::Repeat:
+        return QStringLiteral("repeat");
+    case PromotionAction::Graduate:
+        return QStringLiteral("graduate");
+    }
+    return QStringLiteral("promote");
+}
+
 bool PromotionStudentItem::isMale() const
 {
     const QString g = gender.toLower();

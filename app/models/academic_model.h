@@ -263,6 +263,11 @@ struct SubjectTeacherAssignment
     static SubjectTeacherAssignment fromJson(const QJsonObject &json);
 };
 
+// What becomes of a student at the promotion.
+enum class PromotionAction { Promote, Repeat, Graduate };
+// The server's word for it ("promote", "repeat", "graduate").
+QString promotionActionName(PromotionAction action);
+
 // One student of the promotion worklist; `action` and `targetClassId` are
 // assigned in place by the academic state holder.
 struct PromotionStudentItem
@@ -272,7 +277,7 @@ struct PromotionStudentItem
     QString nis;
     QString nisn;
     QString gender;
-    QString action = QStringLiteral("promote");
+    PromotionAction action = PromotionAction::Promote;
     std::optional<qint64> targetClassId;
     // Whether `id` is the server's student id (else a local row id), and the
     // local row when the item was read from the local register.

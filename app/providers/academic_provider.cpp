@@ -60,9 +60,9 @@ void AcademicProvider::setClassViewMode(ClassViewMode mode)
     Q_EMIT changed();
 }
 
-void AcademicProvider::setClassYearFilter(QString filter)
+void AcademicProvider::setClassYearFilter(ClassYearFilter filter)
 {
-    m_classYearFilter = std::move(filter);
+    m_classYearFilter = filter;
     Q_EMIT changed();
 }
 
@@ -92,7 +92,7 @@ void AcademicProvider::setSubjectCategoryFilter(QString filter)
 
 void AcademicProvider::resetClassFilters()
 {
-    m_classYearFilter = QStringLiteral("all");
+    m_classYearFilter = ClassYearFilter{};
     m_classGradeFilter.clear();
     m_classSearchQuery.clear();
     Q_EMIT changed();
@@ -123,22 +123,21 @@ QList<ClassModel> AcademicProvider::filteredClasses() const
     const QString search = m_classSearchQuery.trimmed().toLower();
     // A year written here keeps its local id while the classes the server
     // gives name its server id: the filter's year matches by either.
-    QStringList yearIds;
-    if (m_classYearFilter != QLatin1String("all")) {
-        yearIds.append(m_classYearFilter);
+    QList<qint64> yearIds;
+    if (const std::optional<qint64> chosen = m_classYearFilter.yearId) {
+        yearIds.append(*chosen);
         for (const AcademicYearModel &year : m_academicYears) {
-            const bool chosen = decimal(year.id) == m_classYearFilter || decimal(year.serverId) == m_classYearFilter;
-            if (!chosen)
+            if (year.id != chosen && year.serverId != chosen)
                 continue;
             for (const std::optional<qint64> &id : {year.id, year.serverId})
-                if (id && !yearIds.contains(QString::number(*id)))
-                    yearIds.append(QString::number(*id));
+                if (id && !yearIds.contains(*id))
+                    yearIds.append(*id);
             break;
         }
     }
     QList<ClassModel> result;
     for (const ClassModel &c : m_classes) {
-        if (!yearIds.isEmpty() && (!c.academicYearId || !yearIds.contains(QString::number(*c.academicYearId))))
+        if (!yearIds.isEmpty() && (!c.academicYearId || !yearIds.contains(*c.academicYearId)))
             continue;
         if (!m_classGradeFilter.isEmpty() && decimal(c.gradeLevelId) != m_classGradeFilter
             && c.gradeLevel != m_classGradeFilter)
@@ -438,13 +437,13 @@ QCoro::Task<> AcademicProvider::fetchStudentsInSourceClass(qint64 classId, std::
     return m_promotion.fetchStudents(classId, defaultTargetClassId);
 }
 
-void AcademicProvider::updateStudentAction(qint64 studentId, const QString &action,
+void AcademicProvider::updateStudentAction(qint64 studentId, PromotionAction action,
                                            std::optional<qint64> targetClassId)
 {
     m_promotion.updateAction(studentId, action, targetClassId);
 }
 
-void AcademicProvider::setAllPromotionAction(const QString &action, std::optional<qint64> defaultTargetClassId)
+void AcademicProvider::setAllPromotionAction(PromotionAction action, std::optional<qint64> defaultTargetClassId)
 {
     m_promotion.setAllActions(action, defaultTargetClassId);
 }

@@ -34,6 +34,14 @@ namespace velto {
 enum class AcademicSection { Classes, Schedules, Subjects, Promotion };
 // How the classes section lists its classes: as cards or as a table.
 enum class ClassViewMode { Grid, Table };
+// The classes section's year: every year, or the year of one id (its local
+// or its server id; either finds the same year).
+struct ClassYearFilter
+{
+    std::optional<qint64> yearId;
+
+    bool operator==(const ClassYearFilter &) const = default;
+};
 
 class AcademicProvider : public QObject
 {
@@ -62,7 +70,7 @@ public:
     bool isLoading() const { return m_isLoading; }
 
     // --- filters and section ---------------------------------------------
-    const QString &classYearFilter() const { return m_classYearFilter; }
+    ClassYearFilter classYearFilter() const { return m_classYearFilter; }
     const QString &classGradeFilter() const { return m_classGradeFilter; }
     const QString &classSearchQuery() const { return m_classSearchQuery; }
     ClassViewMode classViewMode() const { return m_classViewMode; }
@@ -74,7 +82,7 @@ public:
     // Each stores its argument as given and notifies.
     void setActiveSection(std::optional<AcademicSection> section);
     void setClassViewMode(ClassViewMode mode);
-    void setClassYearFilter(QString filter);
+    void setClassYearFilter(ClassYearFilter filter);
     void setClassGradeFilter(QString filter);
     void setClassSearchQuery(QString query);
     void setSubjectSearchQuery(QString query);
@@ -204,8 +212,8 @@ public:
     QCoro::Task<> loadPromotionContext(std::optional<qint64> sourceYearId = std::nullopt,
                                        std::optional<qint64> targetYearId = std::nullopt);
     QCoro::Task<> fetchStudentsInSourceClass(qint64 classId, std::optional<qint64> defaultTargetClassId);
-    void updateStudentAction(qint64 studentId, const QString &action, std::optional<qint64> targetClassId);
-    void setAllPromotionAction(const QString &action, std::optional<qint64> defaultTargetClassId = std::nullopt);
+    void updateStudentAction(qint64 studentId, PromotionAction action, std::optional<qint64> targetClassId);
+    void setAllPromotionAction(PromotionAction action, std::optional<qint64> defaultTargetClassId = std::nullopt);
     // A refusal is a no and changes nothing.
     QCoro::Task<bool> executePromotion(qint64 sourceClassId, qint64 targetYearId);
     QCoro::Task<Outcome> executePromotionOutcome(qint64 sourceClassId, qint64 targetYearId);
@@ -246,7 +254,7 @@ private:
     QList<MasterSubject> m_masterSubjects;
     bool m_isLoadingMasterSubjects = false;
     std::optional<QString> m_serverActiveYearName;
-    QString m_classYearFilter = QStringLiteral("all");
+    ClassYearFilter m_classYearFilter;
     QString m_classGradeFilter;
     QString m_classSearchQuery;
     ClassViewMode m_classViewMode = ClassViewMode::Grid;

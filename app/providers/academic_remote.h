@@ -62,4 +62,25 @@ QCoro::Task<Assignments> subjectTeachers(qint64 subjectServerId);
 // The master catalogue; none when the server did not give a list.
 QCoro::Task<std::optional<QList<MasterSubject>>> masterSubjects();
 
+// The class lists of a promotion's source and target years. `given` is
+// false when the server gave none (no answer, or one that was not a
+// context); `unchanged` when it answered with nothing to take.
+struct PromotionContext
+{
+    bool given = false;
+    bool unchanged = false;
+    QList<ClassModel> source;
+    QList<ClassModel> target;
+};
+QCoro::Task<PromotionContext> promotionContext(std::optional<qint64> sourceYearId, std::optional<qint64> targetYearId);
+
+// The members of a class, named by its server id, each promoted to
+// `defaultTargetClassId`; none when the server did not give the list.
+QCoro::Task<std::optional<QList<PromotionStudentItem>>> classMembers(qint64 serverClassId,
+                                                                     std::optional<qint64> defaultTargetClassId);
+
+// The promotion of one class in one request: done only when the server
+// answered 200 and confirmed it.
+QCoro::Task<Outcome> executePromotion(QJsonObject body);
+
 } // namespace velto::academic_remote

@@ -547,13 +547,15 @@ QCoro::Task<bool> AppProvider::refreshPendingCount()
     co_return true;
 }
 
-QCoro::Task<bool> AppProvider::leaseOfflineNumbers()
+QCoro::Task<std::optional<LeasedNumbers>> AppProvider::leaseOfflineNumbers(int count)
 {
     QPointer<AppProvider> self(this);
-    bool leased = false;
+    std::optional<LeasedNumbers> leased;
     try {
-        const std::optional<QJsonObject> answer = co_await SyncEngine::instance().leaseOfflineNumbers(50);
-        leased = answer.has_value();
+        const std::optional<QJsonObject> answer = co_await SyncEngine::instance().leaseOfflineNumbers(count);
+        if (answer)
+            leased = LeasedNumbers{read::textOr(answer->value(QStringLiteral("start_number")), QString()),
+                                   read::textOr(answer->value(QStringLiteral("end_number")), QString())};
         Database *db = co_await LocalDatabase::database();
         QueryOptions first;
         first.limit = 1;
@@ -564,7 +566,7 @@ QCoro::Task<bool> AppProvider::leaseOfflineNumbers()
             m_offlineNumbersAvailable = offlineNumbersFrom(rows.first());
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Leasing offline numbers failed:" << e.what();
-        co_return false;
+        co_return std::nullopt;
     }
     if (self)
         Q_EMIT changed();

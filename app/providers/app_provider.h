@@ -24,6 +24,13 @@ namespace velto {
 
 enum class AppAuthState { checking, unauthenticated, authenticated };
 
+// A block of letter numbers the server set aside for offline work.
+struct LeasedNumbers
+{
+    QString startNumber;
+    QString endNumber;
+};
+
 class AppProvider : public QObject
 {
     Q_OBJECT
@@ -74,8 +81,8 @@ public:
     // Another holder changed records the counts are taken from (letters,
     // the numbering): one refresh soon, however many changes come at once.
     void scheduleCountRefresh();
-    // False when the server gave no block (or the count could not be read).
-    QCoro::Task<bool> leaseOfflineNumbers();
+    // None when the server gave no block (or the count could not be read).
+    QCoro::Task<std::optional<LeasedNumbers>> leaseOfflineNumbers(int count = 50);
     // The one road to another server: stores the address (the vault cleans
     // it), forgets the client made for the old one and tells the holders
     // (serverChanged, changed). A failure carries why it was not stored.

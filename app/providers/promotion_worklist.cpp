@@ -1,10 +1,10 @@
 #include "providers/promotion_worklist.h"
 
 #include "providers/academic_provider.h"
+#include "providers/academic_remote.h"
 
 #include "core/database/local_database.h"
 #include "core/database/tables.h"
-#include "core/network/api_http.h"
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 
@@ -17,10 +17,6 @@
 namespace velto {
 
 namespace {
-
-const QString kPromote = QStringLiteral("promote");
-const QString kRepeat = QStringLiteral("repeat");
-const QString kGraduate = QStringLiteral("graduate");
 
 // Server id, else local id, else 0: the value the pickers carry.
 qint64 pickerId(const ClassModel &c)
@@ -42,23 +38,6 @@ std::optional<ClassModel> findClass(std::initializer_list<const QList<ClassModel
     return std::nullopt;
 }
 
-// A class list of the context answer; throws when it holds something else.
-QList<ClassModel> classList(const QJsonObject &body, const QString &key)
-{
-    QList<ClassModel> out;
-    const QJsonValue value = body.value(key);
-    if (value.isUndefined() || value.isNull())
-        return out;
-    if (!value.isArray())
-        throw ConversionError(key.toStdString() + " is not a list");
-    for (const QJsonValue &item : value.toArray()) {
-        if (!item.isObject())
-            throw ConversionError(key.toStdString() + " holds a non-object");
-        out.append(ClassModel::fromJson(item.toObject()));
-    }
-    return out;
-}
-
 QString textOrDash(const QVariant &value)
 {
     const QString t = read::textOr(value, QString()).trimmed();
@@ -76,34 +55,11 @@ QCoro::Task<> PromotionWorklist::loadContext(std::optional<qint64> sourceYearId,
     ++m_busy;
     Q_EMIT changed();
 
-    QVariantMap query;
-    if (sourceYearId)
-        query.insert(QStringLiteral("source_year_id"), *sourceYearId);
-    if (targetYearId)
-        query.insert(QStringLiteral("target_year_id"), *targetYearId);
-
-    bool fromServer = false;
-    bool unchanged = false;
-    QList<ClassModel> source;
-    QList<ClassModel> target;
-    try {
-        const QString path = QStringLiteral("/promotions/context");
-        const api_http::Answer answer = co_await api_http::get(path, query);
-        if (answer.status == 200 && !answer.bytes.trimmed().isEmpty()) {
-            if (!answer.body.isObject())
-                throw ConversionError("the context answer is not an object");
-            const QJsonObject body = answer.body.toObject();
-            source = classList(body, QStringLiteral("source_classes"));
-            target = classList(body, QStringLiteral("target_classes"));
-            fromServer = true;
-        } else {
-            // Another success status changes nothing.
-            unchanged = true;
-        }
-    } catch (...) {
-        qDebug().noquote() << "[AcademicProvider] promotion context from the local classes:"
-                           << api_http::describeFailure(std::current_exception()).text;
-    }
+    const academic_remote::PromotionContext context = co_await academic_remote::promotionContext(sourceYearId, targetYearId);
+    const bool fromServer = context.given;
+    const bool unchanged = context.unchanged;
+    QList<ClassModel> source = context.source;
+    QList<ClassModel> target = context.target;
     if (!self)
         co_return;
     --m_busy;
@@ -141,34 +97,8 @@ QCoro::Task<> PromotionWorklist::fetchStudents(qint64 classId, std::optional<qin
     // A class written only locally is unknown to the server: not asked for.
     const bool ask = !found || found->serverId.has_value();
     if (ask) {
-        try {
-            const qint64 serverClass = found ? *found->serverId : classId;
-            const QString path = QStringLiteral("/classes/%1/members").arg(serverClass);
-            const api_http::Answer answer = co_await api_http::get(path);
-            if (answer.status != 200 || answer.bytes.trimmed().isEmpty() || !answer.body.isObject())
-                throw std::runtime_error("no member list in the answer");
-            QList<PromotionStudentItem> list;
-            const QJsonValue members = answer.body.toObject().value(QStringLiteral("members"));
-            for (const QJsonValue &value : members.toArray()) {
-                if (!value.isObject())
-                    continue;
-                const QVariantMap m = read::toVariantMap(value.toObject());
-                PromotionStudentItem item;
-                const QVariant studentId = read::first(m, {QStringLiteral("student_id"), QStringLiteral("id")});
-                item.id = read::lenientInt(studentId).value_or(0);
-                item.idIsServerId = item.id > 0;
-                item.name = textOrDash(read::first(m, {QStringLiteral("full_name"), QStringLiteral("name")}));
-                item.nis = textOrDash(m.value(QStringLiteral("nis")));
-                item.nisn = textOrDash(m.value(QStringLiteral("nisn")));
-                item.gender = read::textOr(m.value(QStringLiteral("gender")), QStringLiteral("male"));
-                item.targetClassId = defaultTargetClassId;
-                list.append(item);
-            }
-            items = list;
-        } catch (...) {
-            qDebug().noquote() << "[AcademicProvider] class members from the local register:"
-                               << api_http::describeFailure(std::current_exception()).text;
-        }
+        const qint64 serverClass = found ? *found->serverId : classId;
+        items = co_await academic_remote::classMembers(serverClass, defaultTargetClassId);
     }
 
     if (!items) {
@@ -212,7 +142,7 @@ QCoro::Task<> PromotionWorklist::fetchStudents(qint64 classId, std::optional<qin
     Q_EMIT changed();
 }
 
-void PromotionWorklist::updateAction(qint64 studentId, const QString &action, std::optional<qint64> targetClassId)
+void PromotionWorklist::updateAction(qint64 studentId, PromotionAction action, std::optional<qint64> targetClassId)
 {
     for (PromotionStudentItem &item : m_students) {
         if (item.id != studentId)
@@ -225,11 +155,11 @@ void PromotionWorklist::updateAction(qint64 studentId, const QString &action, st
     }
 }
 
-void PromotionWorklist::setAllActions(const QString &action, std::optional<qint64> defaultTargetClassId)
+void PromotionWorklist::setAllActions(PromotionAction action, std::optional<qint64> defaultTargetClassId)
 {
     for (PromotionStudentItem &item : m_students) {
         item.action = action;
-        if (action == kPromote)
+        if (action == PromotionAction::Promote)
             item.targetClassId = defaultTargetClassId;
     }
     Q_EMIT changed();
@@ -262,10 +192,10 @@ QCoro::Task<Outcome> PromotionWorklist::execute(qint64 sourceClassId, qint64 tar
             localOnly.append(item);
             continue;
         }
-        QJsonObject p{{QStringLiteral("student_id"), item.id}, {QStringLiteral("action"), item.action}};
-        if (item.action == kPromote || item.action == kRepeat) {
+        QJsonObject p{{QStringLiteral("student_id"), item.id}, {QStringLiteral("action"), promotionActionName(item.action)}};
+        if (item.action == PromotionAction::Promote || item.action == PromotionAction::Repeat) {
             std::optional<qint64> target = item.targetClassId;
-            if (!target && item.action == kRepeat)
+            if (!target && item.action == PromotionAction::Repeat)
                 target = sourceClassId;
             const std::optional<qint64> sent = target ? serverClassId(*target) : std::nullopt;
             p.insert(QStringLiteral("target_class_id"), sent ? QJsonValue(*sent) : QJsonValue(QJsonValue::Null));
@@ -280,18 +210,11 @@ QCoro::Task<Outcome> PromotionWorklist::execute(qint64 sourceClassId, qint64 tar
         QJsonObject body{{QStringLiteral("source_class_id"), *sourceServerId},
                          {QStringLiteral("target_year_id"), targetYearId},
                          {QStringLiteral("promotions"), promotions}};
-        const QString path = QStringLiteral("/promotions/execute");
-        const api_http::Result<api_http::Answer> result = co_await api_http::tryPost(path, body);
-        if (!result.ok()) {
-            answered = result.outcome();
+        answered = co_await academic_remote::executePromotion(body);
+        if (answered)
+            road = Road::Done;
+        else
             road = answered.outOfReach() ? Road::Local : Road::Refused;
-        } else {
-            // Only a 200 whose body confirms the change moved anyone.
-            answered = api_http::acceptedChange(*result);
-            if (answered && result->status != 200)
-                answered = Outcome::refused(QStringLiteral("server tidak memproses kenaikan kelas."), result->status);
-            road = answered ? Road::Done : Road::Refused;
-        }
         if (!answered)
             qDebug().noquote() << "[AcademicProvider] promotion not taken by the server:" << answered.message;
     }
@@ -324,11 +247,11 @@ QCoro::Task<Outcome> PromotionWorklist::execute(qint64 sourceClassId, qint64 tar
                 move.where = QStringLiteral("server_id = ?");
                 move.args = {item.id};
             }
-            if (item.action == kGraduate) {
+            if (item.action == PromotionAction::Graduate) {
                 move.values = {{QStringLiteral("is_active"), 0}, {QStringLiteral("is_alumni"), 1}};
-            } else if (item.action == kPromote || item.action == kRepeat) {
+            } else if (item.action == PromotionAction::Promote || item.action == PromotionAction::Repeat) {
                 std::optional<qint64> target = item.targetClassId;
-                if (!target && item.action == kRepeat)
+                if (!target && item.action == PromotionAction::Repeat)
                     target = sourceClassId;
                 const std::optional<ClassModel> c =
                     target ? findClass({&m_targetClasses, &m_sourceClasses, &m_academic.classes()}, *target) : std::nullopt;

@@ -214,9 +214,9 @@ TEST(ScheduleModel, NamesFromNestedObjects)
 TEST(PromotionStudentItem, IsMale)
 {
     for (const char *g : {"L", "male", "Laki-Laki"})
-        EXPECT_TRUE((PromotionStudentItem{1, "A", "-", "-", g, "promote", std::nullopt}).isMale()) << g;
+        EXPECT_TRUE((PromotionStudentItem{1, "A", "-", "-", g, PromotionAction::Promote, std::nullopt}).isMale()) << g;
     for (const char *g : {"P", "female", ""})
-        EXPECT_FALSE((PromotionStudentItem{1, "A", "-", "-", g, "promote", std::nullopt}).isMale()) << g;
+        EXPECT_FALSE((PromotionStudentItem{1, "A", "-", "-", g, PromotionAction::Promote, std::nullopt}).isMale()) << g;
 }
 
 TEST(SubjectTeacherAssignment, NamesAndClassFromWhereverTheAnswerPutsThem)

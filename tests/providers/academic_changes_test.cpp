@@ -262,14 +262,14 @@ TEST_F(AcademicChangesTest, AYearMadeHereFiltersTheClassesTheServerFiledUnderIt)
     EXPECT_EQ(lastBody("POST", "/classes").value("academic_year_id").toInteger(), *made->serverId);
 
     // The filter's value is the year's local id, as the year picker offers it.
-    provider.setClassYearFilter(QString::number(*made->id));
+    provider.setClassYearFilter(velto::ClassYearFilter{made->id});
     QStringList shown;
     for (const velto::ClassModel &c : provider.filteredClasses())
         shown.append(c.name);
     EXPECT_EQ(shown, QStringList{"7Z"});
-    provider.setClassYearFilter(QString::number(*made->serverId));
+    provider.setClassYearFilter(velto::ClassYearFilter{made->serverId});
     EXPECT_EQ(provider.filteredClasses().size(), 1);
-    provider.setClassYearFilter("2");
+    provider.setClassYearFilter(velto::ClassYearFilter{2});
     EXPECT_EQ(provider.filteredClasses().size(), 3);
 }
 

@@ -85,15 +85,15 @@ TEST_F(PromotionTest, OnlinePromotionSendsEachDecisionAndChangesNoLocalRow)
     await(academic.fetchStudentsInSourceClass(4, 7));
     ASSERT_EQ(academic.promotionStudents().size(), 3);
     for (const PromotionStudentItem &item : academic.promotionStudents()) {
-        EXPECT_EQ(item.action, "promote");
+        EXPECT_EQ(item.action, PromotionAction::Promote);
         EXPECT_EQ(item.targetClassId, 7);
     }
-    academic.updateStudentAction(22, "repeat", std::nullopt);
-    academic.updateStudentAction(23, "graduate", std::nullopt);
+    academic.updateStudentAction(22, PromotionAction::Repeat, std::nullopt);
+    academic.updateStudentAction(23, PromotionAction::Graduate, std::nullopt);
     // "promote" with no target at all is sent as null.
-    academic.setAllPromotionAction("promote", std::nullopt);
-    academic.updateStudentAction(22, "repeat", std::nullopt);
-    academic.updateStudentAction(23, "graduate", std::nullopt);
+    academic.setAllPromotionAction(PromotionAction::Promote, std::nullopt);
+    academic.updateStudentAction(22, PromotionAction::Repeat, std::nullopt);
+    academic.updateStudentAction(23, PromotionAction::Graduate, std::nullopt);
 
     EXPECT_TRUE(await(academic.executePromotion(4, 2)));
 
@@ -127,7 +127,7 @@ TEST_F(PromotionTest, ARefusalOrAnOddSuccessIsAFailureAppliedNowhere)
         SCOPED_TRACE(status);
         loadAll();
         await(academic.fetchStudentsInSourceClass(4, 7));
-        academic.setAllPromotionAction("graduate");
+        academic.setAllPromotionAction(PromotionAction::Graduate);
         const Rows before = rows("students");
         if (status == 201)
             server.scriptNext("POST", "/promotions/execute", FakeReply::json(201, QJsonObject{{"success", true}}));
@@ -145,8 +145,8 @@ TEST_F(PromotionTest, OutOfReachTheDecisionsWaitOnTheLocalRowsAndThePushCarriesA
 {
     loadAll();
     await(academic.fetchStudentsInSourceClass(4, 8));
-    academic.updateStudentAction(22, "repeat", std::nullopt);
-    academic.updateStudentAction(23, "graduate", std::nullopt);
+    academic.updateStudentAction(22, PromotionAction::Repeat, std::nullopt);
+    academic.updateStudentAction(23, PromotionAction::Graduate, std::nullopt);
     server.failNext("POST", "/promotions/execute", 1, 503);
 
     EXPECT_TRUE(await(academic.executePromotion(4, 2)));
@@ -199,7 +199,7 @@ TEST_F(PromotionTest, WithTheServerGoneTheClassComesFromTheLocalRegister)
     EXPECT_FALSE(local.idIsServerId);
     EXPECT_EQ(local.id, dodi);
 
-    academic.setAllPromotionAction("graduate");
+    academic.setAllPromotionAction(PromotionAction::Graduate);
     EXPECT_TRUE(await(academic.executePromotion(4, 2)));
     EXPECT_EQ(countRows("students", "is_alumni = 1"), 5);
     // Only the student's own row changed, not the server student whose id has the same number.
@@ -244,21 +244,21 @@ TEST_F(PromotionTest, DecisionsChangeInPlace)
     await(academic.fetchStudentsInSourceClass(4, std::nullopt));
     QSignalSpy spy(&academic, &AcademicProvider::changed);
 
-    academic.updateStudentAction(999, "graduate", 7);
+    academic.updateStudentAction(999, PromotionAction::Graduate, 7);
     EXPECT_EQ(spy.count(), 0);
 
-    academic.updateStudentAction(21, "repeat", 7);
-    academic.updateStudentAction(21, "promote", std::nullopt); // none keeps the target
+    academic.updateStudentAction(21, PromotionAction::Repeat, 7);
+    academic.updateStudentAction(21, PromotionAction::Promote, std::nullopt); // none keeps the target
     EXPECT_EQ(academic.promotionStudents().first().targetClassId, 7);
     EXPECT_EQ(spy.count(), 2);
 
-    academic.setAllPromotionAction("graduate");
-    academic.setAllPromotionAction("promote", 8); // every student, whatever they were
+    academic.setAllPromotionAction(PromotionAction::Graduate);
+    academic.setAllPromotionAction(PromotionAction::Promote, 8); // every student, whatever they were
     for (const PromotionStudentItem &item : academic.promotionStudents()) {
-        EXPECT_EQ(item.action, "promote");
+        EXPECT_EQ(item.action, PromotionAction::Promote);
         EXPECT_EQ(item.targetClassId, 8);
     }
-    academic.setAllPromotionAction("promote", std::nullopt);
+    academic.setAllPromotionAction(PromotionAction::Promote, std::nullopt);
     EXPECT_FALSE(academic.promotionStudents().first().targetClassId.has_value());
 }
 

@@ -11,6 +11,7 @@
 
 using velto::AcademicProvider;
 using velto::ClassModel;
+using velto::ClassYearFilter;
 using velto::test::await;
 using velto::test::FakeReply;
 
@@ -206,7 +207,7 @@ TEST_F(AcademicLoadTest, ClassFiltersAndFigures)
 
     struct Case
     {
-        const char *year;
+        std::optional<qint64> year;
         const char *grade;
         const char *search;
         QStringList expected;
@@ -214,19 +215,19 @@ TEST_F(AcademicLoadTest, ClassFiltersAndFigures)
         int students;
     };
     const Case cases[] = {
-        {"all", "", "", {"7A", "7B", "8A", "Tanpa Tahun"}, 1, 86},
-        {"2", "", "", {"7A", "7B"}, 1, 58},
-        {"3", "", "", {}, 0, 0},
-        {"all", "8", "", {"8A"}, 0, 25},
-        {"all", "Umum", "", {"Tanpa Tahun"}, 0, 3},
-        {"all", "", " SITI ", {"7A"}, 1, 30},
-        {"all", "", "7", {"7A", "7B"}, 1, 58},
+        {std::nullopt, "", "", {"7A", "7B", "8A", "Tanpa Tahun"}, 1, 86},
+        {2, "", "", {"7A", "7B"}, 1, 58},
+        {3, "", "", {}, 0, 0},
+        {std::nullopt, "8", "", {"8A"}, 0, 25},
+        {std::nullopt, "Umum", "", {"Tanpa Tahun"}, 0, 3},
+        {std::nullopt, "", " SITI ", {"7A"}, 1, 30},
+        {std::nullopt, "", "7", {"7A", "7B"}, 1, 58},
     };
     for (const Case &c : cases) {
-        provider.setClassYearFilter(c.year);
+        provider.setClassYearFilter(ClassYearFilter{c.year});
         provider.setClassGradeFilter(c.grade);
         provider.setClassSearchQuery(c.search);
-        EXPECT_EQ(classNames(provider.filteredClasses()), c.expected) << c.year << "/" << c.grade << "/" << c.search;
+        EXPECT_EQ(classNames(provider.filteredClasses()), c.expected) << c.year.value_or(-1) << "/" << c.grade << "/" << c.search;
         EXPECT_EQ(provider.assignedHomeroomCount(), c.homerooms) << c.search;
         EXPECT_EQ(provider.totalStudentsInFilteredClasses(), c.students) << c.search;
     }
@@ -234,7 +235,7 @@ TEST_F(AcademicLoadTest, ClassFiltersAndFigures)
     QSignalSpy spy(&provider, &AcademicProvider::changed);
     provider.resetClassFilters();
     EXPECT_EQ(spy.count(), 1);
-    EXPECT_EQ(provider.classYearFilter(), "all");
+    EXPECT_EQ(provider.classYearFilter(), ClassYearFilter{});
     EXPECT_TRUE(provider.classGradeFilter().isEmpty());
     EXPECT_TRUE(provider.classSearchQuery().isEmpty());
 }

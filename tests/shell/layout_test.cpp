@@ -7,6 +7,7 @@
 
 #include "support/accessibility.h"
 #include "support/geometry_check.h"
+#include "support/ribbon_lookup.h"
 #include "support/find_child.h"
 #include "views/auth/server_presets.h"
 #include "views/layout/file_menu_overlay.h"
@@ -91,8 +92,8 @@ TEST_F(ShellLayoutTest, SignInReadsInEveryMessageState)
         // Not reachable: the red result, once.
         serverUrl->setText(QStringLiteral("http://127.0.0.1:9/api"));
         QTest::mouseClick(check, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !view->isCheckingConnection() && view->connectionResult()
-                                           && !view->connectionResult()->success; }));
+        ASSERT_TRUE(waitUntil([&] { return !login_screen::checking(view) && login_screen::connection(view)
+                                           && !login_screen::connection(view)->success; }));
         expectReadable(router.get(), QStringLiteral("sign_in_unreachable") + at);
         const auto shown = [&](const QString &text) {
             int n = 0;
@@ -101,7 +102,7 @@ TEST_F(ShellLayoutTest, SignInReadsInEveryMessageState)
                     ++n;
             return n;
         };
-        EXPECT_EQ(shown(view->connectionResult()->message), 1) << "the connection message is shown once";
+        EXPECT_EQ(shown(login_screen::connection(view)->message), 1) << "the connection message is shown once";
 
         // Blank fields: the address and field messages.
         serverUrl->clear();
@@ -162,8 +163,8 @@ TEST_F(ShellLayoutTest, FirstScreensLookTheSameUnderTheirOwnSheet)
 
         serverUrl->setText(QStringLiteral("http://127.0.0.1:9/api"));
         QTest::mouseClick(child<QPushButton>(view, "checkConnectionButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !view->isCheckingConnection() && view->connectionResult()
-                                           && !view->connectionResult()->success; }));
+        ASSERT_TRUE(waitUntil([&] { return !login_screen::checking(view) && login_screen::connection(view)
+                                           && !login_screen::connection(view)->success; }));
         sameUnderBoth(router.get(), QStringLiteral("unreachable") + at);
 
         serverUrl->clear();
@@ -272,7 +273,7 @@ TEST_F(MainWindowLayoutTest, TabsAndTheFileMenuReadAtBothSizes)
             EXPECT_TRUE(unnamedControls(window.get()).isEmpty())
                 << t.name << ": " << unnamedControls(window.get()).join(QStringLiteral(", ")).toStdString();
         }
-        window->_showFileMenuModal();
+        QTest::mouseClick(ribbonTab(window, RibbonTab::File), Qt::LeftButton);
         ASSERT_TRUE(window->findChild<FileMenuOverlay *>());
         expectReadable(window->findChild<FileMenuOverlay *>(), QStringLiteral("file_menu") + at);
         QTest::keyClick(window->findChild<FileMenuOverlay *>(), Qt::Key_Escape);

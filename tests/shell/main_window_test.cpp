@@ -136,12 +136,12 @@ TEST_F(MainWindowTest, FileMenuEntriesSelectTabsAndBarrierCloses)
     flushDeletes();
     EXPECT_FALSE(window->findChild<FileMenuOverlay *>());
 
-    window->_showFileMenuModal();
+    QTest::mouseClick(ribbonTab(window, RibbonTab::File), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(window->findChild<FileMenuOverlay *>(), "fileMenuSettingsEntry"), Qt::LeftButton);
     EXPECT_EQ(window->selectedTab(), RibbonTab::Settings);
     flushDeletes();
 
-    window->_showFileMenuModal();
+    QTest::mouseClick(ribbonTab(window, RibbonTab::File), Qt::LeftButton);
     QTest::mouseClick(window->findChild<FileMenuOverlay *>(), Qt::LeftButton, {}, QPoint(5, 5));
     flushDeletes();
     EXPECT_FALSE(window->findChild<FileMenuOverlay *>());

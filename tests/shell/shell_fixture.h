@@ -12,6 +12,7 @@
 #include "support/fake_binding.h"
 #include "support/find_child.h"
 #include "support/server_scope.h"
+#include "login_screen.h"
 #include "views/auth/login_view.h"
 #include "views/auth/root_auth_router.h"
 #include "views/layout/office_ribbon_scaffold.h"
@@ -90,7 +91,7 @@ protected:
     // Waits for the sign-in screen's silent connection test to settle.
     bool waitForLoginIdle(LoginView *view)
     {
-        return waitUntil([&] { return view->connectionResult().has_value() && !view->isCheckingConnection(); });
+        return waitUntil([&] { return login_screen::connection(view).has_value() && !login_screen::checking(view); });
     }
 
     void typeCredentials(LoginView *view, const QString &identifier, const QString &password)

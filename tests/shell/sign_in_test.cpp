@@ -53,8 +53,8 @@ TEST_F(SignInTest, OnlineSignInOpensMainWindowAndStartsSilentSync)
     theme::applyTheme(*qApp, theme::Sheet::firstScreens);
     LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
-    EXPECT_TRUE(view->connectionResult()->success);
-    EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terhubung"));
+    EXPECT_TRUE(login_screen::connection(view)->success);
+    EXPECT_EQ(child<QLabel>(view, "connectionBadge")->text(), QStringLiteral("Terhubung"));
     EXPECT_EQ(child<QLabel>(view, "loginHeading")->text(), QStringLiteral("Velto Administrator"));
 
     // The silent synchronisation is already running when the main window is built.
@@ -90,8 +90,8 @@ TEST_F(SignInTest, UnreachableServerWithStoredHashesSignsInOffline)
     rememberOfflineCredentials();
     LoginView *view = openSignIn(unreachableAddress());
     ASSERT_TRUE(view);
-    EXPECT_FALSE(view->connectionResult()->success);
-    EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terputus"));
+    EXPECT_FALSE(login_screen::connection(view)->success);
+    EXPECT_EQ(child<QLabel>(view, "connectionBadge")->text(), QStringLiteral("Terputus"));
 
     typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));
     QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
@@ -109,11 +109,11 @@ TEST_F(SignInTest, RefusalStaysOnSignInWithServerMessageDespiteStoredHashes)
 
     typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));
     QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return view->errorMessage().has_value(); }));
-    EXPECT_EQ(*view->errorMessage(), QStringLiteral("Akun dinonaktifkan."));
+    ASSERT_TRUE(waitUntil([&] { return login_screen::error(view).has_value(); }));
+    EXPECT_EQ(*login_screen::error(view), QStringLiteral("Akun dinonaktifkan."));
     EXPECT_TRUE(child<QWidget>(view, "loginErrorBox")->isVisible());
     EXPECT_EQ(child<QLabel>(view, "loginErrorText")->text(), QStringLiteral("Akun dinonaktifkan."));
-    EXPECT_FALSE(view->isLoading());
+    EXPECT_FALSE(login_screen::signingIn(view));
     EXPECT_TRUE(child<QPushButton>(view, "loginButton")->isEnabled());
     ASSERT_TRUE(waitAnswered(QStringLiteral("POST"), QStringLiteral("/auth/login")));
     EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::login);
@@ -159,7 +159,7 @@ TEST_F(SignInTest, FormRefusesBlankIdentifierAndEmptyPassword)
     // Blanks are a password like any other.
     typeCredentials(view, QStringLiteral("operator"), QStringLiteral("   "));
     QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return view->errorMessage().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return login_screen::error(view).has_value(); }));
     EXPECT_FALSE(child<QLabel>(view, "passwordError")->isVisible());
     EXPECT_EQ(server.count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 1);
 }
@@ -194,10 +194,10 @@ TEST_F(SignInTest, MalformedAddressesAreExplainedAndNeverStored)
     for (const Case &c : cases) {
         child<QLineEdit>(view, "serverUrlField")->setText(c.address);
         QTest::mouseClick(child<QPushButton>(view, "checkConnectionButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return view->connectionResult().has_value() && !view->isCheckingConnection(); }))
+        ASSERT_TRUE(waitUntil([&] { return login_screen::connection(view).has_value() && !login_screen::checking(view); }))
             << c.address.toStdString();
         EXPECT_TRUE(child<QLabel>(view, "connectionMessage")->text().startsWith(c.messageStart)) << c.address.toStdString();
-        EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terputus"));
+        EXPECT_EQ(child<QLabel>(view, "connectionBadge")->text(), QStringLiteral("Terputus"));
         EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl()) << c.address.toStdString();
     }
 
@@ -226,9 +226,9 @@ TEST_F(SignInTest, TheLastConnectionCheckStartedWins)
     child<QLineEdit>(view, "serverUrlField")->setText(server.baseUrl());
     QTest::mouseClick(child<QPushButton>(view, "checkConnectionButton"), Qt::LeftButton);
     ASSERT_TRUE(waitAnswered(slow, QStringLiteral("GET"), QStringLiteral("/ping")));
-    ASSERT_TRUE(view->connectionResult().has_value());
-    EXPECT_TRUE(view->connectionResult()->success);
-    EXPECT_FALSE(view->isCheckingConnection());
+    ASSERT_TRUE(login_screen::connection(view).has_value());
+    EXPECT_TRUE(login_screen::connection(view)->success);
+    EXPECT_FALSE(login_screen::checking(view));
     // The older, slower check neither stores its address nor sets the result.
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
     EXPECT_EQ(child<QLineEdit>(view, "serverUrlField")->text(), server.baseUrl());
@@ -260,13 +260,13 @@ TEST_F(SignInTest, ServerAnsweringHtmlOrGarbageGivesAMessage)
         server.script(QStringLiteral("POST"), QStringLiteral("/auth/login"), answer);
 
         QTest::mouseClick(child<QPushButton>(view, "checkConnectionButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return view->connectionResult().has_value() && !view->isCheckingConnection(); }));
+        ASSERT_TRUE(waitUntil([&] { return login_screen::connection(view).has_value() && !login_screen::checking(view); }));
         EXPECT_FALSE(child<QLabel>(view, "connectionMessage")->text().isEmpty());
 
         typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
         QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !view->isLoading() && view->errorMessage().has_value(); }));
-        EXPECT_FALSE(view->errorMessage()->isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return !login_screen::signingIn(view) && login_screen::error(view).has_value(); }));
+        EXPECT_FALSE(login_screen::error(view)->isEmpty());
         EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::login);
         EXPECT_TRUE(child<QPushButton>(view, "loginButton")->isEnabled());
     }
@@ -276,13 +276,13 @@ TEST_F(SignInTest, TypingAPresetAddressHighlightsThatPreset)
 {
     LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->highlightedPreset(), QString());
+    EXPECT_EQ(login_screen::highlightedPreset(view), QString());
     child<QLineEdit>(view, "serverUrlField")->setText(QStringLiteral(" https://velto.test/api "));
-    EXPECT_EQ(view->highlightedPreset(), QStringLiteral("local"));
+    EXPECT_EQ(login_screen::highlightedPreset(view), QStringLiteral("local"));
     EXPECT_TRUE(child<QPushButton>(view, "localPreset")->property("highlighted").toBool());
     EXPECT_FALSE(child<QPushButton>(view, "cloudPreset")->property("highlighted").toBool());
     child<QLineEdit>(view, "serverUrlField")->setText(QStringLiteral("https://api.velto.id/api"));
-    EXPECT_EQ(view->highlightedPreset(), QStringLiteral("cloud"));
+    EXPECT_EQ(login_screen::highlightedPreset(view), QStringLiteral("cloud"));
     EXPECT_TRUE(child<QPushButton>(view, "cloudPreset")->property("highlighted").toBool());
     // Only the highlighted preset's label is bold: on a font without a
     // semi-bold face a semi-bold label would look the same as a bold one.
@@ -296,7 +296,7 @@ TEST_F(SignInTest, PasswordRevealToggles)
     ASSERT_TRUE(view);
     EXPECT_EQ(child<QLineEdit>(view, "passwordField")->echoMode(), QLineEdit::Password);
     QTest::mouseClick(child<QToolButton>(view, "revealPasswordButton"), Qt::LeftButton);
-    EXPECT_FALSE(view->obscurePassword());
+    EXPECT_FALSE(login_screen::passwordHidden(view));
     EXPECT_EQ(child<QLineEdit>(view, "passwordField")->echoMode(), QLineEdit::Normal);
     QTest::mouseClick(child<QToolButton>(view, "revealPasswordButton"), Qt::LeftButton);
     EXPECT_EQ(child<QLineEdit>(view, "passwordField")->echoMode(), QLineEdit::Password);

@@ -150,7 +150,11 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     filters->addWidget(m_tableButton, 0, Qt::AlignBottom);
     column->addLayout(filters);
     connect(m_yearFilter, &QComboBox::activated, this,
-            [this](int i) { m_academic.setClassYearFilter(m_yearFilter->itemData(i).toString()); });
+            [this](int i) {
+                const QVariant year = m_yearFilter->itemData(i);
+                m_academic.setClassYearFilter(ClassYearFilter{year.isValid() ? std::optional<qint64>(year.toLongLong())
+                                                                             : std::nullopt});
+            });
     connect(m_gradeFilter, &QComboBox::activated, this,
             [this](int i) { m_academic.setClassGradeFilter(m_gradeFilter->itemData(i).toString()); });
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_academic.setClassSearchQuery(text); });
@@ -208,12 +212,14 @@ void ClassesSection::refillYearFilter()
 {
     const QSignalBlocker block(m_yearFilter);
     m_yearFilter->clear();
-    m_yearFilter->addItem(QStringLiteral("-- Semua Tahun Ajaran --"), QStringLiteral("all"));
+    m_yearFilter->addItem(QStringLiteral("-- Semua Tahun Ajaran --"));
     for (const AcademicYearModel &year : m_academic.academicYears()) {
-        const QString value = year.id ? QString::number(*year.id) : year.serverId ? QString::number(*year.serverId) : year.name;
+        // A year not yet stored anywhere has no id: chosen, it lists no class.
+        const qint64 value = year.id ? *year.id : year.serverId.value_or(0);
         m_yearFilter->addItem(year.name + (year.isCurrent ? QStringLiteral(" (Tahun Aktif)") : QString()), value);
     }
-    const int at = m_yearFilter->findData(m_academic.classYearFilter());
+    const std::optional<qint64> chosen = m_academic.classYearFilter().yearId;
+    const int at = chosen ? m_yearFilter->findData(*chosen) : 0;
     m_yearFilter->setCurrentIndex(at >= 0 ? at : 0);
 }
 

@@ -133,7 +133,7 @@ void PromotionSection::buildUi()
     connect(m_defaultTarget, &QComboBox::activated, this, [this](int i) {
         promotionDefaultTargetClassId = pickedValue(m_defaultTarget, i);
         if (promotionDefaultTargetClassId)
-            m_academic.setAllPromotionAction(QStringLiteral("promote"), promotionDefaultTargetClassId);
+            m_academic.setAllPromotionAction(PromotionAction::Promote, promotionDefaultTargetClassId);
         refresh();
     });
 
@@ -178,10 +178,10 @@ void PromotionSection::buildUi()
     allGraduate->setObjectName(QStringLiteral("promotionAllGraduate"));
     theme::setRole(allGraduate, theme::Role::outlined);
     connect(allPromote, &QPushButton::clicked, this, [this] {
-        m_academic.setAllPromotionAction(QStringLiteral("promote"), promotionDefaultTargetClassId);
+        m_academic.setAllPromotionAction(PromotionAction::Promote, promotionDefaultTargetClassId);
     });
     connect(allGraduate, &QPushButton::clicked, this,
-            [this] { m_academic.setAllPromotionAction(QStringLiteral("graduate"), std::nullopt); });
+            [this] { m_academic.setAllPromotionAction(PromotionAction::Graduate, std::nullopt); });
     head->addWidget(m_worklistTitle, 1);
     head->addWidget(m_count);
     head->addSpacing(8);

@@ -13,20 +13,17 @@ namespace velto {
 
 namespace {
 
-const QString kPromote = QStringLiteral("promote");
-const QString kRepeat = QStringLiteral("repeat");
-
 qint64 pickerId(const ClassModel &c)
 {
     return c.serverId.value_or(c.id.value_or(0));
 }
 
-QColor decisionColor(const QString &action)
+QColor decisionColor(PromotionAction action)
 {
     const auto &pal = theme::palette();
-    if (action == kPromote)
+    if (action == PromotionAction::Promote)
         return pal.success;
-    if (action == kRepeat)
+    if (action == PromotionAction::Repeat)
         return pal.amber;
     return pal.primary;
 }
@@ -39,19 +36,19 @@ PromotionWorklistModel::PromotionWorklistModel(AcademicProvider &academic, Targe
     refresh();
 }
 
-QList<std::pair<QString, QString>> PromotionWorklistModel::decisions()
+QList<std::pair<QString, PromotionAction>> PromotionWorklistModel::decisions()
 {
-    return {{QStringLiteral("Naik Kelas"), kPromote},
-            {QStringLiteral("Tinggal Kelas"), kRepeat},
-            {QStringLiteral("Lulus (Alumni)"), QStringLiteral("graduate")}};
+    return {{QStringLiteral("Naik Kelas"), PromotionAction::Promote},
+            {QStringLiteral("Tinggal Kelas"), PromotionAction::Repeat},
+            {QStringLiteral("Lulus (Alumni)"), PromotionAction::Graduate}};
 }
 
-QString PromotionWorklistModel::decisionLabel(const QString &action)
+QString PromotionWorklistModel::decisionLabel(PromotionAction action)
 {
     for (const auto &[label, value] : decisions())
         if (value == action)
             return label;
-    return action;
+    return promotionActionName(action);
 }
 
 QString PromotionWorklistModel::targetName(const std::optional<qint64> &classId) const
@@ -93,7 +90,7 @@ Qt::ItemFlags PromotionWorklistModel::flags(const QModelIndex &index) const
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.column() == Decision)
         f |= Qt::ItemIsEditable;
-    if (index.column() == Target && index.row() < m_rows.size() && m_rows.at(index.row()).action == kPromote)
+    if (index.column() == Target && index.row() < m_rows.size() && m_rows.at(index.row()).action == PromotionAction::Promote)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -110,7 +107,7 @@ QVariant PromotionWorklistModel::data(const QModelIndex &index, int role) const
         return item.isMale() ? QStringLiteral("Laki-laki") : QStringLiteral("Perempuan");
     if (role == ValueRole) {
         if (index.column() == Decision)
-            return item.action;
+            return static_cast<int>(item.action);
         if (index.column() == Target)
             return item.targetClassId ? QVariant(*item.targetClassId) : QVariant();
         return {};
@@ -118,7 +115,7 @@ QVariant PromotionWorklistModel::data(const QModelIndex &index, int role) const
     if (role == Qt::ForegroundRole) {
         if (index.column() == Decision)
             return decisionColor(item.action);
-        if (index.column() == Target && item.action != kPromote)
+        if (index.column() == Target && item.action != PromotionAction::Promote)
             return decisionColor(item.action);
         if (index.column() == Target && !item.targetClassId)
             return pal.onSurfaceVariant;
@@ -140,11 +137,11 @@ QVariant PromotionWorklistModel::data(const QModelIndex &index, int role) const
     case Decision:
         return decisionLabel(item.action);
     case Target: {
-        if (item.action == kPromote) {
+        if (item.action == PromotionAction::Promote) {
             const QString name = targetName(item.targetClassId);
             return name.isEmpty() ? QStringLiteral("-- Pilih Rombel Baru --") : name;
         }
-        return item.action == kRepeat ? QStringLiteral("Tetap di tingkat ini") : QStringLiteral("Tercatat sebagai Alumni");
+        return item.action == PromotionAction::Repeat ? QStringLiteral("Tetap di tingkat ini") : QStringLiteral("Tercatat sebagai Alumni");
     }
     default:
         return {};
@@ -157,14 +154,15 @@ bool PromotionWorklistModel::setData(const QModelIndex &index, const QVariant &v
         return false;
     const PromotionStudentItem item = m_rows.at(index.row());
     if (index.column() == Decision) {
-        const QString action = value.toString();
-        if (action.isEmpty())
+        bool known = false;
+        const int chosen = value.toInt(&known);
+        if (!known)
             return false;
-        m_academic.updateStudentAction(item.id, action, item.targetClassId);
+        m_academic.updateStudentAction(item.id, static_cast<PromotionAction>(chosen), item.targetClassId);
         return true;
     }
-    if (index.column() == Target && item.action == kPromote && value.isValid()) {
-        m_academic.updateStudentAction(item.id, kPromote, value.toLongLong());
+    if (index.column() == Target && item.action == PromotionAction::Promote && value.isValid()) {
+        m_academic.updateStudentAction(item.id, PromotionAction::Promote, value.toLongLong());
         return true;
     }
     return false;
@@ -251,7 +249,7 @@ QWidget *PromotionWorklistDelegate::createEditor(QWidget *parent, const QStyleOp
         combo->setObjectName(QStringLiteral("promotionDecisionPicker"));
         combo->setAccessibleName(QStringLiteral("Keputusan Promosi"));
         for (const auto &[label, value] : PromotionWorklistModel::decisions())
-            combo->addItem(label, value);
+            combo->addItem(label, static_cast<int>(value));
     } else {
         combo->setObjectName(QStringLiteral("promotionTargetPicker"));
         combo->setAccessibleName(QStringLiteral("Rombel Tujuan"));

@@ -23,7 +23,7 @@ class PromotionWorklistModel : public RecordRowsModel<QAbstractTableModel, Promo
     Q_OBJECT
 public:
     enum Column { No, Name, Number, Decision, Target, ColumnCount };
-    // Decision: the action text; Target: the target class id (or invalid).
+    // Decision: the action (its int); Target: the target class id (or invalid).
     static constexpr int ValueRole = Qt::UserRole + 1;
     // Name column: "Laki-laki" or "Perempuan".
     static constexpr int GenderRole = Qt::UserRole + 2;
@@ -41,8 +41,8 @@ public:
     void refresh();
 
     // Labels of the decisions, in picker order.
-    static QList<std::pair<QString, QString>> decisions();
-    static QString decisionLabel(const QString &action);
+    static QList<std::pair<QString, PromotionAction>> decisions();
+    static QString decisionLabel(PromotionAction action);
     // Name of a target class among the holder's target list, else "".
     QString targetName(const std::optional<qint64> &classId) const;
 

@@ -375,11 +375,6 @@ void LoginView::build()
     col->addWidget(m_loginButton);
 }
 
-QLabel *LoginView::connectionBadge() const
-{
-    return m_badge;
-}
-
 QString LoginView::highlightedPreset() const
 {
     const QString text = m_serverUrl->text().trimmed();
@@ -457,7 +452,6 @@ void LoginView::refresh()
     m_loginButton->setEnabled(!m_isLoading);
     m_loginButton->setText(m_isLoading ? QString() : QStringLiteral("Masuk ke Sistem"));
     m_loginSpinner->setRunningCentred(m_isLoading);
-    Q_EMIT stateChanged();
 }
 
 bool LoginView::validate()

@@ -34,15 +34,7 @@ public:
     // that may show this screen first.
     static void prepareArtwork();
 
-    // View state.
-    bool isLoading() const { return m_isLoading; }
-    bool obscurePassword() const { return m_obscurePassword; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    bool isCheckingConnection() const { return m_isCheckingConnection; }
-    const std::optional<Outcome> &connectionResult() const { return m_connectionResult; }
-
-    // Widgets, for tests and screenshots.
-    QLabel *connectionBadge() const;
+private:
     // Which preset the field's text matches: "cloud", "local" or "".
     QString highlightedPreset() const;
 
@@ -51,11 +43,6 @@ public:
     QCoro::Task<> _selectPreset(QString address);
     QCoro::Task<> _handleLogin();
 
-Q_SIGNALS:
-    // After each visible change of the view state (tests wait on it).
-    void stateChanged();
-
-private:
     void build();
     void refresh();
     void refreshHeading();

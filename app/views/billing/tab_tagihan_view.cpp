@@ -146,6 +146,7 @@ Card *TabTagihanView::_buildNotificationCard()
         chip->setCheckable(true);
         chip->setColor(theme::palette().violet);
         chip->setProperty("days", days);
+        chip->setObjectName(QStringLiteral("billingDayChip"));
         chips->addWidget(chip);
         m_chips << chip;
         connect(chip, &Chip::clicked, this, [this, days] {
@@ -314,11 +315,6 @@ void TabTagihanView::layoutSummary()
     const auto direction = m_summary->width() >= kRowWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (m_summaryLayout->direction() != direction)
         m_summaryLayout->setDirection(direction);
-}
-
-bool TabTagihanView::summaryInOneRow() const
-{
-    return m_summaryLayout->direction() == QBoxLayout::LeftToRight;
 }
 
 void TabTagihanView::refresh()

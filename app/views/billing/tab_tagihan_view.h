@@ -47,10 +47,6 @@ public:
     void _showInvoiceDetail(const BillingOrderModel &order);
     void _showUpgradeDialog();
 
-    // Parts, for tests and screenshots.
-    QList<Chip *> dayChips() const { return m_chips; }
-    bool summaryInOneRow() const;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

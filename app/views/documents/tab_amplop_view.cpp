@@ -402,7 +402,7 @@ void TabAmplopView::refreshPicker()
     m_letterPicker->setCurrentIndex(current);
 }
 
-QList<AddressLabel> TabAmplopView::_resolveStickerLabels() const
+QList<AddressLabel> TabAmplopView::stickerLabels() const
 {
     const auto &school = m_app.school();
     QList<AddressLabel> labels;
@@ -489,7 +489,7 @@ void TabAmplopView::refreshPreview()
     const bool sticker = stickerMode();
     const bool students = sticker && labelSource == QLatin1String("students");
     if (sticker) {
-        const QList<AddressLabel> labels = _resolveStickerLabels();
+        const QList<AddressLabel> labels = stickerLabels();
         const int n = int(labels.size());
         m_info->setVisible(students);
         m_info->setText(QStringLiteral("Total %1 data siswa terpilih akan dicetak ke %2 lembar stiker Tom & Jerry No. "
@@ -538,7 +538,7 @@ void TabAmplopView::print()
             showSnackbar(screen, outcome.message, SnackbarKind::Failure);
     };
     if (stickerMode()) {
-        detach(report(screen, service.printSticker103(_resolveStickerLabels(), printOnA4)), "[TabAmplopView] print");
+        detach(report(screen, service.printSticker103(stickerLabels(), printOnA4)), "[TabAmplopView] print");
         return;
     }
     const QString name = recipientNameController->text().trimmed();
@@ -569,7 +569,7 @@ void TabAmplopView::save()
         QString className = labelClassName;
         className.replace(QLatin1Char(' '), QLatin1Char('_'));
         detach(report(screen,
-                      service.saveSticker103Pdf(QStringLiteral("Label_Stiker_103_") + className, _resolveStickerLabels(),
+                      service.saveSticker103Pdf(QStringLiteral("Label_Stiker_103_") + className, stickerLabels(),
                                                 printOnA4),
                       QStringLiteral("PDF Lembar Stiker berhasil disimpan: ")),
                "[TabAmplopView] save");

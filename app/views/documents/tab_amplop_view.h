@@ -36,11 +36,11 @@ class TabAmplopView : public QWidget
 public:
     explicit TabAmplopView(AppScope &scope, QWidget *parent = nullptr);
 
-    bool stickerMode() const;
-    // The labels that the preview shows and the buttons print or save.
-    QList<AddressLabel> _resolveStickerLabels() const;
 
 private:
+    bool stickerMode() const;
+    // The labels that the preview shows and the buttons print or save.
+    QList<AddressLabel> stickerLabels() const;
     void buildUi();
     void initState();
     void _applyLetter(const LetterModel &letter);

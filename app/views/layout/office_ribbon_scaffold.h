@@ -44,14 +44,12 @@ public:
     // FILE opens the File menu and keeps the selection.
     void selectTab(RibbonTab tab);
 
-
-    void _showFileMenuModal();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void _showFileMenuModal();
     QWidget *_buildQuickAccessAndTitleBar();
     QWidget *_buildQuickAccessBillingAlert();
     QWidget *_buildRibbonTabBar();

@@ -28,7 +28,8 @@ QCoro::Task<> leaseNumbers(QPointer<QWidget> window, AppProvider *app, QString s
     bool leased = false;
     QString problem;
     try {
-        leased = co_await app->leaseOfflineNumbers();
+        const std::optional<LeasedNumbers> block = co_await app->leaseOfflineNumbers();
+        leased = block.has_value();
     } catch (...) {
         problem = errorText(std::current_exception());
     }

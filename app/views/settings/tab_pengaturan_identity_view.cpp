@@ -125,6 +125,7 @@ Card *SchoolIdentityView::_buildProfilPokokCard()
     auto *c = card->contentLayout();
     c->setSpacing(10);
     _nameCtrl = lineEdit(QStringLiteral("SMP NEGERI 3 WANORU"));
+    _nameCtrl->setObjectName(QStringLiteral("identityNameField"));
     _acronymCtrl = lineEdit(QStringLiteral("SMPN 3 WANORU"));
     c->addLayout(pair(labelled(QStringLiteral("NAMA RESMI SEKOLAH *"), _nameCtrl), 3,
                       labelled(QStringLiteral("SINGKATAN / AKRONIM"), _acronymCtrl), 2));
@@ -155,6 +156,7 @@ Card *SchoolIdentityView::_buildProfilPokokCard()
 
     _establishedYearCtrl = lineEdit(QStringLiteral("2010"));
     _taglineCtrl = lineEdit(QStringLiteral("Misal: Cerdas, Berkarakter, dan Berdaya Saing Global"));
+    _taglineCtrl->setObjectName(QStringLiteral("identityTaglineField"));
     c->addLayout(pair(labelled(QStringLiteral("TAHUN BERDIRI"), _establishedYearCtrl), 1,
                       labelled(QStringLiteral("SLOGAN / VISI SINGKAT"), _taglineCtrl), 2));
     c->addStretch(1);
@@ -167,13 +169,18 @@ Card *SchoolIdentityView::_buildDomisiliCard()
     auto *c = card->contentLayout();
     c->setSpacing(10);
     _addressCtrl = lineEdit(QStringLiteral("Jl. Pendidikan No. 12, Wanoru"));
+    _addressCtrl->setObjectName(QStringLiteral("identityAddressField"));
     c->addWidget(labelled(QStringLiteral("ALAMAT JALAN / LOKASI"), _addressCtrl));
     _villageCtrl = lineEdit(QStringLiteral("Desa Wanoru"));
+    _villageCtrl->setObjectName(QStringLiteral("identityVillageField"));
     _districtCtrl = lineEdit(QStringLiteral("Wanoru"));
+    _districtCtrl->setObjectName(QStringLiteral("identityDistrictField"));
     c->addLayout(pair(labelled(QStringLiteral("KELURAHAN / DESA"), _villageCtrl), 1,
                       labelled(QStringLiteral("KECAMATAN"), _districtCtrl), 1));
     _stateCtrl = lineEdit(QStringLiteral("Kabupaten Sumba Timur"));
+    _stateCtrl->setObjectName(QStringLiteral("identityStateField"));
     _provinceCtrl = lineEdit(QStringLiteral("Nusa Tenggara Timur"));
+    _provinceCtrl->setObjectName(QStringLiteral("identityProvinceField"));
     c->addLayout(pair(labelled(QStringLiteral("KABUPATEN / KOTA"), _stateCtrl), 1,
                       labelled(QStringLiteral("PROVINSI"), _provinceCtrl), 1));
     c->addStretch(1);
@@ -190,6 +197,7 @@ Card *SchoolIdentityView::_buildPimpinanCard()
     c->addLayout(pair(labelled(QStringLiteral("NAMA KEPALA SEKOLAH / PIMPINAN"), _principalNameCtrl), 1,
                       labelled(QStringLiteral("NIP / NUPTK"), _principalNipCtrl), 1));
     _letterHeaderCtrl = form_fields::multiLineEdit(QStringLiteral("Teks kop surat resmi untuk pencetakan dokumen..."), 3);
+    _letterHeaderCtrl->setObjectName(QStringLiteral("identityLetterHeaderField"));
     c->addWidget(labelled(QStringLiteral("HEADER / KOP NASKAH DINAS"), _letterHeaderCtrl));
     c->addStretch(1);
     return card;
@@ -202,8 +210,10 @@ Card *SchoolIdentityView::_buildKontakPortalCard()
     c->setSpacing(10);
     const QColor iconColor = theme::palette().onSurfaceVariant;
     _phoneCtrl = lineEdit(QStringLiteral("08123456789"), icons::tinted(icons::standard(QStyle::SP_DialogHelpButton), iconColor));
+    _phoneCtrl->setObjectName(QStringLiteral("identityPhoneField"));
     _emailCtrl = lineEdit(QStringLiteral("info@smpn3wanoru.sch.id"),
                           icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), iconColor));
+    _emailCtrl->setObjectName(QStringLiteral("identityEmailField"));
     c->addLayout(pair(labelled(QStringLiteral("NOMOR TELEPON / WHATSAPP"), _phoneCtrl), 1,
                       labelled(QStringLiteral("EMAIL RESMI"), _emailCtrl), 1));
 

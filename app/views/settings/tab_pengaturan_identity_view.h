@@ -34,26 +34,13 @@ public:
     SchoolIdentityView(AppProvider &app, SettingsProvider &settings, QWidget *parent = nullptr);
 
     bool isPopulated() const { return m_isPopulated; }
-    bool isSavingIdentity() const { return m_isSavingIdentity; }
 
     // The profile the form describes, over the current one.
     SchoolModel formModel(const std::optional<SchoolModel> &current) const;
-    void _populateSchool(const SchoolModel &school);
-    QCoro::Task<> _saveIdentitySettings();
-
-    // Form elements, for tests and screenshots.
-    QLineEdit *nameField() const { return _nameCtrl; }
-    QLineEdit *taglineField() const { return _taglineCtrl; }
-    QLineEdit *addressField() const { return _addressCtrl; }
-    QLineEdit *villageField() const { return _villageCtrl; }
-    QLineEdit *districtField() const { return _districtCtrl; }
-    QLineEdit *stateField() const { return _stateCtrl; }
-    QLineEdit *provinceField() const { return _provinceCtrl; }
-    QPlainTextEdit *letterHeaderField() const { return _letterHeaderCtrl; }
-    QLineEdit *phoneField() const { return _phoneCtrl; }
-    QLineEdit *emailField() const { return _emailCtrl; }
 
 private:
+    void _populateSchool(const SchoolModel &school);
+    QCoro::Task<> _saveIdentitySettings();
     QWidget *_buildHeader();
     Card *_buildProfilPokokCard();
     Card *_buildDomisiliCard();

@@ -151,7 +151,6 @@ QCoro::Task<> ApiIntegrationView::loadClientKey()
         co_return;
     if (stored && !stored->isEmpty() && !m_clientKey->isModified())
         m_clientKey->setText(*stored);
-    Q_EMIT clientKeyLoaded();
 }
 
 Card *ApiIntegrationView::_buildPublicEndpointsCard()

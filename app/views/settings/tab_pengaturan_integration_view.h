@@ -34,14 +34,8 @@ public:
 
     ApiIntegrationView(AppProvider &app, SettingsProvider &settings, QWidget *parent = nullptr);
 
-    bool isPinging() const { return m_isPinging; }
-    const std::optional<QString> &pingMessage() const { return m_pingMessage; }
-    QCoro::Task<> _ping();
-
-Q_SIGNALS:
-    void clientKeyLoaded();
-
 private:
+    QCoro::Task<> _ping();
     Card *_buildApiTokenCard();
     Card *_buildClientWebhookCard();
     Card *_buildPublicEndpointsCard();

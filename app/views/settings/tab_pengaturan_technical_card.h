@@ -27,20 +27,16 @@ class TechnicalSettingsCard : public Card
 public:
     TechnicalSettingsCard(AppProvider &app, SettingsProvider &settings, QWidget *parent = nullptr);
 
-    const QString &aiProvider() const { return m_aiProvider; }
-    void setAiProvider(const QString &provider);
-    bool isTesting() const { return m_isTesting; }
-    const std::optional<QString> &testResult() const { return m_testResult; }
     // The stored values have been read (after the settings' load).
     bool hasLoadedValues() const { return m_loaded; }
-
-    QCoro::Task<> _testConnection();
-    QCoro::Task<> _saveAiAndServerSettings();
 
 Q_SIGNALS:
     void loadedValuesApplied();
 
 private:
+    void setAiProvider(const QString &provider);
+    QCoro::Task<> _testConnection();
+    QCoro::Task<> _saveAiAndServerSettings();
     // Copies the settings into the fields the user has not edited yet.
     void applySettings(bool onlyUntouched);
     QCoro::Task<> followFirstLoad();

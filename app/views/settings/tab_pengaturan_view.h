@@ -21,10 +21,8 @@ class TabPengaturanView : public QWidget
 public:
     explicit TabPengaturanView(AppScope &scope, QWidget *parent = nullptr);
 
-    int selectedSubTab() const { return m_selectedSubTab; }
-    void selectSubTab(int index);
-
 private:
+    void selectSubTab(int index);
     QPushButton *_buildSubTabButton(QStyle::StandardPixmap icon, int index, const QString &label);
     void refreshSubTabButtons();
 

@@ -6,7 +6,6 @@
 #include "core/support/async.h"
 #include "core/support/error_text.h"
 #include "core/support/json_read.h"
-#include "core/sync/sync_engine.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
@@ -222,11 +221,6 @@ bool TabSinkronisasiView::isCloudMode() const
     return server_endpoints::isCloud(m_serverUrl);
 }
 
-QStringList TabSinkronisasiView::pendingSubjects() const
-{
-    return m_listedSubjects;
-}
-
 void TabSinkronisasiView::refresh()
 {
     const auto &pal = theme::palette();
@@ -292,15 +286,12 @@ void TabSinkronisasiView::refresh()
 
 void TabSinkronisasiView::refreshPendingList()
 {
-    QStringList subjects;
     QList<const LetterModel *> pending;
     for (const LetterModel &letter : m_letters.letters()) {
         if (letter.syncStatus == QLatin1String("pending")) {
             pending << &letter;
-            subjects << letter.subject;
         }
     }
-    m_listedSubjects = subjects;
     // Rebuild the entries (not the frame): the list is small, at most one page.
     while (m_listLayout->count() > 1) {
         QLayoutItem *item = m_listLayout->takeAt(1);
@@ -327,6 +318,7 @@ void TabSinkronisasiView::refreshPendingList()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel *subject = labels::sized(letter.subject, labels::Size::body, labels::Weight::bold);
+        subject->setObjectName(QStringLiteral("pendingSubject"));
         subject->setWordWrap(true); // a long subject must not widen the page
         texts->addWidget(subject);
         texts->addWidget(form_fields::helperLabel(
@@ -373,7 +365,6 @@ QCoro::Task<> TabSinkronisasiView::_checkPing(QString address)
     else
         m_pingText = QStringLiteral("Tidak Terjangkau");
     refresh();
-    Q_EMIT serverChecked();
 }
 
 QCoro::Task<> TabSinkronisasiView::_switchServer(QString address)
@@ -476,15 +467,14 @@ QCoro::Task<> TabSinkronisasiView::_reserveNumbers()
     AppProvider &app = m_app;
     m_isReserving = true;
     refresh();
-    const std::optional<QJsonObject> answer = co_await SyncEngine::instance().leaseOfflineNumbers(kLeaseCount);
+    const std::optional<LeasedNumbers> block = co_await app.leaseOfflineNumbers(kLeaseCount);
     if (!self)
         co_return;
     m_isReserving = false;
-    m_reserveOk = answer.has_value();
-    if (answer) {
-        m_reserveMessage = QStringLiteral("Berhasil mencadangkan 25 nomor (") + read::textOr(answer->value(QStringLiteral("start_number")), QString())
-                           + QStringLiteral(" s/d ") + read::textOr(answer->value(QStringLiteral("end_number")), QString())
-                           + QStringLiteral(") untuk mode offline.");
+    m_reserveOk = block.has_value();
+    if (block) {
+        m_reserveMessage = QStringLiteral("Berhasil mencadangkan 25 nomor (") + block->startNumber + QStringLiteral(" s/d ")
+                           + block->endNumber + QStringLiteral(") untuk mode offline.");
         // The status bar's count of free numbers follows the new block.
         detach(app.refreshPendingCount(), "[TabSinkronisasiView] refreshPendingCount");
     } else {

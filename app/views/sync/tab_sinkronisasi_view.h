@@ -32,11 +32,7 @@ public:
 
     explicit TabSinkronisasiView(AppScope &scope, QWidget *parent = nullptr);
 
-    bool isReserving() const { return m_isReserving; }
-    const std::optional<QString> &reserveMessage() const { return m_reserveMessage; }
-    const QString &serverUrl() const { return m_serverUrl; }
-    bool isLoadingUrl() const { return m_isLoadingUrl; }
-    const std::optional<QString> &pingText() const { return m_pingText; }
+private:
     bool isCloudMode() const;
 
     QCoro::Task<> _loadCurrentServer();
@@ -46,14 +42,6 @@ public:
     QCoro::Task<> _runSync();
     QCoro::Task<> _reserveNumbers();
 
-    // Parts, for tests and screenshots.
-    // Subjects of the pending letters listed, in order.
-    QStringList pendingSubjects() const;
-
-Q_SIGNALS:
-    void serverChecked();
-
-private:
     QWidget *_buildServerCard();
     QWidget *_buildStatusCards();
     QWidget *_buildActions();
@@ -92,7 +80,6 @@ private:
     QWidget *m_listFrame = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QLabel *m_allSynced = nullptr;
-    QStringList m_listedSubjects;
     QPointer<ReloginDialog> m_dialog;
 };
 

@@ -73,7 +73,7 @@ TEST_F(PromotionSectionTest, TheDefaultTargetAndTheRowPickersSetEachDecision)
     ASSERT_NE(picker, nullptr);
     choose(picker, "Tinggal Kelas");
     spin(30);
-    EXPECT_EQ(academic.promotionStudents().at(1).action, "repeat");
+    EXPECT_EQ(academic.promotionStudents().at(1).action, PromotionAction::Repeat);
     EXPECT_EQ(cell(1, PromotionWorklistModel::Target), "Tetap di tingkat ini");
 
     find<QPushButton>("promotionAllGraduate")->click();

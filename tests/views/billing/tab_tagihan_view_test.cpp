@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSet>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -23,6 +24,24 @@ using namespace velto;
 using namespace velto::test;
 
 namespace {
+
+// The alert's day chips, in the order they stand.
+QList<Chip *> dayChips(QWidget *tab)
+{
+    return tab->findChildren<Chip *>(QStringLiteral("billingDayChip"));
+}
+
+// The summary cards side by side: every card at the same height.
+bool summaryInOneRow(QWidget *tab)
+{
+    auto *row = child<QWidget>(tab, "billingSummaryRow");
+    row->layout()->activate();
+    QSet<int> tops;
+    for (QWidget *card : row->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!card->isHidden())
+            tops.insert(card->y());
+    return tops.size() == 1;
+}
 
 QJsonObject order(const QString &number, const QString &status, const QString &paymentStatus)
 {
@@ -222,7 +241,7 @@ TEST_F(BillingTabTest, WrongTypesInTheDocumentLeaveAUsableScreen)
     EXPECT_TRUE(child<QToolButton>(tab, "billingRefreshButton")->isEnabled());
     EXPECT_FALSE(child<QLabel>(tab, "billingPackageLabel")->text().isEmpty());
     // A threshold that matches no chip marks none.
-    for (Chip *chip : tab->dayChips())
+    for (Chip *chip : dayChips(tab))
         EXPECT_EQ(chip->isChecked(), chip->property("days").toInt() == billing().alertDaysBefore());
 }
 
@@ -230,19 +249,19 @@ TEST_F(BillingTabTest, AlertControlsFollowTheSwitch)
 {
     auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(100, false, 1, 10, 1, 10)},
                                         {"alert_settings", QJsonObject{{"push_alert_enabled", true}, {"alert_days_before", 5}}}});
-    for (Chip *chip : tab->dayChips())
+    for (Chip *chip : dayChips(tab))
         EXPECT_FALSE(chip->isChecked());
     EXPECT_TRUE(child<BusyButton>(tab, "billingTestButton")->isEnabled());
 
-    QTest::mouseClick(tab->dayChips().at(2), Qt::LeftButton); // "H-3"
+    QTest::mouseClick(dayChips(tab).at(2), Qt::LeftButton); // "H-3"
     ASSERT_TRUE(waitUntil([&] { return billing().alertDaysBefore() == 3 && !billing().isSavingAlertSettings(); }));
-    EXPECT_TRUE(tab->dayChips().at(2)->isChecked());
+    EXPECT_TRUE(dayChips(tab).at(2)->isChecked());
 
     QTest::mouseClick(child<Switch>(tab, "alertSwitch"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !billing().pushAlertEnabled() && !billing().isSavingAlertSettings(); }));
     EXPECT_EQ(child<Pill>(tab, "billingAlertStatusPill")->text(), "○ Nonaktif");
     EXPECT_FALSE(child<BusyButton>(tab, "billingTestButton")->isEnabled());
-    for (Chip *chip : tab->dayChips())
+    for (Chip *chip : dayChips(tab))
         EXPECT_FALSE(chip->isEnabled());
     EXPECT_TRUE(child<Switch>(tab, "alertSwitch")->isEnabled());
     const auto posts = server.requests("POST", "/api/billing/alert-settings");
@@ -272,7 +291,7 @@ TEST_F(BillingTabTest, SummaryCardsStandInARowFrom900)
             spin(20);
         }
         ASSERT_EQ(child<QWidget>(tab, "billingSummaryRow")->width(), width);
-        EXPECT_EQ(tab->summaryInOneRow(), width >= TabTagihanView::kRowWidth) << width;
+        EXPECT_EQ(summaryInOneRow(tab), width >= TabTagihanView::kRowWidth) << width;
     }
 }
 

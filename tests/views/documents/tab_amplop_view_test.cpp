@@ -39,6 +39,25 @@ protected:
     }
     QString field(const char *name) { return find<QLineEdit>(name)->text(); }
     QString preview() { return window->findChild<QWidget *>(QStringLiteral("amplopPreview"))->accessibleDescription(); }
+
+    // A label of the sheet the preview shows, as the clerk reads it.
+    struct Shown
+    {
+        QString name;
+        QString org;
+    };
+    // The filled labels of the preview's sheet; an empty place reads "NAMA PENERIMA".
+    QList<Shown> shownLabels()
+    {
+        QList<Shown> out;
+        for (const QString &line : preview().split(QLatin1Char('\n'))) {
+            const QStringList parts = line.split(QStringLiteral(" | "));
+            if (parts.size() < 3 || parts.at(1) == QLatin1String("NAMA PENERIMA"))
+                continue;
+            out.append(Shown{parts.at(1), parts.size() == 4 ? parts.at(2) : QString()});
+        }
+        return out;
+    }
     TabAmplopView *tab = nullptr;
 };
 
@@ -135,7 +154,7 @@ TEST_F(AmplopTabTest, StudentLabelsOfAClass)
     EXPECT_EQ(find<QLabel>("amplopTitle")->text(),
               QStringLiteral("Pencetakan Lembar Label Stiker (Tom & Jerry No. 103)"));
     // The form gives one full sheet of the same label.
-    EXPECT_EQ(tab->_resolveStickerLabels().size(), 12);
+    EXPECT_EQ(shownLabels().size(), 12);
 
     QTest::mouseClick(find<QPushButton>("amplopSourceStudents"), Qt::LeftButton);
     EXPECT_FALSE(find<QLineEdit>("amplopNameField")->isVisible());
@@ -143,18 +162,19 @@ TEST_F(AmplopTabTest, StudentLabelsOfAClass)
     ASSERT_TRUE(waitUntil([&] { return classes->count() == 3; }));
     // Every student read (once the students are the labels' source): four
     // labels, the classless one with the school's name.
-    ASSERT_TRUE(waitUntil([&] { return tab->_resolveStickerLabels().size() == 4; }));
-    auto labels = tab->_resolveStickerLabels();
+    ASSERT_TRUE(waitUntil([&] { return shownLabels().size() == 4; }));
+    auto labels = shownLabels();
     ASSERT_EQ(labels.size(), 4);
     EXPECT_TRUE(find<QLabel>("amplopInfoLine")->text().startsWith(
         QStringLiteral("Total 4 data siswa terpilih akan dicetak ke 1 lembar stiker")));
     classes->setCurrentIndex(1);
     Q_EMIT classes->activated(1);
-    labels = tab->_resolveStickerLabels();
+    labels = shownLabels();
     ASSERT_EQ(labels.size(), 3); // class names compare without case
-    EXPECT_EQ(labels.at(0).name, QStringLiteral("Wali Murid: Siswa 1"));
-    for (const AddressLabel &l : labels)
-        EXPECT_FALSE(l.name.contains(QStringLiteral("Sudah"))) << l.name.toStdString();
+    // The sheet shows the name in capitals.
+    EXPECT_EQ(labels.at(0).name, QStringLiteral("WALI MURID: SISWA 1"));
+    for (const Shown &l : labels)
+        EXPECT_FALSE(l.name.contains(QStringLiteral("SUDAH"))) << l.name.toStdString();
     EXPECT_EQ(labels.at(0).org, QStringLiteral("Kelas vii a"));
     EXPECT_EQ(find<QLabel>("amplopPreviewBadge")->text(), QStringLiteral("Mode: Data Siswa (VII A)"));
     screenshot(QStringLiteral("amplop_labels_1050.png"));
@@ -174,7 +194,7 @@ TEST_F(AmplopTabTest, AClassWithoutStudentsGivesPlaceholders)
     auto *classes = find<QComboBox>("amplopClassPicker");
     ASSERT_TRUE(waitUntil([&] { return classes->count() == 2; }));
     Q_EMIT classes->activated(1);
-    const auto labels = tab->_resolveStickerLabels();
+    const auto labels = shownLabels();
     ASSERT_EQ(labels.size(), 12);
     EXPECT_EQ(labels.at(0).name, QStringLiteral("BAPAK / IBU WALI MURID"));
     EXPECT_EQ(labels.at(0).org, QStringLiteral("SMP Contoh"));

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include "support/find_child.h"
@@ -37,6 +39,13 @@ Rows registerEntries()
     return await(documentsDb().query(QStringLiteral("correspondence"), o));
 }
 
+// Register rows the tab lists on its next visit.
+void insertRecord(const char *table, QVariantMap row)
+{
+    row.remove(QStringLiteral("id"));
+    await(documentsDb().insert(QString::fromLatin1(table), row));
+}
+
 class LetterOutputsTest : public DocumentsTabTest
 {
 protected:
@@ -55,6 +64,7 @@ protected:
 
     TabPersuratanView *openTab()
     {
+        delete tab.data();
         tab = new TabPersuratanView(*scope);
         show(tab.data());
         EXPECT_TRUE(waitUntil([&] {
@@ -95,6 +105,37 @@ protected:
     }
 
     LetterDraft &draft() { return letters().draft(); }
+
+    // Clicks the row of a list that reads `text`.
+    void clickRow(const char *listName, const QString &text)
+    {
+        auto *list = find<QListView>(listName);
+        ASSERT_TRUE(waitUntil([&] { return !list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                                  Qt::MatchExactly).isEmpty(); }))
+            << text.toStdString();
+        const QModelIndex index =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly).first();
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    }
+    // A built-in kind from the kind list, a stored template from the template list.
+    void chooseKind(const QString &title) { clickRow("letterKindList", title); }
+    void chooseTemplate(const QString &name) { clickRow("templateList", name); }
+
+    // Picks the person whose entry starts with `name`, as the clerk does in the drop-down.
+    void pick(const char *pickerName, const QString &name)
+    {
+        auto *picker = find<QComboBox>(pickerName);
+        for (int i = 0; i < picker->count(); ++i) {
+            if (picker->itemText(i).startsWith(name)) {
+                picker->setCurrentIndex(i);
+                Q_EMIT picker->activated(i);
+                spin(10);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no " << name.toStdString() << " in " << pickerName;
+    }
 
     QTemporaryDir empty;
     QPointer<TabPersuratanView> tab;
@@ -160,7 +201,8 @@ TEST_F(LetterOutputsTest, TheDocumentPrintsTheFilledInNumberAndTheSignerShownOnS
     storeSchool();
     openTab();
     // A one-signer letter: the page and the printout show the first signer.
-    ASSERT_TRUE(draft().setKind(QStringLiteral("surat_dinas"), Clock::today()));
+    chooseKind(QStringLiteral("Surat Undangan / Dinas Resmi TU"));
+    ASSERT_EQ(draft().templateKey(), "surat_dinas");
     ASSERT_TRUE(find<QWidget>("oneSignerBlock")->isVisible());
     field("nomorField")->setPlainText(QStringLiteral("005/{{kelas}}/TU/2026"));
     field("signerLeftNameField")->setPlainText(QStringLiteral("Drs. Hadi Kepala"));
@@ -223,13 +265,13 @@ TEST_F(LetterOutputsTest, PdfExportSavesRecordsAndOffersTheFolder)
 
 TEST_F(LetterOutputsTest, ADecreeShowsAndPrintsItsPartsAndClosing)
 {
-    openTab();
     TemplateModel decree;
-    decree.id = 7;
     decree.name = QStringLiteral("SK Pembagian Tugas Guru");
     decree.file = QStringLiteral("28_sk_pembagian_tugas.html");
     decree.category = QStringLiteral("Surat Keputusan (SK)");
-    draft().applyTemplate(decree, Clock::today());
+    insertRecord("templates", decree.toMap());
+    openTab();
+    chooseTemplate(decree.name);
     ASSERT_EQ(draft().layout(), LetterLayoutType::sk);
     field("penutupField")->setPlainText(QStringLiteral("Ditetapkan di {{tempat}} pada tanggal {{tanggal_sk}}."));
     spin(30);
@@ -257,24 +299,30 @@ TEST_F(LetterOutputsTest, ADecreeShowsAndPrintsItsPartsAndClosing)
 
 TEST_F(LetterOutputsTest, TheIdentityBlockFollowsLayoutAndTarget)
 {
-    openTab();
-    auto shown = [&] { return window->findChild<LetterPagePreview *>("letterPreview")->shownText(); };
-    // A kind without a descriptor: the target of the tabs decides.
-    ASSERT_TRUE(draft().setKind(QStringLiteral("surat_aktif"), Clock::today()));
-    EXPECT_TRUE(shown().contains("Nama Siswa : "));
-    // A chosen student without a NIK: a dash, not the sample number.
     StudentModel pupil;
     pupil.name = QStringLiteral("Tono");
     pupil.className = QStringLiteral("7B");
-    draft().setStudent(pupil);
+    insertRecord("students", pupil.toMap());
+    openTab();
+    auto shown = [&] { return window->findChild<LetterPagePreview *>("letterPreview")->shownText(); };
+    // A kind without a descriptor: the target of the tabs decides.
+    chooseKind(QStringLiteral("Surat Keterangan Siswa Aktif"));
+    ASSERT_EQ(draft().templateKey(), "surat_aktif");
+    EXPECT_TRUE(shown().contains("Nama Siswa : "));
+    // A chosen student without a NIK: a dash, not the sample number.
+    pick("studentPicker", pupil.name);
     EXPECT_TRUE(shown().contains("Status : Siswa Aktif Terdaftar (NIS:  / NISN:  / NIK: -)")) << shown().toStdString();
+    // No staff in the register yet: the sample employee.
     QTest::mouseClick(find<QPushButton>("targetGuru"), Qt::LeftButton);
     EXPECT_TRUE(shown().contains("Nama Pegawai : " + sample_values::employee().name));
     EmployeeModel staff;
     staff.name = QStringLiteral("Wati");
     staff.nip.clear();
     staff.position.clear();
-    draft().setEmployee(staff);
+    insertRecord("employees", staff.toMap());
+    // Away and back: the letter stays as it was, the register is read again.
+    openTab();
+    pick("employeePicker", staff.name);
     EXPECT_TRUE(shown().contains("NIP : - | Jabatan: -")) << shown().toStdString();
     QTest::mouseClick(find<QPushButton>("targetUmum"), Qt::LeftButton);
     retype("generalRecipientField", QStringLiteral("   "));
@@ -362,7 +410,9 @@ TEST_F(LetterOutputsTest, CsvSummarisesTheLetterOnScreenSafelyForSpreadsheets)
     s.className = QStringLiteral("9B");
     s.nisn = QStringLiteral("0012");
     s.parentName = QStringLiteral("=HYPERLINK(\"x\")");
-    draft().setStudent(s);
+    insertRecord("students", s.toMap());
+    openTab();
+    pick("studentPicker", s.name);
     press("csvButton");
     QFile second(path);
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
@@ -386,7 +436,6 @@ TEST_F(LetterOutputsTest, CsvSummarisesTheLetterOnScreenSafelyForSpreadsheets)
 TEST_F(LetterOutputsTest, PageAndPrintoutAgreeForStudentStaffAndDecreeLetters)
 {
     storeSchool();
-    openTab();
     StudentModel student;
     student.name = QStringLiteral("Rina Amelia");
     student.className = QStringLiteral("8C");
@@ -397,26 +446,43 @@ TEST_F(LetterOutputsTest, PageAndPrintoutAgreeForStudentStaffAndDecreeLetters)
     teacher.nip = QStringLiteral("198001012005011001");
     teacher.position = QStringLiteral("Guru Matematika");
     TemplateModel assignment;
-    assignment.id = 8;
     assignment.name = QStringLiteral("Surat Perintah Tugas (SPT)");
     assignment.file = QStringLiteral("09_surat_tugas.html");
     assignment.category = QStringLiteral("Surat Tugas & SK");
     TemplateModel decree;
-    decree.id = 9;
     decree.name = QStringLiteral("SK Pembagian Tugas Guru");
     decree.file = QStringLiteral("28_sk_pembagian_tugas.html");
     decree.category = QStringLiteral("Surat Keputusan (SK)");
+    insertRecord("students", student.toMap());
+    insertRecord("employees", teacher.toMap());
+    openTab();
+    // The built-in kinds are offered while no template is stored; the
+    // templates arrive before the next visit.
+    const auto templatesArrive = [&] {
+        insertRecord("templates", assignment.toMap());
+        insertRecord("templates", decree.toMap());
+        openTab();
+    };
 
     const struct {
         const char *name;
         std::function<void()> choose;
         QString identity; // a line both must show; empty for a decree
     } cases[] = {
-        {"student", [&] { draft().setKind(QStringLiteral("surat_aktif"), Clock::today()); draft().setStudent(student); },
+        {"student",
+         [&] {
+             chooseKind(QStringLiteral("Surat Keterangan Siswa Aktif"));
+             pick("studentPicker", student.name);
+         },
          QStringLiteral("Nama Siswa : Rina Amelia (8C)")},
-        {"assignment", [&] { draft().applyTemplate(assignment, Clock::today()); draft().setEmployee(teacher); },
+        {"assignment",
+         [&] {
+             templatesArrive();
+             chooseTemplate(assignment.name);
+             pick("employeePicker", teacher.name);
+         },
          QStringLiteral("Nama Pegawai : Agus Salim, S.Pd.")},
-        {"decree", [&] { draft().applyTemplate(decree, Clock::today()); }, QString()},
+        {"decree", [&] { chooseTemplate(decree.name); }, QString()},
     };
     const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
     int printed = 0;

@@ -85,14 +85,14 @@ TEST_F(SettingsTabTest, SavingTheIdentitySendsTheFormAndKeepsWhatTheFormDoesNotS
     storeProfile(storedProfile());
     openTab();
     ASSERT_TRUE(identity->isPopulated());
-    EXPECT_EQ(identity->letterHeaderField()->toPlainText(), "PEMERINTAH KABUPATEN");
+    EXPECT_EQ(child<QPlainTextEdit>(identity, "identityLetterHeaderField")->toPlainText(), "PEMERINTAH KABUPATEN");
     // An unknown level shows the fallback but keeps its own value.
     EXPECT_EQ(child<QComboBox>(identity, "identityLevelBox")->currentText(), "SMP / MTs");
     EXPECT_EQ(child<QComboBox>(identity, "identityStatusBox")->currentText(), "Swasta");
 
-    type(identity->districtField(), QStringLiteral("  Wanoru Barat  "));
-    identity->villageField()->clear(); // cleared: stored as "", not the old value
-    identity->letterHeaderField()->setPlainText(QStringLiteral("KOP BARU"));
+    type(child<QLineEdit>(identity, "identityDistrictField"), QStringLiteral("  Wanoru Barat  "));
+    child<QLineEdit>(identity, "identityVillageField")->clear(); // cleared: stored as "", not the old value
+    child<QPlainTextEdit>(identity, "identityLetterHeaderField")->setPlainText(QStringLiteral("KOP BARU"));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
@@ -118,6 +118,16 @@ TEST_F(SettingsTabTest, SavingTheIdentitySendsTheFormAndKeepsWhatTheFormDoesNotS
     EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isEnabled());
 }
 
+// Chooses an AI provider in the card's drop-down, as the clerk does.
+void chooseProvider(QWidget *card, const QString &provider)
+{
+    auto *box = child<QComboBox>(card, "technicalProviderBox");
+    const int at = box->findData(provider);
+    ASSERT_GE(at, 0) << provider.toStdString();
+    box->setCurrentIndex(at);
+    Q_EMIT box->activated(at);
+}
+
 // A value the server never held reads the same as an empty one.
 bool sameValue(const QJsonValue &a, const QJsonValue &b)
 {
@@ -137,15 +147,15 @@ TEST_F(SettingsTabTest, TheSynchronisedProfileFillsTheTabAndARenameSurvivesTheNe
     await(app().triggerSync());
     ASSERT_TRUE(app().school());
     ASSERT_TRUE(identity->isPopulated());
-    EXPECT_EQ(identity->nameField()->text(), "SMP Negeri 1 Sukamaju");
-    EXPECT_EQ(identity->addressField()->text(), "Jl. Pendidikan No. 12");
-    EXPECT_EQ(identity->phoneField()->text(), "(022) 7654321");
-    EXPECT_EQ(identity->emailField()->text(), "info@smpn1sukamaju.sch.id");
-    EXPECT_EQ(identity->stateField()->text(), "Kabupaten Bandung");
-    EXPECT_EQ(identity->provinceField()->text(), "Jawa Barat");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityNameField")->text(), "SMP Negeri 1 Sukamaju");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityAddressField")->text(), "Jl. Pendidikan No. 12");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityPhoneField")->text(), "(022) 7654321");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityEmailField")->text(), "info@smpn1sukamaju.sch.id");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityStateField")->text(), "Kabupaten Bandung");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityProvinceField")->text(), "Jawa Barat");
 
     const QJsonObject before = server.school();
-    type(identity->nameField(), QStringLiteral("SMP Negeri 1 Sukamaju Raya"));
+    type(child<QLineEdit>(identity, "identityNameField"), QStringLiteral("SMP Negeri 1 Sukamaju Raya"));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
     ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/settings") == 1; }));
@@ -172,7 +182,7 @@ TEST_F(SettingsTabTest, SavingWithoutAProfileSendsOnlyWhatWasTyped)
 {
     openTab();
     ASSERT_FALSE(identity->isPopulated());
-    type(identity->phoneField(), QStringLiteral("0813 5555"));
+    type(child<QLineEdit>(identity, "identityPhoneField"), QStringLiteral("0813 5555"));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Pengaturan identitas sekolah berhasil disimpan!")));
     ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/settings") == 1; }));
@@ -189,7 +199,7 @@ TEST_F(SettingsTabTest, NameFallsBackToTheProfileOrToSekolah)
     EXPECT_EQ(identity->formModel(std::nullopt).name, "Sekolah");
     EXPECT_EQ(identity->formModel(std::nullopt).id, 1);
     EXPECT_EQ(identity->formModel(storedProfile()).name, "SMP Negeri 3 Wanoru");
-    type(identity->nameField(), QStringLiteral(" SMA Baru "));
+    type(child<QLineEdit>(identity, "identityNameField"), QStringLiteral(" SMA Baru "));
     EXPECT_EQ(identity->formModel(storedProfile()).name, "SMA Baru");
 }
 
@@ -202,31 +212,31 @@ TEST_F(SettingsTabTest, RefreshFillsAnEmptyFormOnceAndNeverOverwritesIt)
     await(db->insert(QStringLiteral("school_profiles"), storedProfile().toMap()));
     QTest::mouseClick(child<QToolButton>(identity, "identityRefreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return identity->isPopulated(); }));
-    EXPECT_EQ(identity->nameField()->text(), "SMP Negeri 3 Wanoru");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityNameField")->text(), "SMP Negeri 3 Wanoru");
 
-    type(identity->nameField(), QStringLiteral("Sedang diketik"));
+    type(child<QLineEdit>(identity, "identityNameField"), QStringLiteral("Sedang diketik"));
     SchoolModel newer = storedProfile();
     newer.name = QStringLiteral("Nama Dari Server");
     await(db->remove(QStringLiteral("school_profiles")));
     await(db->insert(QStringLiteral("school_profiles"), newer.toMap()));
     QTest::mouseClick(child<QToolButton>(identity, "identityRefreshButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return app().school() && app().school()->name == "Nama Dari Server"; }));
-    EXPECT_EQ(identity->nameField()->text(), "Sedang diketik");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityNameField")->text(), "Sedang diketik");
 }
 
 TEST_F(SettingsTabTest, AFailedLocalSaveShowsRedAndKeepsTheForm)
 {
     storeProfile(storedProfile());
     openTab();
-    type(identity->taglineField(), QStringLiteral("Cerdas dan Berkarakter"));
+    type(child<QLineEdit>(identity, "identityTaglineField"), QStringLiteral("Cerdas dan Berkarakter"));
     Database *db = await(LocalDatabase::database());
     await(db->execute(QStringLiteral("DROP TABLE school_profiles")));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Gagal menyimpan pengaturan identitas: ")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
-    EXPECT_EQ(identity->taglineField()->text(), "Cerdas dan Berkarakter");
+    EXPECT_EQ(child<QLineEdit>(identity, "identityTaglineField")->text(), "Cerdas dan Berkarakter");
     EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isEnabled());
-    EXPECT_FALSE(identity->isSavingIdentity());
+    EXPECT_FALSE(child<BusyButton>(identity, "primaryButton")->isBusy());
 }
 
 TEST_F(SettingsTabTest, ServerDownMidSaveKeepsTheChangeSaysItWaitsAndFreesTheButton)
@@ -234,7 +244,7 @@ TEST_F(SettingsTabTest, ServerDownMidSaveKeepsTheChangeSaysItWaitsAndFreesTheBut
     storeProfile(storedProfile());
     openTab();
     server.script("POST", "/settings", FakeReply::delayed(300));
-    type(identity->phoneField(), QStringLiteral("0813"));
+    type(child<QLineEdit>(identity, "identityPhoneField"), QStringLiteral("0813"));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isBusy());
     EXPECT_FALSE(child<BusyButton>(identity, "primaryButton")->isEnabled()); // no second save while one runs
@@ -247,7 +257,7 @@ TEST_F(SettingsTabTest, ServerDownMidSaveKeepsTheChangeSaysItWaitsAndFreesTheBut
     EXPECT_TRUE(child<BusyButton>(identity, "primaryButton")->isEnabled());
     // The focus is back on the button, not on a selected school name.
     EXPECT_EQ(window->focusWidget(), child<BusyButton>(identity, "primaryButton"));
-    EXPECT_FALSE(identity->nameField()->hasSelectedText());
+    EXPECT_FALSE(child<QLineEdit>(identity, "identityNameField")->hasSelectedText());
     screenshot(QStringLiteral("settings_identity_waiting.png"));
 }
 
@@ -257,7 +267,7 @@ TEST_F(SettingsTabTest, AnUnsentIdentityIsNotOverwrittenByTheNextPull)
     await(app().triggerSync());
     openTab();
     ASSERT_TRUE(identity->isPopulated());
-    type(identity->nameField(), QStringLiteral("SMP Negeri 1 Sukamaju Raya"));
+    type(child<QLineEdit>(identity, "identityNameField"), QStringLiteral("SMP Negeri 1 Sukamaju Raya"));
     // The server takes no settings for now, but still answers its pulls.
     server.script("POST", "/settings", FakeReply::error(503, "Sedang perawatan."));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
@@ -274,13 +284,13 @@ TEST_F(SettingsTabTest, AnUnsentIdentityIsNotOverwrittenByTheNextPull)
 
     // A refusal shows the server's words in red and puts nothing in place.
     server.scriptNext("POST", "/settings", FakeReply::json(422, QJsonObject{{"message", "Nama sekolah terlalu panjang."}}));
-    type(identity->nameField(), QStringLiteral("Nama Yang Ditolak"));
+    type(child<QLineEdit>(identity, "identityNameField"), QStringLiteral("Nama Yang Ditolak"));
     QTest::mouseClick(child<BusyButton>(identity, "primaryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(
         QStringLiteral("Gagal menyimpan pengaturan identitas: Nama sekolah terlalu panjang. (HTTP 422)")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(app().school()->name, "SMP Negeri 1 Sukamaju Raya");
-    EXPECT_EQ(identity->nameField()->text(), "Nama Yang Ditolak"); // the form keeps what was typed
+    EXPECT_EQ(child<QLineEdit>(identity, "identityNameField")->text(), "Nama Yang Ditolak"); // the form keeps what was typed
 }
 
 TEST(SettingsStamp, TimeStampsReadAsIndonesianDates)
@@ -360,7 +370,7 @@ TEST_F(SettingsTabTest, TechnicalCardShowsTheStoredValuesNotTheInitialOnes)
     TechnicalSettingsCard *card = child<TechnicalSettingsCard>(identity, "identityTechnicalCard");
     ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
     EXPECT_EQ(child<QLineEdit>(card, "technicalServerUrlField")->text(), server.baseUrl());
-    EXPECT_EQ(card->aiProvider(), "openai");
+    EXPECT_EQ(child<QComboBox>(card, "technicalProviderBox")->currentData().toString(), "openai");
     EXPECT_EQ(child<QLabel>(card, "technicalKeyLabel")->text(), "OPENAI API KEY");
     EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->text(), "sk-tersimpan");
     // Keys are masked until revealed.
@@ -382,11 +392,17 @@ TEST_F(SettingsTabTest, ConnectionTestReportsLiveAndDeadAddresses)
         {deadServer(), "Gagal terhubung ke Server API. Pastikan URL benar dan server aktif."},
         {"", "Gagal terhubung ke Server API: URL server belum diisi."},
     };
+    // The answer under the button; none while it is not shown.
+    const auto testNote = [&]() -> std::optional<QString> {
+        auto *label = child<QLabel>(card, "technicalTestResultLabel");
+        return label->isHidden() ? std::nullopt : std::optional<QString>(label->text());
+    };
+    const auto testing = [&] { return child<BusyButton>(card, "technicalTestButton")->isBusy(); };
     for (const auto &c : cases) {
         child<QLineEdit>(card, "technicalServerUrlField")->setText(c.address);
         QTest::mouseClick(child<BusyButton>(card, "technicalTestButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !card->isTesting() && card->testResult(); }));
-        EXPECT_EQ(*card->testResult(), c.expected);
+        ASSERT_TRUE(waitUntil([&] { return !testing() && testNote(); }));
+        EXPECT_EQ(*testNote(), c.expected);
         EXPECT_TRUE(child<BusyButton>(card, "technicalTestButton")->isEnabled());
     }
     // Testing stores nothing.
@@ -398,9 +414,9 @@ TEST_F(SettingsTabTest, TechnicalSaveWithGeminiStoresOnlyTheGeminiKey)
     openTab();
     TechnicalSettingsCard *card = child<TechnicalSettingsCard>(identity, "identityTechnicalCard");
     ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
-    card->setAiProvider(QStringLiteral("openai"));
+    chooseProvider(card, QStringLiteral("openai"));
     child<SecretLineEdit>(card, "technicalOpenAiKeyField")->setText(QStringLiteral("sk-openai"));
-    card->setAiProvider(QStringLiteral("gemini"));
+    chooseProvider(card, QStringLiteral("gemini"));
     child<SecretLineEdit>(card, "technicalGeminiKeyField")->setText(QStringLiteral(" AIza-gemini "));
     child<QLineEdit>(card, "technicalServerUrlField")->setText(QStringLiteral(" http://sekolah.local/api/ "));
     QTest::mouseClick(child<QPushButton>(card, "technicalSaveButton"), Qt::LeftButton);
@@ -431,25 +447,31 @@ TEST_F(SettingsTabTest, TechnicalSaveWithAnEmptyAddressFallsBackToTheDefault)
 TEST_F(SettingsTabTest, PingReallyTestsAndStoresOnlyAnAnsweringAddress)
 {
     auto *tab = openTab();
-    tab->selectSubTab(1);
+    QTest::mouseClick(child<QPushButton>(tab, "settingsSubTab1"), Qt::LeftButton);
     ApiIntegrationView *view = child<ApiIntegrationView>(tab, "settingsIntegrationView");
     useServer(QStringLiteral("http://sebelumnya.local/api"));
+    // The answer under the button; none while it is not shown.
+    const auto pingNote = [&]() -> std::optional<QString> {
+        auto *label = child<QLabel>(view, "integrationPingLabel");
+        return label->isHidden() ? std::nullopt : std::optional<QString>(label->text());
+    };
+    const auto pinging = [&] { return child<BusyButton>(view, "integrationPingButton")->isBusy(); };
 
     const QString dead = deadServer();
     child<QLineEdit>(view, "integrationGatewayField")->setText(dead);
     QTest::mouseClick(child<BusyButton>(view, "integrationPingButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !view->isPinging() && view->pingMessage(); }));
-    EXPECT_TRUE(view->pingMessage()->startsWith("Gagal terhubung ke " + dead)) << view->pingMessage()->toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !pinging() && pingNote(); }));
+    EXPECT_TRUE(pingNote()->startsWith("Gagal terhubung ke " + dead)) << pingNote()->toStdString();
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure);
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), "http://sebelumnya.local/api");
 
     server.script("GET", "/ping", FakeReply::error(404));
     child<QLineEdit>(view, "integrationGatewayField")->setText(server.baseUrl());
     QTest::mouseClick(child<BusyButton>(view, "integrationPingButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !view->isPinging() && view->pingMessage()->contains("berhasil"); }));
-    EXPECT_TRUE(view->pingMessage()->startsWith("Koneksi ke " + server.baseUrl() + " berhasil (HTTP 404 - Latency: "))
-        << view->pingMessage()->toStdString();
-    EXPECT_FALSE(view->pingMessage()->contains("42ms"));
+    ASSERT_TRUE(waitUntil([&] { return !pinging() && pingNote().value_or("").contains("berhasil"); }));
+    EXPECT_TRUE(pingNote()->startsWith("Koneksi ke " + server.baseUrl() + " berhasil (HTTP 404 - Latency: "))
+        << pingNote()->toStdString();
+    EXPECT_FALSE(pingNote()->contains("42ms"));
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
     EXPECT_TRUE(child<BusyButton>(view, "integrationPingButton")->isEnabled());
 }
@@ -458,7 +480,7 @@ TEST_F(SettingsTabTest, TokenIsMaskedCopiedAndRenewed)
 {
     auto *tab = openTab();
     QTest::mouseClick(child<QPushButton>(tab, "settingsSubTab1"), Qt::LeftButton);
-    EXPECT_EQ(tab->selectedSubTab(), 1);
+    EXPECT_TRUE(child<QWidget>(tab, "settingsIntegrationView")->isVisible());
     ApiIntegrationView *view = child<ApiIntegrationView>(tab, "settingsIntegrationView");
     EXPECT_EQ(child<SecretLineEdit>(view, "integrationTokenField")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(child<SecretLineEdit>(view, "integrationTokenField")->text(), settings().apiToken());
@@ -503,9 +525,11 @@ TEST_F(SettingsTabTest, Screenshot)
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     child<QLineEdit>(child<TechnicalSettingsCard>(identity, "identityTechnicalCard"), "technicalServerUrlField")->setText(deadServer());
     QTest::mouseClick(child<BusyButton>(child<TechnicalSettingsCard>(identity, "identityTechnicalCard"), "technicalTestButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !child<TechnicalSettingsCard>(identity, "identityTechnicalCard")->isTesting(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !child<BusyButton>(child<TechnicalSettingsCard>(identity, "identityTechnicalCard"), "technicalTestButton")->isBusy();
+    }));
     screenshot(QStringLiteral("tab_pengaturan_teknis.png"));
-    tab->selectSubTab(1);
+    QTest::mouseClick(child<QPushButton>(tab, "settingsSubTab1"), Qt::LeftButton);
     screenshot(QStringLiteral("tab_pengaturan_integrasi.png"));
 }
 

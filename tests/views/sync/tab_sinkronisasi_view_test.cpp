@@ -20,13 +20,51 @@ using namespace velto::test;
 
 namespace {
 
+// What the tab shows, as the clerk reads it.
+
+// The ping beside the address; none while it is not shown.
+std::optional<QString> shownPing(QWidget *tab)
+{
+    auto *label = child<QLabel>(tab, "syncPingLabel");
+    if (label->isHidden())
+        return std::nullopt;
+    return label->text().mid(QStringLiteral("• ").size());
+}
+
+bool reserving(QWidget *tab)
+{
+    return child<BusyButton>(tab, "syncReserveButton")->isBusy();
+}
+
+// The note under the reserve button; none while it is not shown.
+std::optional<QString> reserveNote(QWidget *tab)
+{
+    auto *label = child<QLabel>(tab, "syncReserveLabel");
+    if (label->isHidden())
+        return std::nullopt;
+    return label->text();
+}
+
+// Subjects of the pending letters listed, in order. A replaced entry is
+// hidden by hand on its way out; a new one shows at the next event.
+QStringList listedSubjects(QWidget *tab)
+{
+    QStringList subjects;
+    for (QLabel *subject : tab->findChildren<QLabel *>(QStringLiteral("pendingSubject"))) {
+        const QWidget *entry = subject->parentWidget();
+        if (!(entry->isHidden() && entry->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            subjects << subject->text();
+    }
+    return subjects;
+}
+
 class SyncTabTest : public TabTest
 {
 protected:
     TabSinkronisasiView *openTab()
     {
         auto *tab = show(new TabSinkronisasiView(*scope));
-        EXPECT_TRUE(waitUntil([&] { return tab->pingText().has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return shownPing(tab).has_value(); }));
         return tab;
     }
 
@@ -85,21 +123,20 @@ TEST(SyncServerMode, TheVendorsDomainAnywhereMeansCloud)
 TEST_F(SyncTabTest, ShowsTheStoredAddressAndWhetherItAnswers)
 {
     auto *tab = new TabSinkronisasiView(*scope);
-    // Before the stored address is read.
-    EXPECT_TRUE(tab->isLoadingUrl());
+    // Before the stored address is read: the address says it is loading.
     EXPECT_EQ(child<QLabel>(tab, "syncAddressLabel")->text(), "Memuat URL server...");
     EXPECT_EQ(child<QLabel>(tab, "syncModeBadge")->text(), "ONLINE CLOUD");
     show(tab);
-    ASSERT_TRUE(waitUntil([&] { return tab->pingText().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return shownPing(tab).has_value(); }));
     EXPECT_EQ(child<QLabel>(tab, "syncAddressLabel")->text(), server.baseUrl());
     EXPECT_EQ(child<QLabel>(tab, "syncModeBadge")->text(), "OFFLINE LOKAL");
-    EXPECT_TRUE(tab->pingText()->startsWith("Aktif (")) << tab->pingText()->toStdString();
-    EXPECT_TRUE(tab->pingText()->endsWith(" ms)"));
+    EXPECT_TRUE(shownPing(tab)->startsWith("Aktif (")) << shownPing(tab)->toStdString();
+    EXPECT_TRUE(shownPing(tab)->endsWith(" ms)"));
     delete tab;
 
     useServer(deadServer());
     auto *dead = openTab();
-    EXPECT_EQ(*dead->pingText(), "Tidak Terjangkau");
+    EXPECT_EQ(*shownPing(dead), "Tidak Terjangkau");
     EXPECT_EQ(child<QLabel>(dead, "syncPingLabel")->text(), "• Tidak Terjangkau");
 }
 
@@ -108,10 +145,10 @@ TEST_F(SyncTabTest, LeaseOf25ShowsTheBlockOrTheRefusal)
     server.setNumbering(QJsonObject{{"last_number", 100}, {"format", "{NO}"}, {"unit_code", "SMP"}});
     auto *tab = openTab();
     QTest::mouseClick(child<BusyButton>(tab, "syncReserveButton"), Qt::LeftButton);
-    EXPECT_TRUE(tab->isReserving());
+    EXPECT_TRUE(reserving(tab));
     EXPECT_FALSE(child<BusyButton>(tab, "syncReserveButton")->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !tab->isReserving(); }));
-    EXPECT_EQ(tab->reserveMessage().value_or(""), "Berhasil mencadangkan 25 nomor (101 s/d 125) untuk mode offline.");
+    ASSERT_TRUE(waitUntil([&] { return !reserving(tab); }));
+    EXPECT_EQ(reserveNote(tab).value_or(""), "Berhasil mencadangkan 25 nomor (101 s/d 125) untuk mode offline.");
     const auto leases = server.requests("POST", "/correspondence/lease-numbers");
     ASSERT_EQ(leases.size(), 1);
     EXPECT_EQ(leases.first().body.toObject().value("count").toInt(), 25);
@@ -120,8 +157,8 @@ TEST_F(SyncTabTest, LeaseOf25ShowsTheBlockOrTheRefusal)
                                      FakeReply::json(200, QJsonObject{{"success", false}})}) {
         server.scriptNext("POST", "/correspondence/lease-numbers", refusal);
         QTest::mouseClick(child<BusyButton>(tab, "syncReserveButton"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !tab->isReserving(); }));
-        EXPECT_EQ(tab->reserveMessage().value_or(""), "Gagal mencadangkan nomor offline dari server.");
+        ASSERT_TRUE(waitUntil([&] { return !reserving(tab); }));
+        EXPECT_EQ(reserveNote(tab).value_or(""), "Gagal mencadangkan nomor offline dari server.");
         EXPECT_TRUE(child<BusyButton>(tab, "syncReserveButton")->isEnabled());
     }
 }
@@ -235,7 +272,7 @@ TEST_F(SyncTabTest, ThePendingListShowsThePendingLettersOfThePage)
     await(app().refreshPendingCount());
     auto *tab = openTab();
     EXPECT_EQ(child<QLabel>(tab, "syncPendingCountLabel")->text(), "2 Surat Menunggu Kirim");
-    QStringList listed = tab->pendingSubjects();
+    QStringList listed = listedSubjects(tab);
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"Surat Edaran", "Undangan Rapat"}));
     EXPECT_FALSE(child<QLabel>(tab, "syncAllSyncedLabel")->isVisible());
@@ -254,7 +291,7 @@ TEST_F(SyncTabTest, PendingCountFollowsTheLettersHolder)
     await(letters().fetchLetters());
     EXPECT_TRUE(waitUntil([&] { return child<QLabel>(tab, "syncPendingCountLabel")->text() == "2 Surat Menunggu Kirim"; }))
         << child<QLabel>(tab, "syncPendingCountLabel")->text().toStdString();
-    EXPECT_EQ(tab->pendingSubjects().size(), 2);
+    EXPECT_EQ(listedSubjects(tab).size(), 2);
 }
 
 // One truth about the server: the ping beside the address and the
@@ -263,21 +300,21 @@ TEST_F(SyncTabTest, ThePingAndTheConnectionCardTellOneTruth)
 {
     auto *tab = openTab();
     auto *card = child<QLabel>(tab, "syncConnectivityLabel");
-    EXPECT_TRUE(tab->pingText()->startsWith("Aktif (")) << tab->pingText()->toStdString();
+    EXPECT_TRUE(shownPing(tab)->startsWith("Aktif (")) << shownPing(tab)->toStdString();
     EXPECT_EQ(card->text(), "Online (Terhubung ke API)");
 
     const int port = server.port();
     server.stop();
     EXPECT_FALSE(await(app().triggerSync()).success());
-    ASSERT_TRUE(waitUntil([&] { return tab->pingText() == QStringLiteral("Tidak Terjangkau"); }))
-        << tab->pingText().value_or("(none)").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shownPing(tab) == QStringLiteral("Tidak Terjangkau"); }))
+        << shownPing(tab).value_or("(none)").toStdString();
     EXPECT_EQ(card->text(), "Offline Mode (Local SQLite Active)");
     screenshot(QStringLiteral("tab_sinkronisasi_offline.png"));
 
     ASSERT_TRUE(server.start(port));
     EXPECT_TRUE(await(app().triggerSync()).success());
-    ASSERT_TRUE(waitUntil([&] { return tab->pingText().value_or("").startsWith("Aktif ("); }))
-        << tab->pingText().value_or("(none)").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return shownPing(tab).value_or("").startsWith("Aktif ("); }))
+        << shownPing(tab).value_or("(none)").toStdString();
     EXPECT_EQ(card->text(), "Online (Terhubung ke API)");
 }
 
@@ -295,7 +332,7 @@ TEST_F(SyncTabTest, FitsTheSmallestWindowWithoutScrollingSideways)
     window->resize(1050, 700);
     auto *tab = openTab();
     QTest::mouseClick(child<BusyButton>(tab, "syncReserveButton"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !tab->isReserving(); }));
+    ASSERT_TRUE(waitUntil([&] { return !reserving(tab); }));
     spin(100);
     QStringList problems = layoutProblems(tab);
     problems += sidewaysPages(tab);
