@@ -43,6 +43,9 @@ public:
     int femaleCount() const { return m_femaleCount; }
     // ceil(totalCount / 50), at least 1.
     int lastPage() const;
+    // The students table's change stamp as the last fetch saw it: the same
+    // after a search or a page, new after any write to the table.
+    std::optional<quint64> tableStamp() const { return m_gendersCountedAt; }
 
     // Reloads the page and the counts. A failure leaves an empty page; an
     // answer overtaken by a newer fetch is dropped.

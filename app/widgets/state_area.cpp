@@ -5,6 +5,7 @@
 #include "widgets/labels.h"
 #include "widgets/theme.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,10 +124,27 @@ QWidget *StateArea::spinner() const
 void StateArea::showState(bool busy, bool empty, int content)
 {
     QWidget *shown = busy && m_busy ? m_busy : empty && m_empty ? m_empty : m_contents.value(content);
-    if (shown)
-        setCurrentWidget(shown);
+    if (!shown)
+        return;
+    QWidget *leaving = currentWidget();
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusLeaves = leaving && leaving != shown && focus && leaving->isAncestorOf(focus);
+    setCurrentWidget(shown);
     if (m_ring)
         m_ring->setVisible(shown == m_busy);
+
+    // A reload hides the rows for a moment: the keyboard that was on them
+    // comes back to them, unless the user has moved it meanwhile.
+    if (focusLeaves) {
+        m_focusBeforeHiding = focus;
+        m_focusWhileHidden = QApplication::focusWidget();
+    } else if (m_focusBeforeHiding && shown->isAncestorOf(m_focusBeforeHiding)) {
+        if (QApplication::focusWidget() == m_focusWhileHidden && m_focusBeforeHiding->isVisible()
+            && m_focusBeforeHiding->isEnabled())
+            m_focusBeforeHiding->setFocus(Qt::OtherFocusReason);
+        m_focusBeforeHiding = nullptr;
+        m_focusWhileHidden = nullptr;
+    }
 }
 
 QSize StateArea::sizeHint() const

@@ -4,6 +4,7 @@
 // loads, a message (or a card) when it has nothing to show, otherwise its
 // content, which may be more than one page (a grid and a table of the same rows).
 
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <functional>
@@ -61,6 +62,8 @@ private:
     QWidget *m_empty = nullptr;
     QLabel *m_emptyLabel = nullptr;
     QList<QWidget *> m_contents;
+    QPointer<QWidget> m_focusBeforeHiding;
+    QPointer<QWidget> m_focusWhileHidden;
 };
 
 // The info mark and grey line a short list shows in its place when it has

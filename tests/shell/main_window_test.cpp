@@ -14,6 +14,7 @@
 #include "support/find_child.h"
 #include "support/ribbon_lookup.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QToolButton>
 
@@ -107,6 +108,12 @@ TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
     // Selecting the shown tab again keeps its screen.
     QTest::mouseClick(ribbonTab(window, RibbonTab::Settings), Qt::LeftButton);
     EXPECT_EQ(currentTab(window), settings.data());
+    // A screen reader hears which tab is open: it alone is checked, also
+    // after the second click.
+    for (RibbonTab tab : {RibbonTab::Home, RibbonTab::Settings, RibbonTab::Sync}) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(ribbonTab(window, tab))->state();
+        EXPECT_EQ(bool(state.checked), tab == RibbonTab::Settings) << int(tab);
+    }
 
     // A command that selects a tab from inside its own click.
     QTest::mouseClick(ribbonTab(window, RibbonTab::Home), Qt::LeftButton);

@@ -4,6 +4,8 @@
 #include "widgets/state_area.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QListView>
 #include <QPixmap>
 #include <QPushButton>
@@ -45,6 +47,47 @@ TEST_F(StateAreaTest, BusyWinsOverEmptyAndTheTableShowsOtherwise)
         EXPECT_EQ(table->isVisible(), c.rows);
     }
     EXPECT_EQ(area->emptyLabel()->textFormat(), Qt::PlainText);
+}
+
+// A reload hides the rows for a moment; the keyboard that was on them comes
+// back, unless the user moved it meanwhile.
+TEST_F(StateAreaTest, TheKeyboardComesBackToTheRowsAfterAReload)
+{
+    auto *column = new QVBoxLayout(window.get());
+    auto *search = new QLineEdit(window.get());
+    auto *area = new velto::StateArea(window.get());
+    area->setBusyRing(Qt::blue);
+    auto *table = new QTableView(area);
+    area->addContent(table);
+    auto *next = new QPushButton(QStringLiteral("Halaman berikutnya"), window.get());
+    column->addWidget(search);
+    column->addWidget(area);
+    column->addWidget(next);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    struct Case
+    {
+        const char *name;
+        QWidget *movedTo; // where the user puts the keyboard during the reload
+        QWidget *expected;
+    };
+    const Case cases[] = {
+        {"left alone", nullptr, table},
+        {"typed in the search meanwhile", search, search},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        area->showState(false, false);
+        table->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(table->hasFocus());
+        area->showState(true, false);
+        EXPECT_FALSE(table->hasFocus());
+        if (c.movedTo)
+            c.movedTo->setFocus(Qt::MouseFocusReason);
+        area->showState(false, false);
+        EXPECT_EQ(QApplication::focusWidget(), c.expected);
+    }
 }
 
 // An area without a busy page shows its rows (or its empty page) while it

@@ -62,9 +62,14 @@ PresensiSiswaView::PresensiSiswaView(AppScope &scope, QWidget *parent)
     // A student added or changed in another tab shows in the sheet at once.
     if (scope.isRegistered<StudentProvider>()) {
         StudentProvider &students = scope.get<StudentProvider>();
+        m_followedStudents = students.tableStamp();
         connect(&students, &StudentProvider::changed, this, [this, &students] {
-            if (students.isLoading() || !m_attendance.selectedClassId() || m_attendance.hasUnsavedMarks())
+            // A search or another page of the register leaves the students as they are.
+            if (students.isLoading() || students.tableStamp() == m_followedStudents)
                 return;
+            if (!m_attendance.selectedClassId() || m_attendance.hasUnsavedMarks())
+                return;
+            m_followedStudents = students.tableStamp();
             if (m_attendance.isLoadingStudents()) {
                 // The read under way may have started before the change.
                 m_sheetStale = true;

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -76,6 +78,8 @@ private:
     bool m_saving = false;
     // The register changed while the sheet was being read: read it again after.
     bool m_sheetStale = false;
+    // The students' table as the sheet last followed it.
+    std::optional<quint64> m_followedStudents;
     // The sheet is loaded when the view is first shown, not while it waits
     // hidden behind the register.
     bool m_shown = false;

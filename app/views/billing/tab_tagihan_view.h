@@ -41,16 +41,15 @@ public:
 
     explicit TabTagihanView(AppScope &scope, QWidget *parent = nullptr);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QCoro::Task<> _refresh();
     QCoro::Task<> _testNotification();
     QCoro::Task<> _updateAlert(int days, bool enabled);
     void _showInvoiceDetail(const BillingOrderModel &order);
     void _showUpgradeDialog();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     QWidget *_buildHeader();
     Card *_buildNotificationCard();
     QWidget *_buildSummaryCards();

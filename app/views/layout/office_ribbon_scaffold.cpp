@@ -18,6 +18,7 @@
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
 
+#include <QButtonGroup>
 #include <QCoroTask>
 #include <QFrame>
 #include <QFontMetrics>
@@ -258,8 +259,16 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 8, 0);
     row->setSpacing(0);
+    // The chosen tab is checked, so a screen reader says which one is open;
+    // one group keeps a second click on it from unchecking it.
+    auto *screens = new QButtonGroup(bar);
+    screens->setExclusive(true);
     for (int i = 0; i < m_tabLabels.size(); ++i) {
         auto *tab = new QToolButton(bar);
+        if (i > 0) {
+            tab->setCheckable(true);
+            screens->addButton(tab);
+        }
         // "&" would turn into a shortcut mark.
         tab->setText(QString(m_tabLabels.at(i)).replace(QLatin1Char('&'), QStringLiteral("&&")));
         // A Tab stop; the arrows move along the row (see eventFilter).
@@ -302,7 +311,10 @@ void OfficeRibbonScaffold::refreshTabRow()
     for (int i = 0; i < m_tabButtons.size(); ++i) {
         QToolButton *tab = m_tabButtons.at(i);
         theme::setRole(tab, i == 0 ? theme::Role::fileTab : theme::Role::ribbonTab);
-        theme::setSelected(tab, i != 0 && i == tabIndex(m_selectedTab));
+        const bool selected = i != 0 && i == tabIndex(m_selectedTab);
+        theme::setSelected(tab, selected);
+        if (selected)
+            tab->setChecked(true);
     }
 }
 

@@ -29,6 +29,8 @@ Q_SIGNALS:
     void addressChosen(const QString &address);
 
 private:
+    // The open address dialog, if any.
+    void _showImagePromptDialog();
     QLineEdit *m_field = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
@@ -43,8 +45,6 @@ public:
 
     const std::optional<QString> &address() const { return m_address; }
     void setAddress(std::optional<QString> address);
-    // The open address dialog, if any.
-    void _showImagePromptDialog();
 
 private:
     QString m_title;

@@ -32,14 +32,14 @@ public:
     explicit DataSiswaView(AppScope &scope, QWidget *parent = nullptr);
 
     void runAction(StudentAction action, int row);
-    void _showStudentDetailModal(const StudentModel &student);
-    void _confirmDeleteStudent(const StudentModel &student);
-    void _exportStudents(const QString &format, BusyButton *clicked);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void _showStudentDetailModal(const StudentModel &student);
+    void _confirmDeleteStudent(const StudentModel &student);
+    void _exportStudents(const QString &format, BusyButton *clicked);
     void buildUi();
     QWidget *_buildSummaryCard(const QString &caption, const QString &unit, const QString &name, QLabel **value,
                                QLabel **footer);

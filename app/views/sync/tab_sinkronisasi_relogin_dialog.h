@@ -24,8 +24,6 @@ public:
     const QString &address() const { return m_address; }
     bool isBusy() const { return m_busy; }
 
-    QCoro::Task<> _login();
-
 Q_SIGNALS:
     // The sign-in worked; the dialog has closed.
     void authenticated(const QString &address);
@@ -34,6 +32,8 @@ protected:
     void reject() override;
 
 private:
+    QCoro::Task<> _login();
+
     void refresh();
 
     AppProvider &m_app;

@@ -267,6 +267,21 @@ TEST_F(PresensiSiswaTest, AStudentAddedElsewhereShowsInTheSheetAndItsCount)
     auto *classes = find<QComboBox>("attendanceClass");
     EXPECT_EQ(classes->itemText(0), "X IPA 1 (2 Siswa)");
 
+    // A search or a page of the register is no change to the students: the
+    // sheet is not read again for it.
+    StudentProvider &register_ = scope->get<StudentProvider>();
+    await(register_.fetchStudents());
+    ASSERT_TRUE(waitUntil([&] { return !attendance().isLoadingStudents(); }));
+    bool reread = false;
+    const auto watch = QObject::connect(&attendance(), &AttendanceProvider::changed,
+                                        [&] { reread = reread || attendance().isLoadingStudents(); });
+    for (const QString &search : {QStringLiteral("Eka"), QString()}) {
+        register_.setSearchQuery(search);
+        ASSERT_TRUE(waitUntil([&] { return !register_.isLoading() && register_.searchQuery() == search; }));
+    }
+    QObject::disconnect(watch);
+    EXPECT_FALSE(reread);
+
     // Added in the students tab minutes later, with the server gone, so the
     // sheet stays the local one whatever the order of the reads.
     server.stop();
