@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include "core/database/local_database.h"
+#include "core/network/http_client.h"
 #include "core/support/async.h"
 #include "core/support/error_text.h"
 #include "platform/engine_channels.h"
@@ -84,6 +85,7 @@ QCoro::Task<> main(StartupOptions options)
 
     theme::preloadFonts();
     LoginView::prepareArtwork();
+    HttpClient::prepareTls();
 
     // 2. SQLite as the process-wide engine; the file opens at its first use.
     try {

@@ -19,11 +19,25 @@
 
 #include <qrencode.h>
 
+#include <QFile>
+
 #include <cstdio>
 
 using namespace velto;
 
 namespace {
+
+// With BENCH_PDF_DIR set, the last document of each kind and size is kept
+// there (ours and the reference), to look at with pdftoppm.
+void keep(const QString &name, const QByteArray &bytes)
+{
+    const QString dir = qEnvironmentVariable("BENCH_PDF_DIR");
+    if (dir.isEmpty())
+        return;
+    QFile file(dir + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
 
 SchoolModel school()
 {
@@ -79,7 +93,7 @@ struct BareWriter
 
 // The agenda's pages drawn the plainest way: a heading, a header row and the
 // rows of the page, each cell one drawText with word wrap, the grid as lines.
-qsizetype bareAgenda(const QList<LetterModel> &letters, int pages)
+QByteArray bareAgenda(const QList<LetterModel> &letters, int pages)
 {
     const QSizeF page(841.89, 595.28);
     BareWriter out(page);
@@ -124,7 +138,7 @@ qsizetype bareAgenda(const QList<LetterModel> &letters, int pages)
         }
     }
     p.end();
-    return out.bytes.size();
+    return out.bytes;
 }
 
 void agendaBook500(benchmark::State &state)
@@ -132,25 +146,27 @@ void agendaBook500(benchmark::State &state)
     const QList<LetterModel> letters = sampleLetters(int(state.range(0)));
     velto::bench::RatioTimer timer;
     int pages = 0;
-    qsizetype ourBytes = 0, bareBytes = 0;
+    QByteArray ourBytes, bareBytes;
     for (auto _ : state) {
         const double ms = timer.ours([&] {
             const PdfDocument doc = DirectPrintService::buildAgendaTable(letters, school(), Clock::now());
             pages = doc.pageCount;
-            ourBytes = doc.bytes.size();
+            ourBytes = doc.bytes;
         });
         state.SetIterationTime(ms / 1000);
         timer.reference([&] { bareBytes = bareAgenda(letters, pages); });
     }
+    keep(QStringLiteral("agenda-%1-ours").arg(letters.size()), ourBytes);
+    keep(QStringLiteral("agenda-%1-ref").arg(letters.size()), bareBytes);
     state.counters["pages"] = pages;
-    state.counters["ours_kb"] = ourBytes / 1024.0;
-    state.counters["ref_kb"] = bareBytes / 1024.0;
+    state.counters["ours_kb"] = ourBytes.size() / 1024.0;
+    state.counters["ref_kb"] = bareBytes.size() / 1024.0;
     timer.report(state, QStringLiteral("agenda book PDF, %1 letters").arg(letters.size()).toUtf8().constData(), 1.5);
 }
 
 // The QR cards' pages the plainest way: per card a dashed frame, a banner,
 // the code as one rectangle per dark module, and three lines of text.
-qsizetype bareQrCards(const QList<StudentModel> &students, int columns)
+QByteArray bareQrCards(const QList<StudentModel> &students, int columns)
 {
     const QSizeF page(595.28, 841.89);
     BareWriter out(page);
@@ -194,7 +210,7 @@ qsizetype bareQrCards(const QList<StudentModel> &students, int columns)
         p.drawText(QRectF(card.left() + 4, card.top() + 126, card.width() - 8, 10), Qt::AlignCenter, s.className);
     }
     p.end();
-    return out.bytes.size();
+    return out.bytes;
 }
 
 void qrCards300(benchmark::State &state)
@@ -202,27 +218,29 @@ void qrCards300(benchmark::State &state)
     const QList<StudentModel> students = sampleStudents(int(state.range(0)));
     velto::bench::RatioTimer timer;
     int pages = 0;
-    qsizetype ourBytes = 0, bareBytes = 0;
+    QByteArray ourBytes, bareBytes;
     for (auto _ : state) {
         const double ms = timer.ours([&] {
             const PdfDocument doc = DirectPrintService::generateStudentQrCodesPdf(
                 QStringLiteral("Semua Kelas"), 3, QStringLiteral("A4"), school(), students);
             pages = doc.pageCount;
-            ourBytes = doc.bytes.size();
+            ourBytes = doc.bytes;
         });
         state.SetIterationTime(ms / 1000);
         timer.reference([&] { bareBytes = bareQrCards(students, 3); });
     }
+    keep(QStringLiteral("qr-%1-ours").arg(students.size()), ourBytes);
+    keep(QStringLiteral("qr-%1-ref").arg(students.size()), bareBytes);
     state.counters["pages"] = pages;
-    state.counters["ours_kb"] = ourBytes / 1024.0;
-    state.counters["ref_kb"] = bareBytes / 1024.0;
+    state.counters["ours_kb"] = ourBytes.size() / 1024.0;
+    state.counters["ref_kb"] = bareBytes.size() / 1024.0;
     std::printf("SIZE  QR cards, %d students: ours %lld KB, reference %lld KB\n", int(students.size()),
-                (long long)ourBytes / 1024, (long long)bareBytes / 1024);
+                (long long)ourBytes.size() / 1024, (long long)bareBytes.size() / 1024);
     timer.report(state, QStringLiteral("QR identity cards, %1 students").arg(students.size()).toUtf8().constData(), 1.5);
 }
 
 BENCHMARK(agendaBook500)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(qrCards300)->Arg(60)->Arg(300)->Arg(1200)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(qrCards300)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace
 

@@ -271,26 +271,42 @@ void AcademicProvider::takeClassAnswer(const QJsonObject &answer)
         m_serverActiveYearName = read::text(active.toObject().value(QLatin1String("year_name")));
 }
 
-QCoro::Task<> AcademicProvider::_loadFromLocalDatabase(Database *db)
-{
-    QPointer<AcademicProvider> self(this);
+namespace {
 
+// Every table the tab shows, read and made into records in one job on the
+// database worker: one round trip, and no row maps reach the UI thread.
+struct LocalAcademic
+{
+    QList<ClassModel> classes;
+    QList<AcademicYearModel> years;
+    QHash<qint64, QString> teacherNames;
+    QList<SubjectModel> subjects;
+    QList<ScheduleCategoryModel> categories;
+    QList<SchedulePeriodModel> lessonSlots;
+    QList<ScheduleModel> lessons;
+};
+
+template<typename Record>
+QList<Record> recordsOf(const Rows &rows)
+{
+    QList<Record> list;
+    list.reserve(rows.size());
+    for (const Row &row : rows)
+        list.append(Record::fromMap(row));
+    return list;
+}
+
+LocalAcademic readLocalAcademic(Transaction &txn)
+{
+    LocalAcademic local;
     QueryOptions classOrder;
     classOrder.orderBy = QStringLiteral("grade_order ASC, name ASC");
-    const Rows classRows = co_await db->query(tables::academicClasses, classOrder);
-    if (!self)
-        co_return;
-    QList<ClassModel> classes;
-    classes.reserve(classRows.size());
-    for (const Row &row : classRows)
-        classes.append(ClassModel::fromMap(row));
+    local.classes = recordsOf<ClassModel>(txn.query(tables::academicClasses, classOrder));
 
     QueryOptions yearOrder;
     yearOrder.orderBy = QStringLiteral("is_active DESC, id DESC");
-    const Rows yearRows = co_await db->query(tables::academicYears, yearOrder);
-    if (!self)
-        co_return;
-    QList<AcademicYearModel> years;
+    const Rows yearRows = txn.query(tables::academicYears, yearOrder);
+    local.years.reserve(yearRows.size());
     for (const Row &row : yearRows) {
         // A year written here keeps its semesters under its local id even
         // after it learns its server id; the server's copies name the latter.
@@ -300,82 +316,67 @@ QCoro::Task<> AcademicProvider::_loadFromLocalDatabase(Database *db)
         periodsOf.where = QStringLiteral("academic_year_id = ? OR academic_year_id = ?");
         periodsOf.whereArgs = {read::isAbsent(serverId) ? localId : serverId, localId};
         periodsOf.orderBy = QStringLiteral("semester ASC");
-        const Rows periodRows = co_await db->query(tables::schoolYearPeriods, periodsOf);
-        if (!self)
-            co_return;
-        QList<AcademicYearPeriodModel> periods;
-        for (const Row &periodRow : periodRows)
-            periods.append(AcademicYearPeriodModel::fromMap(periodRow));
-        years.append(AcademicYearModel::fromMap(row, periods));
+        const QList<AcademicYearPeriodModel> periods =
+            recordsOf<AcademicYearPeriodModel>(txn.query(tables::schoolYearPeriods, periodsOf));
+        local.years.append(AcademicYearModel::fromMap(row, periods));
     }
-    m_academicYears = years;
 
     // A class the server answered with bare ids (or one written here) is
-    // shown with the names of its grade, year and homeroom teacher.
-    const bool teacherUnnamed = std::any_of(classes.begin(), classes.end(), [](const ClassModel &c) {
+    // shown with the name of its homeroom teacher.
+    const bool teacherUnnamed = std::any_of(local.classes.begin(), local.classes.end(), [](const ClassModel &c) {
         return c.homeroomTeacherId && (!c.homeroomTeacherName || c.homeroomTeacherName->trimmed().isEmpty()
                                        || *c.homeroomTeacherName == QLatin1String("-"));
     });
-    QHash<qint64, QString> teacherNames;
     if (teacherUnnamed) {
         const QString sql = QStringLiteral("SELECT server_id, name FROM %1 WHERE server_id IS NOT NULL").arg(tables::employees);
-        const QVariantList noArgs;
-        const Rows teachers = co_await db->rawQuery(sql, noArgs);
-        if (!self)
-            co_return;
-        for (const Row &t : teachers)
-            teacherNames.insert(t.value(QStringLiteral("server_id")).toLongLong(), t.value(QStringLiteral("name")).toString());
+        for (const Row &t : txn.rawQuery(sql))
+            local.teacherNames.insert(t.value(QStringLiteral("server_id")).toLongLong(),
+                                      t.value(QStringLiteral("name")).toString());
     }
-    fillClassNames(classes, teacherNames);
-    m_classes = classes;
 
     QueryOptions subjectOrder;
     subjectOrder.orderBy = QStringLiteral("order_index ASC, name ASC");
-    const Rows subjectRows = co_await db->query(tables::subjects, subjectOrder);
-    if (!self)
-        co_return;
-    QList<SubjectModel> subjects;
     QSet<QString> keys;
-    for (const Row &row : subjectRows) {
+    for (const Row &row : txn.query(tables::subjects, subjectOrder)) {
         SubjectModel subject = SubjectModel::fromMap(row);
         const QString key = (subject.code.isEmpty() ? subject.name : subject.code).toUpper().trimmed();
         if (keys.contains(key))
             continue;
         keys.insert(key);
-        subjects.append(std::move(subject));
+        local.subjects.append(std::move(subject));
     }
-    m_subjects = subjects;
 
     QueryOptions categoryOrder;
     categoryOrder.orderBy = QStringLiteral("is_active DESC, id ASC");
-    const Rows categoryRows = co_await db->query(tables::scheduleCategories, categoryOrder);
-    if (!self)
-        co_return;
-    QList<ScheduleCategoryModel> categories;
-    for (const Row &row : categoryRows)
-        categories.append(ScheduleCategoryModel::fromMap(row));
-    m_scheduleCategories = categories;
+    local.categories = recordsOf<ScheduleCategoryModel>(txn.query(tables::scheduleCategories, categoryOrder));
 
     QueryOptions slotOrder;
     slotOrder.orderBy = QStringLiteral("day_of_week ASC, sort_order ASC, start_time ASC");
-    const Rows slotRows = co_await db->query(tables::schedulePeriods, slotOrder);
-    if (!self)
-        co_return;
-    QList<SchedulePeriodModel> lessonSlots;
-    for (const Row &row : slotRows)
-        lessonSlots.append(SchedulePeriodModel::fromMap(row));
-    m_schedulePeriods = lessonSlots;
+    local.lessonSlots = recordsOf<SchedulePeriodModel>(txn.query(tables::schedulePeriods, slotOrder));
 
     QueryOptions lessonOrder;
     lessonOrder.orderBy = QStringLiteral("day_of_week ASC, start_time ASC");
-    const Rows lessonRows = co_await db->query(tables::schedules, lessonOrder);
+    local.lessons = recordsOf<ScheduleModel>(txn.query(tables::schedules, lessonOrder));
+    return local;
+}
+
+} // namespace
+
+QCoro::Task<> AcademicProvider::_loadFromLocalDatabase(Database *db)
+{
+    QPointer<AcademicProvider> self(this);
+    std::function<LocalAcademic(Transaction &)> readAll = &readLocalAcademic;
+    LocalAcademic local = co_await db->transaction<LocalAcademic>(std::move(readAll));
     if (!self)
         co_return;
-    QList<ScheduleModel> lessons;
-    for (const Row &row : lessonRows)
-        lessons.append(ScheduleModel::fromMap(row));
-    m_schedules = lessons;
-
+    m_academicYears = std::move(local.years);
+    // The grade and year names come from the lists just taken.
+    fillClassNames(local.classes, local.teacherNames);
+    m_classes = std::move(local.classes);
+    m_subjects = std::move(local.subjects);
+    m_scheduleCategories = std::move(local.categories);
+    m_schedulePeriods = std::move(local.lessonSlots);
+    m_schedules = std::move(local.lessons);
     if (m_gradeLevels.isEmpty())
         m_gradeLevels = builtInGradeLevels();
 }

@@ -97,10 +97,10 @@ QCoro::Task<> StudentProvider::fetchStudents()
         QVariantList args;
         const QString where = registerCondition(search, classFilter, genderFilter, args);
         const QString byName = QStringLiteral("name ASC");
-        const register_page::CountedPage counted =
-            co_await register_page::countAndReadPage(db, tables::students, where, args, byName, page, pageSize);
+        register_page::CountedRecords<StudentModel> counted = co_await register_page::countAndReadRecords<StudentModel>(
+            db, tables::students, where, args, byName, page, pageSize, "[StudentProvider]");
         total = counted.total;
-        pageStudents = register_page::records<StudentModel>(counted.rows, "[StudentProvider]");
+        pageStudents = std::move(counted.records);
 
         // Both whole-table gender counts in one pass, again only after the
         // table changed: a search or a page leaves them as they are.

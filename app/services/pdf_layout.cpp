@@ -125,6 +125,16 @@ QList<QStringList> PdfCanvas::splitParagraphs(const QFont &font, const QString &
             lines.append(l);
             last.append(false);
         };
+        // A paragraph that fits is one line: each shorter candidate would
+        // fit too, so the word-by-word walk below ends with the same line.
+        if (words.size() > 1) {
+            const QString whole = words.join(QLatin1Char(' '));
+            if (fm.horizontalAdvance(whole) <= width) {
+                push(whole);
+                last.back() = true;
+                continue;
+            }
+        }
         for (QString word : words) {
             const QString candidate = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
             if (fm.horizontalAdvance(candidate) <= width) {
@@ -193,7 +203,6 @@ double PdfCanvas::drawLines(QPointF topLeft, double width, const QStringList &li
     for (int i = 0; i < lines.size(); ++i) {
         const QString &text = lines.at(i);
         const double baseline = y + fm.ascent();
-        const double w = fm.horizontalAdvance(text);
         const bool justify = style.align == Align::Justify && !lastOfParagraph.value(i, true);
         if (justify) {
             const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -213,9 +222,9 @@ double PdfCanvas::drawLines(QPointF topLeft, double width, const QStringList &li
         }
         double x = topLeft.x();
         if (style.align == Align::Center)
-            x += (width - w) / 2;
+            x += (width - fm.horizontalAdvance(text)) / 2;
         else if (style.align == Align::Right)
-            x += width - w;
+            x += width - fm.horizontalAdvance(text);
         m_painter.drawText(QPointF(x, baseline), text);
         y += fm.lineSpacing() + style.extraLeading;
     }
@@ -302,26 +311,51 @@ TablePaginator::TablePaginator(const PdfCanvas &canvas, QList<TableColumn> colum
     // measured once.
     const QFontMetricsF headerMetrics = canvas.metrics(m_style.headerFont);
     const QFontMetricsF cellMetrics = canvas.metrics(m_style.cellFont);
-    auto measure = [&](int c, const QFontMetricsF &fm, const QString &text) {
-        for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+    // A cell of one line with single spaces is its own wrapped text when it
+    // fits: its width, measured here, then settles it without a second look.
+    auto plain = [](const QString &text) {
+        return !text.contains(QLatin1Char('\n')) && !text.startsWith(QLatin1Char(' '))
+               && !text.endsWith(QLatin1Char(' ')) && !text.contains(QLatin1String("  "));
+    };
+    QList<double> plainWidths;
+    plainWidths.reserve(m_rows.size() * n);
+    auto measureLines = [&](int c, const QFontMetricsF &fm, const QString &text) {
+        if (plain(text)) {
+            const double w = fm.horizontalAdvance(text);
+            natural[c] = std::max(natural[c], w + 2 * pad);
+            return w;
+        }
+        for (QStringView line : QStringView(text).split(QLatin1Char('\n')))
             natural[c] = std::max(natural[c], fm.horizontalAdvance(line.toString()) + 2 * pad);
+        return -1.0;
+    };
+    auto measureWords = [&](int c, const QFontMetricsF &fm, const QString &text) {
+        for (QStringView line : QStringView(text).split(QLatin1Char('\n')))
             for (QStringView word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
                 minimum[c] = std::max(minimum[c], fm.horizontalAdvance(word.toString()) + 2 * pad);
-        }
     };
     for (int c = 0; c < n; ++c)
-        measure(c, headerMetrics, m_columns.at(c).title);
+        measureLines(c, headerMetrics, m_columns.at(c).title);
     for (const QStringList &row : m_rows)
         for (int c = 0; c < n; ++c)
-            measure(c, cellMetrics, row.value(c));
+            plainWidths.append(measureLines(c, cellMetrics, row.value(c)));
     // Content decides: natural widths when they fit (the rest shared out in
     // their proportion), else every column keeps its longest word and the
-    // rest goes to the columns that want more.
+    // rest goes to the columns that want more. The words are measured only
+    // in that second case.
     double sumNatural = 0, sumMin = 0;
-    for (int c = 0; c < n; ++c) {
-        minimum[c] = std::min(minimum[c], natural[c]);
+    for (int c = 0; c < n; ++c)
         sumNatural += natural[c];
-        sumMin += minimum[c];
+    if (!(sumNatural <= m_width && sumNatural > 0)) {
+        for (int c = 0; c < n; ++c)
+            measureWords(c, headerMetrics, m_columns.at(c).title);
+        for (const QStringList &row : m_rows)
+            for (int c = 0; c < n; ++c)
+                measureWords(c, cellMetrics, row.value(c));
+        for (int c = 0; c < n; ++c) {
+            minimum[c] = std::min(minimum[c], natural[c]);
+            sumMin += minimum[c];
+        }
     }
     m_widths.resize(n);
     if (sumNatural <= m_width && sumNatural > 0) {
@@ -345,11 +379,17 @@ TablePaginator::TablePaginator(const PdfCanvas &canvas, QList<TableColumn> colum
     }
     m_rowHeights.reserve(m_rows.size());
     m_cellLines.reserve(m_rows.size());
-    for (const QStringList &row : m_rows) {
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QStringList &row = m_rows.at(r);
         double h = m_style.minRowHeight;
         QList<QStringList> lines;
         for (int c = 0; c < n; ++c) {
-            lines.append(canvas.wrap(m_style.cellFont, row.value(c), m_widths[c] - 2 * pad));
+            const QString text = row.value(c);
+            const double known = plainWidths.at(r * n + c);
+            if (known >= 0 && known <= m_widths[c] - 2 * pad)
+                lines.append(QStringList{text});
+            else
+                lines.append(canvas.wrap(m_style.cellFont, text, m_widths[c] - 2 * pad));
             h = std::max(h, cellHeight(canvas, m_style.cellFont, int(lines.back().size())));
         }
         m_rowHeights.append(h);

@@ -8,6 +8,7 @@
 #include "core/support/csv_text.h"
 #include "core/support/error_text.h"
 #include "core/support/file_names.h"
+#include "core/support/json_read.h"
 #include "platform/known_folders.h"
 #include "providers/student_provider.h"
 #include "providers/student_queries.h"
@@ -55,26 +56,38 @@ QString orDash(const QString &value)
     return value.isEmpty() ? QStringLiteral("-") : value;
 }
 
-// The records of a table read; one row map is reused for every row, so no
-// map is built per row.
+// The records of a table read, with only the fields the files show, taken
+// straight from the row's values as StudentModel::fromMap reads them: no
+// map is built or searched per row.
 QList<StudentModel> studentsOf(Table table)
 {
+    const int name = table.column(QStringLiteral("name"));
+    const int nis = table.column(QStringLiteral("nis"));
+    const int nisn = table.column(QStringLiteral("nisn"));
+    const int gender = table.column(QStringLiteral("gender"));
+    const int className = table.column(QStringLiteral("class_name"));
+    const int parentName = table.column(QStringLiteral("parent_name"));
+    const int fatherName = table.column(QStringLiteral("father_name"));
+    const int parentPhone = table.column(QStringLiteral("parent_phone"));
+    const int active = table.column(QStringLiteral("is_active"));
+    const auto at = [](const QVariantList &values, int column) {
+        return column >= 0 && column < values.size() ? values[column] : QVariant();
+    };
     QList<StudentModel> students;
     students.reserve(table.rows.size());
-    Row row;
-    // The map's places, found once: its keys never change below.
-    QList<Row::iterator> places;
-    for (const QString &column : std::as_const(table.columns))
-        places.append(row.insert(column, QVariant()));
     for (QVariantList &values : table.rows) {
-        for (int c = 0; c < places.size(); ++c)
-            *places[c] = std::move(values[c]);
+        StudentModel s;
+        s.name = read::textOr(at(values, name), QString());
+        s.nis = read::textOr(at(values, nis), QString());
+        s.nisn = read::textOr(at(values, nisn), QString());
+        s.gender = StudentModel::parseGender(at(values, gender));
+        s.className = read::textOr(at(values, className), QString());
+        const QVariant parent = at(values, parentName);
+        s.parentName = read::text(read::isAbsent(parent) ? at(values, fatherName) : parent);
+        s.parentPhone = read::text(at(values, parentPhone));
+        s.isActive = read::isTrue(at(values, active));
+        students.append(std::move(s));
         values = {};
-        try {
-            students.append(StudentModel::fromMap(row));
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "[StudentExport] Skipped an unreadable row:" << e.what();
-        }
     }
     return students;
 }
@@ -145,10 +158,73 @@ void putField(QByteArray &out, QStringView value)
 
 } // namespace
 
+namespace {
+
+// A value as read::text gives it, written as one field; a text is looked at
+// where it is, not copied.
+void putValue(QByteArray &out, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        putField(out, *static_cast<const QString *>(value.constData()));
+        return;
+    }
+    const std::optional<QString> text = read::text(value);
+    putField(out, text ? QStringView(*text) : QStringView());
+}
+
+QByteArray csvHeader()
+{
+    return QString(QChar(0xFEFF)).toUtf8()
+           + QByteArrayLiteral("No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n");
+}
+
+// The CSV document of a table read, written from the row values by column
+// with the fields csvDocument writes for the records: no record per row.
+QByteArray csvOf(Table table)
+{
+    const int name = table.column(QStringLiteral("name"));
+    const int nis = table.column(QStringLiteral("nis"));
+    const int nisn = table.column(QStringLiteral("nisn"));
+    const int gender = table.column(QStringLiteral("gender"));
+    const int className = table.column(QStringLiteral("class_name"));
+    const int parentName = table.column(QStringLiteral("parent_name"));
+    const int fatherName = table.column(QStringLiteral("father_name"));
+    const int parentPhone = table.column(QStringLiteral("parent_phone"));
+    const QVariant none;
+    QByteArray out = csvHeader();
+    out.reserve(out.size() + table.rows.size() * 120);
+    int number = 0;
+    for (QVariantList &values : table.rows) {
+        const auto at = [&values, &none](int column) -> const QVariant & {
+            return column >= 0 && column < values.size() ? values[column] : none;
+        };
+        out += '"';
+        out += QByteArray::number(++number);
+        out += "\",";
+        putValue(out, at(name));
+        out += ',';
+        putValue(out, at(nis));
+        out += ',';
+        putValue(out, at(nisn));
+        out += ',';
+        putValue(out, at(className));
+        out += ',';
+        putField(out, StudentModel::parseGender(at(gender)));
+        out += ",\"Aktif\",";
+        putValue(out, read::isAbsent(at(parentName)) ? at(fatherName) : at(parentName));
+        out += ',';
+        putValue(out, at(parentPhone));
+        out += '\n';
+        values = {};
+    }
+    return out;
+}
+
+} // namespace
+
 QByteArray csvDocument(const QList<StudentModel> &students)
 {
-    QByteArray out = QString(QChar(0xFEFF)).toUtf8()
-                     + QByteArrayLiteral("No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n");
+    QByteArray out = csvHeader();
     out.reserve(out.size() + students.size() * 120);
     int number = 0;
     for (const StudentModel &s : students) {
@@ -285,8 +361,8 @@ QCoro::Task<ExportResult> exportStudents(Request request, QList<ClassModel> clas
         const QDateTime printedAt = Clock::now();
         auto job = [table = std::move(table), csv, file, label, classFilter, printedAt]() mutable -> QString {
             try {
-                const QList<StudentModel> students = studentsOf(std::move(table));
-                writeFile(file, csv ? csvDocument(students) : htmlDocument(label, classFilter, students, printedAt));
+                writeFile(file, csv ? csvOf(std::move(table))
+                                    : htmlDocument(label, classFilter, studentsOf(std::move(table)), printedAt));
             } catch (...) {
                 return errorText(std::current_exception());
             }

@@ -90,6 +90,12 @@ void EngineBinding::scheduleFrame()
 void EngineBinding::drawFrame()
 {
     m_frameScheduled = false;
+    // Before the logic has given a root there is nothing to draw, so there
+    // is no frame yet: the host shows its window after the first one, and a
+    // window shown empty is painted again, at its final size, once the root
+    // comes. setRootWidget schedules the frame that follows.
+    if (m_view && !m_view->root())
+        return;
     if (m_view) {
         // A hidden view is polished and laid out but not painted: the host
         // shows the window after this frame, and showing paints it. Painting

@@ -201,3 +201,33 @@ TEST(Engine, StartsTheLogicWithItsArgumentsAndServesChannels)
     VeltoViewControllerDestroy(controller);
     EXPECT_TRUE(rootGuard.isNull());
 }
+
+TEST(Engine, NoFrameBeforeTheLogicGivesItsRoot)
+{
+    // The host shows its window after the first frame: a frame without a
+    // root would show an empty window, painted again once the root comes.
+    Project p;
+    p.module = testModule("late").toStdString();
+    const VeltoProject project = p.c();
+    VeltoViewControllerRef controller = VeltoViewControllerCreate(640, 480, &project);
+    VeltoEngineRef engine = VeltoViewControllerGetEngine(controller);
+    ASSERT_NE(engine, nullptr);
+    velto::Binding *binding = VeltoEngineGetRegistrarForAddon(engine, VELTO_ADDON_WINDOW_CONTROL)->binding;
+    int frames = 0;
+    VeltoEngineSetNextFrameCallback(engine, [](void *n) { ++*static_cast<int *>(n); }, &frames);
+    VeltoViewControllerForceRedraw(controller);
+    velto::test::spin(50);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(binding->rootWidget(), nullptr);
+
+    bool answered = false;
+    binding->invokeMethod("test/root", "give", QVariant(), [&](const velto::ChannelReply &) { answered = true; });
+    for (int i = 0; i < 100 && (frames == 0 || !answered); ++i)
+        velto::test::spin(20);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(frames, 1);
+    ASSERT_NE(binding->rootWidget(), nullptr);
+    // The frame laid the root out at the view's size before anything showed it.
+    EXPECT_EQ(binding->rootWidget()->size(), QSize(640, 480));
+    VeltoViewControllerDestroy(controller);
+}

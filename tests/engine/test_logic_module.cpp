@@ -20,6 +20,20 @@ extern "C" __attribute__((visibility("default"))) int velto_app_main(velto::Bind
                               });
     return 0;
 }
+#elif defined(VELTO_TEST_LOGIC_late)
+// Gives its root only when asked on a channel, as a logic does that waits
+// for its window options first.
+extern "C" __attribute__((visibility("default"))) int velto_app_main(velto::Binding *binding, int, const char *const *)
+{
+    binding->setMethodHandler(QStringLiteral("test/root"),
+                              [binding](const QString &, const QVariant &, velto::ReplyCallback reply) {
+                                  auto *label = new QLabel(QStringLiteral("root"));
+                                  label->setObjectName(QStringLiteral("testLogicRoot"));
+                                  binding->setRootWidget(label);
+                                  reply(velto::ChannelReply::success(QVariant()));
+                              });
+    return 0;
+}
 #elif defined(VELTO_TEST_LOGIC_refuses)
 extern "C" __attribute__((visibility("default"))) int velto_app_main(velto::Binding *, int, const char *const *)
 {

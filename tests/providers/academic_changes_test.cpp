@@ -20,14 +20,14 @@ protected:
     void SetUp() override
     {
         SyncServerTest::SetUp();
-        server->seedSampleSchool();
+        server.seedSampleSchool();
         await(provider.loadAllAcademicData());
-        server->clearLog();
+        server.clearLog();
     }
 
     QJsonObject lastBody(const QString &method, const QString &path) const
     {
-        const auto found = server->requests(method, path);
+        const auto found = server.requests(method, path);
         return found.isEmpty() ? QJsonObject() : found.last().body.toObject();
     }
 
@@ -51,7 +51,7 @@ TEST_F(AcademicChangesTest, NewClassTakesItsRoadByTheServersAnswer)
     };
     for (const Case &c : cases) {
         if (c.status)
-            server->failNext("POST", "/classes", 1, c.status);
+            server.failNext("POST", "/classes", 1, c.status);
         const bool result = await(provider.createClass(2, 30, c.name, 7, 1, "active"));
         EXPECT_EQ(result, c.result) << c.name;
         const velto::Rows rows = this->rows(tables::academicClasses, "name = ?", {c.name});
@@ -81,7 +81,7 @@ TEST_F(AcademicChangesTest, ALocalYearIsNeverNamedInAClassRequest)
 {
     insertRow(tables::academicYears, {{"id", AcademicProvider::localOnlyIdStart}, {"name", "2030/2031"}});
     await(provider.loadAllAcademicData());
-    server->clearLog();
+    server.clearLog();
     ASSERT_TRUE(await(provider.createClass(AcademicProvider::localOnlyIdStart, 32, "10A", std::nullopt,
                                            std::nullopt, "active")));
     const QJsonObject body = lastBody("POST", "/classes");
@@ -97,29 +97,29 @@ TEST_F(AcademicChangesTest, ClassChangesAndDeletionsNameTheServerIdOrStayHere)
     EXPECT_EQ(provider.classes().first().name, "7A Baru");
 
     // Refused: nothing changes here either.
-    server->failNext("PUT", "/classes/{id}", 1, 422);
+    server.failNext("PUT", "/classes/{id}", 1, 422);
     EXPECT_FALSE(await(provider.updateClass(2, 40, 2, "8A Salah", 8, 2, "active")));
     EXPECT_EQ(rows(tables::academicClasses, "id = 2").first().value("name").toString(), "8A");
 
     // A class written only here is changed here without a request.
-    server->failNext("POST", "/classes", 1, 500);
+    server.failNext("POST", "/classes", 1, 500);
     ASSERT_TRUE(await(provider.createClass(2, 30, "7C", 7, std::nullopt, "active")));
     const qint64 localId = rows(tables::academicClasses, "name = '7C'").first().value("id").toLongLong();
-    server->clearLog();
+    server.clearLog();
     ASSERT_TRUE(await(provider.updateClass(2, 31, localId, "7C", 7, std::nullopt, "inactive")));
-    EXPECT_EQ(server->count("PUT", "/classes/{id}"), 0);
+    EXPECT_EQ(server.count("PUT", "/classes/{id}"), 0);
     EXPECT_EQ(rows(tables::academicClasses, "id = ?", {localId}).first().value("status").toString(), "inactive");
     ASSERT_TRUE(await(provider.deleteClass(localId)));
-    EXPECT_EQ(server->count("DELETE", "/classes/{id}"), 0);
+    EXPECT_EQ(server.count("DELETE", "/classes/{id}"), 0);
     EXPECT_EQ(countRows(tables::academicClasses, "id = ?", {localId}), 0);
 
     // A refused deletion keeps the class; one out of reach is deleted here
     // and the next reload brings it back.
-    server->failNext("DELETE", "/classes/{id}", 1, 403);
+    server.failNext("DELETE", "/classes/{id}", 1, 403);
     EXPECT_FALSE(await(provider.deleteClass(3)));
     EXPECT_EQ(countRows(tables::academicClasses, "id = 3"), 1);
-    server->failNext("DELETE", "/classes/{id}", 1, 500);
-    server->failNext("GET", "/classes", 1, 500);
+    server.failNext("DELETE", "/classes/{id}", 1, 500);
+    server.failNext("GET", "/classes", 1, 500);
     ASSERT_TRUE(await(provider.deleteClass(3)));
     EXPECT_EQ(countRows(tables::academicClasses, "id = 3"), 0);
     await(provider.loadAllAcademicData());
@@ -163,7 +163,7 @@ TEST_F(AcademicChangesTest, LocalFirstRecordsLearnTheirServerIdAndAreNotDoubled)
 
     // Offline nothing is stored that the next reload would silently drop or
     // never send: the operation says no and the clerk keeps the dialog.
-    server->stop();
+    server.stop();
     velto::ScheduleCategoryModel category;
     category.name = "Ujian";
     const velto::Outcome offline = await(provider.saveScheduleCategoryOutcome(category));
@@ -179,7 +179,7 @@ TEST_F(AcademicChangesTest, YearActivationAndSemesterToggles)
     EXPECT_EQ(countRows(tables::academicYears, "is_active = 1"), 1);
 
     ASSERT_TRUE(await(provider.toggleAcademicYearStatus(1)));
-    EXPECT_EQ(server->count("POST", "/academic-years/1/activate"), 1);
+    EXPECT_EQ(server.count("POST", "/academic-years/1/activate"), 1);
     EXPECT_EQ(rows(tables::academicYears, "id = 1").first().value("is_active").toInt(), 1);
 
     // A pulled semester is named by its server id, not its local id.
@@ -187,7 +187,7 @@ TEST_F(AcademicChangesTest, YearActivationAndSemesterToggles)
     ASSERT_EQ(semester.size(), 1);
     const qint64 localId = semester.first().value("id").toLongLong();
     ASSERT_TRUE(await(provider.togglePeriodStatus(2, localId)));
-    EXPECT_EQ(server->count("PATCH", "/academic-years/2/periods/4/toggle-status"), 1);
+    EXPECT_EQ(server.count("PATCH", "/academic-years/2/periods/4/toggle-status"), 1);
     EXPECT_EQ(countRows(tables::schoolYearPeriods, "academic_year_id = 2 AND is_active = 1"), 1);
 
     // Saving an inactive semester leaves the others alone.
@@ -204,7 +204,7 @@ TEST_F(AcademicChangesTest, CategoryToggleTwiceRestoresItAndSendsTwice)
     ASSERT_TRUE(regular.id.has_value());
     ASSERT_TRUE(await(provider.toggleScheduleCategoryStatus(*regular.id)));
     ASSERT_TRUE(await(provider.toggleScheduleCategoryStatus(*regular.id)));
-    EXPECT_EQ(server->count("PATCH", QStringLiteral("/schedule-categories/%1/toggle-status").arg(*regular.serverId)), 2);
+    EXPECT_EQ(server.count("PATCH", QStringLiteral("/schedule-categories/%1/toggle-status").arg(*regular.serverId)), 2);
     EXPECT_FALSE(await(provider.toggleScheduleCategoryStatus(987654)));
 }
 
@@ -224,12 +224,12 @@ TEST_F(AcademicChangesTest, LessonsAndAssignmentsLiveOnTheServerOnly)
     EXPECT_EQ(provider.schedules().size(), 3);
 
     // Out of reach or refused: no, and nothing written here.
-    server->failNext("POST", "/schedules", 1, 500);
+    server.failNext("POST", "/schedules", 1, 500);
     EXPECT_FALSE(await(provider.createScheduleDirect(lesson)));
     EXPECT_EQ(countRows(tables::schedules), 3);
 
     EXPECT_FALSE(await(provider.adoptMasterSubjects({})));
-    EXPECT_EQ(server->count("POST", "/subjects"), 0);
+    EXPECT_EQ(server.count("POST", "/subjects"), 0);
     ASSERT_TRUE(await(provider.adoptMasterSubjects({101, 103})));
     EXPECT_EQ(provider.subjects().size(), 6);
 
@@ -242,7 +242,7 @@ TEST_F(AcademicChangesTest, LessonsAndAssignmentsLiveOnTheServerOnly)
     EXPECT_EQ(lastBody("POST", "/subject-teachers").value("subject_id").toInt(), *math->serverId);
     const QList<velto::SubjectTeacherAssignment> assignments = await(provider.loadSubjectTeacherAssignments(*math->id));
     EXPECT_EQ(assignments.size(), 2);
-    EXPECT_EQ(server->requests("GET", "/subject-teachers").last().query.value("subject_id"),
+    EXPECT_EQ(server.requests("GET", "/subject-teachers").last().query.value("subject_id"),
               QString::number(*math->serverId));
 }
 
@@ -277,7 +277,7 @@ TEST_F(AcademicChangesTest, AClassTheServerAnswersWithBareIdsShowsItsGradeYearAn
 {
     await(velto::SyncEngine::instance().pullEmployees());
     ASSERT_TRUE(await(provider.createClassOutcome(2, 30, "7Y", 7, 2, "active")).success);
-    server->failNext("POST", "/classes", 1, 503);
+    server.failNext("POST", "/classes", 1, 503);
     ASSERT_TRUE(await(provider.createClassOutcome(2, 30, "7X", 8, 1, "active")).success);
     struct Case
     {

@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         SyncServerTest::SetUp();
-        server->seedSampleSchool();
+        server.seedSampleSchool();
         await(velto::SyncEngine::instance().pullSchedulePeriods());
         await(velto::SyncEngine::instance().pullStudents());
         await(provider.loadAllAcademicData());
@@ -69,7 +69,7 @@ protected:
         ASSERT_FALSE(provider.scheduleCategories().isEmpty());
         ASSERT_FALSE(provider.schedulePeriods().isEmpty());
         ASSERT_FALSE(provider.schedules().isEmpty());
-        server->clearLog();
+        server.clearLog();
     }
 
     AcademicProvider provider;
@@ -181,10 +181,10 @@ TEST_F(AcademicFaultsTest, AChangeTheServerDidNotTakeIsNeitherShownAsDoneNorAppl
             SCOPED_TRACE(std::string(op.name) + " / " + fault.name);
             await(provider.loadAllAcademicData());
             const velto::Rows before = rows(op.table);
-            const int sentBefore = server->count(op.method, op.path);
-            server->scriptNext(op.method, op.path, fault.reply);
+            const int sentBefore = server.count(op.method, op.path);
+            server.scriptNext(op.method, op.path, fault.reply);
             const Outcome outcome = await(op.run(provider));
-            ASSERT_EQ(server->count(op.method, op.path), sentBefore + 1) << "the request was not sent";
+            ASSERT_EQ(server.count(op.method, op.path), sentBefore + 1) << "the request was not sent";
 
             if (fault.outOfReach && op.offlineRoad) {
                 // Written here only, and the clerk is told it is not on the server.
@@ -216,7 +216,7 @@ TEST_F(AcademicFaultsTest, APromotionTheServerDidNotTakeMovesNoStudent)
         await(provider.fetchStudentsInSourceClass(1, 2));
         ASSERT_FALSE(provider.promotionStudents().isEmpty());
         const velto::Rows before = rows(tables::students);
-        server->scriptNext("POST", "/promotions/execute", fault.reply);
+        server.scriptNext("POST", "/promotions/execute", fault.reply);
         const Outcome outcome = await(provider.executePromotionOutcome(1, 2));
         if (fault.outOfReach) {
             // The decisions wait on the local rows for the next push, and the message says so.
@@ -233,7 +233,7 @@ TEST_F(AcademicFaultsTest, APromotionTheServerDidNotTakeMovesNoStudent)
 TEST_F(AcademicFaultsTest, ALessonWhoseAssignmentsCannotBeReadSaysTheServerIsOutOfReach)
 {
     const qint64 subject = *provider.subjects().first().id;
-    server->scriptNext("GET", "/subject-teachers", FakeReply::error(503));
+    server.scriptNext("GET", "/subject-teachers", FakeReply::error(503));
     const AcademicProvider::Assignments failed = await(provider.subjectTeacherAssignments(subject));
     EXPECT_TRUE(failed.outcome.outOfReach());
     EXPECT_TRUE(failed.items.isEmpty());
@@ -248,7 +248,7 @@ TEST_F(AcademicFaultsTest, AClassCreatedWhileTheServerHangsIsKeptHereAndSaysSo)
     quick.receiveMs = 300;
     velto::ApiClient::instance().setTimeouts(quick);
     velto::ApiClient::instance().resetClient();
-    server->scriptNext("POST", "/classes", FakeReply::delayed(3000));
+    server.scriptNext("POST", "/classes", FakeReply::delayed(3000));
     const Outcome outcome = await(provider.createClassOutcome(2, 30, "7H", 7, std::nullopt, "active"));
     EXPECT_TRUE(outcome.success) << outcome.message.toStdString();
     EXPECT_TRUE(outcome.message.contains("tidak dapat dijangkau")) << outcome.message.toStdString();

@@ -23,13 +23,13 @@ protected:
     void SetUp() override
     {
         SyncServerTest::SetUp();
-        server->setRecords("academic_years",
-                           QJsonArray{QJsonObject{{"id", 1}, {"year_name", "2025/2026"}, {"is_current", true}},
-                                      QJsonObject{{"id", 2}, {"year_name", "2026/2027"}}});
-        server->setRecords("classes", QJsonArray{schoolClass(4, "VII A", 1), schoolClass(7, "VIII A", 2),
-                                                 schoolClass(8, "VIII B", 2)});
-        server->setRecords("students", QJsonArray{serverStudent(21, "Ayu", 4), serverStudent(22, "Bima", 4),
-                                                  serverStudent(23, "Citra", 4)});
+        server.setRecords("academic_years",
+                          QJsonArray{QJsonObject{{"id", 1}, {"year_name", "2025/2026"}, {"is_current", true}},
+                                     QJsonObject{{"id", 2}, {"year_name", "2026/2027"}}});
+        server.setRecords("classes", QJsonArray{schoolClass(4, "VII A", 1), schoolClass(7, "VIII A", 2),
+                                                schoolClass(8, "VIII B", 2)});
+        server.setRecords("students", QJsonArray{serverStudent(21, "Ayu", 4), serverStudent(22, "Bima", 4),
+                                                 serverStudent(23, "Citra", 4)});
     }
 
     static QJsonObject schoolClass(qint64 id, const QString &name, qint64 year)
@@ -44,12 +44,12 @@ protected:
         await(academic.loadAllAcademicData());
         await(SyncEngine::instance().pullStudents());
         await(academic.loadPromotionContext(1, 2));
-        server->clearLog();
+        server.clearLog();
     }
 
     QJsonArray sentPromotions()
     {
-        const auto sent = server->requests("POST", "/promotions/execute");
+        const auto sent = server.requests("POST", "/promotions/execute");
         return sent.isEmpty() ? QJsonArray() : sent.last().body.toObject().value("promotions").toArray();
     }
 
@@ -68,9 +68,9 @@ TEST_F(PromotionTest, ContextComesFromTheServerElseFromTheLocalClassesOfTheYear)
     ASSERT_EQ(academic.sourceClasses().size(), 1);
     EXPECT_EQ(academic.sourceClasses().first().name, "VII A");
     EXPECT_EQ(academic.targetClasses().size(), 2);
-    EXPECT_EQ(server->requests("GET", "/promotions/context").size(), 0); // log cleared after it
+    EXPECT_EQ(server.requests("GET", "/promotions/context").size(), 0); // log cleared after it
 
-    server->failNext("GET", "/promotions/context", 1, 503);
+    server.failNext("GET", "/promotions/context", 1, 503);
     await(academic.loadPromotionContext(2, 9));
     ASSERT_EQ(academic.sourceClasses().size(), 2);
     EXPECT_EQ(academic.sourceClasses().first().name, "VIII A");
@@ -97,7 +97,7 @@ TEST_F(PromotionTest, OnlinePromotionSendsEachDecisionAndChangesNoLocalRow)
 
     EXPECT_TRUE(await(academic.executePromotion(4, 2)));
 
-    const auto sent = server->requests("POST", "/promotions/execute");
+    const auto sent = server.requests("POST", "/promotions/execute");
     ASSERT_EQ(sent.size(), 1);
     const QJsonObject body = sent.first().body.toObject();
     EXPECT_EQ(body.value("source_class_id").toInt(), 4);
@@ -114,11 +114,11 @@ TEST_F(PromotionTest, OnlinePromotionSendsEachDecisionAndChangesNoLocalRow)
     EXPECT_TRUE(academic.promotionStudents().isEmpty());
     EXPECT_FALSE(academic.isPromotionLoading());
     EXPECT_EQ(countRows("students", "sync_status = 'pending'"), 0);
-    EXPECT_GE(server->count("GET", "/classes"), 1); // the reload ran
+    EXPECT_GE(server.count("GET", "/classes"), 1); // the reload ran
 
     // Running it again on the same class does nothing: the worklist is gone.
     EXPECT_FALSE(await(academic.executePromotion(4, 2)));
-    EXPECT_EQ(server->count("POST", "/promotions/execute"), 1);
+    EXPECT_EQ(server.count("POST", "/promotions/execute"), 1);
 }
 
 TEST_F(PromotionTest, ARefusalOrAnOddSuccessIsAFailureAppliedNowhere)
@@ -130,9 +130,9 @@ TEST_F(PromotionTest, ARefusalOrAnOddSuccessIsAFailureAppliedNowhere)
         academic.setAllPromotionAction("graduate");
         const Rows before = rows("students");
         if (status == 201)
-            server->scriptNext("POST", "/promotions/execute", FakeReply::json(201, QJsonObject{{"success", true}}));
+            server.scriptNext("POST", "/promotions/execute", FakeReply::json(201, QJsonObject{{"success", true}}));
         else
-            server->scriptNext("POST", "/promotions/execute", FakeReply::error(status, "Ditolak"));
+            server.scriptNext("POST", "/promotions/execute", FakeReply::error(status, "Ditolak"));
 
         EXPECT_FALSE(await(academic.executePromotion(4, 2)));
         EXPECT_EQ(rows("students"), before);
@@ -147,7 +147,7 @@ TEST_F(PromotionTest, OutOfReachTheDecisionsWaitOnTheLocalRowsAndThePushCarriesA
     await(academic.fetchStudentsInSourceClass(4, 8));
     academic.updateStudentAction(22, "repeat", std::nullopt);
     academic.updateStudentAction(23, "graduate", std::nullopt);
-    server->failNext("POST", "/promotions/execute", 1, 503);
+    server.failNext("POST", "/promotions/execute", 1, 503);
 
     EXPECT_TRUE(await(academic.executePromotion(4, 2)));
 
@@ -164,13 +164,13 @@ TEST_F(PromotionTest, OutOfReachTheDecisionsWaitOnTheLocalRowsAndThePushCarriesA
     EXPECT_EQ(studentRow(23).value("is_alumni").toInt(), 1);
     EXPECT_EQ(studentRow(21).value("class_id").toLongLong(), 8);
 
-    server->clearLog();
+    server.clearLog();
     await(SyncEngine::instance().pushPendingStudents());
-    const auto puts = server->requests("PUT", "/students/23");
+    const auto puts = server.requests("PUT", "/students/23");
     ASSERT_EQ(puts.size(), 1);
     EXPECT_EQ(puts.first().body.toObject().value("is_alumni").toInt(), 1);
     EXPECT_EQ(puts.first().body.toObject().value("is_active").toInt(), 0);
-    EXPECT_EQ(server->requests("PUT", "/students/21").first().body.toObject().value("class_id").toInt(), 8);
+    EXPECT_EQ(server.requests("PUT", "/students/21").first().body.toObject().value("class_id").toInt(), 8);
 }
 
 TEST_F(PromotionTest, WithTheServerGoneTheClassComesFromTheLocalRegister)
@@ -188,7 +188,7 @@ TEST_F(PromotionTest, WithTheServerGoneTheClassComesFromTheLocalRegister)
     Row other = localStudent("Fajar", 32, "synced");
     other.insert("class_id", 7);
     insertRow("students", other);
-    server->stop();
+    server.stop();
 
     await(academic.fetchStudentsInSourceClass(4, std::nullopt));
     QStringList names;
@@ -213,7 +213,7 @@ TEST_F(PromotionTest, StudentsUnknownToTheServerAreMovedLocallyNotNamedInTheRequ
     Row fresh = localStudent("Gita");
     fresh.insert("class_id", 4);
     const qint64 gita = insertRow("students", fresh);
-    server->failNext("GET", "/classes/4/members", 1, 500);
+    server.failNext("GET", "/classes/4/members", 1, 500);
     await(academic.fetchStudentsInSourceClass(4, 7));
     ASSERT_EQ(academic.promotionStudents().size(), 4);
 
@@ -235,7 +235,7 @@ TEST_F(PromotionTest, AnEmptyClassGivesAnEmptyWorklistAndNoPromotion)
     await(academic.fetchStudentsInSourceClass(8, 7));
     EXPECT_TRUE(academic.promotionStudents().isEmpty());
     EXPECT_FALSE(await(academic.executePromotion(8, 2)));
-    EXPECT_EQ(server->count("POST", "/promotions/execute"), 0);
+    EXPECT_EQ(server.count("POST", "/promotions/execute"), 0);
 }
 
 TEST_F(PromotionTest, DecisionsChangeInPlace)

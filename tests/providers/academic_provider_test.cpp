@@ -32,7 +32,7 @@ class AcademicLoadTest : public velto::test::SyncServerTest
 
 TEST_F(AcademicLoadTest, ReloadPullsEveryListAndNotifiesTwice)
 {
-    server->seedSampleSchool();
+    server.seedSampleSchool();
     AcademicProvider provider;
     QSignalSpy spy(&provider, &AcademicProvider::changed);
     await(provider.loadAllAcademicData());
@@ -56,13 +56,13 @@ TEST_F(AcademicLoadTest, ReloadPullsEveryListAndNotifiesTwice)
     // Lesson slots come only with the full synchronisation.
     EXPECT_TRUE(provider.schedulePeriods().isEmpty());
     EXPECT_EQ(requestLine(), (QStringList{"GET /classes", "GET /academic-years", "GET /subjects", "GET /schedules"}));
-    EXPECT_EQ(server->requests("GET", "/schedules").first().query.value("all_categories"), "1");
+    EXPECT_EQ(server.requests("GET", "/schedules").first().query.value("all_categories"), "1");
 }
 
 TEST_F(AcademicLoadTest, WithoutAServerTheLocalRowsAndTheBuiltInsStay)
 {
     insertRow(velto::tables::academicClasses, {{"name", "Kelas Lokal"}, {"grade_order", 1}});
-    server->stop();
+    server.stop();
     AcademicProvider provider;
     await(provider.loadAllAcademicData());
 
@@ -79,19 +79,19 @@ TEST_F(AcademicLoadTest, WithoutAServerTheLocalRowsAndTheBuiltInsStay)
 
 TEST_F(AcademicLoadTest, AnOddStatusSkipsOnePullAndAFailureEndsTheRemotePart)
 {
-    server->seedSampleSchool();
+    server.seedSampleSchool();
     {
-        server->script("GET", "/classes", FakeReply::json(201, QJsonObject{{"data", QJsonArray{velto::test::serverClass(50, "X")}}}));
+        server.script("GET", "/classes", FakeReply::json(201, QJsonObject{{"data", QJsonArray{velto::test::serverClass(50, "X")}}}));
         AcademicProvider provider;
         await(provider.loadAllAcademicData());
         EXPECT_TRUE(provider.classes().isEmpty());
         EXPECT_EQ(provider.academicYears().size(), 2);
-        EXPECT_EQ(server->count("GET", "/schedules"), 1);
+        EXPECT_EQ(server.count("GET", "/schedules"), 1);
     }
-    server->clearScripts();
-    server->clearLog();
+    server.clearScripts();
+    server.clearLog();
     {
-        server->failNext("GET", "/academic-years", 1, 500);
+        server.failNext("GET", "/academic-years", 1, 500);
         AcademicProvider provider;
         await(provider.loadAllAcademicData());
         EXPECT_EQ(requestLine(), (QStringList{"GET /classes", "GET /academic-years"}));
@@ -102,7 +102,7 @@ TEST_F(AcademicLoadTest, AnOddStatusSkipsOnePullAndAFailureEndsTheRemotePart)
 
 TEST_F(AcademicLoadTest, PullsKeepRowsThatNeverReachedTheServer)
 {
-    server->seedSampleSchool();
+    server.seedSampleSchool();
     const qint64 localClass = AcademicProvider::localOnlyIdStart;
     insertRow(velto::tables::academicClasses, {{"id", localClass}, {"name", "7Z"}, {"grade_order", 7}});
     insertRow(velto::tables::subjects, {{"name", "Bahasa Jepang"}, {"code", "BJP"}, {"order_index", 9}});
@@ -128,14 +128,36 @@ TEST_F(AcademicLoadTest, PullsKeepRowsThatNeverReachedTheServer)
     EXPECT_FALSE(categories.contains("Dihapus"));
 
     // An empty subject list keeps the local subjects.
-    server->setRecords("subjects", QJsonArray{});
+    server.setRecords("subjects", QJsonArray{});
     await(provider.loadAllAcademicData());
     EXPECT_EQ(provider.subjects().size(), 5);
 }
 
+TEST_F(AcademicLoadTest, AWriteThatFailsTakesBackOnlyItsOwnPull)
+{
+    server.seedSampleSchool();
+    // The lessons' write (with their categories) fails; the pulls before it stay written.
+    await(db()->execute("CREATE TRIGGER refuse_lessons BEFORE INSERT ON schedules "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    AcademicProvider provider;
+    await(provider.loadAllAcademicData());
+    EXPECT_EQ(provider.classes().size(), 3);
+    EXPECT_EQ(provider.academicYears().size(), 2);
+    EXPECT_EQ(provider.subjects().size(), 4);
+    EXPECT_TRUE(provider.schedules().isEmpty());
+    EXPECT_TRUE(provider.scheduleCategories().isEmpty());
+    EXPECT_FALSE(provider.isLoading());
+
+    // Nothing of the failed write is left open: the next reload writes it all.
+    await(db()->execute("DROP TRIGGER refuse_lessons"));
+    await(provider.loadAllAcademicData());
+    EXPECT_EQ(provider.schedules().size(), 2);
+    EXPECT_EQ(provider.scheduleCategories().size(), 2);
+}
+
 TEST_F(AcademicLoadTest, SubjectsAppearOncePerCodeAndCategoriesSortByCharacterCode)
 {
-    server->stop();
+    server.stop();
     const auto subject = [this](const char *code, const char *name, int order, const char *category) {
         insertRow(velto::tables::subjects, {{"code", code}, {"name", name}, {"order_index", order}, {"category", category}});
     };
@@ -164,7 +186,7 @@ TEST_F(AcademicLoadTest, SubjectsAppearOncePerCodeAndCategoriesSortByCharacterCo
 
 TEST_F(AcademicLoadTest, ClassFiltersAndFigures)
 {
-    server->stop();
+    server.stop();
     const auto add = [this](const char *name, QVariant yearId, QVariant gradeId, const char *grade, QVariant teacher,
                             int students) {
         insertRow(velto::tables::academicClasses, {{"name", name},
@@ -219,7 +241,7 @@ TEST_F(AcademicLoadTest, ClassFiltersAndFigures)
 
 TEST_F(AcademicLoadTest, WithoutACurrentYearTheNewestIsActive)
 {
-    server->stop();
+    server.stop();
     insertRow(velto::tables::academicYears, {{"id", 3}, {"name", "2024/2025"}, {"is_active", 0}});
     insertRow(velto::tables::academicYears, {{"id", 5}, {"name", "2025/2026"}, {"is_active", 0}});
     AcademicProvider provider;
@@ -230,17 +252,17 @@ TEST_F(AcademicLoadTest, WithoutACurrentYearTheNewestIsActive)
 
 TEST_F(AcademicLoadTest, OverlappingReloadsRunOneAfterTheOtherAndTheLastWins)
 {
-    server->seedSampleSchool();
+    server.seedSampleSchool();
     // The first reload's class answer is slow; a second reload asked for
     // meanwhile must not interleave with it and must see the newer data.
-    server->scriptNext("GET", "/classes", FakeReply::delayed(400));
+    server.scriptNext("GET", "/classes", FakeReply::delayed(400));
     AcademicProvider provider;
     QSignalSpy spy(&provider, &AcademicProvider::changed);
     auto first = provider.loadAllAcademicData();
     velto::test::spin(100);
-    QJsonArray classes = server->records("classes");
+    QJsonArray classes = server.records("classes");
     classes.append(velto::test::serverClass(4, "9B"));
-    server->setRecords("classes", classes);
+    server.setRecords("classes", classes);
     auto second = provider.loadAllAcademicData();
     auto third = provider.loadAllAcademicData();
     await(std::move(first));
@@ -258,7 +280,7 @@ TEST_F(AcademicLoadTest, OverlappingReloadsRunOneAfterTheOtherAndTheLastWins)
 
 TEST_F(AcademicLoadTest, MasterCatalogueKeepsItsListOnFailure)
 {
-    server->seedSampleSchool();
+    server.seedSampleSchool();
     AcademicProvider provider;
     QSignalSpy spy(&provider, &AcademicProvider::changed);
     await(provider.fetchMasterSubjects());
@@ -267,7 +289,7 @@ TEST_F(AcademicLoadTest, MasterCatalogueKeepsItsListOnFailure)
     EXPECT_EQ(provider.masterSubjects().first().code, "PAI");
     EXPECT_FALSE(provider.isLoadingMasterSubjects());
 
-    server->failNext("GET", "/subjects/master", 1, 500);
+    server.failNext("GET", "/subjects/master", 1, 500);
     await(provider.fetchMasterSubjects());
     EXPECT_EQ(provider.masterSubjects().size(), 3);
     EXPECT_FALSE(provider.isLoadingMasterSubjects());

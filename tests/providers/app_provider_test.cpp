@@ -7,7 +7,7 @@
 #include "providers/app_provider.h"
 #include "support/await.h"
 #include "support/outcome_printers.h"
-#include "support/fake_school_server.h"
+#include "support/server_scope.h"
 #include "providers/fake_connectivity.h"
 #include "support/fake_binding.h"
 #include "velto_channels.h"
@@ -29,18 +29,11 @@ using velto::test::waitUntil;
 using velto::test::FakeAccount;
 using velto::test::FakeConnectivitySource;
 using velto::test::FakeReply;
-using velto::test::FakeSchoolServer;
 
 namespace {
 
 // Nothing listens on port 1 of the loopback.
 const QString kDeadServer = QStringLiteral("http://127.0.0.1:1/api");
-
-void useServer(const QString &baseUrl)
-{
-    await(CredentialVault::instance().setServerBaseUrl(baseUrl));
-    ApiClient::instance().resetClient();
-}
 
 // Stores a session as an earlier online sign-in would have.
 void storeSession(const QString &serverUrl, const QString &token = QStringLiteral("tok-lama"))
@@ -59,19 +52,20 @@ void storeSession(const QString &serverUrl, const QString &token = QStringLitera
 
 } // namespace
 
-class AppProviderTest : public ::testing::Test
+class AppProviderTest : public velto::test::ServerScope
 {
 protected:
+    AppProviderTest() : ServerScope(Access::signedOut) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(server.start());
+        ASSERT_NO_FATAL_FAILURE(ServerScope::SetUp());
         account.email = QStringLiteral("tu@sekolah.id");
         account.username = QStringLiteral("ani");
         account.password = QStringLiteral("rahasia");
         account.user = QJsonObject{{"name", "Bu Ani"}, {"email", "tu@sekolah.id"}, {"username", "ani"},
                                    {"primary_role", "operator"}};
         token = server.addAccount(account);
-        useServer(server.baseUrl());
     }
 
     std::unique_ptr<AppProvider> makeProvider()
@@ -79,7 +73,6 @@ protected:
         return std::make_unique<AppProvider>(connectivity);
     }
 
-    FakeSchoolServer server;
     FakeAccount account;
     QString token;
     std::shared_ptr<FakeConnectivitySource> connectivity = std::make_shared<FakeConnectivitySource>();

@@ -6,7 +6,7 @@
 #include "core/support/clock.h"
 #include "providers/attendance_provider.h"
 #include "support/await.h"
-#include "support/fake_school_server.h"
+#include "support/server_scope.h"
 #include "support/qt_printers.h"
 #include "support/vault_access.h"
 
@@ -26,7 +26,6 @@ using velto::test::VaultAccess;
 using velto::StudentAttendanceModel;
 using velto::test::await;
 using velto::test::FakeReply;
-using velto::test::FakeSchoolServer;
 using velto::test::waitUntil;
 
 namespace {
@@ -83,16 +82,13 @@ QStringList names(const AttendanceProvider &p)
 
 } // namespace
 
-class AttendanceTest : public ::testing::Test
+class AttendanceTest : public velto::test::ServerScope
 {
 protected:
     void SetUp() override
     {
         Clock::setForTests(QDateTime(QDate(2026, 12, 14), QTime(7, 15, 0)));
-        ASSERT_TRUE(server.start());
-        server.setRequireAuth(false);
-        await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
-        velto::ApiClient::instance().resetClient();
+        ASSERT_NO_FATAL_FAILURE(ServerScope::SetUp());
 
         // Class 10 came from the server (its id is the server's); class
         // 1000000001 was written only here.
@@ -124,8 +120,6 @@ protected:
         p.setSelectedClass(classId, name);
         ASSERT_TRUE(waitUntil([&] { return !p.isLoadingStudents(); }));
     }
-
-    FakeSchoolServer server;
 };
 
 TEST_F(AttendanceTest, ServerSheetReadsMembersAndTolerantMarks)
@@ -439,7 +433,7 @@ TEST_F(AttendanceTest, TheLastSheetRequestedWinsAndMarksStayWithTheirClass)
     p.setSelectedClass(11, "XI IPS 1");
     p.setSelectedClass(10, "X IPA 1");
     ASSERT_TRUE(waitUntil([&] { return !p.isLoadingStudents(); }));
-    velto::test::spin(900);
+    ASSERT_TRUE(waitAnswered("GET", "/classes/11/members", server.count("GET", "/classes/11/members")));
     EXPECT_EQ(names(p), (QStringList{"Budi", "Citra", "Dewi"}));
     EXPECT_EQ(p.selectedClassId().value_or(0), 10);
 }

@@ -4,9 +4,8 @@
 #include "providers/billing_provider.h"
 #include "support/await.h"
 #include "support/outcome_printers.h"
-#include "support/fake_school_server.h"
+#include "support/server_scope.h"
 #include "support/qt_printers.h"
-#include "support/sync_fixtures.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -18,7 +17,6 @@ using velto::LocalDatabase;
 using velto::Outcome;
 using velto::test::await;
 using velto::test::FakeReply;
-using velto::test::FakeSchoolServer;
 
 namespace {
 
@@ -61,13 +59,10 @@ void putSetting(const QString &key, const QString &value)
 
 } // namespace
 
-class BillingTest : public ::testing::Test
+class BillingTest : public velto::test::ServerScope
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(velto::test::startSignedIn(server));
-    }
+    BillingTest() : ServerScope(Access::signedIn) {}
 
     std::unique_ptr<BillingProvider> makeProvider()
     {
@@ -84,7 +79,6 @@ protected:
         server.stop();
     }
 
-    FakeSchoolServer server;
     std::vector<Alert> alerts;
 };
 
@@ -106,7 +100,7 @@ TEST_F(BillingTest, WithoutServerAndCacheTheSampleIsShownAndMarked)
     EXPECT_EQ(provider->alertStatus(), "normal");
     EXPECT_FALSE(provider->isLoading());
     EXPECT_TRUE(provider->autoAlertChecked());
-    velto::test::spin(50);
+    // The alert is decided before the load ends.
     EXPECT_TRUE(alerts.empty());
 
     // A failed refresh says so.
@@ -138,7 +132,6 @@ TEST_F(BillingTest, ServerDocumentIsCachedAndAlertsOncePerRun)
 
     const Outcome refresh = await(provider->loadBilling());
     EXPECT_EQ(refresh.success, true);
-    velto::test::spin(50);
     EXPECT_EQ(alerts.size(), 1u);
 }
 

@@ -14,10 +14,9 @@
 #include "providers/employee_provider.h"
 #include "providers/fake_connectivity.h"
 #include "support/await.h"
-#include "support/fake_school_server.h"
+#include "support/server_scope.h"
 #include "support/outcome_printers.h"
 #include "support/qt_printers.h"
-#include "support/sync_fixtures.h"
 
 #include <QJsonArray>
 
@@ -36,7 +35,6 @@ using velto::Rows;
 using velto::SchoolModel;
 using velto::test::await;
 using velto::test::FakeReply;
-using velto::test::FakeSchoolServer;
 
 namespace {
 
@@ -109,15 +107,20 @@ EmployeeModel member(const QString &name, const QString &nip)
 
 } // namespace
 
-class ChangeFaultsTest : public ::testing::Test
+class ChangeFaultsTest : public velto::test::ServerScope
 {
 protected:
+    ChangeFaultsTest() : ServerScope(Access::signedIn) {}
     void SetUp() override
     {
         Clock::setForTests(QDateTime(QDate(2026, 12, 14), QTime(7, 15, 0)));
-        ASSERT_NO_FATAL_FAILURE(velto::test::startSignedIn(server));
+        ASSERT_NO_FATAL_FAILURE(ServerScope::SetUp());
     }
-    void TearDown() override { Clock::resetForTests(); }
+    void TearDown() override
+    {
+        ServerScope::TearDown();
+        Clock::resetForTests();
+    }
 
     // A member the server holds, stored here as synced.
     qint64 syncedMember(const QString &name, const QString &nip)
@@ -132,8 +135,6 @@ protected:
                                                {"sync_status", "synced"},
                                                {"is_active", 1}}));
     }
-
-    FakeSchoolServer server;
 };
 
 TEST_F(ChangeFaultsTest, StaffCreateIsTakenBackOnARefusalAndWaitsWhenTheServerFails)

@@ -7,16 +7,14 @@
 #include "core/sync/sync_engine.h"
 #include "providers/employee_provider.h"
 #include "support/await.h"
-#include "support/fake_school_server.h"
+#include "support/server_scope.h"
 #include "support/qt_printers.h"
-#include "support/sync_fixtures.h"
 #include "support/network_fakes.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
 
 using velto::ApiClient;
-using velto::CredentialVault;
 using velto::EmployeeModel;
 using velto::EmployeeProvider;
 using velto::LocalDatabase;
@@ -25,7 +23,6 @@ using velto::QueryOptions;
 using velto::Row;
 using velto::test::await;
 using velto::test::FakeReply;
-using velto::test::FakeSchoolServer;
 using velto::test::waitUntil;
 
 namespace {
@@ -76,20 +73,12 @@ EmployeeModel newMember(const QString &name, const QString &nip)
 
 } // namespace
 
-class EmployeeProviderTest : public ::testing::Test
+class EmployeeProviderTest : public velto::test::ServerScope
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(velto::test::startSignedIn(server));
-    }
+    EmployeeProviderTest() : ServerScope(Access::signedIn) {}
 
-    void serverDown()
-    {
-        const QString dead = QStringLiteral("http://127.0.0.1:%1/api").arg(velto::test::deadPort());
-        await(CredentialVault::instance().setServerBaseUrl(dead));
-        ApiClient::instance().resetClient();
-    }
+    void serverDown() { useServer(QStringLiteral("http://127.0.0.1:%1/api").arg(velto::test::deadPort())); }
 
     // The member saved, with its send to the server finished.
     qint64 saveAndSend(EmployeeProvider &p, const EmployeeModel &e)
@@ -103,7 +92,6 @@ protected:
         return *p.employees().first().id;
     }
 
-    FakeSchoolServer server;
     EmployeeProvider provider;
 };
 
@@ -192,7 +180,7 @@ TEST_F(EmployeeProviderTest, PagingStopsAtTheLastPage)
         insertRow(QStringLiteral("Pegawai %1").arg(i, 3, 10, QLatin1Char('0')), "PNS");
     await(provider.fetchEmployees());
     provider.setPage(2); // exactly 50 rows: no page 2
-    velto::test::spin(50);
+    ASSERT_TRUE(waitUntil([&] { return !provider.isLoading(); }));
     EXPECT_EQ(provider.currentPage(), 1);
 
     insertRow("Pegawai 999", "PNS");
@@ -268,8 +256,7 @@ TEST_F(EmployeeProviderTest, MembersSavedWhileTheServerIsDownAreSentAtTheNextCha
     EXPECT_EQ(storedRow(id).value("sync_status").toString(), "pending");
 
     // The next chance (a save or a visit) sends it, after looking it up.
-    await(CredentialVault::instance().setServerBaseUrl(address));
-    ApiClient::instance().resetClient();
+    useServer(address);
     const Outcome sent = await(provider.sendPendingEmployees());
     EXPECT_TRUE(sent.success) << sent.message.toStdString();
     EXPECT_EQ(server.count("POST", "/employees"), 1);
@@ -341,7 +328,7 @@ TEST_F(EmployeeProviderTest, FailedSendLeavesThePendingRowThroughTheFullSync)
     EXPECT_TRUE(await(provider.saveEmployee(newMember("Rina", "198001"))));
     const qint64 id = *provider.employees().first().id;
     ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/employees") == 1; }));
-    velto::test::spin(100);
+    ASSERT_TRUE(waitAnswered("POST", "/employees"));
     EXPECT_EQ(storedRow(id).value("sync_status"), "pending");
     EXPECT_TRUE(velto::read::isAbsent(storedRow(id).value("server_id")));
 
@@ -426,8 +413,7 @@ TEST_F(EmployeeProviderTest, AccountActionsRightAfterTheSaveUseTheStoredServerId
     EXPECT_FALSE(waiting.success);
     EXPECT_TRUE(waiting.message.contains("disimpan saat server tidak terhubung")) << waiting.message.toStdString();
     EXPECT_FALSE(waiting.message.contains("belum tersimpan"));
-    await(CredentialVault::instance().setServerBaseUrl(address));
-    ApiClient::instance().resetClient();
+    useServer(address);
     const EmployeeProvider::AccountLink linked = await(provider.connectUser(offline));
     EXPECT_TRUE(linked.success) << linked.message.toStdString();
     EXPECT_FALSE(velto::read::isAbsent(storedRow(*offline.id).value("server_id")));

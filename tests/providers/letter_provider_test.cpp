@@ -241,7 +241,7 @@ class LetterLeases : public velto::test::SyncServerTest
 // through its block and must stop at its end, not run into the other's.
 TEST_F(LetterLeases, TwoDesktopsBlocksNeverOverlapAndAUsedUpBlockGivesNoNumber)
 {
-    server->setNumbering(QJsonObject{{"format", "{NO}/{UNIT}/{TAHUN}"}, {"last_number", 66}, {"unit_code", "TU"}});
+    server.setNumbering(QJsonObject{{"format", "{NO}/{UNIT}/{TAHUN}"}, {"last_number", 66}, {"unit_code", "TU"}});
     ASSERT_TRUE(await(velto::SyncEngine::instance().leaseOfflineNumbers(2)));
     // The other desktop's lease, as its program sends it.
     QJsonObject otherLease;
@@ -251,7 +251,7 @@ TEST_F(LetterLeases, TwoDesktopsBlocksNeverOverlapAndAUsedUpBlockGivesNoNumber)
     ASSERT_EQ(other.body.toObject().value("start_number").toInt(), 69);
 
     // Offline from here on.
-    server->stop();
+    server.stop();
     LetterProvider provider;
     const QStringList subjects{"Rapat Satu", "Rapat Dua", "Rapat Tiga"};
     EXPECT_TRUE(await(provider.createLetter(newLetter(subjects.at(0), "2026-03-02"))));
@@ -298,7 +298,7 @@ TEST_F(LetterRegister, PagesAreBoundedAndTheCurrentPageIsNotFetchedAgain)
     QSignalSpy spy(&provider, &LetterProvider::changed);
     for (int page : {0, 4, 1, -1}) {
         provider.goToPage(page);
-        velto::test::spin(50);
+        ASSERT_TRUE(velto::test::waitUntil([&] { return !provider.isLoading(); })) << page;
         EXPECT_EQ(spy.count(), 0) << page;
         EXPECT_EQ(provider.currentPage(), 1) << page;
     }

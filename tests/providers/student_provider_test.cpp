@@ -5,9 +5,8 @@
 #include "core/sync/sync_engine.h"
 #include "providers/student_provider.h"
 #include "support/await.h"
-#include "support/fake_school_server.h"
+#include "support/server_scope.h"
 #include "support/qt_printers.h"
-#include "support/sync_fixtures.h"
 
 #include <QJsonArray>
 
@@ -23,7 +22,6 @@ using velto::StudentModel;
 using velto::StudentProvider;
 using velto::test::await;
 using velto::test::FakeReply;
-using velto::test::FakeSchoolServer;
 using velto::test::waitUntil;
 
 namespace {
@@ -61,17 +59,20 @@ StudentModel newStudent(const QString &name)
     return s;
 }
 
-class StudentProviderTest : public ::testing::Test
+class StudentProviderTest : public velto::test::ServerScope
 {
 protected:
+    StudentProviderTest() : ServerScope(Access::signedIn) {}
     void SetUp() override
     {
         Clock::setForTests(QDateTime(QDate(2026, 7, 14), QTime(8, 0)));
-        ASSERT_NO_FATAL_FAILURE(velto::test::startSignedIn(server));
+        ASSERT_NO_FATAL_FAILURE(ServerScope::SetUp());
     }
-    void TearDown() override { Clock::resetForTests(); }
-
-    FakeSchoolServer server;
+    void TearDown() override
+    {
+        ServerScope::TearDown();
+        Clock::resetForTests();
+    }
 };
 
 } // namespace
@@ -197,7 +198,7 @@ TEST_F(StudentProviderTest, AnswersThatDoNotConfirmLeaveTheRowPending)
         student.nis.clear();
         ASSERT_TRUE(await(provider.saveStudent(student)));
         ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/students") == 1; }));
-        velto::test::spin(100);
+        ASSERT_TRUE(waitAnswered("POST", "/students"));
         QueryOptions byName;
         byName.where = QStringLiteral("name = ?");
         byName.whereArgs = {QString::fromLatin1(c.what)};

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "core/database/local_database.h"
-#include "core/network/api_client.h"
-#include "core/security/credential_vault.h"
 #include "core/support/clock.h"
 #include "core/support/csv_text.h"
 #include "services/student_export.h"
 #include "support/await.h"
-#include "support/fake_school_server.h"
+#include "support/server_scope.h"
 #include "support/qt_printers.h"
 #include "support/test_env.h"
 
@@ -18,11 +16,10 @@
 using namespace velto;
 using velto::test::await;
 using velto::test::FakeReply;
-using velto::test::FakeSchoolServer;
 
 namespace {
 
-class StudentExportTest : public ::testing::Test
+class StudentExportTest : public test::ServerScope
 {
 protected:
     void SetUp() override
@@ -30,10 +27,7 @@ protected:
         ASSERT_TRUE(profile.isValid());
         home.emplace("USERPROFILE", profile.path().toUtf8());
         Clock::setForTests(QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7)));
-        ASSERT_TRUE(server.start());
-        server.setRequireAuth(false);
-        await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
-        ApiClient::instance().resetClient();
+        ASSERT_NO_FATAL_FAILURE(ServerScope::SetUp());
         db = await(LocalDatabase::database());
         const auto add = [this](Row row) { await(db->insert(QStringLiteral("students"), row)); };
         add({{"name", "Budi \"Bebek\" Santoso"}, {"nis", "=1+2"}, {"gender", "L"}, {"class_name", "Kelas 7 A"},
@@ -42,7 +36,11 @@ protected:
         add({{"name", "Cici Tidak Aktif"}, {"gender", "P"}, {"class_name", "Kelas 7 A"}, {"is_active", 0}});
         add({{"name", "Dodi"}, {"gender", "L"}, {"class_name", "Kelas 8 B"}});
     }
-    void TearDown() override { Clock::resetForTests(); }
+    void TearDown() override
+    {
+        ServerScope::TearDown();
+        Clock::resetForTests();
+    }
 
     ClassModel schoolClass(qint64 id, std::optional<qint64> serverId, const QString &name)
     {
@@ -68,7 +66,6 @@ protected:
 
     QTemporaryDir profile;
     std::optional<test::ScopedEnv> home;
-    FakeSchoolServer server;
     Database *db = nullptr;
 };
 
@@ -118,6 +115,24 @@ TEST_F(StudentExportTest, LocalCsvWhenTheServerCannotDeliver)
                   "\"1\",\"<b>Ani</b>\",\"2602\",\"\",\"kelas 7 a\",\"P\",\"Aktif\",\"\",\"\"\n"
                   "\"2\",\"Budi \"\"Bebek\"\" Santoso\",\"'=1+2\",\"\",\"Kelas 7 A\",\"L\",\"Aktif\",\"Pak Budi\",\"0812\"\n");
     }
+}
+
+TEST_F(StudentExportTest, LocalCsvTakesTheFatherWithoutAParentAndReadsEveryStoredGender)
+{
+    const auto add = [this](Row row) { await(db->insert(QStringLiteral("students"), row)); };
+    add({{"name", QStringLiteral("\u00c9lan \"Z\"")}, {"gender", "perempuan"}, {"class_name", "Kelas 9 C"},
+         {"father_name", QStringLiteral("Pak \u00c9lan")}});
+    add({{"name", "Gita"}, {"class_name", "Kelas 9 C"}, {"parent_name", "Bu Gita"}, {"father_name", "Pak Gita"},
+         {"parent_phone", "=0812"}});
+    add({{"name", "Hadi"}, {"gender", " FEMALE "}, {"class_name", "Kelas 9 C"}});
+    server.scriptNext("GET", "/students/export/excel", FakeReply::error(500));
+    const auto result = run("excel", "Kelas 9 C");
+    ASSERT_TRUE(result.outcome.success) << result.outcome.message.toStdString();
+    ASSERT_EQ(result.made, ExportMade::localCsv);
+    EXPECT_EQ(QString::fromUtf8(read(result.path).mid(3)).section(QLatin1Char('\n'), 1),
+              QStringLiteral("\"1\",\"Gita\",\"\",\"\",\"Kelas 9 C\",\"L\",\"Aktif\",\"Bu Gita\",\"'=0812\"\n"
+                             "\"2\",\"Hadi\",\"\",\"\",\"Kelas 9 C\",\"P\",\"Aktif\",\"\",\"\"\n"
+                             "\"3\",\"\u00c9lan \"\"Z\"\"\",\"\",\"\",\"Kelas 9 C\",\"P\",\"Aktif\",\"Pak \u00c9lan\",\"\"\n"));
 }
 
 // The document is written as bytes; every value must come out as the

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        storeServer(server->baseUrl());
+        storeServer(server.baseUrl());
         connectivity->change({QStringLiteral("none")});
         printing = std::make_unique<FakePrinting>(*binding);
         DirectPrintService::setWebFontSourceForTests(QStringLiteral("http://127.0.0.1:1/css"), 1000);

@@ -69,7 +69,7 @@ protected:
 
 TEST_F(ShellLayoutTest, SignInReadsInEveryMessageState)
 {
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     auto *serverUrl = view->findChild<QLineEdit *>(QStringLiteral("serverUrlField"));
     auto *check = view->findChild<QPushButton *>(QStringLiteral("checkConnectionButton"));
@@ -83,7 +83,7 @@ TEST_F(ShellLayoutTest, SignInReadsInEveryMessageState)
         const QString at = QStringLiteral("_") + sizeName(size);
 
         // Connected: the green result under the address.
-        serverUrl->setText(server->baseUrl());
+        serverUrl->setText(server.baseUrl());
         QTest::mouseClick(check, Qt::LeftButton);
         ASSERT_TRUE(waitForLoginIdle(view));
         expectReadable(router.get(), QStringLiteral("sign_in_connected") + at);
@@ -112,7 +112,7 @@ TEST_F(ShellLayoutTest, SignInReadsInEveryMessageState)
         expectReadable(router.get(), QStringLiteral("sign_in_field_errors") + at);
 
         // A refused sign-in: the red box above the button.
-        serverUrl->setText(server->baseUrl());
+        serverUrl->setText(server.baseUrl());
         typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("salah"));
         QTest::mouseClick(login, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] {
@@ -145,7 +145,7 @@ TEST_F(ShellLayoutTest, FirstScreensLookTheSameUnderTheirOwnSheet)
         EXPECT_TRUE(whole == first) << state.toStdString() << " differs under the first screens' sheet";
     };
 
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     auto *serverUrl = child<QLineEdit>(view, "serverUrlField");
     auto *login = child<QPushButton>(view, "loginButton");
@@ -172,7 +172,7 @@ TEST_F(ShellLayoutTest, FirstScreensLookTheSameUnderTheirOwnSheet)
         QTest::mouseClick(login, Qt::LeftButton);
         sameUnderBoth(router.get(), QStringLiteral("field errors") + at);
 
-        serverUrl->setText(server->baseUrl());
+        serverUrl->setText(server.baseUrl());
         typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("salah"));
         QTest::mouseClick(child<QToolButton>(view, "revealPasswordButton"), Qt::LeftButton);
         QTest::mouseClick(login, Qt::LeftButton);
@@ -194,7 +194,7 @@ TEST_F(ShellLayoutTest, FirstScreensLookTheSameUnderTheirOwnSheet)
 
 TEST_F(ShellLayoutTest, SignInFieldsAndButtonsHaveNames)
 {
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     EXPECT_TRUE(unnamedControls(view).isEmpty()) << unnamedControls(view).join(QStringLiteral("\n")).toStdString();
 
@@ -231,7 +231,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        storeServer(server->baseUrl());
+        storeServer(server.baseUrl());
         scope = std::make_unique<AppScope>();
         window = std::make_unique<OfficeRibbonScaffold>(*scope);
         window->show();

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        storeServer(server->baseUrl());
+        storeServer(server.baseUrl());
         connectivity->change({QStringLiteral("none")});
         scope = std::make_unique<AppScope>();
         window = std::make_unique<OfficeRibbonScaffold>(*scope);
@@ -194,14 +194,14 @@ TEST_F(LettersRibbonTest, TemplateSyncSaysWhetherTheServerGaveTheTemplates)
         {"dropped", FakeReply::storedThenDropped(), SnackbarKind::Failure, "Gagal menyinkronkan template dari Server API (",
          "Tidak dapat menghubungi server API"},
     };
-    server->setRecords("templates", full);
-    server->setRequireAuth(false);
+    server.setRecords("templates", full);
+    server.setRequireAuth(false);
     SnackbarHost *host = SnackbarHost::of(window.get());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        server->clearScripts();
+        server.clearScripts();
         if (c.reply)
-            server->script(QStringLiteral("GET"), QStringLiteral("/correspondence/templates"), *c.reply);
+            server.script(QStringLiteral("GET"), QStringLiteral("/correspondence/templates"), *c.reply);
         QPointer<QWidget> target = window.get();
         await(syncLetterTemplates(target, &scope->get<LetterProvider>()));
         EXPECT_EQ(host->currentKind(), c.kind);
@@ -219,7 +219,7 @@ TEST_F(LettersRibbonTest, ATemplateSyncThatStoredNothingIsAFailure)
 {
     QTemporaryDir empty;
     resources::setFoldersForTests(empty.path(), empty.path());
-    server->script(QStringLiteral("GET"), QStringLiteral("/correspondence/templates"), FakeReply::error(500));
+    server.script(QStringLiteral("GET"), QStringLiteral("/correspondence/templates"), FakeReply::error(500));
     QPointer<QWidget> target = window.get();
     await(syncLetterTemplates(target, &scope->get<LetterProvider>()));
     SnackbarHost *host = SnackbarHost::of(window.get());

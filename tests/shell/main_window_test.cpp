@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        storeServer(server->baseUrl());
+        storeServer(server.baseUrl());
         connectivity->change({QStringLiteral("none")});
         scope = std::make_unique<AppScope>();
         // Billing starts empty (no first load) so the chip's rules can be set by hand.
@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, RegisterPagingRules)
     ASSERT_TRUE(waitUntil([&] { return letters.currentPage() == 1 && !letters.isLoading(); }));
     // A grey button does nothing.
     QTest::mouseClick(ribbonCommand(window, QStringLiteral("Hal. Sblmnya")), Qt::LeftButton);
-    spin(50);
+    ASSERT_TRUE(waitUntil([&] { return !letters.isLoading(); }));
     EXPECT_EQ(letters.currentPage(), 1);
 }
 
@@ -255,8 +255,8 @@ TEST_F(MainWindowTest, SubscriptionChipRules)
 
 TEST_F(MainWindowTest, RefusedLeaseIsReportedAsFailure)
 {
-    server->script(QStringLiteral("POST"), QStringLiteral("/correspondence/lease-numbers"),
-                   FakeReply::error(403, QStringLiteral("Tidak diizinkan")));
+    server.script(QStringLiteral("POST"), QStringLiteral("/correspondence/lease-numbers"),
+                  FakeReply::error(403, QStringLiteral("Tidak diizinkan")));
     QTest::mouseClick(ribbonCommand(window, QStringLiteral("Ambil Nomor")), Qt::LeftButton);
     SnackbarHost *host = SnackbarHost::of(window.get());
     ASSERT_TRUE(waitUntil([&] { return host->isShowing(); }));
@@ -281,7 +281,7 @@ TEST_F(MainWindowTest, QuickSyncIsDisabledWhileSyncing)
 {
     auto &app = scope->get<AppProvider>();
     connectivity->change({QStringLiteral("wifi")});
-    server->script(QStringLiteral("*"), QStringLiteral("/students"), FakeReply::delayed(600));
+    server.script(QStringLiteral("*"), QStringLiteral("/students"), FakeReply::delayed(600));
     EXPECT_TRUE(child<QToolButton>(window, "ribbonQuickSyncButton")->isEnabled());
     QTest::mouseClick(child<QToolButton>(window, "ribbonQuickSyncButton"), Qt::LeftButton);
     EXPECT_TRUE(app.isSyncing());

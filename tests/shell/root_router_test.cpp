@@ -30,9 +30,9 @@ protected:
         session.name = QStringLiteral("Ibu Ratna");
         session.password = QStringLiteral("rahasia123");
         session.role = QStringLiteral("admin_sekolah");
-        session.serverUrl = server->baseUrl();
-        session.token = server->tokenOf(QStringLiteral("tu@sekolah.sch.id"));
-        await(CredentialVault::instance().setServerBaseUrl(server->baseUrl()));
+        session.serverUrl = server.baseUrl();
+        session.token = server.tokenOf(QStringLiteral("tu@sekolah.sch.id"));
+        await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
         await(CredentialVault::instance().saveUserSession(session));
     }
 };
@@ -112,7 +112,7 @@ TEST_F(RootRouterTest, MainWindowSurvivesNotificationsAndRegisterReloadsEachTime
 
 TEST_F(RootRouterTest, NoStoredTokenShowsSignIn)
 {
-    storeServer(server->baseUrl());
+    storeServer(server.baseUrl());
     startRouter();
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
     EXPECT_FALSE(router->splashTimedOut());

@@ -134,10 +134,10 @@ TEST_F(RowActionKeysTest, EachRegistersKeysRunItsRowActions)
              return view(tab, "periodSlots");
          },
          Qt::Key_Delete, Qt::NoModifier,
-         [&] { return server->count(QStringLiteral("DELETE"), QStringLiteral("/schedule-periods/1")) == 1; }},
+         [&] { return server.count(QStringLiteral("DELETE"), QStringLiteral("/schedule-periods/1")) == 1; }},
         {"a subject's teachers, Delete: removes the assignment", subjectTeachers, Qt::Key_Delete, Qt::NoModifier,
          [&] {
-             for (const auto &r : server->requests())
+             for (const auto &r : server.requests())
                  if (r.method == QLatin1String("DELETE") && r.path.startsWith(QLatin1String("/subject-teachers/")))
                      return true;
              return false;

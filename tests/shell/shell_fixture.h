@@ -10,8 +10,8 @@
 #include "support/await.h"
 #include "support/fake_addons.h"
 #include "support/fake_binding.h"
-#include "support/fake_school_server.h"
 #include "support/find_child.h"
+#include "support/server_scope.h"
 #include "views/auth/login_view.h"
 #include "views/auth/root_auth_router.h"
 #include "views/layout/office_ribbon_scaffold.h"
@@ -38,9 +38,11 @@ inline void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class ShellFixture : public ::testing::Test
+class ShellFixture : public ServerScope
 {
 protected:
+    ShellFixture() : ServerScope(Access::unstored) {}
+
     void SetUp() override
     {
         // The program's own look, as app start-up sets it.
@@ -49,18 +51,16 @@ protected:
         connectivity = std::make_unique<FakeConnectivity>(*binding, QStringList{QStringLiteral("wifi")});
         windowControl = std::make_unique<FakeWindowControl>(*binding);
         screenInfo = std::make_unique<FakeScreenInfo>(*binding);
-        server = std::make_unique<FakeSchoolServer>();
-        ASSERT_TRUE(server->start());
-        server->addAccount({QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("operator"),
-                            QStringLiteral("rahasia123"), {}, {}});
+        ASSERT_NO_FATAL_FAILURE(ServerScope::SetUp());
+        server.addAccount({QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("operator"),
+                           QStringLiteral("rahasia123"), {}, {}});
     }
 
     void TearDown() override
     {
         router.reset();
         flushDeletes();
-        scope.reset();
-        server->stop();
+        ServerScope::TearDown();
         screenInfo.reset();
         windowControl.reset();
         connectivity.reset();
@@ -106,8 +106,7 @@ protected:
     // Check HasFatalFailure() after it.
     void signInAndSync(const QString &serverAddress)
     {
-        storeServer(serverAddress);
-        ApiClient::instance().resetClient();
+        useServer(serverAddress);
         startRouter();
         router->resize(1050, 700);
         ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
@@ -137,8 +136,6 @@ protected:
     std::unique_ptr<FakeConnectivity> connectivity;
     std::unique_ptr<FakeWindowControl> windowControl;
     std::unique_ptr<FakeScreenInfo> screenInfo;
-    std::unique_ptr<FakeSchoolServer> server;
-    std::unique_ptr<AppScope> scope;
     std::unique_ptr<RootAuthRouter> router;
 };
 

@@ -40,7 +40,7 @@ protected:
         session.name = QStringLiteral("Ibu Ratna");
         session.password = QStringLiteral("rahasia123");
         session.role = QStringLiteral("admin_sekolah");
-        session.serverUrl = server->baseUrl();
+        session.serverUrl = server.baseUrl();
         session.token = QStringLiteral("old-token");
         await(CredentialVault::instance().saveUserSession(session));
         await(CredentialVault::instance().clearUserSession());
@@ -51,7 +51,7 @@ TEST_F(SignInTest, OnlineSignInOpensMainWindowAndStartsSilentSync)
 {
     // As the program starts: the first screens' part of the style sheet.
     theme::applyTheme(*qApp, theme::Sheet::firstScreens);
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->connectionResult()->success);
     EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terhubung"));
@@ -70,13 +70,13 @@ TEST_F(SignInTest, OnlineSignInOpensMainWindowAndStartsSilentSync)
     EXPECT_FALSE(*quickSyncEnabledAtFirstBuild);
     EXPECT_EQ(qApp->styleSheet(), theme::styleSheet(theme::Sheet::whole)) << "the main window has the whole sheet";
 
-    const auto logins = server->requests(QStringLiteral("POST"), QStringLiteral("/auth/login"));
+    const auto logins = server.requests(QStringLiteral("POST"), QStringLiteral("/auth/login"));
     ASSERT_EQ(logins.size(), 1);
     EXPECT_EQ(logins.first().body.toObject().value(QStringLiteral("email")).toString(),
               QStringLiteral("tu@sekolah.sch.id"));
     // The silent synchronisation talks to the server without any click.
     const bool synced = waitUntil([&] {
-        for (const auto &r : server->requests())
+        for (const auto &r : server.requests())
             if (r.method == QLatin1String("GET") && r.path == QLatin1String("/correspondence/sync-pull"))
                 return true;
         return false;
@@ -102,9 +102,9 @@ TEST_F(SignInTest, UnreachableServerWithStoredHashesSignsInOffline)
 TEST_F(SignInTest, RefusalStaysOnSignInWithServerMessageDespiteStoredHashes)
 {
     rememberOfflineCredentials();
-    server->script(QStringLiteral("POST"), QStringLiteral("/auth/login"),
-                   FakeReply::json(401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Akun dinonaktifkan.")}}));
-    LoginView *view = openSignIn(server->baseUrl());
+    server.script(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+                  FakeReply::json(401, QJsonObject{{QStringLiteral("message"), QStringLiteral("Akun dinonaktifkan.")}}));
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
 
     typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));
@@ -115,7 +115,7 @@ TEST_F(SignInTest, RefusalStaysOnSignInWithServerMessageDespiteStoredHashes)
     EXPECT_EQ(child<QLabel>(view, "loginErrorText")->text(), QStringLiteral("Akun dinonaktifkan."));
     EXPECT_FALSE(view->isLoading());
     EXPECT_TRUE(child<QPushButton>(view, "loginButton")->isEnabled());
-    spin(200);
+    ASSERT_TRUE(waitAnswered(QStringLiteral("POST"), QStringLiteral("/auth/login")));
     EXPECT_EQ(router->currentScreen(), RootAuthRouter::Screen::login);
     // The fields keep what was typed.
     EXPECT_EQ(child<QLineEdit>(view, "passwordField")->text(), QStringLiteral("rahasia123"));
@@ -123,7 +123,7 @@ TEST_F(SignInTest, RefusalStaysOnSignInWithServerMessageDespiteStoredHashes)
 
 TEST_F(SignInTest, SignOutWithServerDownReachesSignInScreen)
 {
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
     QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
@@ -132,7 +132,7 @@ TEST_F(SignInTest, SignOutWithServerDownReachesSignInScreen)
     ASSERT_TRUE(waitUntil([&] { return !scope->get<AppProvider>().isSyncing(); }));
     window->selectTab(RibbonTab::Agenda);
 
-    server->stop();
+    server.stop();
     QTest::mouseClick(ribbonTab(window, RibbonTab::File), Qt::LeftButton);
     ASSERT_TRUE(window->findChild<FileMenuOverlay *>());
     EXPECT_EQ(window->selectedTab(), RibbonTab::Agenda) << "FILE never becomes the selected tab";
@@ -145,7 +145,7 @@ TEST_F(SignInTest, SignOutWithServerDownReachesSignInScreen)
 // Bad input at the sign-in screen: each gets a clear message, nothing hangs.
 TEST_F(SignInTest, FormRefusesBlankIdentifierAndEmptyPassword)
 {
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     typeCredentials(view, QStringLiteral("   "), QString());
     QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
@@ -154,31 +154,31 @@ TEST_F(SignInTest, FormRefusesBlankIdentifierAndEmptyPassword)
     EXPECT_EQ(child<QLabel>(view, "identifierError")->text(), QStringLiteral("Email, username, atau NIP wajib diisi"));
     EXPECT_TRUE(child<QLabel>(view, "passwordError")->isVisible());
     EXPECT_EQ(child<QLabel>(view, "passwordError")->text(), QStringLiteral("Kata sandi wajib diisi"));
-    EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 0);
+    EXPECT_EQ(server.count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 0);
 
     // Blanks are a password like any other.
     typeCredentials(view, QStringLiteral("operator"), QStringLiteral("   "));
     QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return view->errorMessage().has_value(); }));
     EXPECT_FALSE(child<QLabel>(view, "passwordError")->isVisible());
-    EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 1);
+    EXPECT_EQ(server.count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 1);
 }
 
 TEST_F(SignInTest, RepeatedEnterStartsOneSignIn)
 {
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     typeCredentials(view, QStringLiteral("tu@sekolah.sch.id"), QStringLiteral("rahasia123"));
     QTest::keyClick(child<QLineEdit>(view, "passwordField"), Qt::Key_Return);
     QTest::keyClick(child<QLineEdit>(view, "passwordField"), Qt::Key_Return);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
-    spin(100);
-    EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 1);
+    ASSERT_TRUE(waitAnswered(QStringLiteral("POST"), QStringLiteral("/auth/login")));
+    EXPECT_EQ(server.count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 1);
 }
 
 TEST_F(SignInTest, MalformedAddressesAreExplainedAndNeverStored)
 {
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     struct Case {
         QString address;
@@ -198,17 +198,17 @@ TEST_F(SignInTest, MalformedAddressesAreExplainedAndNeverStored)
             << c.address.toStdString();
         EXPECT_TRUE(child<QLabel>(view, "connectionMessage")->text().startsWith(c.messageStart)) << c.address.toStdString();
         EXPECT_EQ(view->connectionBadge()->text(), QStringLiteral("Terputus"));
-        EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl()) << c.address.toStdString();
+        EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl()) << c.address.toStdString();
     }
 
     // Signing in with a malformed address stops at the field, nothing is sent or stored.
     child<QLineEdit>(view, "serverUrlField")->setText(QStringLiteral("sekolah.sch.id/api"));
     typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
     QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
-    spin(50);
+    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(view, "serverUrlError")->isVisible(); }));
     EXPECT_TRUE(child<QLabel>(view, "serverUrlError")->isVisible());
-    EXPECT_EQ(server->count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 0);
-    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl());
+    EXPECT_EQ(server.count(QStringLiteral("POST"), QStringLiteral("/auth/login")), 0);
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
 }
 
 TEST_F(SignInTest, TheLastConnectionCheckStartedWins)
@@ -223,31 +223,31 @@ TEST_F(SignInTest, TheLastConnectionCheckStartedWins)
     LoginView *view = loginView();
     ASSERT_TRUE(view);
     ASSERT_TRUE(waitUntil([&] { return slow.count(QStringLiteral("GET"), QStringLiteral("/ping")) == 1; }));
-    child<QLineEdit>(view, "serverUrlField")->setText(server->baseUrl());
+    child<QLineEdit>(view, "serverUrlField")->setText(server.baseUrl());
     QTest::mouseClick(child<QPushButton>(view, "checkConnectionButton"), Qt::LeftButton);
-    spin(2500); // the slow answer has arrived by now
+    ASSERT_TRUE(waitAnswered(slow, QStringLiteral("GET"), QStringLiteral("/ping")));
     ASSERT_TRUE(view->connectionResult().has_value());
     EXPECT_TRUE(view->connectionResult()->success);
     EXPECT_FALSE(view->isCheckingConnection());
     // The older, slower check neither stores its address nor sets the result.
-    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl());
-    EXPECT_EQ(child<QLineEdit>(view, "serverUrlField")->text(), server->baseUrl());
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
+    EXPECT_EQ(child<QLineEdit>(view, "serverUrlField")->text(), server.baseUrl());
 }
 
 TEST_F(SignInTest, EmptyAddressSignsInAgainstTheStoredOne)
 {
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     child<QLineEdit>(view, "serverUrlField")->clear();
     typeCredentials(view, QStringLiteral("operator"), QStringLiteral("rahasia123"));
     QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
-    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server->baseUrl());
+    EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
 }
 
 TEST_F(SignInTest, ServerAnsweringHtmlOrGarbageGivesAMessage)
 {
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     const QList<FakeReply> answers{
         FakeReply::rawText(200, "<html><body>Selamat datang</body></html>", "text/html"),
@@ -255,9 +255,9 @@ TEST_F(SignInTest, ServerAnsweringHtmlOrGarbageGivesAMessage)
         FakeReply::rawText(502, "<html>Bad Gateway</html>", "text/html"),
     };
     for (const FakeReply &answer : answers) {
-        server->clearScripts();
-        server->script(QStringLiteral("*"), QStringLiteral("/ping"), answer);
-        server->script(QStringLiteral("POST"), QStringLiteral("/auth/login"), answer);
+        server.clearScripts();
+        server.script(QStringLiteral("*"), QStringLiteral("/ping"), answer);
+        server.script(QStringLiteral("POST"), QStringLiteral("/auth/login"), answer);
 
         QTest::mouseClick(child<QPushButton>(view, "checkConnectionButton"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return view->connectionResult().has_value() && !view->isCheckingConnection(); }));
@@ -274,7 +274,7 @@ TEST_F(SignInTest, ServerAnsweringHtmlOrGarbageGivesAMessage)
 
 TEST_F(SignInTest, TypingAPresetAddressHighlightsThatPreset)
 {
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     EXPECT_EQ(view->highlightedPreset(), QString());
     child<QLineEdit>(view, "serverUrlField")->setText(QStringLiteral(" https://velto.test/api "));
@@ -292,7 +292,7 @@ TEST_F(SignInTest, TypingAPresetAddressHighlightsThatPreset)
 
 TEST_F(SignInTest, PasswordRevealToggles)
 {
-    LoginView *view = openSignIn(server->baseUrl());
+    LoginView *view = openSignIn(server.baseUrl());
     ASSERT_TRUE(view);
     EXPECT_EQ(child<QLineEdit>(view, "passwordField")->echoMode(), QLineEdit::Password);
     QTest::mouseClick(child<QToolButton>(view, "revealPasswordButton"), Qt::LeftButton);

@@ -17,15 +17,15 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        server->seedSampleSchool();
-        server->addAccount({QStringLiteral("admin@sekolah.test"), QStringLiteral("admin"), QStringLiteral("velto123"), {},
-                            QJsonObject{{"id", 1},
-                                        {"name", "Admin Tata Usaha"},
-                                        {"email", "admin@sekolah.test"},
-                                        {"username", "admin"},
-                                        {"primary_role", "admin_sekolah"},
-                                        {"roles", QJsonArray{"admin_sekolah"}}}});
-        signInAndSync(server->baseUrl());
+        server.seedSampleSchool();
+        server.addAccount({QStringLiteral("admin@sekolah.test"), QStringLiteral("admin"), QStringLiteral("velto123"), {},
+                           QJsonObject{{"id", 1},
+                                       {"name", "Admin Tata Usaha"},
+                                       {"email", "admin@sekolah.test"},
+                                       {"username", "admin"},
+                                       {"primary_role", "admin_sekolah"},
+                                       {"roles", QJsonArray{"admin_sekolah"}}}});
+        signInAndSync(server.baseUrl());
         if (HasFatalFailure())
             return;
         router->activateWindow();

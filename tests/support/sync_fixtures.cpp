@@ -1,36 +1,9 @@
 #include "support/sync_fixtures.h"
 
 #include "core/database/local_database.h"
-#include "core/network/api_client.h"
-#include "core/security/credential_vault.h"
 #include "support/await.h"
 
 namespace velto::test {
-
-void startSignedIn(FakeSchoolServer &server)
-{
-    ASSERT_TRUE(server.start());
-    FakeAccount account;
-    account.email = QStringLiteral("tu@sekolah.id");
-    account.password = QStringLiteral("rahasia");
-    const QString token = server.addAccount(account);
-    await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
-    await(CredentialVault::instance().updateAuthToken(token, server.baseUrl()));
-    ApiClient::instance().resetClient();
-}
-
-void SyncServerTest::SetUp()
-{
-    server = std::make_unique<FakeSchoolServer>();
-    ASSERT_TRUE(server->start());
-    server->setRequireAuth(false);
-    await(CredentialVault::instance().setServerBaseUrl(server->baseUrl()));
-}
-
-void SyncServerTest::TearDown()
-{
-    server->stop();
-}
 
 Database *SyncServerTest::db()
 {
@@ -61,7 +34,7 @@ qint64 SyncServerTest::insertRow(const QString &table, const Row &row)
 QStringList SyncServerTest::requestLine() const
 {
     QStringList lines;
-    for (const RecordedRequest &request : server->requests())
+    for (const RecordedRequest &request : server.requests())
         lines.append(request.method + QLatin1Char(' ') + request.path);
     return lines;
 }

@@ -1,31 +1,21 @@
 #pragma once
 
-// A fake school server wired to the engine's HTTP client and a fresh local
-// database, plus small builders for server items and local rows.
+// The fake school server as the program's server (tokens not needed) with
+// readers of the local rows, plus small builders for server items and
+// local rows.
 
 #include "core/database/database.h"
-#include "support/fake_school_server.h"
-
-#include <gtest/gtest.h>
+#include "support/server_scope.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
 
-#include <memory>
-
 namespace velto::test {
 
-// Starts `server` with a clerk's account, stores its address and the
-// account's token, and rebuilds the client: the program signed in to it.
-void startSignedIn(FakeSchoolServer &server);
-
-class SyncServerTest : public ::testing::Test
+class SyncServerTest : public ServerScope
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     Database *db();
     // The rows of a table, ordered by id.
     Rows rows(const QString &table, const QString &where = {}, const QVariantList &args = {});
@@ -33,8 +23,6 @@ protected:
     qint64 insertRow(const QString &table, const Row &row);
     // "METHOD /path" of every request the server saw, in order.
     QStringList requestLine() const;
-
-    std::unique_ptr<FakeSchoolServer> server;
 };
 
 QJsonObject serverStudent(qint64 id, const QString &name, qint64 classId = 0);

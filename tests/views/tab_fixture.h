@@ -15,7 +15,7 @@
 #include "providers/letter_provider.h"
 #include "providers/settings_provider.h"
 #include "support/await.h"
-#include "support/fake_school_server.h"
+#include "support/server_scope.h"
 #include "support/network_fakes.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/theme.h"
@@ -37,15 +37,13 @@ inline QString deadServer()
     return QStringLiteral("http://127.0.0.1:%1/api").arg(deadPort());
 }
 
-class TabTest : public ::testing::Test
+class TabTest : public ServerScope
 {
 protected:
     void SetUp() override
     {
         theme::applyTheme(*qApp);
-        ASSERT_TRUE(server.start());
-        server.setRequireAuth(false);
-        useServer(server.baseUrl());
+        ASSERT_NO_FATAL_FAILURE(ServerScope::SetUp());
 
         scope = std::make_unique<AppScope>();
         auto connectivity = std::make_shared<FakeConnectivitySource>();
@@ -72,14 +70,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        scope.reset();
-        ApiClient::instance().resetClient();
-    }
-
-    static void useServer(const QString &address)
-    {
-        await(CredentialVault::instance().setServerBaseUrl(address));
-        ApiClient::instance().resetClient();
+        ServerScope::TearDown();
     }
 
     // Puts the screen into the window and shows it.
@@ -114,8 +105,6 @@ protected:
     BillingProvider &billing() { return scope->get<BillingProvider>(); }
     LetterProvider &letters() { return scope->get<LetterProvider>(); }
 
-    FakeSchoolServer server;
-    std::unique_ptr<AppScope> scope;
     std::unique_ptr<QWidget> window;
     std::vector<QString> alerts;
 };

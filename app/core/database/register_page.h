@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 namespace velto::register_page {
 
 // The filter's clauses joined by AND; empty (every row) when there are none.
@@ -55,6 +57,36 @@ QList<Record> records(const Rows &rows, const char *who)
         }
     }
     return list;
+}
+
+// countAndReadPage with the page's records made on the database worker:
+// no row maps reach the caller's thread.
+template<typename Record>
+struct CountedRecords
+{
+    int total = 0;
+    QList<Record> records;
+};
+template<typename Record>
+QCoro::Task<CountedRecords<Record>> countAndReadRecords(Database *db, QString table, QString where, QVariantList args,
+                                                        QString orderBy, int page, int pageSize, const char *who)
+{
+    QString countSql = QStringLiteral("SELECT COUNT(*) FROM ") + table;
+    if (!where.isEmpty())
+        countSql += QStringLiteral(" WHERE ") + where;
+    QueryOptions options;
+    options.where = where;
+    options.whereArgs = args;
+    options.orderBy = orderBy;
+    options.limit = pageSize;
+    options.offset = (page - 1) * pageSize;
+    std::function<CountedRecords<Record>(Transaction &)> body = [countSql, args, table, options, who](Transaction &txn) {
+        CountedRecords<Record> result;
+        result.total = int(txn.firstIntValue(countSql, args).value_or(0));
+        result.records = records<Record>(txn.query(table, options), who);
+        return result;
+    };
+    co_return co_await db->transaction<CountedRecords<Record>>(body);
 }
 
 } // namespace velto::register_page

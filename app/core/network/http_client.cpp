@@ -10,6 +10,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -166,6 +168,15 @@ HttpClient::~HttpClient()
     // A reply may still be delivering its last signal.
     if (m_manager)
         m_manager->deleteLater();
+}
+
+void HttpClient::prepareTls()
+{
+    static std::atomic<bool> started{false};
+    if (started.exchange(true))
+        return;
+    // Every request, plain HTTP too, asks for the default TLS configuration.
+    QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
 }
 
 QNetworkAccessManager *HttpClient::manager()

@@ -62,6 +62,9 @@ public:
     // Requests sent by any client and not answered yet (so a shutdown can
     // let them run out first).
     static int requestsInFlight();
+    // Loads the TLS backend and the system's certificates on a worker, once;
+    // the first request would otherwise do it on the UI thread.
+    static void prepareTls();
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;

@@ -1,5 +1,7 @@
 #include "core/support/qr_code.h"
 
+#include <QList>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -27,12 +29,9 @@ bool paint(QPainter &painter, const QRectF &area, const QString &text, const QCo
     const auto matrix = encode(text);
     if (!matrix || matrix->size <= 0 || area.isEmpty())
         return false;
-    const double mw = area.width() / matrix->size;
-    const double mh = area.height() / matrix->size;
-    // One path per symbol, runs of a row as one rectangle: fewer seams
-    // between modules in a PDF viewer.
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
+    // Runs of a row as one rectangle, in module units: the painter scales
+    // them to the area.
+    QList<QRectF> runs;
     for (int y = 0; y < matrix->size; ++y) {
         int x = 0;
         while (x < matrix->size) {
@@ -43,14 +42,29 @@ bool paint(QPainter &painter, const QRectF &area, const QString &text, const QCo
             int end = x;
             while (end < matrix->size && matrix->isDark(end, y))
                 ++end;
-            path.addRect(QRectF(area.left() + x * mw, area.top() + y * mh, (end - x) * mw, mh));
+            runs.append(QRectF(x, y, end - x, 1));
             x = end;
         }
     }
     painter.save();
+    painter.translate(area.topLeft());
+    painter.scale(area.width() / matrix->size, area.height() / matrix->size);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawPath(path);
+    const QPaintEngine *engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Pdf) {
+        // A PDF keeps the scale as one matrix and the runs in whole module
+        // numbers, all filled as one path: a page of cards is half the bytes
+        // of the same path written out point by point.
+        painter.drawRects(runs.constData(), int(runs.size()));
+    } else {
+        // On pixels one path, so no seams show between the rows.
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (const QRectF &run : runs)
+            path.addRect(run);
+        painter.drawPath(path);
+    }
     painter.restore();
     return true;
 }

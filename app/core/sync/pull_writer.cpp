@@ -87,29 +87,71 @@ Row withoutId(Row row)
     return row;
 }
 
-// Writes only a row that differs: a pull that brings the same values again
-// finds its rows unchanged and writes no page, no journal and no index.
-void updateById(Transaction &txn, const QString &table, const Row &values, qint64 localId)
+// The UPDATE of one table's rows by local id, written once for the columns
+// the rows bring (a pull's rows all bring the same ones) and prepared once:
+// each value is bound once, for the SET and for the comparison alike.
+class RowUpdate
 {
-    const Row changed = withoutId(values);
-    if (changed.isEmpty()) {
-        txn.update(table, changed, QStringLiteral("id = ?"), {localId}); // refused as before
-        return;
+public:
+    explicit RowUpdate(QString table)
+        : m_table(std::move(table))
+    {
     }
-    QString where = QStringLiteral("id = ? AND (");
-    QVariantList args{localId};
-    args.reserve(changed.size() + 1);
-    bool first = true;
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        if (!first)
-            where += QStringLiteral(" OR ");
-        first = false;
-        where += QLatin1Char('"') + it.key() + QStringLiteral("\" IS NOT ?");
-        args << it.value();
+
+    // Writes only a row that differs: a pull that brings the same values
+    // again finds its rows unchanged and writes no page, no journal and no
+    // index.
+    void write(Transaction &txn, const Row &values, qint64 localId)
+    {
+        QVariantList args;
+        args.reserve(values.size());
+        bool same = m_columns.size() > 0;
+        qsizetype at = 0;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (it.key() == QLatin1String("id"))
+                continue;
+            same = same && at < m_columns.size() && m_columns[at] == it.key();
+            ++at;
+            args << it.value();
+        }
+        if (args.isEmpty()) {
+            txn.update(m_table, Row(), QStringLiteral("id = ?"), {localId}); // refused as before
+            return;
+        }
+        if (!same || at != m_columns.size())
+            prepare(values);
+        args << localId;
+        txn.execute(m_sql, args);
     }
-    where += QLatin1Char(')');
-    txn.update(table, changed, where, args);
-}
+
+private:
+    void prepare(const Row &values)
+    {
+        m_columns.clear();
+        QString set;
+        QString differs;
+        int number = 0;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (it.key() == QLatin1String("id"))
+                continue;
+            m_columns << it.key();
+            const QString mark = QStringLiteral("?%1").arg(++number);
+            const QString column = QLatin1Char('"') + it.key() + QLatin1Char('"');
+            if (number > 1) {
+                set += QStringLiteral(", ");
+                differs += QStringLiteral(" OR ");
+            }
+            set += column + QStringLiteral(" = ") + mark;
+            differs += column + QStringLiteral(" IS NOT ") + mark;
+        }
+        m_sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?%3 AND (%4)")
+                    .arg(m_table, set, QString::number(number + 1), differs);
+    }
+
+    QString m_table;
+    QStringList m_columns;
+    QString m_sql;
+};
 
 // Students created here whose server ids never arrived, found again by
 // their national number (else their school number).
@@ -160,6 +202,7 @@ public:
     ChildWriter(Transaction &txn, QString table)
         : m_txn(txn)
         , m_table(std::move(table))
+        , m_update(m_table)
     {
         if (m_table.isEmpty())
             return;
@@ -178,7 +221,7 @@ public:
             if (m_kept.serverIds.contains(*serverId))
                 return;
             if (m_rows.localIdOf.contains(*serverId)) {
-                updateById(m_txn, m_table, child, m_rows.localIdOf.value(*serverId));
+                m_update.write(m_txn, child, m_rows.localIdOf.value(*serverId));
                 return;
             }
             m_rows.localIdOf.insert(*serverId, m_txn.insert(m_table, withoutId(child)));
@@ -188,7 +231,7 @@ public:
         const QString key = keyText(child.value(QStringLiteral("academic_year_id"))) + QLatin1Char('\n')
                             + keyText(child.value(QStringLiteral("period_name")));
         if (m_unlinked.contains(key)) {
-            updateById(m_txn, m_table, child, m_unlinked.value(key));
+            m_update.write(m_txn, child, m_unlinked.value(key));
             return;
         }
         m_unlinked.insert(key, m_txn.insert(m_table, withoutId(child)));
@@ -197,6 +240,7 @@ public:
 private:
     Transaction &m_txn;
     QString m_table;
+    RowUpdate m_update;
     sync_store::ProtectedRows m_kept;
     ServerRows m_rows;
     QHash<QString, qint64> m_unlinked;
@@ -215,6 +259,7 @@ int write(Transaction &txn, const Target &target, const QList<sync_conversions::
     if (!target.naturalKey.isEmpty())
         byNaturalKey = unlinkedBy(txn, target.table, target.naturalKey);
     ChildWriter children(txn, target.childTable);
+    RowUpdate update(target.table);
 
     QSet<qint64> seen;
     int written = 0;
@@ -226,7 +271,7 @@ int write(Transaction &txn, const Target &target, const QList<sync_conversions::
                 continue; // waits until the local change is pushed
             if (existing.localIdOf.contains(*item.serverId)) {
                 rowId = existing.localIdOf.value(*item.serverId);
-                updateById(txn, target.table, item.row, *rowId);
+                update.write(txn, item.row, *rowId);
             } else if (const std::optional<qint64> linked = links ? links->take(item.row) : std::nullopt) {
                 rowId = linked;
                 if (isPending(txn, target.table, *linked)) {
@@ -234,7 +279,7 @@ int write(Transaction &txn, const Target &target, const QList<sync_conversions::
                     txn.update(target.table, Row{{QStringLiteral("server_id"), *item.serverId}},
                                QStringLiteral("id = ?"), {*linked});
                 } else {
-                    updateById(txn, target.table, item.row, *linked);
+                    update.write(txn, item.row, *linked);
                 }
             } else {
                 const std::optional<qint64> localId = idOf(item.row.value(QStringLiteral("id")));
@@ -250,7 +295,7 @@ int write(Transaction &txn, const Target &target, const QList<sync_conversions::
             const QString key = keyText(item.row.value(target.naturalKey));
             if (!key.isEmpty() && byNaturalKey.contains(key)) {
                 rowId = byNaturalKey.value(key);
-                updateById(txn, target.table, item.row, *rowId);
+                update.write(txn, item.row, *rowId);
             } else {
                 rowId = txn.insert(target.table, withoutId(item.row));
                 if (!key.isEmpty())

@@ -339,19 +339,29 @@ QCoro::Task<Fetched> fetchPull(PullPlan plan)
     co_return fetched;
 }
 
-QCoro::Task<SyncEngine::StepResult> writePull(PullPlan plan, Fetched fetched)
+// A pull's pages checked before its write: the outcome it ends with when
+// nothing is to be written, else what the write takes.
+struct Checked
 {
-    if (fetched.final)
-        co_return *fetched.final;
+    std::optional<SyncEngine::StepResult> final;
     SyncEngine::StepResult outcome;
-    outcome.kept = fetched.kept;
+    std::shared_ptr<Pages> pages;
+};
+
+Checked check(const PullPlan &plan, Fetched fetched)
+{
+    Checked checked;
+    if (fetched.final) {
+        checked.final = *fetched.final;
+        return checked;
+    }
+    checked.outcome.kept = fetched.kept;
     if (fetched.skipped > 0)
         qWarning().noquote() << "[SyncEngine]" << fetched.skipped << "item(s) of" << plan.label << "skipped";
-    const std::shared_ptr<Pages> pages = std::move(fetched.pages);
     qsizetype converted = 0;
     qsizetype listed = 0;
     qsizetype read = 0;
-    for (const auto &page : std::as_const(*pages)) {
+    for (const auto &page : std::as_const(*fetched.pages)) {
         converted += page->items.size() + page->sideItems.size();
         listed += page->listSize;
         read += page->items.size();
@@ -360,46 +370,80 @@ QCoro::Task<SyncEngine::StepResult> writePull(PullPlan plan, Fetched fetched)
     // read is an answer the program does not understand, not an empty one.
     if (listed > 0 && read == 0) {
         qWarning().noquote() << "[SyncEngine] none of" << listed << "item(s) of" << plan.label << "could be read";
-        co_return failed(QStringLiteral("Gagal menarik data %1: tidak satu pun dari %2 data di server dapat dibaca.")
-                             .arg(plan.label)
-                             .arg(listed));
+        checked.final = failed(QStringLiteral("Gagal menarik data %1: tidak satu pun dari %2 data di server dapat dibaca.")
+                                   .arg(plan.label)
+                                   .arg(listed));
+        return checked;
     }
-    if (converted == 0)
-        co_return outcome;
+    if (converted == 0) {
+        checked.final = checked.outcome;
+        return checked;
+    }
+    checked.pages = std::move(fetched.pages);
+    return checked;
+}
 
+// The rows of one pull written inside the caller's transaction.
+int writeInto(Transaction &txn, const PullPlan &plan, Pages &pages)
+{
+    QList<sync_conversions::Converted> items;
+    QList<sync_conversions::Converted> sideItems;
+    for (const auto &page : std::as_const(pages)) {
+        for (sync_conversions::Converted &item : page->items)
+            items.append(std::move(item));
+        for (sync_conversions::Converted &item : page->sideItems)
+            sideItems.append(std::move(item));
+    }
+    // Thousands of rows are freed here on the worker, not on the UI thread.
+    pages.clear();
+    // An empty list replaces nothing: a wiping write would empty the table.
+    int written = 0;
+    if (!sideItems.isEmpty()) {
+        pull_writer::Target side;
+        side.table = plan.sideTable;
+        side.gone = goneOf(plan.sideWipe);
+        written += pull_writer::write(txn, side, sideItems);
+    }
+    if (!items.isEmpty())
+        written += pull_writer::write(txn, targetOf(plan), items);
+    return written;
+}
+
+SyncEngine::StepResult writeFailure(const PullPlan &plan, const std::exception_ptr &error)
+{
     try {
-        Database *db = co_await LocalDatabase::database();
-        std::function<int(Transaction &)> write = [plan, pages](Transaction &txn) {
-            QList<sync_conversions::Converted> items;
-            QList<sync_conversions::Converted> sideItems;
-            for (const auto &page : std::as_const(*pages)) {
-                for (sync_conversions::Converted &item : page->items)
-                    items.append(std::move(item));
-                for (sync_conversions::Converted &item : page->sideItems)
-                    sideItems.append(std::move(item));
-            }
-            // Thousands of rows are freed here on the worker, not on the UI thread.
-            pages->clear();
-            // An empty list replaces nothing: a wiping write would empty the table.
-            int written = 0;
-            if (!sideItems.isEmpty()) {
-                pull_writer::Target side;
-                side.table = plan.sideTable;
-                side.gone = goneOf(plan.sideWipe);
-                written += pull_writer::write(txn, side, sideItems);
-            }
-            if (!items.isEmpty())
-                written += pull_writer::write(txn, targetOf(plan), items);
-            return written;
-        };
-        outcome.count = co_await db->transaction<int>(std::move(write));
+        std::rethrow_exception(error);
     } catch (const std::exception &e) {
         qWarning().noquote() << "[SyncEngine] writing" << plan.label << "failed:" << e.what();
-        co_return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(plan.label, errorText(e)));
+        return failed(QStringLiteral("Gagal menyimpan data %1: %2").arg(plan.label, errorText(e)));
     } catch (...) {
-        co_return failed(QStringLiteral("Gagal menyimpan data %1.").arg(plan.label));
+        return failed(QStringLiteral("Gagal menyimpan data %1.").arg(plan.label));
+    }
+}
+
+// The write of a checked pull in a transaction of its own.
+QCoro::Task<SyncEngine::StepResult> writeAlone(PullPlan plan, Checked checked)
+{
+    SyncEngine::StepResult outcome = checked.outcome;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const std::shared_ptr<Pages> pages = std::move(checked.pages);
+        std::function<int(Transaction &)> write = [plan, pages](Transaction &txn) {
+            return writeInto(txn, plan, *pages);
+        };
+        outcome.count = co_await db->transaction<int>(std::move(write));
+    } catch (...) {
+        co_return writeFailure(plan, std::current_exception());
     }
     co_return outcome;
+}
+
+QCoro::Task<SyncEngine::StepResult> writePull(PullPlan plan, Fetched fetched)
+{
+    Checked checked = check(plan, std::move(fetched));
+    if (checked.final)
+        co_return *checked.final;
+    co_return co_await writeAlone(std::move(plan), std::move(checked));
 }
 
 QCoro::Task<SyncEngine::StepResult> runPull(PullPlan plan)
@@ -420,10 +464,23 @@ PullPlan plan(QString table, QString label, QString path, sync_conversions::Conv
     return s;
 }
 
+// A plan whose items without a change stamp take the page's.
+PullPlan plan(QString table, QString label, QString path,
+              sync_conversions::Converted (*convert)(const QJsonObject &, const QString &), Wipe wipe = Wipe::None)
+{
+    PullPlan s;
+    s.table = std::move(table);
+    s.label = std::move(label);
+    s.path = std::move(path);
+    s.convert = convert;
+    s.wipe = wipe;
+    return s;
+}
+
 PullPlan studentsPlan()
 {
     PullPlan s = plan(tables::students, QStringLiteral("siswa"), QStringLiteral("/students"),
-                      &sync_conversions::student, Wipe::SyncedRows);
+                      qOverload<const QJsonObject &>(&sync_conversions::student), Wipe::SyncedRows);
     s.convert = [](const QJsonObject &item, const QString &now) { return sync_conversions::student(item, now); };
     s.paged = true;
     s.alternativeListKey = QStringLiteral("students");
@@ -434,7 +491,7 @@ PullPlan studentsPlan()
 PullPlan employeesPlan()
 {
     PullPlan s = plan(tables::employees, QStringLiteral("pegawai"), QStringLiteral("/employees"),
-                      &sync_conversions::employee, Wipe::SyncedRows);
+                      qOverload<const QJsonObject &>(&sync_conversions::employee), Wipe::SyncedRows);
     s.convert = [](const QJsonObject &item, const QString &now) { return sync_conversions::employee(item, now); };
     s.paged = true;
     s.alternativeListKey = QStringLiteral("employees");
@@ -444,7 +501,7 @@ PullPlan employeesPlan()
 PullPlan classesPlan()
 {
     return plan(tables::academicClasses, QStringLiteral("kelas"), QStringLiteral("/classes"),
-                &sync_conversions::schoolClass);
+                qOverload<const QJsonObject &, const QString &>(&sync_conversions::schoolClass));
 }
 
 PullPlan academicYearsPlan()
@@ -460,39 +517,53 @@ PullPlan academicYearsPlan()
 PullPlan subjectsPlan()
 {
     return plan(tables::subjects, QStringLiteral("mata pelajaran"), QStringLiteral("/subjects"),
-                &sync_conversions::subject, Wipe::ServerRows);
+                qOverload<const QJsonObject &, const QString &>(&sync_conversions::subject), Wipe::ServerRows);
 }
 
 PullPlan scheduleCategoriesPlan()
 {
     return plan(tables::scheduleCategories, QStringLiteral("kategori jadwal"), QStringLiteral("/schedule-categories"),
-                &sync_conversions::scheduleCategory);
+                qOverload<const QJsonObject &, const QString &>(&sync_conversions::scheduleCategory));
 }
 
 PullPlan schedulePeriodsPlan()
 {
     return plan(tables::schedulePeriods, QStringLiteral("jam pelajaran"), QStringLiteral("/schedule-periods"),
-                &sync_conversions::schedulePeriod);
+                qOverload<const QJsonObject &, const QString &>(&sync_conversions::schedulePeriod));
 }
 
 PullPlan schedulesPlan()
 {
     PullPlan s = plan(tables::schedules, QStringLiteral("jadwal pelajaran"), QStringLiteral("/schedules"),
-                      &sync_conversions::schedule, Wipe::ServerRows);
+                      qOverload<const QJsonObject &, const QString &>(&sync_conversions::schedule), Wipe::ServerRows);
     s.query.insert(QStringLiteral("all_categories"), 1);
     return s;
 }
 
-// Pulls one after another, each one's pages fetched while the one before
-// it writes (the writes keep their order). Stops after the first pull whose
-// failure ends the run, or, with `stopAtFailure`, after any failure. The
-// first pull's fetch may already be under way.
-QCoro::Task<QList<SyncEngine::StepResult>> runPulls(QList<PullPlan> plans, bool stopAtFailure,
-                                                     std::optional<QCoro::Task<Fetched>> ahead)
+// Pulls fetched one after another (each one's pages while the one before is
+// read on workers); a paged register is written alone as soon as it is
+// fetched, the others together in one transaction at the end: one commit
+// for the small registers.
+// Stops after the first pull whose failure ends the run, or, with
+// `stopAtFailure`, after any failure. The first pull's fetch may already be
+// under way. Each pull's write has
+// a savepoint of its own, so a write that fails takes back only its own
+// rows, as its own transaction would have; with `stopAtFailure` it also
+// ends the run there.
+QCoro::Task<QList<SyncEngine::StepResult>> runPullsWrittenTogether(QList<PullPlan> plans, bool stopAtFailure,
+                                                                    std::optional<QCoro::Task<Fetched>> ahead)
 {
     QList<SyncEngine::StepResult> outcomes;
     if (plans.isEmpty())
         co_return outcomes;
+    struct Write
+    {
+        qsizetype outcome = 0;
+        std::shared_ptr<Pages> pages;
+        int count = 0;
+        std::exception_ptr error;
+    };
+    auto writes = std::make_shared<QList<Write>>();
     if (!ahead)
         ahead.emplace(fetchPull(plans.first()));
     for (qsizetype i = 0; i < plans.size(); ++i) {
@@ -502,12 +573,68 @@ QCoro::Task<QList<SyncEngine::StepResult>> runPulls(QList<PullPlan> plans, bool 
         const bool endsHere = fetchFailed && (stopAtFailure || fetched.final->endsRun);
         if (!endsHere && i + 1 < plans.size())
             ahead.emplace(fetchPull(plans[i + 1]));
-        SyncEngine::StepResult outcome = co_await writePull(plans[i], std::move(fetched));
-        outcomes.append(outcome);
-        if (outcome.failure && (stopAtFailure || outcome.endsRun)) {
-            // A fetch already under way is finished, and its pages dropped.
-            if (ahead)
-                co_await std::move(*ahead);
+        Checked checked = check(plans[i], std::move(fetched));
+        if (checked.final) {
+            outcomes.append(*checked.final);
+            if (checked.final->failure && (stopAtFailure || checked.final->endsRun)) {
+                // A fetch already under way is finished, and its pages dropped.
+                if (ahead)
+                    co_await std::move(*ahead);
+                break;
+            }
+            continue;
+        }
+        if (plans[i].paged) {
+            // A register of many pages is written at once, alone, while the
+            // next pull is fetched: its rows are most of the run's writing.
+            const SyncEngine::StepResult outcome = co_await writeAlone(plans[i], std::move(checked));
+            outcomes.append(outcome);
+            if (outcome.failure && (stopAtFailure || outcome.endsRun)) {
+                if (ahead)
+                    co_await std::move(*ahead);
+                break;
+            }
+            continue;
+        }
+        outcomes.append(checked.outcome);
+        Write pending;
+        pending.outcome = outcomes.size() - 1;
+        pending.pages = std::move(checked.pages);
+        writes->append(std::move(pending));
+    }
+    if (writes->isEmpty())
+        co_return outcomes;
+
+    std::exception_ptr opening;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        std::function<void(Transaction &)> write = [plans, writes, stopAtFailure](Transaction &txn) {
+            for (Write &w : *writes) {
+                txn.execute(QStringLiteral("SAVEPOINT pull"));
+                try {
+                    w.count = writeInto(txn, plans[w.outcome], *w.pages);
+                } catch (...) {
+                    w.error = std::current_exception();
+                    txn.execute(QStringLiteral("ROLLBACK TO pull"));
+                }
+                txn.execute(QStringLiteral("RELEASE pull"));
+                if (w.error && stopAtFailure)
+                    return;
+            }
+        };
+        co_await db->transaction<void>(std::move(write));
+    } catch (...) {
+        opening = std::current_exception();
+    }
+    for (const Write &w : std::as_const(*writes)) {
+        const std::exception_ptr error = opening ? opening : w.error;
+        if (!error) {
+            outcomes[w.outcome].count = w.count;
+            continue;
+        }
+        outcomes[w.outcome] = writeFailure(plans[w.outcome], error);
+        if (stopAtFailure) {
+            outcomes.resize(w.outcome + 1);
             break;
         }
     }
@@ -587,7 +714,7 @@ QCoro::Task<QList<SyncEngine::StepResult>> SyncEngine::pullRegistersOfRun(std::s
 {
     std::optional<QCoro::Task<Fetched>> first = std::move(started->first);
     QList<PullPlan> plans = std::move(started->plans);
-    co_return co_await runPulls(std::move(plans), false, std::move(first));
+    co_return co_await runPullsWrittenTogether(std::move(plans), false, std::move(first));
 }
 
 QCoro::Task<> SyncEngine::dropRegistersOfRun(std::shared_ptr<RegisterFetch> started)
@@ -612,13 +739,13 @@ QCoro::Task<SyncEngine::AcademicReload> SyncEngine::pullAcademicReload()
     lessons.sideListKey = QStringLiteral("categories");
     lessons.sideTable = tables::scheduleCategories;
     lessons.sideWipe = Wipe::ServerRows;
-    lessons.sideConvert = [](const QJsonObject &item, const QString &) {
-        return sync_conversions::scheduleCategory(item);
+    lessons.sideConvert = [](const QJsonObject &item, const QString &now) {
+        return sync_conversions::scheduleCategory(item, now);
     };
     QList<PullPlan> plans{classes, lenient(academicYearsPlan(), false), lenient(subjectsPlan(), true), lessons};
     const qsizetype wanted = plans.size();
     std::optional<QCoro::Task<Fetched>> notStarted;
-    const QList<StepResult> outcomes = co_await runPulls(std::move(plans), true, std::move(notStarted));
+    const QList<StepResult> outcomes = co_await runPullsWrittenTogether(std::move(plans), true, std::move(notStarted));
 
     AcademicReload reload;
     if (!outcomes.isEmpty())

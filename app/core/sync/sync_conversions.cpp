@@ -22,6 +22,17 @@ Converted plain(const QJsonObject &item)
     return Converted{model.toMap(), {}, model.serverId};
 }
 
+// As above, an item without a change stamp taking `now`: one clock and
+// time-zone reading per page, not per item.
+template<typename Model>
+Converted plainAt(const QJsonObject &item, const QString &now)
+{
+    Model model = Model::fromJson(item);
+    if (!model.updatedAt || model.updatedAt->isEmpty())
+        model.updatedAt = now;
+    return Converted{model.toMap(), {}, model.serverId};
+}
+
 // The values of one server item, read by key as the records read them.
 struct Fields
 {
@@ -180,6 +191,17 @@ Converted subject(const QJsonObject &item) { return plain<SubjectModel>(item); }
 Converted scheduleCategory(const QJsonObject &item) { return plain<ScheduleCategoryModel>(item); }
 Converted schedulePeriod(const QJsonObject &item) { return plain<SchedulePeriodModel>(item); }
 Converted schedule(const QJsonObject &item) { return plain<ScheduleModel>(item); }
+Converted schoolClass(const QJsonObject &item, const QString &now) { return plainAt<ClassModel>(item, now); }
+Converted subject(const QJsonObject &item, const QString &now) { return plainAt<SubjectModel>(item, now); }
+Converted scheduleCategory(const QJsonObject &item, const QString &now)
+{
+    return plainAt<ScheduleCategoryModel>(item, now);
+}
+Converted schedulePeriod(const QJsonObject &item, const QString &now)
+{
+    return plainAt<SchedulePeriodModel>(item, now);
+}
+Converted schedule(const QJsonObject &item, const QString &now) { return plainAt<ScheduleModel>(item, now); }
 
 Converted academicYear(const QJsonObject &item)
 {

@@ -34,6 +34,12 @@ Converted subject(const QJsonObject &item);
 Converted scheduleCategory(const QJsonObject &item);
 Converted schedulePeriod(const QJsonObject &item);
 Converted schedule(const QJsonObject &item);
+// The same with `now` as the change stamp of an item that carries none.
+Converted schoolClass(const QJsonObject &item, const QString &now);
+Converted subject(const QJsonObject &item, const QString &now);
+Converted scheduleCategory(const QJsonObject &item, const QString &now);
+Converted schedulePeriod(const QJsonObject &item, const QString &now);
+Converted schedule(const QJsonObject &item, const QString &now);
 
 // A pending letter row as an item of the push; `template_id` still local.
 QJsonObject letterPushItem(const Row &row);

@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QDebug>
+#include <QHash>
 #include <QJsonDocument>
 #include <QSet>
 #include <QCoroFuture>
@@ -443,19 +444,22 @@ QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> pa
             sync_store::mergeSchoolProfile(txn, *school);
         if (numbering)
             sync_store::replaceNumbering(txn, *numbering);
+        // The local letters' states read once, not one query per letter:
+        // uuid -> whether its row is synced.
+        QHash<QString, bool> known;
+        for (const Row &row : txn.rawQuery(QStringLiteral("SELECT uuid, sync_status FROM %1 WHERE uuid IS NOT NULL")
+                                               .arg(tables::correspondence)))
+            known.insert(row.value(QStringLiteral("uuid")).toString(),
+                         row.value(QStringLiteral("sync_status")).toString() == kSynced);
         int written = 0;
         for (const Row &letter : letters) {
-            const QVariant uuid = letter.value(QStringLiteral("uuid"));
-            QueryOptions byUuid;
-            byUuid.columns = {QStringLiteral("sync_status")};
-            byUuid.where = QStringLiteral("uuid = ?");
-            byUuid.whereArgs = {uuid};
-            byUuid.limit = 1;
-            const Rows local = txn.query(tables::correspondence, byUuid);
-            if (local.isEmpty()) {
+            const QString uuid = letter.value(QStringLiteral("uuid")).toString();
+            const auto local = known.constFind(uuid);
+            if (local == known.cend()) {
                 txn.insert(tables::correspondence, letter);
+                known.insert(uuid, true);
                 ++written;
-            } else if (local.first().value(QStringLiteral("sync_status")).toString() == kSynced) {
+            } else if (*local) {
                 written += txn.update(tables::correspondence, letter, QStringLiteral("uuid = ?"), {uuid}) > 0 ? 1 : 0;
             }
             // A local change not yet pushed keeps its row.

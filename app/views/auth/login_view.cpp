@@ -25,8 +25,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace velto {
 
@@ -36,6 +39,29 @@ const QString kIdentifierRequired = QStringLiteral("Email, username, atau NIP wa
 const QString kPasswordRequired = QStringLiteral("Kata sandi wajib diisi");
 const QString kLoginFailed = QStringLiteral("Login gagal. Periksa email/username dan password.");
 const QString kAddressRequired = QStringLiteral("Isi alamat server terlebih dahulu.");
+
+// VELTO_DEBUG_READY_MARK: one line on stderr once the screen's first frame
+// is out, for start-up timing from outside the process.
+class FirstFrameMark : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // The frame is flushed when the paint pass that holds this paint ends.
+            QTimer::singleShot(0, this, [this] {
+                std::fputs("[ready] sign-in painted\n", stderr);
+                std::fflush(stderr);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
 
 // The screen's pictures, listed once so they can be drawn ahead on a worker.
 ShadowLook cardShadow()
@@ -101,6 +127,8 @@ void LoginView::prepareArtwork()
 LoginView::LoginView(AppProvider &app, QWidget *parent) : QWidget(parent), m_app(app)
 {
     setObjectName(QStringLiteral("loginView"));
+    if (qEnvironmentVariableIsSet("VELTO_DEBUG_READY_MARK"))
+        installEventFilter(new FirstFrameMark(this));
     build();
     refresh();
     connect(&m_app, &AppProvider::changed, this, &LoginView::refreshHeading);

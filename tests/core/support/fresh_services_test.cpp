@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/network/api_client.h"
 #include "core/network/api_http.h"
-#include "core/security/credential_vault.h"
 #include "core/support/async.h"
-#include "support/await.h"
-#include "support/fake_school_server.h"
 #include "support/fresh_services.h"
+#include "support/server_scope.h"
 
 #include <QJsonObject>
 
@@ -22,18 +19,15 @@ QCoro::Task<> askAndNote(std::shared_ptr<bool> answered)
     *answered = true;
 }
 
+using FreshServicesTest = ServerScope;
+
 // A request a test did not wait for is answered before the next test's
 // services start afresh, not after, in the next test's profile.
-TEST(FreshServicesTest, WorkATestLeftRunningEndsBeforeTheNextTest)
+TEST_F(FreshServicesTest, WorkATestLeftRunningEndsBeforeTheNextTest)
 {
-    FakeSchoolServer server;
-    ASSERT_TRUE(server.start());
-    server.setRequireAuth(false);
     FakeReply late = FakeReply::json(200, QJsonObject{{"ok", true}});
     late.delayMs = 300;
     server.script("GET", "/ping", late);
-    await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
-    ApiClient::instance().resetClient();
 
     auto answered = std::make_shared<bool>(false);
     detach(askAndNote(answered), "[FreshServicesTest] ping");

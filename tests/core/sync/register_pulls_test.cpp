@@ -23,14 +23,14 @@ TEST_F(RegisterPullTest, ThreePagesReplaceSyncedRowsOnceAndKeepLocalWork)
     QJsonArray students;
     for (int i = 1; i <= 2500; ++i)
         students.append(serverStudent(i, QStringLiteral("Siswa %1").arg(i)));
-    server->setRecords("students", students);
+    server.setRecords("students", students);
     insertRow("students", localStudent("Lama Tersinkron", 9001, "synced"));
     insertRow("students", localStudent("Baru Lokal"));                 // never acknowledged
     insertRow("students", localStudent("Diubah Lokal", 7, "pending")); // local change of server item 7
 
     EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 2499);
 
-    const auto gets = server->requests("GET", "/students");
+    const auto gets = server.requests("GET", "/students");
     ASSERT_EQ(gets.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(gets[i].query.value("page"), QString::number(i + 1));
@@ -52,8 +52,8 @@ TEST_F(RegisterPullTest, UnconvertibleItemsAreSkippedAndTheRestLand)
     QJsonObject badId = serverStudent(2, "Id Teks");
     badId.insert("id", "dua");
     QJsonObject badUser = QJsonObject{{"id", 3}, {"name", "Pegawai"}, {"user", "bukan objek"}};
-    server->setRecords("students", QJsonArray{serverStudent(1, "Ani"), badId, QJsonValue("teks"), serverStudent(4, "Budi")});
-    server->setRecords("employees", QJsonArray{velto::test::serverEmployee(1, "Bu Sri"), badUser});
+    server.setRecords("students", QJsonArray{serverStudent(1, "Ani"), badId, QJsonValue("teks"), serverStudent(4, "Budi")});
+    server.setRecords("employees", QJsonArray{velto::test::serverEmployee(1, "Bu Sri"), badUser});
 
     EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 2);
     EXPECT_EQ(countRows("students"), 2);
@@ -81,16 +81,16 @@ TEST_F(RegisterPullTest, AListWithNoReadableItemFailsTheRunNamingItsRegister)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.collection);
-        server->setRecords(c.collection, c.items);
+        server.setRecords(c.collection, c.items);
         const qint64 before = countRows(c.table);
         const SyncResult result = await(SyncEngine::instance().runFullSync());
         EXPECT_FALSE(result.success());
         EXPECT_TRUE(result.message().contains(c.named)) << result.message().toStdString();
         EXPECT_EQ(countRows(c.table), before);
-        server->setRecords(c.collection, QJsonArray{});
+        server.setRecords(c.collection, QJsonArray{});
     }
     // One readable item among bad ones: the pull stands.
-    server->setRecords("students", QJsonArray{textId, serverStudent(4, "Budi")});
+    server.setRecords("students", QJsonArray{textId, serverStudent(4, "Budi")});
     EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 1);
 }
 
@@ -99,16 +99,16 @@ TEST_F(RegisterPullTest, FailedLaterPageWritesNothing)
     QJsonArray students;
     for (int i = 1; i <= 1500; ++i)
         students.append(serverStudent(i, QStringLiteral("Siswa %1").arg(i)));
-    server->setRecords("students", students);
+    server.setRecords("students", students);
     insertRow("students", localStudent("Lama Tersinkron", 9001, "synced"));
-    server->setHandler("GET", "/students", [students](const velto::test::RecordedRequest &request) {
+    server.setHandler("GET", "/students", [students](const velto::test::RecordedRequest &request) {
         if (request.query.value("page") == "2")
             return FakeReply::error(500, "Basis data server penuh");
         return FakeReply::json(200, QJsonObject{{"success", true}, {"data", students}, {"current_page", 1}, {"last_page", 2}});
     });
 
     EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 0);
-    EXPECT_EQ(server->count("GET", "/students"), 2);
+    EXPECT_EQ(server.count("GET", "/students"), 2);
     EXPECT_EQ(countRows("students"), 1);
     EXPECT_EQ(countRows("students", "server_id = 9001"), 1);
 }
@@ -136,7 +136,7 @@ TEST_F(RegisterPullTest, PagesCountInTheirOrderWhateverArrivesLater)
         {"a page that is no list fails the pull", {{200, 1000, 2}, {200, -1, 2}}, 0},
     };
     auto current = std::make_shared<QList<Answer>>();
-    server->setHandler("GET", "/students", [current](const velto::test::RecordedRequest &request) {
+    server.setHandler("GET", "/students", [current](const velto::test::RecordedRequest &request) {
         const QList<Answer> &pages = *current;
         const int number = request.query.value("page").toInt();
         if (number < 1 || number > pages.size())
@@ -150,7 +150,7 @@ TEST_F(RegisterPullTest, PagesCountInTheirOrderWhateverArrivesLater)
         for (int i = 1; i <= answer.items; ++i)
             items.append(serverStudent(number * 10000 + i, QStringLiteral("Siswa %1-%2").arg(number).arg(i)));
         return FakeReply::json(200, QJsonObject{{"success", true}, {"data", items}, {"current_page", number},
-                                                {"last_page", answer.lastPage}});
+                                               {"last_page", answer.lastPage}});
     });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,12 +164,12 @@ TEST_F(RegisterPullTest, PagesCountInTheirOrderWhateverArrivesLater)
 TEST_F(RegisterPullTest, ListShapesAndSinglePageWithoutPaging)
 {
     // No current_page: one page only, read from the `students` key.
-    server->script("GET", "/students",
-                   FakeReply::json(200, QJsonObject{{"students", QJsonArray{serverStudent(1, "A"), serverStudent(2, "B")}},
-                                                    {"last_page", 5}}));
-    server->script("GET", "/classes", FakeReply::json(200, QJsonArray{velto::test::serverClass(12, "VII A")}));
+    server.script("GET", "/students",
+                  FakeReply::json(200, QJsonObject{{"students", QJsonArray{serverStudent(1, "A"), serverStudent(2, "B")}},
+                                                   {"last_page", 5}}));
+    server.script("GET", "/classes", FakeReply::json(200, QJsonArray{velto::test::serverClass(12, "VII A")}));
     EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 2);
-    EXPECT_EQ(server->count("GET", "/students"), 1);
+    EXPECT_EQ(server.count("GET", "/students"), 1);
 
     EXPECT_EQ(await(SyncEngine::instance().pullClasses()), 1);
     const Rows classes = rows("academic_classes");
@@ -183,34 +183,34 @@ TEST_F(RegisterPullTest, SubjectsAreReplacedOnlyByANonEmptyList)
     insertRow("subjects", Row{{"server_id", 40}, {"name", "Lama dari server"}, {"code", "LM"}});
     insertRow("subjects", Row{{"name", "Muatan Lokal Sendiri"}, {"code", "ML"}});
 
-    server->setRecords("subjects", QJsonArray{});
+    server.setRecords("subjects", QJsonArray{});
     EXPECT_EQ(await(SyncEngine::instance().pullSubjects()), 0);
     EXPECT_EQ(countRows("subjects"), 2);
 
-    server->setRecords("subjects", QJsonArray{QJsonObject{{"id", 41}, {"subject_name", "Matematika"}, {"subject_code", "MTK"}}});
+    server.setRecords("subjects", QJsonArray{QJsonObject{{"id", 41}, {"subject_name", "Matematika"}, {"subject_code", "MTK"}}});
     EXPECT_EQ(await(SyncEngine::instance().pullSubjects()), 1);
     EXPECT_EQ(countRows("subjects", "server_id IS NOT NULL"), 1);
     EXPECT_EQ(countRows("subjects", "server_id = 41 AND name = 'Matematika'"), 1);
     EXPECT_EQ(countRows("subjects", "name = 'Muatan Lokal Sendiri'"), 1);
 
-    server->setRecords("schedules", QJsonArray{QJsonObject{{"id", 3}, {"day", "Senin"}, {"subject_name", "IPA"}}});
+    server.setRecords("schedules", QJsonArray{QJsonObject{{"id", 3}, {"day", "Senin"}, {"subject_name", "IPA"}}});
     EXPECT_EQ(await(SyncEngine::instance().pullSchedules()), 1);
-    const auto request = server->lastRequest();
+    const auto request = server.lastRequest();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->query.value("all_categories"), "1");
 }
 
 TEST_F(RegisterPullTest, SchoolYearsCarryTheirSemesters)
 {
-    server->setRecords("academic_years",
-                       QJsonArray{QJsonObject{{"id", 3},
-                                              {"school_id", 9},
-                                              {"year_name", "2026/2027"},
-                                              {"status", "active"},
-                                              {"periods", QJsonArray{QJsonObject{{"id", 31}, {"name", "Ganjil"}, {"semester", 1}, {"is_active", true}},
-                                                                     QJsonObject{{"id", 32}, {"name", "Genap"}, {"semester", "2"}}}}},
-                                   // A year the server sends without an id: its semester hangs on the new row.
-                                   QJsonObject{{"year_name", "2025/2026"}, {"periods", QJsonArray{QJsonObject{{"id", 21}, {"name", "Genap"}}}}}});
+    server.setRecords("academic_years",
+                      QJsonArray{QJsonObject{{"id", 3},
+                                             {"school_id", 9},
+                                             {"year_name", "2026/2027"},
+                                             {"status", "active"},
+                                             {"periods", QJsonArray{QJsonObject{{"id", 31}, {"name", "Ganjil"}, {"semester", 1}, {"is_active", true}},
+                                                                    QJsonObject{{"id", 32}, {"name", "Genap"}, {"semester", "2"}}}}},
+                                  // A year the server sends without an id: its semester hangs on the new row.
+                                  QJsonObject{{"year_name", "2025/2026"}, {"periods", QJsonArray{QJsonObject{{"id", 21}, {"name", "Genap"}}}}}});
     EXPECT_EQ(await(SyncEngine::instance().pullAcademicYears()), 2);
     const Rows years = rows("academic_years");
     ASSERT_EQ(years.size(), 2);
@@ -233,9 +233,9 @@ TEST_F(RegisterPullTest, SchoolYearsCarryTheirSemesters)
 // pull updates rows in place, adds the new and drops the gone.
 TEST_F(RegisterPullTest, LocalIdsStayPutAcrossPulls)
 {
-    server->setRecords("students", QJsonArray{serverStudent(1, "Ani"), serverStudent(2, "Budi"), serverStudent(3, "Citra")});
-    server->setRecords("subjects", QJsonArray{QJsonObject{{"id", 41}, {"subject_name", "Matematika"}},
-                                              QJsonObject{{"id", 42}, {"subject_name", "IPA"}}});
+    server.setRecords("students", QJsonArray{serverStudent(1, "Ani"), serverStudent(2, "Budi"), serverStudent(3, "Citra")});
+    server.setRecords("subjects", QJsonArray{QJsonObject{{"id", 41}, {"subject_name", "Matematika"}},
+                                             QJsonObject{{"id", 42}, {"subject_name", "IPA"}}});
     EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 3);
     EXPECT_EQ(await(SyncEngine::instance().pullSubjects()), 2);
     const auto localId = [this](const char *table, qint64 serverId) {
@@ -248,8 +248,8 @@ TEST_F(RegisterPullTest, LocalIdsStayPutAcrossPulls)
 
     for (int run = 0; run < 5; ++run) {
         QJsonObject renamed = serverStudent(2, QStringLiteral("Budi Santoso %1").arg(run));
-        server->setRecords("students", QJsonArray{renamed, serverStudent(3, "Citra"), serverStudent(10 + run, "Baru")});
-        server->setRecords("subjects", QJsonArray{QJsonObject{{"id", 42}, {"subject_name", "IPA Terpadu"}}});
+        server.setRecords("students", QJsonArray{renamed, serverStudent(3, "Citra"), serverStudent(10 + run, "Baru")});
+        server.setRecords("subjects", QJsonArray{QJsonObject{{"id", 42}, {"subject_name", "IPA Terpadu"}}});
         EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 3);
         EXPECT_EQ(await(SyncEngine::instance().pullSubjects()), 1);
     }
@@ -290,7 +290,7 @@ TEST_F(RegisterPullTest, ServerStudentTakesOverTheLocalRowWithItsNumber)
     eko.insert("nis", "249902");
     QJsonObject stranger = serverStudent(72, "Gita");
     stranger.insert("nis", "249903"); // has its own NISN: no match by NIS
-    server->setRecords("students", QJsonArray{dewi, eko, stranger});
+    server.setRecords("students", QJsonArray{dewi, eko, stranger});
 
     EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 3);
     // Once linked, the pending row waits for its push like any other.
@@ -312,13 +312,13 @@ TEST_F(RegisterPullTest, ServerStudentTakesOverTheLocalRowWithItsNumber)
 // and the name, not inserted again at every pull.
 TEST_F(RegisterPullTest, SchoolYearsWithoutServerIdsDoNotPileUp)
 {
-    server->setRecords("academic_years",
-                       QJsonArray{QJsonObject{{"year_name", "2025/2026"},
-                                              {"periods", QJsonArray{QJsonObject{{"name", "Ganjil"}, {"semester", 1}},
-                                                                     QJsonObject{{"name", "Genap"}, {"semester", 2}}}}},
-                                  QJsonObject{{"id", 4},
-                                              {"year_name", "2026/2027"},
-                                              {"periods", QJsonArray{QJsonObject{{"name", "Ganjil"}, {"semester", 1}}}}}});
+    server.setRecords("academic_years",
+                      QJsonArray{QJsonObject{{"year_name", "2025/2026"},
+                                             {"periods", QJsonArray{QJsonObject{{"name", "Ganjil"}, {"semester", 1}},
+                                                                    QJsonObject{{"name", "Genap"}, {"semester", 2}}}}},
+                                 QJsonObject{{"id", 4},
+                                             {"year_name", "2026/2027"},
+                                             {"periods", QJsonArray{QJsonObject{{"name", "Ganjil"}, {"semester", 1}}}}}});
     for (int run = 0; run < 3; ++run)
         EXPECT_EQ(await(SyncEngine::instance().pullAcademicYears()), 2);
     EXPECT_EQ(countRows("academic_years"), 2);
@@ -326,10 +326,10 @@ TEST_F(RegisterPullTest, SchoolYearsWithoutServerIdsDoNotPileUp)
     EXPECT_EQ(countRows("school_year_periods", "academic_year_id = 4"), 1);
 
     // The server's later changes land on the same rows.
-    server->setRecords("academic_years",
-                       QJsonArray{QJsonObject{{"year_name", "2025/2026"},
-                                              {"start_date", "2025-07-14"},
-                                              {"periods", QJsonArray{QJsonObject{{"name", "Genap"}, {"semester", 2}, {"is_active", true}}}}}});
+    server.setRecords("academic_years",
+                      QJsonArray{QJsonObject{{"year_name", "2025/2026"},
+                                             {"start_date", "2025-07-14"},
+                                             {"periods", QJsonArray{QJsonObject{{"name", "Genap"}, {"semester", 2}, {"is_active", true}}}}}});
     EXPECT_EQ(await(SyncEngine::instance().pullAcademicYears()), 1);
     EXPECT_EQ(countRows("academic_years"), 2);
     EXPECT_EQ(countRows("academic_years", "name = '2025/2026' AND start_date = '2025-07-14'"), 1);
@@ -340,8 +340,8 @@ TEST_F(RegisterPullTest, SchoolYearsWithoutServerIdsDoNotPileUp)
 TEST_F(RegisterPullTest, SettingsReplaceTheOneProfileRow)
 {
     insertRow("school_profiles", Row{{"id", 0}, {"name", "Dari Tarik Surat"}});
-    server->setSchool(QJsonObject{{"id", 55}, {"school_name", "SMP Negeri 1 Imogiri"}, {"phone", "0274-111"}});
-    server->setSettings(QJsonObject{{"phone", "0274-999"}, {"headmaster_name", "Drs. Parjiyo"}});
+    server.setSchool(QJsonObject{{"id", 55}, {"school_name", "SMP Negeri 1 Imogiri"}, {"phone", "0274-111"}});
+    server.setSettings(QJsonObject{{"phone", "0274-999"}, {"headmaster_name", "Drs. Parjiyo"}});
 
     EXPECT_TRUE(await(SyncEngine::instance().pullSchoolSettings()));
     const Rows profiles = rows("school_profiles");
@@ -354,7 +354,7 @@ TEST_F(RegisterPullTest, SettingsReplaceTheOneProfileRow)
 
 TEST_F(RegisterPullTest, SettingsWithoutAProfileWriteRowOne)
 {
-    server->setSchool(QJsonObject{{"name", "SD Negeri Jetis"}});
+    server.setSchool(QJsonObject{{"name", "SD Negeri Jetis"}});
     EXPECT_TRUE(await(SyncEngine::instance().pullSchoolSettings()));
     const Rows profiles = rows("school_profiles");
     ASSERT_EQ(profiles.size(), 1);
@@ -379,9 +379,9 @@ TEST_F(RegisterPullTest, BadAnswersChangeNoLocalData)
         {"school without a name", FakeReply::json(200, QJsonObject{{"school", QJsonObject{{"id", 1}, {"phone", "0274"}}}}), true},
     };
     for (const Case &c : cases) {
-        server->clearScripts();
-        server->script("GET", "/students", c.reply);
-        server->script("GET", "/settings", c.reply);
+        server.clearScripts();
+        server.script("GET", "/students", c.reply);
+        server.script("GET", "/settings", c.reply);
         EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 0) << c.what;
         EXPECT_EQ(countRows("students", "name = 'Tetap'"), 1) << c.what;
         if (!c.badSchool)

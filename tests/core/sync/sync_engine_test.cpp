@@ -33,9 +33,9 @@ TEST_F(SyncEngineTest, FullRunTakesItsStepsInOrder)
 {
     insertRow("correspondence", localLetter("surat-1"));
     insertRow("students", localStudent("Citra Lestari"));
-    server->setRecords("students", QJsonArray{serverStudent(20, "Dewi")});
-    server->setRecords("classes", QJsonArray{velto::test::serverClass(4, "VIII B")});
-    server->setRecords("letters", QJsonArray{serverLetter(70, "server-70", "Undangan Rapat Komite")});
+    server.setRecords("students", QJsonArray{serverStudent(20, "Dewi")});
+    server.setRecords("classes", QJsonArray{velto::test::serverClass(4, "VIII B")});
+    server.setRecords("letters", QJsonArray{serverLetter(70, "server-70", "Undangan Rapat Komite")});
 
     const SyncResult result = await(SyncEngine::instance().runFullSync());
 
@@ -67,11 +67,11 @@ TEST_F(SyncEngineTest, EmptyRunSucceedsAndStoresTheSyncTime)
     EXPECT_TRUE(result.success());
     EXPECT_EQ(result.message(), "Sinkronisasi berhasil: 0 data ditarik, 0 dikirim.");
     EXPECT_FALSE(lastSyncedAt().isEmpty());
-    EXPECT_EQ(server->count("GET", "/correspondence/templates"), 0);
+    EXPECT_EQ(server.count("GET", "/correspondence/templates"), 0);
 
     // The next letter pull asks only for what changed since.
     await(SyncEngine::instance().pullUpdates());
-    EXPECT_FALSE(server->requests("GET", "/correspondence/sync-pull").last().query.value("last_synced_at").isEmpty());
+    EXPECT_FALSE(server.requests("GET", "/correspondence/sync-pull").last().query.value("last_synced_at").isEmpty());
 }
 
 TEST_F(SyncEngineTest, PendingLettersArePushedInOneRequestAndMarkedSynced)
@@ -92,8 +92,8 @@ TEST_F(SyncEngineTest, PendingLettersArePushedInOneRequestAndMarkedSynced)
     EXPECT_EQ(result.message(), "Kirim data pending berhasil (2 surat).");
     EXPECT_EQ(result.pushed(), 2);
 
-    ASSERT_EQ(server->count("POST", "/correspondence/sync-push"), 1);
-    const QJsonArray sent = server->lastRequest()->body.toObject().value("letters").toArray();
+    ASSERT_EQ(server.count("POST", "/correspondence/sync-push"), 1);
+    const QJsonArray sent = server.lastRequest()->body.toObject().value("letters").toArray();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].toObject().value("local_uuid").toString(), "surat-a");
     EXPECT_TRUE(sent[0].toObject().value("template_id").isNull());
@@ -112,7 +112,7 @@ TEST_F(SyncEngineTest, PendingLettersArePushedInOneRequestAndMarkedSynced)
 TEST_F(SyncEngineTest, RefusedLetterPushLeavesLettersPending)
 {
     insertRow("correspondence", localLetter("surat-a"));
-    server->script("POST", "/correspondence/sync-push", FakeReply::json(200, QJsonObject{{"success", false}}));
+    server.script("POST", "/correspondence/sync-push", FakeReply::json(200, QJsonObject{{"success", false}}));
     const SyncResult result = await(SyncEngine::instance().pushPendingLetters());
     EXPECT_FALSE(result.success());
     EXPECT_EQ(result.message(), "Gagal mengirim data pending.");
@@ -124,7 +124,7 @@ TEST_F(SyncEngineTest, RefusedLetterPushLeavesLettersPending)
 
 TEST_F(SyncEngineTest, PendingStudentsAreCreatedOrUpdatedByTheirOwnServerId)
 {
-    server->setRecords("students", QJsonArray{serverStudent(300, "Fajar Lama")});
+    server.setRecords("students", QJsonArray{serverStudent(300, "Fajar Lama")});
     // Class 5 is both the local id of one class and the server id of another.
     insertRow("academic_classes", Row{{"id", 5}, {"server_id", 50}, {"name", "VII A"}});
     insertRow("academic_classes", Row{{"id", 1000000001}, {"server_id", 5}, {"name", "IX C"}});
@@ -145,12 +145,12 @@ TEST_F(SyncEngineTest, PendingStudentsAreCreatedOrUpdatedByTheirOwnServerId)
     EXPECT_TRUE(result.success());
     EXPECT_EQ(result.message(), "Kirim data siswa pending berhasil (3 siswa).");
 
-    const auto posts = server->requests("POST", "/students");
+    const auto posts = server.requests("POST", "/students");
     ASSERT_EQ(posts.size(), 2);
     EXPECT_EQ(posts[0].body.toObject().value("class_id").toInteger(), 5);
     EXPECT_EQ(posts[0].body.toObject().value("class_name").toString(), "IX C");
     EXPECT_FALSE(posts[1].body.toObject().contains("class_id"));
-    const auto puts = server->requests("PUT", "/students/{id}");
+    const auto puts = server.requests("PUT", "/students/{id}");
     ASSERT_EQ(puts.size(), 1);
     EXPECT_EQ(puts[0].path, "/students/300");
     // A class the server does not know is sent by name only.
@@ -159,9 +159,9 @@ TEST_F(SyncEngineTest, PendingStudentsAreCreatedOrUpdatedByTheirOwnServerId)
 
     const Row createdRow = rows("students", "id = ?", {createdId}).value(0);
     EXPECT_EQ(createdRow.value("sync_status").toString(), "synced");
-    EXPECT_EQ(server->record("students", createdRow.value("server_id").toLongLong())->value("name").toString(), "Gita");
+    EXPECT_EQ(server.record("students", createdRow.value("server_id").toLongLong())->value("name").toString(), "Gita");
     EXPECT_EQ(rows("students", "id = ?", {updatedId}).value(0).value("sync_status").toString(), "synced");
-    EXPECT_EQ(server->record("students", 300)->value("name").toString(), "Fajar Baru");
+    EXPECT_EQ(server.record("students", 300)->value("name").toString(), "Fajar Baru");
 }
 
 // A student the server refuses, or whose answer is no answer, stays pending
@@ -187,9 +187,9 @@ TEST_F(SyncEngineTest, StudentNotStoredFailsThePushAndStaysPending)
     };
     for (const Case &c : cases) {
         await(db()->execute("DELETE FROM students"));
-        server->clearScripts();
-        server->clearLog();
-        server->setRecords("students", QJsonArray{serverStudent(300, "Cahya Lama")});
+        server.clearScripts();
+        server.clearLog();
+        server.setRecords("students", QJsonArray{serverStudent(300, "Cahya Lama")});
         Row ayu = localStudent("Ayu");
         ayu.insert("nisn", "0011000001");
         Row bima = localStudent("Bima");
@@ -197,7 +197,7 @@ TEST_F(SyncEngineTest, StudentNotStoredFailsThePushAndStaysPending)
         const qint64 ayuId = insertRow("students", ayu);
         const qint64 bimaId = insertRow("students", bima);
         const qint64 cahyaId = insertRow("students", localStudent("Cahya Baru", 300));
-        server->scriptNext(c.method, c.path, c.reply);
+        server.scriptNext(c.method, c.path, c.reply);
         const qint64 failedId = c.method == "POST" ? ayuId : cahyaId;
         const qint64 sentId = c.method == "POST" ? cahyaId : ayuId;
 
@@ -205,9 +205,9 @@ TEST_F(SyncEngineTest, StudentNotStoredFailsThePushAndStaysPending)
         EXPECT_FALSE(result.success()) << c.what;
         EXPECT_EQ(result.message(), "Gagal sinkronisasi: Gagal mengirim 1 data siswa: " + c.reason) << c.what;
         EXPECT_EQ(result.pushed(), 2) << c.what;
-        EXPECT_EQ(server->count("POST", "/students"), 2) << c.what;
-        EXPECT_EQ(server->count("PUT", "/students/{id}"), 1) << c.what;
-        EXPECT_EQ(server->count("GET", "/settings"), 1) << c.what; // the run went on
+        EXPECT_EQ(server.count("POST", "/students"), 2) << c.what;
+        EXPECT_EQ(server.count("PUT", "/students/{id}"), 1) << c.what;
+        EXPECT_EQ(server.count("GET", "/settings"), 1) << c.what; // the run went on
         const Row failedRow = rows("students", "id = ?", {failedId}).value(0);
         EXPECT_EQ(failedRow.value("sync_status").toString(), "pending") << c.what;
         EXPECT_EQ(failedRow.value("name").toString(), c.method == "POST" ? "Ayu" : "Cahya Baru") << c.what;
@@ -221,11 +221,11 @@ TEST_F(SyncEngineTest, ARefusedCreateIsSentAgainNotLinkedToAnotherStudent)
 {
     QJsonObject other = serverStudent(300, "Pemilik NISN");
     other.insert("nisn", "0011000001");
-    server->setRecords("students", QJsonArray{other});
+    server.setRecords("students", QJsonArray{other});
     Row ayu = localStudent("Ayu");
     ayu.insert("nisn", "0011000001");
     const qint64 ayuId = insertRow("students", ayu);
-    server->script("POST", "/students", FakeReply::error(422, "NISN sudah terdaftar."));
+    server.script("POST", "/students", FakeReply::error(422, "NISN sudah terdaftar."));
 
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
@@ -236,9 +236,9 @@ TEST_F(SyncEngineTest, ARefusedCreateIsSentAgainNotLinkedToAnotherStudent)
         EXPECT_EQ(row.value("sync_status").toString(), "pending");
         EXPECT_TRUE(row.value("server_id").isNull());
         EXPECT_TRUE(row.value("push_sent_at").isNull());
-        EXPECT_EQ(server->count("POST", "/students"), run);
-        EXPECT_EQ(server->count("GET", "/students"), 0); // no lookup of an earlier copy
-        EXPECT_EQ(server->count("PUT", "/students/{id}"), 0);
+        EXPECT_EQ(server.count("POST", "/students"), run);
+        EXPECT_EQ(server.count("GET", "/students"), 0); // no lookup of an earlier copy
+        EXPECT_EQ(server.count("PUT", "/students/{id}"), 0);
     }
 }
 
@@ -249,31 +249,31 @@ TEST_F(SyncEngineTest, ACreateWhoseConnectionDroppedIsStoredOnceAndLinkedLater)
     Row ayu = localStudent("Ayu");
     ayu.insert("nisn", "0011000009");
     const qint64 ayuId = insertRow("students", ayu);
-    server->scriptNext("POST", "/students", FakeReply::storedThenDropped());
+    server.scriptNext("POST", "/students", FakeReply::storedThenDropped());
 
     const SyncResult first = await(SyncEngine::instance().pushPendingStudents());
     EXPECT_FALSE(first.success());
     EXPECT_TRUE(first.message().contains("Tidak dapat menghubungi server API")) << first.message().toStdString();
-    server->waitAnswered("POST", "/students", 2, 300);
-    EXPECT_EQ(server->count("POST", "/students"), 1);
-    EXPECT_EQ(server->records("students").size(), 1);
+    ASSERT_TRUE(waitAnswered("POST", "/students"));
+    EXPECT_EQ(server.count("POST", "/students"), 1);
+    EXPECT_EQ(server.records("students").size(), 1);
     Row row = rows("students", "id = ?", {ayuId}).value(0);
     EXPECT_EQ(row.value("sync_status").toString(), "pending");
     EXPECT_FALSE(row.value("push_sent_at").isNull());
 
     const SyncResult second = await(SyncEngine::instance().pushPendingStudents());
     EXPECT_TRUE(second.success()) << second.message().toStdString();
-    EXPECT_EQ(server->count("POST", "/students"), 1);
-    EXPECT_EQ(server->records("students").size(), 1);
+    EXPECT_EQ(server.count("POST", "/students"), 1);
+    EXPECT_EQ(server.records("students").size(), 1);
     row = rows("students", "id = ?", {ayuId}).value(0);
     EXPECT_EQ(row.value("sync_status").toString(), "synced");
-    EXPECT_EQ(row.value("server_id").toLongLong(), server->records("students").at(0).toObject().value("id").toInteger());
+    EXPECT_EQ(row.value("server_id").toLongLong(), server.records("students").at(0).toObject().value("id").toInteger());
 }
 
 // No answer at all: the push stops at once instead of waiting out every row.
 TEST_F(SyncEngineTest, UnreachableServerEndsThePushAndTheRun)
 {
-    const QString base = server->baseUrl();
+    const QString base = server.baseUrl();
     struct Case { const char *what; std::function<void()> arrange; QString reason; };
     const Case cases[] = {
         {"time-out", [this] {
@@ -281,10 +281,10 @@ TEST_F(SyncEngineTest, UnreachableServerEndsThePushAndTheRun)
              quick.receiveMs = 300;
              ApiClient::instance().setTimeouts(quick);
              ApiClient::instance().resetClient();
-             server->script("POST", "/students", FakeReply::delayed(3000));
+             server.script("POST", "/students", FakeReply::delayed(3000));
          },
          "Koneksi timeout ke server API (" + base + "). Periksa kestabilan jaringan internet Anda."},
-        {"server gone", [this] { server->stop(); },
+        {"server gone", [this] { server.stop(); },
          "Tidak dapat menghubungi server API (" + base + "). Pastikan server aktif dan dapat diakses."},
     };
     for (int i = 0; i < 3; ++i) {
@@ -293,14 +293,14 @@ TEST_F(SyncEngineTest, UnreachableServerEndsThePushAndTheRun)
         insertRow("students", student);
     }
     for (const Case &c : cases) {
-        server->clearScripts();
+        server.clearScripts();
         await(db()->execute("UPDATE students SET push_sent_at = NULL"));
         c.arrange();
-        server->clearLog();
+        server.clearLog();
         const SyncResult result = await(SyncEngine::instance().runFullSync(), 20000);
         EXPECT_FALSE(result.success()) << c.what;
         EXPECT_EQ(result.message(), "Gagal sinkronisasi: Gagal mengirim 3 data siswa: " + c.reason) << c.what;
-        EXPECT_EQ(requestLine(), server->isRunning() ? QStringList{"POST /students"} : QStringList{}) << c.what;
+        EXPECT_EQ(requestLine(), server.isRunning() ? QStringList{"POST /students"} : QStringList{}) << c.what;
         EXPECT_EQ(countRows("students", "sync_status = 'pending'"), 3) << c.what;
     }
 }
@@ -318,25 +318,25 @@ TEST_F(SyncEngineTest, CreateWhoseAnswerWasLostIsNotRepeated)
     quick.receiveMs = 300;
     ApiClient::instance().setTimeouts(quick);
     ApiClient::instance().resetClient();
-    server->scriptNext("POST", "/students", FakeReply::storedThenSilent(3000));
+    server.scriptNext("POST", "/students", FakeReply::storedThenSilent(3000));
     EXPECT_FALSE(await(SyncEngine::instance().runFullSync()).success());
-    EXPECT_EQ(server->count("GET", "/students"), 0); // the run ended there
-    ASSERT_EQ(server->records("students").size(), 1);
+    EXPECT_EQ(server.count("GET", "/students"), 0); // the run ended there
+    ASSERT_EQ(server.records("students").size(), 1);
 
     // Restart: a fresh connection to the same file, a fresh client.
     LocalDatabase::resetForTests();
     ApiClient::instance().resetForTests();
-    await(CredentialVault::instance().setServerBaseUrl(server->baseUrl()));
-    server->clearLog();
+    await(CredentialVault::instance().setServerBaseUrl(server.baseUrl()));
+    server.clearLog();
     await(db()->execute("UPDATE students SET name = 'Dewi Anggraini Putri' WHERE id = ?", {localId}));
 
     const SyncResult result = await(SyncEngine::instance().runFullSync());
     EXPECT_TRUE(result.success()) << result.message().toStdString();
-    const qint64 serverId = server->records("students").first().toObject().value("id").toInteger();
-    EXPECT_EQ(server->records("students").size(), 1);
-    EXPECT_EQ(server->count("POST", "/students"), 0);
-    EXPECT_EQ(server->requests("GET", "/students").first().query.value("search"), "0099887766");
-    EXPECT_EQ(server->record("students", serverId)->value("name").toString(), "Dewi Anggraini Putri");
+    const qint64 serverId = server.records("students").first().toObject().value("id").toInteger();
+    EXPECT_EQ(server.records("students").size(), 1);
+    EXPECT_EQ(server.count("POST", "/students"), 0);
+    EXPECT_EQ(server.requests("GET", "/students").first().query.value("search"), "0099887766");
+    EXPECT_EQ(server.record("students", serverId)->value("name").toString(), "Dewi Anggraini Putri");
     const Rows local = rows("students");
     ASSERT_EQ(local.size(), 1);
     EXPECT_EQ(local[0].value("id").toLongLong(), localId);
@@ -353,10 +353,10 @@ TEST_F(SyncEngineTest, LetterPullMergesByUuid)
     asObject.insert("template_data", QJsonObject{{"nama_siswa", "Eko"}});
     QJsonObject asText = serverLetter(3, "baru-1", "Dari Server C");
     asText.insert("template_data", R"({"nama_siswa": "Fina"})");
-    server->setRecords("letters", QJsonArray{serverLetter(1, "pending-1", "Dari Server A"), asObject, asText,
-                                             QJsonObject{{"id", 4}, {"subject", "Tanpa uuid"}}});
-    server->setNumbering(QJsonObject{{"format", "{NO}/{UNIT}"}, {"last_number", 41}, {"unit_code", "SMP"}});
-    server->setSchool(QJsonObject{{"id", 9}, {"name", "SMP Negeri 3 Kasihan"}});
+    server.setRecords("letters", QJsonArray{serverLetter(1, "pending-1", "Dari Server A"), asObject, asText,
+                                            QJsonObject{{"id", 4}, {"subject", "Tanpa uuid"}}});
+    server.setNumbering(QJsonObject{{"format", "{NO}/{UNIT}"}, {"last_number", 41}, {"unit_code", "SMP"}});
+    server.setSchool(QJsonObject{{"id", 9}, {"name", "SMP Negeri 3 Kasihan"}});
     insertRow("numberings", Row{{"last_number", 3}});
     insertRow("numberings", Row{{"last_number", 4}});
 
@@ -393,7 +393,7 @@ TEST_F(SyncEngineTest, LetterPullKeepsTheProfileWhenItsSchoolNamesNone)
 {
     insertRow("school_profiles", Row{{"id", 1}, {"name", "SMP Negeri 2 Pundong"}, {"phone", "0274-555"}});
     for (const QJsonObject &school : {QJsonObject{}, QJsonObject{{"id", 1}, {"name", QJsonValue::Null}, {"phone", "0"}}}) {
-        server->setSchool(school);
+        server.setSchool(school);
         EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
         const Rows profiles = rows("school_profiles");
         ASSERT_EQ(profiles.size(), 1);
@@ -427,7 +427,7 @@ TEST_F(SyncEngineTest, LetterPullMergesOnlyTheSchoolFieldsItCarries)
         insertRow("school_profiles", Row{{"id", 1}, {"name", "SMP Negeri 2 Pundong"}, {"phone", "0274-555"},
                                          {"principal_name", "Drs. Suparman"}, {"principal_nip", "196805121994031004"},
                                          {"acronym", "SMPN2P"}, {"address", "Jl. Pundong 1"}});
-        server->setSchool(c.school);
+        server.setSchool(c.school);
         ASSERT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
         const Rows profiles = rows("school_profiles");
         ASSERT_EQ(profiles.size(), 1);
@@ -444,8 +444,8 @@ TEST_F(SyncEngineTest, LetterPullMergesOnlyTheSchoolFieldsItCarries)
 TEST_F(SyncEngineTest, LetterPullWithoutNumberingKeepsTheLocalOne)
 {
     insertRow("numberings", Row{{"last_number", 12}});
-    server->script("GET", "/correspondence/sync-pull",
-                   FakeReply::json(200, QJsonObject{{"success", true}, {"letters", QJsonArray{}}, {"synced_at", "2026-12-16T07:00:00"}}));
+    server.script("GET", "/correspondence/sync-pull",
+                  FakeReply::json(200, QJsonObject{{"success", true}, {"letters", QJsonArray{}}, {"synced_at", "2026-12-16T07:00:00"}}));
     EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
     EXPECT_EQ(rows("numberings").value(0).value("last_number").toInt(), 12);
     EXPECT_EQ(lastSyncedAt(), "2026-12-16T07:00:00");
@@ -453,11 +453,11 @@ TEST_F(SyncEngineTest, LetterPullWithoutNumberingKeepsTheLocalOne)
 
 TEST_F(SyncEngineTest, LeaseKeepsItsBlock)
 {
-    server->setNumbering(QJsonObject{{"format", "{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}"}, {"last_number", 100}, {"unit_code", "SMP"}});
+    server.setNumbering(QJsonObject{{"format", "{KLASIFIKASI}/{NO}/{UNIT}/{BULAN_ROMAWI}/{TAHUN}"}, {"last_number", 100}, {"unit_code", "SMP"}});
     const auto answer = await(SyncEngine::instance().leaseOfflineNumbers(25));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->value("start_number").toInt(), 101);
-    EXPECT_EQ(server->lastRequest()->body.toObject().value("count").toInt(), 25);
+    EXPECT_EQ(server.lastRequest()->body.toObject().value("count").toInt(), 25);
     const Rows numbering = rows("numberings");
     ASSERT_EQ(numbering.size(), 1); // created with its defaults first
     EXPECT_EQ(numbering[0].value("last_number").toInt(), 100);
@@ -466,16 +466,16 @@ TEST_F(SyncEngineTest, LeaseKeepsItsBlock)
 
     // A later letter pull keeps the leased block: the server already counts
     // it as used (its last number is 125), yet the next letters come from it.
-    ASSERT_EQ(server->numbering().value("last_number").toInt(), 125);
+    ASSERT_EQ(server.numbering().value("last_number").toInt(), 125);
     EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
     EXPECT_EQ(rows("numberings").value(0).value("offline_max_number").toInt(), 125);
     EXPECT_EQ(rows("numberings").value(0).value("last_number").toInt(), 100);
 
     // A block used up gives way to the server's number again.
     await(db()->execute("UPDATE numberings SET last_number = 125"));
-    QJsonObject moved = server->numbering();
+    QJsonObject moved = server.numbering();
     moved.insert("last_number", 140);
-    server->setNumbering(moved);
+    server.setNumbering(moved);
     EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success());
     EXPECT_EQ(rows("numberings").value(0).value("last_number").toInt(), 140);
 }
@@ -494,9 +494,9 @@ TEST_F(SyncEngineTest, UsedUpBlockGivesWayToTheServersCount)
     for (const Case &c : cases) {
         await(db()->execute("DELETE FROM numberings"));
         insertRow("numberings", Row{{"last_number", c.localLast}, {"offline_max_number", 150}});
-        QJsonObject numbering = server->numbering();
+        QJsonObject numbering = server.numbering();
         numbering.insert("last_number", c.serverLast);
-        server->setNumbering(numbering);
+        server.setNumbering(numbering);
         EXPECT_TRUE(await(SyncEngine::instance().pullUpdates()).success()) << c.what;
         const Rows stored = rows("numberings");
         ASSERT_EQ(stored.size(), 1) << c.what;
@@ -516,8 +516,8 @@ TEST_F(SyncEngineTest, RefusedLeaseChangesNothing)
         {"HTML page", FakeReply::rawText(200, "<html>Maintenance</html>", "text/html")},
     };
     for (const Case &c : cases) {
-        server->clearScripts();
-        server->script("POST", "/correspondence/lease-numbers", c.reply);
+        server.clearScripts();
+        server.script("POST", "/correspondence/lease-numbers", c.reply);
         EXPECT_FALSE(await(SyncEngine::instance().leaseOfflineNumbers(50))) << c.what;
         const Row numbering = rows("numberings").value(0);
         EXPECT_EQ(numbering.value("last_number").toInt(), 8) << c.what;
@@ -527,34 +527,73 @@ TEST_F(SyncEngineTest, RefusedLeaseChangesNothing)
 
 TEST_F(SyncEngineTest, FailedStepFailsTheRunWhileLaterStepsRun)
 {
-    server->setRecords("students", QJsonArray{serverStudent(1, "Indah")});
-    server->script("GET", "/correspondence/sync-pull", FakeReply::json(200, QJsonObject{{"success", false}}));
+    server.setRecords("students", QJsonArray{serverStudent(1, "Indah")});
+    server.script("GET", "/correspondence/sync-pull", FakeReply::json(200, QJsonObject{{"success", false}}));
     const SyncResult result = await(SyncEngine::instance().runFullSync());
     EXPECT_FALSE(result.success());
     EXPECT_EQ(result.message(), "Gagal sinkronisasi: Respon server tidak valid.");
     EXPECT_EQ(result.pulled(), 1);
-    EXPECT_EQ(server->count("GET", "/settings"), 1);
+    EXPECT_EQ(server.count("GET", "/settings"), 1);
     EXPECT_TRUE(lastSyncedAt().isEmpty());
 }
 
 TEST_F(SyncEngineTest, FailedRegisterPullFailsTheRunAndNamesTheStatus)
 {
     insertRow("employees", Row{{"name", "Pak Joko"}, {"server_id", 5}, {"sync_status", "synced"}});
-    server->script("GET", "/employees", FakeReply::rawText(200, "<html><h1>Maintenance</h1></html>", "text/html"));
-    server->script("GET", "/subjects", FakeReply::error(503, "Layanan mata pelajaran sedang dipelihara."));
+    server.script("GET", "/employees", FakeReply::rawText(200, "<html><h1>Maintenance</h1></html>", "text/html"));
+    server.script("GET", "/subjects", FakeReply::error(503, "Layanan mata pelajaran sedang dipelihara."));
     const SyncResult result = await(SyncEngine::instance().runFullSync());
     EXPECT_FALSE(result.success());
     EXPECT_EQ(result.message(), "Gagal sinkronisasi: Gagal menarik data pegawai: respon server tidak valid.");
     EXPECT_EQ(countRows("employees", "name = 'Pak Joko'"), 1);
-    EXPECT_EQ(server->count("GET", "/settings"), 1);
+    EXPECT_EQ(server.count("GET", "/settings"), 1);
+}
+
+TEST_F(SyncEngineTest, ARegisterWhoseWriteFailsKeepsItsRowsAndTheOthersLand)
+{
+    struct Case
+    {
+        const char *table;
+        const char *named;
+    };
+    // Staff come in pages, the classes in one answer: both kinds of write.
+    const Case cases[] = {{"employees", "pegawai"}, {"academic_classes", "kelas"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        await(db()->execute("DELETE FROM employees"));
+        await(db()->execute("DELETE FROM subjects"));
+        await(db()->execute("DELETE FROM academic_classes"));
+        insertRow("employees", Row{{"name", "Pak Joko"}, {"server_id", 5}, {"sync_status", "synced"}});
+        server.setRecords("students", QJsonArray{serverStudent(1, "Indah")});
+        server.setRecords("employees", QJsonArray{velto::test::serverEmployee(6, "Bu Sari")});
+        server.setRecords("classes", QJsonArray{velto::test::serverClass(7, "7A")});
+        server.setRecords("subjects", QJsonArray{QJsonObject{{"id", 3}, {"code", "MTK"}, {"name", "Matematika"}}});
+        await(db()->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 "
+                                           "BEGIN SELECT RAISE(ABORT, 'ditolak'); END")
+                                .arg(QLatin1String(c.table))));
+        const SyncResult result = await(SyncEngine::instance().runFullSync());
+        await(db()->execute("DROP TRIGGER refuse"));
+        EXPECT_FALSE(result.success());
+        EXPECT_TRUE(result.message().startsWith(QStringLiteral("Gagal sinkronisasi: Gagal menyimpan data %1: ")
+                                                    .arg(QLatin1String(c.named))))
+            << result.message().toStdString();
+        // The failed write took back its own rows, its deletions too; the registers before and after it stand.
+        const bool staffFailed = QLatin1String(c.table) == QLatin1String("employees");
+        EXPECT_EQ(countRows("employees", "name = 'Pak Joko'"), staffFailed ? 1 : 0);
+        EXPECT_EQ(countRows("employees", "name = 'Bu Sari'"), staffFailed ? 0 : 1);
+        EXPECT_EQ(countRows("academic_classes", "name = '7A'"), staffFailed ? 1 : 0);
+        EXPECT_EQ(countRows("students", "name = 'Indah'"), 1);
+        EXPECT_EQ(countRows("subjects", "code = 'MTK'"), 1);
+        EXPECT_EQ(server.count("GET", "/settings"), staffFailed ? 1 : 2);
+    }
 }
 
 TEST_F(SyncEngineTest, UnreachableServerOrRefusedTokenEndsTheRun)
 {
-    const QString base = server->baseUrl();
+    const QString base = server.baseUrl();
     struct Case { const char *what; std::function<void()> arrange; QString message; bool relogin; };
     const Case cases[] = {
-        {"refused token", [this] { server->setRequireAuth(true); },
+        {"refused token", [this] { server.setRequireAuth(true); },
          "Gagal sinkronisasi: Autentikasi ditolak (HTTP 401) oleh server (" + base
              + "). Token tidak valid atau kedaluwarsa. Silakan lakukan Login Ulang ke server ini.", true},
         {"time-out", [this] {
@@ -562,22 +601,22 @@ TEST_F(SyncEngineTest, UnreachableServerOrRefusedTokenEndsTheRun)
              quick.receiveMs = 300;
              ApiClient::instance().setTimeouts(quick);
              ApiClient::instance().resetClient();
-             server->script("GET", "/correspondence/sync-pull", FakeReply::delayed(2000));
+             server.script("GET", "/correspondence/sync-pull", FakeReply::delayed(2000));
          },
          "Gagal sinkronisasi: Koneksi timeout ke server API (" + base + "). Periksa kestabilan jaringan internet Anda.", false},
-        {"unreachable", [this] { server->stop(); },
+        {"unreachable", [this] { server.stop(); },
          "Gagal sinkronisasi: Tidak dapat menghubungi server API (" + base + "). Pastikan server aktif dan dapat diakses.", false},
     };
     for (const Case &c : cases) {
         c.arrange();
-        server->clearLog();
+        server.clearLog();
         const SyncResult result = await(SyncEngine::instance().runFullSync(), 60000);
         EXPECT_FALSE(result.success()) << c.what;
         EXPECT_EQ(result.message(), c.message) << c.what;
         EXPECT_EQ(result.needsRelogin(), c.relogin) << c.what;
         EXPECT_EQ(result.pulled(), 0) << c.what;
-        EXPECT_FALSE(server->isRunning() && server->count("GET", "/students") > 0) << c.what;
-        server->clearScripts();
+        EXPECT_FALSE(server.isRunning() && server.count("GET", "/students") > 0) << c.what;
+        server.clearScripts();
     }
 }
 
@@ -603,8 +642,8 @@ TEST_F(SyncEngineTest, LetterPushWithoutUsableResultsAcknowledgesNothing)
         QJsonObject body{{"success", true}};
         if (!c.results.isUndefined())
             body.insert("results", c.results);
-        server->clearScripts();
-        server->script("POST", "/correspondence/sync-push", FakeReply::json(200, body));
+        server.clearScripts();
+        server.script("POST", "/correspondence/sync-push", FakeReply::json(200, body));
         const SyncResult result = await(SyncEngine::instance().pushPendingLetters());
         EXPECT_FALSE(result.success()) << c.what;
         EXPECT_EQ(result.message(), c.message) << c.what;
@@ -613,10 +652,10 @@ TEST_F(SyncEngineTest, LetterPushWithoutUsableResultsAcknowledgesNothing)
     }
 
     // One acknowledged, one not: the step says so and only one is marked.
-    server->clearScripts();
-    server->script("POST", "/correspondence/sync-push",
-                   FakeReply::json(200, QJsonObject{{"success", true},
-                                                    {"results", QJsonArray{QJsonObject{{"local_uuid", "surat-b"}, {"server_id", 81}, {"qr_code", "VRF-81"}}}}}));
+    server.clearScripts();
+    server.script("POST", "/correspondence/sync-push",
+                  FakeReply::json(200, QJsonObject{{"success", true},
+                                                   {"results", QJsonArray{QJsonObject{{"local_uuid", "surat-b"}, {"server_id", 81}, {"qr_code", "VRF-81"}}}}}));
     const SyncResult partial = await(SyncEngine::instance().pushPendingLetters());
     EXPECT_FALSE(partial.success());
     EXPECT_EQ(partial.message(), "Gagal mengirim data pending: server tidak mengakui 1 dari 2 surat yang dikirim.");
@@ -642,19 +681,19 @@ TEST_F(SyncEngineTest, BadAnswerFailsOnlyItsStep)
         {"pull: refused", "GET", "/correspondence/sync-pull", FakeReply::error(403, "Akses ditolak."),
          "Gagal sinkronisasi: Gagal menarik data surat: Akses ditolak. (HTTP 403)"},
     };
-    server->setRecords("students", QJsonArray{serverStudent(1, "Indah")});
+    server.setRecords("students", QJsonArray{serverStudent(1, "Indah")});
     for (const Case &c : cases) {
         await(db()->execute("DELETE FROM correspondence"));
         insertRow("correspondence", localLetter("surat-a"));
-        server->clearScripts();
-        server->clearLog();
-        server->script(c.method, c.path, c.reply);
+        server.clearScripts();
+        server.clearLog();
+        server.script(c.method, c.path, c.reply);
         const SyncResult result = await(SyncEngine::instance().runFullSync());
         EXPECT_FALSE(result.success()) << c.what;
         EXPECT_EQ(result.message(), c.message) << c.what;
         for (const char *path : {"/students", "/employees", "/classes", "/academic-years", "/subjects",
                                  "/schedule-categories", "/schedule-periods", "/schedules", "/settings"})
-            EXPECT_EQ(server->count("GET", path), 1) << c.what << " " << path;
+            EXPECT_EQ(server.count("GET", path), 1) << c.what << " " << path;
         EXPECT_EQ(countRows("students", "server_id = 1"), 1) << c.what;
     }
 }
@@ -675,8 +714,8 @@ TEST_F(SyncEngineTest, UnusableLetterPullChangesNothing)
          "Gagal sinkronisasi: Respon server tidak valid."},
     };
     for (const Case &c : cases) {
-        server->clearScripts();
-        server->script("GET", "/correspondence/sync-pull", c.reply);
+        server.clearScripts();
+        server.script("GET", "/correspondence/sync-pull", c.reply);
         const SyncResult result = await(SyncEngine::instance().runFullSync());
         EXPECT_FALSE(result.success()) << c.what;
         if (c.message.isEmpty())
@@ -688,8 +727,8 @@ TEST_F(SyncEngineTest, UnusableLetterPullChangesNothing)
     }
 
     // An HTML error page arrives as a failure that ends the run.
-    server->clearScripts();
-    server->script("GET", "/correspondence/sync-pull", FakeReply::rawText(502, "<html>Bad Gateway</html>", "text/html"));
+    server.clearScripts();
+    server.script("GET", "/correspondence/sync-pull", FakeReply::rawText(502, "<html>Bad Gateway</html>", "text/html"));
     const SyncResult result = await(SyncEngine::instance().runFullSync());
     EXPECT_FALSE(result.success());
     EXPECT_TRUE(result.message().startsWith("Gagal sinkronisasi: ")) << result.message().toStdString();

@@ -84,7 +84,7 @@ protected:
 
 TEST_F(TemplatePullTest, ServerWithThirtyOrMoreIsTakenAlone)
 {
-    server->setRecords("templates", serverTemplates(40));
+    server.setRecords("templates", serverTemplates(40));
     writeManifest(resourceTemplates(), 30, "manifest");
     insertRow("templates", Row{{"name", "Lama"}, {"format", "html"}});
 
@@ -95,7 +95,7 @@ TEST_F(TemplatePullTest, ServerWithThirtyOrMoreIsTakenAlone)
     EXPECT_FALSE(names.contains("manifest 1"));
     const Row first = rows("templates", "server_id = ?", {501}).value(0);
     EXPECT_EQ(first.value("id").toLongLong(), 501);
-    const auto request = server->lastRequest();
+    const auto request = server.lastRequest();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->query.value("format"), "html");
     EXPECT_EQ(request->query.value("include_content"), "true");
@@ -103,7 +103,7 @@ TEST_F(TemplatePullTest, ServerWithThirtyOrMoreIsTakenAlone)
 
 TEST_F(TemplatePullTest, ResourceManifestReplacesAShortServerList)
 {
-    server->setRecords("templates", serverTemplates(10));
+    server.setRecords("templates", serverTemplates(10));
     writeManifest(resourceTemplates(), 30, "manifest");
 
     EXPECT_EQ(await(SyncEngine::instance().pullHtmlTemplates()), 30);
@@ -118,7 +118,7 @@ TEST_F(TemplatePullTest, ResourceManifestReplacesAShortServerList)
 
 TEST_F(TemplatePullTest, ShortServerListStaysWithoutLocalManifests)
 {
-    server->setRecords("templates", serverTemplates(10));
+    server.setRecords("templates", serverTemplates(10));
     writeManifest(resourceTemplates(), 0, "kosong"); // an empty manifest changes nothing
 
     EXPECT_EQ(await(SyncEngine::instance().pullHtmlTemplates()), 10);
@@ -127,7 +127,7 @@ TEST_F(TemplatePullTest, ShortServerListStaysWithoutLocalManifests)
 
 TEST_F(TemplatePullTest, FolderManifestsReplaceEachOtherEvenWhenEmpty)
 {
-    server->stop();
+    server.stop();
     insertRow("templates", Row{{"name", "Lama"}, {"format", "html"}});
     writeManifest(firstProgramFolder(), 5, "pertama");
     writeManifest(secondProgramFolder(), 0, "kedua");
@@ -147,7 +147,7 @@ TEST_F(TemplatePullTest, FolderManifestWithThirtyEndsTheSearch)
 
 TEST_F(TemplatePullTest, BrokenFolderManifestKeepsTheEarlierCandidate)
 {
-    server->setRecords("templates", serverTemplates(4));
+    server.setRecords("templates", serverTemplates(4));
     QDir().mkpath(firstProgramFolder());
     QFile broken(QDir(firstProgramFolder()).filePath("template-manifest.json"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
@@ -200,7 +200,7 @@ TEST_F(TemplatePullTest, OtherFormatsStayAndOverlappingPullsLeaveNoDuplicates)
 TEST_F(TemplatePullTest, ShippedTemplatesCarryTheirBodiesAndPlaceholders)
 {
     resources::setFoldersForTests({}, programDir);
-    server->stop();
+    server.stop();
     ASSERT_EQ(await(SyncEngine::instance().pullHtmlTemplates()), 11);
     for (const Row &row : rows("templates")) {
         const QString content = row.value("content").toString();

@@ -193,7 +193,7 @@ TEST_F(PresensiSiswaTest, TheDatePickerChangesTheDayOnlyWhenADateIsChosen)
         ASSERT_TRUE(waitUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
     };
     answerPicker(false);
-    spin(100);
+    ASSERT_TRUE(waitUntil([&] { return !attendance().isLoadingStudents(); }));
     EXPECT_EQ(attendance().studentDate(), QDate(2026, 12, 14));
     EXPECT_EQ(server.count("GET", "/classes/{id}/members") + server.count("GET", "/classes/10/members"), loadsBefore);
 
@@ -288,6 +288,6 @@ TEST_F(PresensiSiswaTest, AStudentAddedElsewhereShowsInTheSheetAndItsCount)
     added.name = QStringLiteral("Fikri");
     added.nis = QStringLiteral("1005");
     ASSERT_TRUE(await(scope->get<StudentProvider>().saveStudent(added)));
-    spin(200);
+    ASSERT_TRUE(waitUntil([&] { return !scope->get<StudentProvider>().isLoading() && !attendance().isLoadingStudents(); }));
     EXPECT_EQ(attendance().studentAttendances().first().status, "Sakit");
 }

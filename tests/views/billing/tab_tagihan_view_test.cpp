@@ -290,10 +290,11 @@ TEST_F(BillingTabTest, AResultAfterTheTabIsGoneChangesNothing)
 {
     auto *tab = loadAndOpen(QJsonObject{{"subscription", subscription(100, false, 1, 10, 1, 10)}});
     server.script("GET", "/api/billing", FakeReply::delayed(300));
+    const int loads = server.count("GET", "/api/billing");
     QTest::mouseClick(child<QToolButton>(tab, "billingRefreshButton"), Qt::LeftButton);
     delete tab;
     ASSERT_TRUE(waitUntil([&] { return !billing().isLoading(); }));
-    spin(50);
+    ASSERT_TRUE(waitAnswered("GET", "/api/billing", loads + 1));
     EXPECT_FALSE(snackbar()->isShowing());
 }
 

@@ -92,7 +92,8 @@ TEST_F(EmployeeFormTest, NewMemberFromTheForm)
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return window->findChild<EmployeeFormDialog *>() == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return staff().totalCount() == 1; }));
-    spin(100);
+    ASSERT_TRUE(waitAnswered("POST", "/employees"));
+    ASSERT_TRUE(waitUntil([&] { return !staff().isLoading(); }));
     EXPECT_EQ(staff().totalCount(), 1);
     const Row row = staffRow(QStringLiteral("Rina Marlina, S.Pd"));
     EXPECT_EQ(row.value("nip").toString(), "198001");

@@ -1,5 +1,6 @@
 #include "views/students/students_fixture.h"
 
+#include "providers/attendance_provider.h"
 #include "support/accessibility.h"
 #include "support/geometry_check.h"
 #include "views/students/student_table_model.h"
@@ -232,17 +233,17 @@ TEST_F(TabSiswaViewTest, TheSheetIsRequestedOnceWhenShown)
 {
     seedRegister();
     openTab();
-    spin(200);
+    ASSERT_TRUE(waitUntil([&] { return !students().isLoading() && !scope->get<AttendanceProvider>().isLoadingStudents(); }));
     const QString sheet = QStringLiteral("/classes/7/members");
     EXPECT_EQ(server.count("GET", sheet), 0) << "requested for a hidden sheet";
     QTest::mouseClick(find<QPushButton>("presensiSiswaPill"), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return server.count("GET", sheet) > 0; }));
-    spin(300);
+    ASSERT_TRUE(waitAnswered("GET", sheet));
     EXPECT_EQ(server.count("GET", sheet), 1);
     // Back and forth within the visit: the sheet is already there.
     QTest::mouseClick(find<QPushButton>("dataSiswaPill"), Qt::LeftButton);
     QTest::mouseClick(find<QPushButton>("presensiSiswaPill"), Qt::LeftButton);
-    spin(200);
+    ASSERT_TRUE(waitUntil([&] { return !scope->get<AttendanceProvider>().isLoadingStudents(); }));
     EXPECT_EQ(server.count("GET", sheet), 1);
 }
 

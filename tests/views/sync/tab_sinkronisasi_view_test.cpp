@@ -309,7 +309,7 @@ TEST_F(SyncTabTest, AnswersAfterTheTabIsGoneChangeNothing)
     auto *tab = openTab();
     QTest::mouseClick(child<BusyButton>(tab, "syncReserveButton"), Qt::LeftButton);
     delete tab;
-    spin(600);
+    ASSERT_TRUE(waitAnswered("POST", "/correspondence/lease-numbers"));
     EXPECT_EQ(server.count("POST", "/correspondence/lease-numbers"), 1);
     EXPECT_FALSE(snackbar()->isShowing());
 }
