@@ -5,16 +5,46 @@
 #include "core/database/local_database.h"
 #include "core/database/register_page.h"
 
+#include <optional>
+
 namespace velto::employee_queries {
+
+namespace {
+
+// The list kept with the table's change stamp it was read at: a screen met
+// again reads the register only after a change.
+struct KeptList
+{
+    std::optional<quint64> stamp;
+    QList<EmployeeModel> employees;
+};
+
+KeptList &keptActive()
+{
+    static KeptList list;
+    return list;
+}
+
+} // namespace
 
 QCoro::Task<QList<EmployeeModel>> loadActiveEmployees()
 {
     Database *db = co_await LocalDatabase::database();
+    KeptList &kept = keptActive();
+    const quint64 stamp = db->changeStamp(tables::employees);
+    if (kept.stamp == stamp) {
+        // A copy: QCoro moves from a non-const lvalue given to co_return.
+        const QList<EmployeeModel> copy = kept.employees;
+        co_return copy;
+    }
     QueryOptions options;
     options.where = QStringLiteral("is_active = 1");
     options.orderBy = QStringLiteral("name ASC");
     const Rows rows = co_await db->query(tables::employees, options);
-    co_return register_page::records<EmployeeModel>(rows, "[EmployeeQueries]");
+    const QList<EmployeeModel> employees = register_page::records<EmployeeModel>(rows, "[EmployeeQueries]");
+    kept.stamp = stamp;
+    kept.employees = employees;
+    co_return employees;
 }
 
 } // namespace velto::employee_queries

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reads of the local staff register for screens that only need a list (the
-// letters tab's picker). Throws on a database failure.
+// letters tab's picker), kept until the register changes. Throws on a
+// database failure.
 
 #include "models/employee_model.h"
 

@@ -268,13 +268,19 @@ QCoro::Task<> LetterProvider::fetchTemplates()
     QPointer<LetterProvider> self(this);
     QList<TemplateModel> loaded;
     bool ok = true;
+    std::optional<quint64> readAt;
     try {
         Database *db = co_await LocalDatabase::database();
+        // The list held is the table as it is: nothing to read or to tell.
+        readAt = db->changeStamp(tables::templates);
+        if (self && readAt == m_templatesStamp && !m_templates.isEmpty())
+            co_return;
         QueryOptions options;
         options.orderBy = QStringLiteral("category ASC, title ASC");
         Rows rows = co_await db->query(tables::templates, options);
         if (rows.isEmpty()) {
             co_await SyncEngine::instance().pullHtmlTemplates();
+            readAt = db->changeStamp(tables::templates);
             rows = co_await db->query(tables::templates, options);
         }
         loaded = register_page::records<TemplateModel>(rows, "[LetterProvider]");
@@ -287,6 +293,7 @@ QCoro::Task<> LetterProvider::fetchTemplates()
     if (!self || generation != m_templatesGeneration || !ok)
         co_return;
     m_templates = std::move(loaded);
+    m_templatesStamp = readAt;
     Q_EMIT changed();
 }
 

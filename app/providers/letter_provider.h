@@ -15,6 +15,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <optional>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -151,6 +152,8 @@ private:
     QList<LetterModel> m_letters;
     QList<TemplateModel> m_templates;
     quint64 m_templatesGeneration = 0;
+    // The templates table's change stamp the list was read at.
+    std::optional<quint64> m_templatesStamp;
     std::optional<LetterModel> m_selectedLetter;
     bool m_isLoading = false;
     int m_currentPage = 1;

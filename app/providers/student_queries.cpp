@@ -5,6 +5,8 @@
 #include "core/database/local_database.h"
 #include "core/database/register_page.h"
 
+#include <QSet>
+
 namespace velto::student_queries {
 
 namespace {
@@ -93,9 +95,13 @@ QCoro::Task<std::optional<Row>> loadLatestAchievement(qint64 studentId)
 QStringList classOptions(const QList<StudentModel> &students)
 {
     QStringList options{QStringLiteral("Semua Kelas")};
+    // Once per student: a look-up in the list would be per student per class.
+    QSet<QString> seen{options.constFirst()};
     for (const StudentModel &s : students) {
-        if (!s.className.isEmpty() && !options.contains(s.className))
+        if (!s.className.isEmpty() && !seen.contains(s.className)) {
+            seen.insert(s.className);
             options.append(s.className);
+        }
     }
     return options;
 }

@@ -414,6 +414,35 @@ TEST(LetterTemplates, AFailedFetchKeepsTheListItHeld)
     EXPECT_EQ(provider.templates().size(), 2);
 }
 
+TEST(LetterTemplates, AFetchShowsTheTableAsItIsNowAndTellsOnlyOfAChange)
+{
+    for (const char *name : {"Surat Undangan", "Surat Keterangan"})
+        await(db().insert(QStringLiteral("templates"), {{"name", name}, {"title", name}, {"category", "Umum"}}));
+    LetterProvider provider;
+    int told = 0;
+    QObject::connect(&provider, &LetterProvider::changed, [&told] { ++told; });
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        int count;
+        int told;
+    };
+    const std::vector<Case> cases{
+        {"first fetch", [] {}, 2, 1},
+        {"again, nothing changed", [] {}, 2, 1},
+        {"a template added",
+         [] { await(db().insert(QStringLiteral("templates"), {{"name", "SK"}, {"title", "SK"}, {"category", "SK"}})); }, 3, 2},
+        {"a template removed", [] { await(db().execute(QStringLiteral("DELETE FROM templates WHERE name = 'SK'"))); }, 2, 3},
+    };
+    for (const Case &c : cases) {
+        c.change();
+        await(provider.fetchTemplates());
+        EXPECT_EQ(provider.templates().size(), c.count) << c.what;
+        EXPECT_EQ(told, c.told) << c.what;
+    }
+}
+
 TEST(LetterRequests, EachRaiseIsAnsweredOnce)
 {
     LetterProvider provider;

@@ -295,6 +295,35 @@ TEST_F(LettersTabTest, EveryVisitShowsTheRegisterAsItIsNow)
     }
 }
 
+TEST_F(LettersTabTest, EveryVisitShowsTheStaffRegisterAsItIsNow)
+{
+    insertEmployee("Siti", "Guru Mapel");
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        QStringList names;
+    };
+    const std::vector<Case> cases{
+        {"first visit", [] {}, {"Siti"}},
+        {"again, nothing changed", [] {}, {"Siti"}},
+        {"a teacher added", [] { insertEmployee("Agus", "Guru Mapel"); }, {"Agus", "Siti"}},
+        {"a teacher left",
+         [] { await(db().update("employees", {{"is_active", 0}}, "name = ?", {QStringLiteral("Siti")})); }, {"Agus"}},
+        {"the register emptied", [] { await(db().execute("DELETE FROM employees")); }, {}},
+    };
+    for (const Case &c : cases) {
+        c.change();
+        openTab();
+        QTest::mouseClick(find<QPushButton>("targetGuru"), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return find<QWidget>("employeeSpinner")->isHidden(); })) << c.what;
+        QStringList names;
+        for (const QString &item : comboItems("employeePicker"))
+            names << item.section(QStringLiteral(" ("), 0, 0);
+        EXPECT_EQ(names, c.names) << c.what;
+    }
+}
+
 TEST_F(LettersTabTest, StaffPickerAndSignersFromTheSession)
 {
     insertEmployee("Siti", "");
