@@ -29,8 +29,6 @@ Q_SIGNALS:
     void addressChosen(const QString &address);
 
 private:
-    // The open address dialog, if any.
-    void _showImagePromptDialog();
     QLineEdit *m_field = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
@@ -47,6 +45,8 @@ public:
     void setAddress(std::optional<QString> address);
 
 private:
+    // Asks for an image address in a dialog, one at a time.
+    void _showImagePromptDialog();
     QString m_title;
     std::optional<QString> m_address;
     ImagePreview *m_preview = nullptr;
