@@ -6,10 +6,10 @@
 #include "providers/employee_provider.h"
 #include "views/academic/academic_sections.h"
 #include "views/academic/classes_section.h"
-#include "widgets/busy_indicator.h"
-#include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
+#include "widgets/labels.h"
+#include "widgets/state_area.h"
 #include "widgets/theme.h"
 
 #include <QFrame>
@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -114,15 +113,10 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     column->addWidget(bar);
 
     // Body: the busy page, then one page per section, each built once.
-    m_body = new QStackedWidget(this);
+    m_body = new StateArea(this);
     m_body->setObjectName(QStringLiteral("academicBody"));
-    m_busyPage = new QWidget(m_body);
-    m_busyPage->setObjectName(QStringLiteral("academicBusyPage"));
-    auto *busyLayout = new QVBoxLayout(m_busyPage);
-    busyLayout->addStretch();
-    busyLayout->addWidget(new BusyIndicator(40, 4, pal.primary, m_busyPage), 0, Qt::AlignCenter);
-    busyLayout->addStretch();
-    m_body->addWidget(m_busyPage);
+    m_body->setBusyRing(pal.primary, 40, 4);
+    m_body->busyPage()->setObjectName(QStringLiteral("academicBusyPage"));
     // A section is built when it is first shown: most visits show one.
     m_sectionBuilders = {
         {kClasses, [&scope]() -> QWidget * { return new ClassesSection(scope, nullptr); }},
@@ -159,7 +153,8 @@ QScrollArea *TabAkademikView::sectionArea(AcademicSection section)
     QWidget *built = m_sectionBuilders.value(section)();
     m_buildingSection = false;
     QScrollArea *area = scrolling(built, m_body);
-    m_body->addWidget(area);
+    m_body->addContent(area);
+    m_built.append(section);
     m_sections.insert(section, area);
     return area;
 }
@@ -183,10 +178,11 @@ void TabAkademikView::refresh()
 
     const bool loading = m_academic.isLoading();
     if (loading) {
-        m_body->setCurrentWidget(m_busyPage);
+        m_body->showState(true, false);
     } else {
-        if (QScrollArea *area = sectionArea(active.value_or(kClasses)))
-            m_body->setCurrentWidget(area);
+        const AcademicSection shown = active.value_or(kClasses);
+        if (sectionArea(shown))
+            m_body->showState(false, false, int(m_built.indexOf(shown)));
         // After a load every section starts again from its top.
         if (m_wasLoading) {
             for (QScrollArea *area : std::as_const(m_sections))

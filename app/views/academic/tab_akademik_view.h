@@ -7,6 +7,7 @@
 // section is built at its first showing in a visit and kept until the tab
 // is left.
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QWidget>
@@ -15,12 +16,12 @@
 
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 
 namespace velto {
 
 class AcademicProvider;
 class AppScope;
+class StateArea;
 enum class AcademicSection;
 
 class TabAkademikView : public QWidget
@@ -44,8 +45,9 @@ private:
     QMap<AcademicSection, QScrollArea *> m_sections;
     QMap<AcademicSection, std::function<QWidget *()>> m_sectionBuilders;
     bool m_buildingSection = false;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_busyPage = nullptr;
+    // The sections in the order they were built: their places in the body.
+    QList<AcademicSection> m_built;
+    StateArea *m_body = nullptr;
     bool m_wasLoading = false;
 };
 
