@@ -56,20 +56,30 @@ QString orDash(const QString &value)
     return value.isEmpty() ? QStringLiteral("-") : value;
 }
 
+// Where each field the files show stands in a table read (-1: not there).
+struct ExportColumns
+{
+    explicit ExportColumns(const Table &table)
+        : name(table.column(QStringLiteral("name")))
+        , nis(table.column(QStringLiteral("nis")))
+        , nisn(table.column(QStringLiteral("nisn")))
+        , gender(table.column(QStringLiteral("gender")))
+        , className(table.column(QStringLiteral("class_name")))
+        , parentName(table.column(QStringLiteral("parent_name")))
+        , fatherName(table.column(QStringLiteral("father_name")))
+        , parentPhone(table.column(QStringLiteral("parent_phone")))
+        , active(table.column(QStringLiteral("is_active")))
+    {
+    }
+    int name, nis, nisn, gender, className, parentName, fatherName, parentPhone, active;
+};
+
 // The records of a table read, with only the fields the files show, taken
 // straight from the row's values as StudentModel::fromMap reads them: no
 // map is built or searched per row.
 QList<StudentModel> studentsOf(Table table)
 {
-    const int name = table.column(QStringLiteral("name"));
-    const int nis = table.column(QStringLiteral("nis"));
-    const int nisn = table.column(QStringLiteral("nisn"));
-    const int gender = table.column(QStringLiteral("gender"));
-    const int className = table.column(QStringLiteral("class_name"));
-    const int parentName = table.column(QStringLiteral("parent_name"));
-    const int fatherName = table.column(QStringLiteral("father_name"));
-    const int parentPhone = table.column(QStringLiteral("parent_phone"));
-    const int active = table.column(QStringLiteral("is_active"));
+    const ExportColumns c(table);
     const auto at = [](const QVariantList &values, int column) {
         return column >= 0 && column < values.size() ? values[column] : QVariant();
     };
@@ -77,15 +87,15 @@ QList<StudentModel> studentsOf(Table table)
     students.reserve(table.rows.size());
     for (QVariantList &values : table.rows) {
         StudentModel s;
-        s.name = read::textOr(at(values, name), QString());
-        s.nis = read::textOr(at(values, nis), QString());
-        s.nisn = read::textOr(at(values, nisn), QString());
-        s.gender = StudentModel::parseGender(at(values, gender));
-        s.className = read::textOr(at(values, className), QString());
-        const QVariant parent = at(values, parentName);
-        s.parentName = read::text(read::isAbsent(parent) ? at(values, fatherName) : parent);
-        s.parentPhone = read::text(at(values, parentPhone));
-        s.isActive = read::isTrue(at(values, active));
+        s.name = read::textOr(at(values, c.name), QString());
+        s.nis = read::textOr(at(values, c.nis), QString());
+        s.nisn = read::textOr(at(values, c.nisn), QString());
+        s.gender = StudentModel::parseGender(at(values, c.gender));
+        s.className = read::textOr(at(values, c.className), QString());
+        const QVariant parent = at(values, c.parentName);
+        s.parentName = read::text(read::isAbsent(parent) ? at(values, c.fatherName) : parent);
+        s.parentPhone = read::text(at(values, c.parentPhone));
+        s.isActive = read::isTrue(at(values, c.active));
         students.append(std::move(s));
         values = {};
     }
@@ -182,14 +192,7 @@ QByteArray csvHeader()
 // with the fields csvDocument writes for the records: no record per row.
 QByteArray csvOf(Table table)
 {
-    const int name = table.column(QStringLiteral("name"));
-    const int nis = table.column(QStringLiteral("nis"));
-    const int nisn = table.column(QStringLiteral("nisn"));
-    const int gender = table.column(QStringLiteral("gender"));
-    const int className = table.column(QStringLiteral("class_name"));
-    const int parentName = table.column(QStringLiteral("parent_name"));
-    const int fatherName = table.column(QStringLiteral("father_name"));
-    const int parentPhone = table.column(QStringLiteral("parent_phone"));
+    const ExportColumns c(table);
     const QVariant none;
     QByteArray out = csvHeader();
     out.reserve(out.size() + table.rows.size() * 120);
@@ -201,19 +204,19 @@ QByteArray csvOf(Table table)
         out += '"';
         out += QByteArray::number(++number);
         out += "\",";
-        putValue(out, at(name));
+        putValue(out, at(c.name));
         out += ',';
-        putValue(out, at(nis));
+        putValue(out, at(c.nis));
         out += ',';
-        putValue(out, at(nisn));
+        putValue(out, at(c.nisn));
         out += ',';
-        putValue(out, at(className));
+        putValue(out, at(c.className));
         out += ',';
-        putField(out, StudentModel::parseGender(at(gender)));
+        putField(out, StudentModel::parseGender(at(c.gender)));
         out += ",\"Aktif\",";
-        putValue(out, read::isAbsent(at(parentName)) ? at(fatherName) : at(parentName));
+        putValue(out, read::isAbsent(at(c.parentName)) ? at(c.fatherName) : at(c.parentName));
         out += ',';
-        putValue(out, at(parentPhone));
+        putValue(out, at(c.parentPhone));
         out += '\n';
         values = {};
     }

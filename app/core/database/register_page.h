@@ -29,7 +29,16 @@ QCoro::Task<int> countMatching(Database *db, QString table, QString where, QVari
 QCoro::Task<Rows> readPage(Database *db, QString table, QString where, QVariantList args, QString orderBy, int page,
                            int pageSize);
 
-// The pages `total` rows fill; one when there are none.
+// What a page of the register asks of the database: the count of the
+// matching rows and the options that read the page's rows.
+struct PageQuery
+{
+    QString countSql;
+    QueryOptions options;
+};
+PageQuery pageQuery(const QString &table, const QString &where, const QVariantList &args, const QString &orderBy,
+                    int page, int pageSize);
+
 // Both of the above in one job on the database worker: one round trip
 // where a keystroke would otherwise wait for two.
 struct CountedPage
@@ -40,6 +49,7 @@ struct CountedPage
 QCoro::Task<CountedPage> countAndReadPage(Database *db, QString table, QString where, QVariantList args,
                                           QString orderBy, int page, int pageSize);
 
+// The pages `total` rows fill; one when there are none.
 int pageCount(int total, int pageSize);
 
 // The records of `rows`; a row that does not convert is skipped, and logged
@@ -71,19 +81,11 @@ template<typename Record>
 QCoro::Task<CountedRecords<Record>> countAndReadRecords(Database *db, QString table, QString where, QVariantList args,
                                                         QString orderBy, int page, int pageSize, const char *who)
 {
-    QString countSql = QStringLiteral("SELECT COUNT(*) FROM ") + table;
-    if (!where.isEmpty())
-        countSql += QStringLiteral(" WHERE ") + where;
-    QueryOptions options;
-    options.where = where;
-    options.whereArgs = args;
-    options.orderBy = orderBy;
-    options.limit = pageSize;
-    options.offset = (page - 1) * pageSize;
-    std::function<CountedRecords<Record>(Transaction &)> body = [countSql, args, table, options, who](Transaction &txn) {
+    const PageQuery asked = pageQuery(table, where, args, orderBy, page, pageSize);
+    std::function<CountedRecords<Record>(Transaction &)> body = [asked, table, who](Transaction &txn) {
         CountedRecords<Record> result;
-        result.total = int(txn.firstIntValue(countSql, args).value_or(0));
-        result.records = records<Record>(txn.query(table, options), who);
+        result.total = int(txn.firstIntValue(asked.countSql, asked.options.whereArgs).value_or(0));
+        result.records = records<Record>(txn.query(table, asked.options), who);
         return result;
     };
     co_return co_await db->transaction<CountedRecords<Record>>(body);
