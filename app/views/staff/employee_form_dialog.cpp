@@ -35,12 +35,6 @@ const QStringList &employmentTypes()
     return list;
 }
 
-EmployeeFormDialog::DatePicker &testPicker()
-{
-    static EmployeeFormDialog::DatePicker picker;
-    return picker;
-}
-
 date_picker::Options pickerOptions(const EmployeeFormDialog::PickerRange &range)
 {
     date_picker::Options options;
@@ -119,11 +113,6 @@ EmployeeFormDialog::PickerRange EmployeeFormDialog::joinDateRange()
 EmployeeFormDialog::PickerRange EmployeeFormDialog::birthDateRange()
 {
     return {QDate(1985, 1, 1), QDate(1940, 1, 1), QDate(2020, 1, 1)};
-}
-
-void EmployeeFormDialog::setDatePickerForTests(DatePicker picker)
-{
-    testPicker() = std::move(picker);
 }
 
 EmployeeFormDialog::EmployeeFormDialog(EmployeeProvider &employees, std::optional<EmployeeModel> employee,
@@ -316,10 +305,6 @@ void EmployeeFormDialog::pickDate(RecordTextField *field, const PickerRange &ran
         if (target && date && date->isValid())
             target->setText(date->toString(kDateFormat));
     };
-    if (testPicker()) {
-        fill(testPicker()(range, this));
-        return;
-    }
     QCoro::connect(date_picker::pick(this, pickerOptions(range)), this, fill);
 }
 

@@ -11,7 +11,6 @@
 #include <QDate>
 #include <QDialog>
 
-#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -46,10 +45,6 @@ public:
     };
     static PickerRange joinDateRange();
     static PickerRange birthDateRange();
-    // Test seam: answers the picker instead of the calendar dialog
-    // (nullopt = cancelled).
-    using DatePicker = std::function<std::optional<QDate>(const PickerRange &, QWidget *)>;
-    static void setDatePickerForTests(DatePicker picker);
 
 private:
     void buildUi();

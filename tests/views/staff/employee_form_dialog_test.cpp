@@ -5,6 +5,8 @@
 #include "support/find_child.h"
 #include "widgets/form_fields.h"
 
+#include <QCalendarWidget>
+#include <QPointer>
 #include <QToolButton>
 
 using namespace velto;
@@ -15,12 +17,6 @@ namespace {
 class EmployeeFormTest : public StaffTabTest
 {
 protected:
-    void TearDown() override
-    {
-        EmployeeFormDialog::setDatePickerForTests({});
-        StaffTabTest::TearDown();
-    }
-
     EmployeeFormDialog *openForm(std::optional<int> row = std::nullopt)
     {
         if (row)
@@ -70,17 +66,33 @@ TEST_F(EmployeeFormTest, NewMemberFromTheForm)
 
     // The calendar writes dd/MM/yyyy; cancelling it keeps the text.
     std::vector<QDate> initial;
-    std::optional<QDate> answer = QDate(1987, 3, 4);
-    EmployeeFormDialog::setDatePickerForTests([&](const EmployeeFormDialog::PickerRange &r, QWidget *) {
-        initial.push_back(r.initial);
-        EXPECT_EQ(r.first, QDate(1940, 1, 1));
-        EXPECT_EQ(r.last, QDate(2020, 1, 1));
-        return answer;
-    });
-    QTest::mouseClick(find<QToolButton>("employeeBirthDatePicker", form), Qt::LeftButton);
-    EXPECT_EQ(textIn(form, "employeeBirthDateField"), "04/03/1987");
-    answer.reset();
-    QTest::mouseClick(find<QToolButton>("employeeBirthDatePicker", form), Qt::LeftButton);
+    const auto pickBirthDate = [&](std::optional<QDate> answer) {
+        QTest::mouseClick(find<QToolButton>("employeeBirthDatePicker", form), Qt::LeftButton);
+        QCalendarWidget *calendar = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QCalendarWidget *c : window->findChildren<QCalendarWidget *>(QStringLiteral("datePickerCalendar")))
+                if (c->isVisible())
+                    calendar = c;
+            return calendar != nullptr;
+        }));
+        initial.push_back(calendar->selectedDate());
+        EXPECT_EQ(calendar->minimumDate(), QDate(1940, 1, 1));
+        EXPECT_EQ(calendar->maximumDate(), QDate(2020, 1, 1));
+        QPointer<QWidget> picker = calendar->window();
+        if (answer) {
+            calendar->setSelectedDate(*answer);
+            Q_EMIT calendar->activated(*answer);
+        } else {
+            for (QPushButton *button : picker->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Batal"))
+                    QTest::mouseClick(button, Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !picker || !picker->isVisible(); }));
+    };
+    pickBirthDate(QDate(1987, 3, 4));
+    ASSERT_TRUE(waitUntil([&] { return textIn(form, "employeeBirthDateField") == "04/03/1987"; }));
+    pickBirthDate(std::nullopt);
+    spin(100); // nothing follows a cancelled pick to wait for
     EXPECT_EQ(textIn(form, "employeeBirthDateField"), "04/03/1987");
     EXPECT_EQ(initial, (std::vector<QDate>{QDate(1985, 1, 1), QDate(1985, 1, 1)}));
 
