@@ -54,10 +54,10 @@ public:
 
     const std::function<void(int)> onNavigateToTab;
 
+private:
     void _showYearDialog(std::optional<AcademicYearModel> editYear = std::nullopt);
     void _showPeriodDialog(AcademicYearPeriodModel period, qint64 yearId);
 
-private:
     struct StatFigures {
         QLabel *value = nullptr;
         QLabel *detail = nullptr;
