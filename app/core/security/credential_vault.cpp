@@ -222,15 +222,7 @@ QCoro::Task<std::optional<QString>> CredentialVault::_read(QString key)
     try {
         Database *db = co_await LocalDatabase::database();
         co_await ensureVaultKey(db);
-        QueryOptions options;
-        options.columns = {QStringLiteral("value")};
-        options.where = QStringLiteral("key = ?");
-        options.whereArgs = {key};
-        options.limit = 1;
-        const Rows rows = co_await db->query(tables::appSettings, options);
-        if (rows.isEmpty())
-            co_return std::nullopt;
-        const QVariant value = rows.first().value(QStringLiteral("value"));
+        const QVariant value = co_await setting_rows::storedValue(db, key);
         const QString text = value.isValid() ? value.toString() : QString();
         if (text.isEmpty())
             co_return std::nullopt;

@@ -19,11 +19,8 @@ Row settingRow(const QString &key, const QString &text)
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> read(QString key, SettingStore store)
+QCoro::Task<QVariant> storedValue(Database *db, QString key)
 {
-    if (store == SettingStore::scrambled)
-        co_return co_await CredentialVault::instance()._read(key);
-    Database *db = co_await LocalDatabase::database();
     QueryOptions options;
     options.columns = {QStringLiteral("value")};
     options.where = QStringLiteral("key = ?");
@@ -31,8 +28,17 @@ QCoro::Task<std::optional<QString>> read(QString key, SettingStore store)
     options.limit = 1;
     const Rows rows = co_await db->query(tables::appSettings, options);
     if (rows.isEmpty())
-        co_return std::nullopt;
+        co_return QVariant();
     const QVariant value = rows.first().value(QStringLiteral("value"));
+    co_return value;
+}
+
+QCoro::Task<std::optional<QString>> read(QString key, SettingStore store)
+{
+    if (store == SettingStore::scrambled)
+        co_return co_await CredentialVault::instance()._read(key);
+    Database *db = co_await LocalDatabase::database();
+    const QVariant value = co_await storedValue(db, std::move(key));
     if (!value.isValid() || value.isNull())
         co_return std::nullopt;
     co_return value.toString();

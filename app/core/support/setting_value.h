@@ -7,11 +7,13 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
 namespace velto {
 
+class Database;
 class Transaction;
 
 enum class SettingStore {
@@ -28,6 +30,8 @@ QCoro::Task<> write(QString key, QString text, SettingStore store);
 QCoro::Task<> remove(QString key, SettingStore store);
 // The same write inside a transaction (plain settings only).
 void writeIn(Transaction &txn, const QString &key, const QString &text);
+// The row's value as stored, scrambled or not; invalid when there is no row.
+QCoro::Task<QVariant> storedValue(Database *db, QString key);
 
 } // namespace setting_rows
 
