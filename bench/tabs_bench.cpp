@@ -1,9 +1,10 @@
 // Opening each tab of the main window with a school of 1k, 5k, 20k and 50k
 // students (300 staff, 2,000 letters): from the click until the content has
 // settled (no event left to handle but timer ticks and repaints, the
-// database worker idle) and the window is painted, beside a bare page that
-// reads the same count and the first 50 rows with the SQLite C library and
-// paints them in a table of the same size.
+// database worker idle) and the window is painted, beside a bare page built
+// for the visit as the tab's screen is, that reads the same count and the
+// first 50 rows with the SQLite C library, shows them in a table in a window
+// of the same size, and is settled and painted the same way.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/tabs_bench
 // VELTO_BENCH_TAB=PERSURATAN times that tab alone (to profile one tab).
 
@@ -123,31 +124,42 @@ void settle(int timeoutMs = 10000)
     }
 }
 
-// The plainest page: the count and the first 50 rows of one table, painted.
-void referencePage(sqlite3 *raw, const char *table, const char *columns, QWidget &page, QLabel &count,
-                   QTableWidget &grid)
+// The plainest page: a new page, like a tab's screen built for its visit,
+// with the count and the first 50 rows of one table, shown in a window of
+// the same size and settled and painted as the tab is.
+void referencePage(sqlite3 *raw, const char *table, const char *columns, QWidget &window, QWidget *&page)
 {
+    delete page;
+    page = new QWidget(&window);
+    auto *layout = new QVBoxLayout(page);
+    auto *count = new QLabel(page);
+    auto *grid = new QTableWidget(page);
+    layout->addWidget(count);
+    layout->addWidget(grid, 1);
+    window.layout()->addWidget(page);
+
     sqlite3_stmt *stmt = nullptr;
     const QByteArray countSql = QByteArray("SELECT COUNT(*) FROM ") + table;
     sqlite3_prepare_v2(raw, countSql.constData(), -1, &stmt, nullptr);
     if (sqlite3_step(stmt) == SQLITE_ROW)
-        count.setText(QString::number(sqlite3_column_int64(stmt, 0)));
+        count->setText(QString::number(sqlite3_column_int64(stmt, 0)));
     sqlite3_finalize(stmt);
     const QByteArray pageSql = QByteArray("SELECT ") + columns + " FROM " + table + " ORDER BY 1 LIMIT 50";
     sqlite3_prepare_v2(raw, pageSql.constData(), -1, &stmt, nullptr);
-    grid.clearContents();
-    grid.setColumnCount(sqlite3_column_count(stmt));
-    grid.setRowCount(50);
+    grid->setColumnCount(sqlite3_column_count(stmt));
+    grid->setRowCount(50);
     int row = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            grid.setItem(row, c,
-                         new QTableWidgetItem(QString::fromUtf8(
-                             reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)))));
+            grid->setItem(row, c,
+                          new QTableWidgetItem(QString::fromUtf8(
+                              reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)))));
         ++row;
     }
     sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(page.grab());
+    page->show();
+    settle();
+    benchmark::DoNotOptimize(window.grab());
 }
 
 struct TabCase
@@ -191,14 +203,12 @@ void BM_OpenTab(benchmark::State &state)
     window.show();
     settle();
 
-    QWidget page;
-    page.resize(1280, 820);
-    auto *layout = new QVBoxLayout(&page);
-    auto *count = new QLabel(&page);
-    auto *grid = new QTableWidget(&page);
-    layout->addWidget(count);
-    layout->addWidget(grid, 1);
-    page.show();
+    QWidget referenceWindow;
+    referenceWindow.resize(1280, 820);
+    auto *referenceLayout = new QVBoxLayout(&referenceWindow);
+    referenceLayout->setContentsMargins(0, 0, 0, 0);
+    referenceWindow.show();
+    QWidget *referenceContent = nullptr;
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(LocalDatabase::databasePath().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
 
@@ -222,7 +232,7 @@ void BM_OpenTab(benchmark::State &state)
                 settle();
                 benchmark::DoNotOptimize(window.grab());
             });
-            timer.reference([&] { referencePage(raw, c.table, c.columns, page, *count, *grid); });
+            timer.reference([&] { referencePage(raw, c.table, c.columns, referenceWindow, referenceContent); });
             if (c.tab == RibbonTab::Letters || !only.isEmpty())
                 state.SetIterationTime(ms / 1000);
         }
