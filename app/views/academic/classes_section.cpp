@@ -65,6 +65,25 @@ QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const Q
     return card;
 }
 
+// A filter with its caption above, as form_fields::labelled lays it out;
+// the field is made inside the box, since moving a combo box under a new
+// parent afterwards re-styles its whole popup.
+QWidget *captionedBox(const QString &caption, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(form_fields::fieldLabel(caption, box));
+    return box;
+}
+
+void addCaptioned(QWidget *box, QWidget *input)
+{
+    box->layout()->addWidget(input);
+    form_fields::nameByCaption(static_cast<QLabel *>(box->layout()->itemAt(0)->widget()), input);
+}
+
 } // namespace
 
 ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
@@ -116,17 +135,23 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     // Filters: 3 : 3 : 4, then the buttons.
     auto *filters = new QHBoxLayout;
     filters->setSpacing(12);
-    m_yearFilter = new QComboBox(this);
+    QWidget *yearBox = captionedBox(QStringLiteral("TAHUN AJARAN"), this);
+    m_yearFilter = new QComboBox(yearBox);
     m_yearFilter->setObjectName(QStringLiteral("classYearFilter"));
-    m_gradeFilter = new QComboBox(this);
+    addCaptioned(yearBox, m_yearFilter);
+    QWidget *gradeBox = captionedBox(QStringLiteral("TINGKAT KELAS"), this);
+    m_gradeFilter = new QComboBox(gradeBox);
     m_gradeFilter->setObjectName(QStringLiteral("classGradeFilter"));
-    m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."), icons::standard(QStyle::SP_FileDialogContentsView), this);
+    addCaptioned(gradeBox, m_gradeFilter);
+    QWidget *searchBox = captionedBox(QStringLiteral("CARI KELAS"), this);
+    m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."), icons::standard(QStyle::SP_FileDialogContentsView), searchBox);
     m_search->setObjectName(QStringLiteral("classSearchField"));
     // The holder's kept search still filters the list: the field shows it.
     m_search->setText(m_academic.classSearchQuery());
-    filters->addWidget(form_fields::labelled(QStringLiteral("TAHUN AJARAN"), m_yearFilter, {}, this), 3);
-    filters->addWidget(form_fields::labelled(QStringLiteral("TINGKAT KELAS"), m_gradeFilter, {}, this), 3);
-    filters->addWidget(form_fields::labelled(QStringLiteral("CARI KELAS"), m_search, {}, this), 4);
+    addCaptioned(searchBox, m_search);
+    filters->addWidget(yearBox, 3);
+    filters->addWidget(gradeBox, 3);
+    filters->addWidget(searchBox, 4);
     auto *reset = new QPushButton(QStringLiteral("Reset Filter"), this);
     reset->setObjectName(QStringLiteral("resetClassFilters"));
     theme::setRole(reset, theme::Role::outlined);
