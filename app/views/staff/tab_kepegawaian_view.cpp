@@ -193,7 +193,7 @@ void TabKepegawaianView::buildUi()
     root->addLayout(pills);
 
     m_subViews = new QStackedWidget(this);
-    m_subViews->addWidget(buildDataPegawaiView());
+    buildDataPegawaiView();
     // The attendance page is built when its pill is first chosen.
     root->addWidget(m_subViews, 1);
     selectSubTab(0);
@@ -211,9 +211,12 @@ QWidget *TabKepegawaianView::buildPresensiPegawaiView()
 
 QWidget *TabKepegawaianView::buildDataPegawaiView()
 {
-    // Made inside the stack: moving a finished page there would re-style it.
+    // Made inside the stack, and shown there while still empty: moving a
+    // finished page there would re-style it, and showing it would lay it out
+    // once at a size it never has.
     auto *page = new QWidget(m_subViews);
     page->setObjectName(QStringLiteral("dataPegawaiPage"));
+    m_subViews->addWidget(page);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
