@@ -31,8 +31,6 @@ namespace velto {
 
 namespace {
 
-enum ListPage { GridPage, TablePage };
-
 // One of the four figures: a tinted square with its icon, the title small
 // and grey, the value large and bold on one line.
 QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const QColor &iconColour,
@@ -210,27 +208,47 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     m_list = new StateArea(this, StateArea::Height::shownPage);
     m_list->setObjectName(QStringLiteral("classList"));
     m_list->setEmptyCard(QStringLiteral("Belum ada data rombel kelas."), [this] { showClassDialog(); });
+    // The cards and the table are built when first shown: a visit shows one.
+    column->addWidget(m_list);
+    column->addStretch();
+
+    connect(&m_academic, &AcademicProvider::changed, this, &ClassesSection::refresh);
+    refresh();
+}
+
+int ClassesSection::gridPage()
+{
+    if (m_grid)
+        return m_gridPage;
     m_grid = new ClassGridView(m_list);
     m_grid->setObjectName(QStringLiteral("classGrid"));
     m_grid->setAccessibleName(QStringLiteral("Daftar rombel (kartu)"));
     m_grid->setModel(m_model);
     m_grid->setCardDelegate(new ClassCardDelegate(m_grid));
-    m_list->addContent(m_grid);
+    connect(m_grid, &ClassGridView::actionRequested, this, &ClassesSection::onAction);
+    m_gridPage = m_list->addContent(m_grid);
+    // The cards come before the table in the Tab order, whichever is built first.
+    if (m_table)
+        QWidget::setTabOrder(m_table->previousInFocusChain(), m_grid);
+    return m_gridPage;
+}
+
+int ClassesSection::tablePage()
+{
+    if (m_table)
+        return m_tablePage;
     m_table = new ClassTableView(m_list);
     m_table->setObjectName(QStringLiteral("classTable"));
     m_table->setAccessibleName(QStringLiteral("Daftar rombel (tabel)"));
     m_table->setModel(m_model);
     auto *tableDelegate = new ClassTableDelegate(m_table);
     m_table->setItemDelegate(tableDelegate);
-    m_list->addContent(m_table);
-    column->addWidget(m_list);
-    column->addStretch();
-    connect(m_grid, &ClassGridView::actionRequested, this, &ClassesSection::onAction);
     connect(tableDelegate, &ClassTableDelegate::triggered, this, &ClassesSection::onAction);
     tableDelegate->rowActions()->attach(m_table);
-
-    connect(&m_academic, &AcademicProvider::changed, this, &ClassesSection::refresh);
-    refresh();
+    m_tablePage = m_list->addContent(m_table);
+    if (m_grid)
+        QWidget::setTabOrder(m_grid, m_table);
+    return m_tablePage;
 }
 
 void ClassesSection::refillYearFilter()
@@ -275,7 +293,7 @@ void ClassesSection::refresh()
     m_gridButton->setChecked(grid);
     m_tableButton->setChecked(!grid);
     m_model->setClasses(shown);
-    m_list->showState(false, shown.isEmpty(), grid ? GridPage : TablePage);
+    m_list->showState(false, shown.isEmpty(), grid ? gridPage() : tablePage());
     if (!shown.isEmpty() && grid)
         m_grid->fitRows();
     else if (!shown.isEmpty())
