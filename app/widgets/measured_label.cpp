@@ -58,7 +58,8 @@ constexpr qsizetype kMaxKept = 4096;
 
 QHash<Key, std::shared_ptr<Measures>> &kept()
 {
-    static QHash<Key, std::shared_ptr<Measures>> store;
+    // Never destroyed: the fonts it holds must not outlive the application object.
+    static auto &store = *new QHash<Key, std::shared_ptr<Measures>>;
     return store;
 }
 
