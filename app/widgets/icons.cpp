@@ -3,6 +3,11 @@
 #include "widgets/theme.h"
 
 #include <QApplication>
+#include <QPixmap>
+#include <QTransform>
+
+#include <algorithm>
+#include <vector>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,7 +76,9 @@ QIcon tinted(const QIcon &icon, const QColor &color, const QColor &disabledColor
     return out;
 }
 
-void paintGlyph(QPainter *painter, const QRectF &box, Glyph glyph, const QColor &colour)
+namespace {
+
+void strokeGlyph(QPainter *painter, const QRectF &box, Glyph glyph, const QColor &colour)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -144,6 +151,55 @@ void paintGlyph(QPainter *painter, const QRectF &box, Glyph glyph, const QColor 
         break;
     }
     painter->restore();
+}
+
+} // namespace
+
+void paintGlyph(QPainter *painter, const QRectF &box, Glyph glyph, const QColor &colour)
+{
+    // A register paints the same few glyphs on every row: each is stroked
+    // once into a picture and copied after. Only where the box falls on
+    // whole device pixels, so the copy is the stroke to the pixel.
+    const QTransform &t = painter->deviceTransform();
+    const QRectF onDevice = t.mapRect(box);
+    const bool whole = t.type() <= QTransform::TxTranslate && onDevice == onDevice.toRect().toRectF()
+                       && !onDevice.isEmpty() && onDevice.width() <= 256 && onDevice.height() <= 256;
+    if (!whole) {
+        strokeGlyph(painter, box, glyph, colour);
+        return;
+    }
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    struct Key
+    {
+        int glyph, w, h;
+        QRgb colour;
+        qreal ratio;
+        bool operator==(const Key &o) const
+        {
+            return glyph == o.glyph && w == o.w && h == o.h && colour == o.colour && ratio == o.ratio;
+        }
+    };
+    struct Kept
+    {
+        Key key;
+        QPixmap picture;
+    };
+    static std::vector<Kept> kept;
+    const Key key{int(glyph), int(box.width()), int(box.height()), colour.rgba(), ratio};
+    auto found = std::find_if(kept.begin(), kept.end(), [&key](const Kept &k) { return k.key == key; });
+    if (found == kept.end()) {
+        if (kept.size() >= 64)
+            kept.clear();
+        QPixmap picture(QSize(key.w, key.h) * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        strokeGlyph(&p, QRectF(0, 0, key.w, key.h), glyph, colour);
+        p.end();
+        kept.push_back({key, picture});
+        found = kept.end() - 1;
+    }
+    painter->drawPixmap(box.topLeft(), found->picture);
 }
 
 } // namespace velto::icons
