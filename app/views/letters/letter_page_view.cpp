@@ -171,7 +171,8 @@ void LetterLogo::showBuiltIn()
 
 // ---------------------------------------------------------------------------
 
-LetterPagePreview::LetterPagePreview(QWidget *editorCanvas, QWidget *parent) : QFrame(parent)
+LetterPagePreview::LetterPagePreview(std::function<QWidget *()> editorCanvas, QWidget *parent)
+    : QFrame(parent), m_makeEditorCanvas(std::move(editorCanvas))
 {
     setObjectName(QStringLiteral("letterPreview"));
     setAccessibleName(QStringLiteral("Lembar surat"));
@@ -183,13 +184,13 @@ LetterPagePreview::LetterPagePreview(QWidget *editorCanvas, QWidget *parent) : Q
     setPalette(pal);
 
     auto *column = new QVBoxLayout(this);
+    m_column = column;
     column->setContentsMargins(46, 38, 46, 38);
     column->setSpacing(0);
     column->addWidget(buildLetterhead());
     column->addSpacing(16);
-    m_bodies = {buildPreviewBody(), buildDecreeBody(), editorCanvas};
-    for (QWidget *body : m_bodies)
-        column->addWidget(body);
+    m_bodies = {buildPreviewBody(), nullptr, nullptr};
+    column->addWidget(m_bodies.constFirst());
     showBody(0);
     column->addSpacing(36);
     column->addWidget(buildSignature());
@@ -408,6 +409,7 @@ void LetterPagePreview::setBody(const LetterBodyContent &c, const LetterTypograp
 
     if (c.decree) {
         showBody(m_body == 2 ? 2 : 1);
+        this->body(1);
         m_skTitle->setFont(title);
         m_skTitle->setText(c.title.toUpper());
         m_skNumber->setFont(letterFont(family, 9.5));
@@ -572,11 +574,26 @@ void LetterPagePreview::setEditorMode(bool editing)
     showBody(editing ? 2 : (m_decree ? 1 : 0));
 }
 
+QWidget *LetterPagePreview::body(int index)
+{
+    if (QWidget *made = m_bodies.at(index))
+        return made;
+    QWidget *made = index == 1 ? buildDecreeBody() : m_makeEditorCanvas();
+    m_bodies[index] = made;
+    // Its place among the bodies is of no matter: one shows at a time.
+    made->hide();
+    m_column->insertWidget(m_column->indexOf(m_bodies.constFirst()) + 1, made);
+    return made;
+}
+
 void LetterPagePreview::showBody(int index)
 {
     m_body = index;
-    for (int i = 0; i < m_bodies.size(); ++i)
-        m_bodies.at(i)->setVisible(i == index);
+    body(index);
+    for (int i = 0; i < m_bodies.size(); ++i) {
+        if (QWidget *shown = m_bodies.at(i))
+            shown->setVisible(i == index);
+    }
 }
 
 QString LetterPagePreview::shownText() const

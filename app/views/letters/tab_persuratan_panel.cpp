@@ -473,6 +473,10 @@ void TabPersuratanView::refreshStudentPicker()
 
 void TabPersuratanView::refresh()
 {
+    if (m_refreshHeld > 0) {
+        m_refreshDue = true;
+        return;
+    }
     if (!m_toolbar)
         return;
     // Document choice.
@@ -572,8 +576,6 @@ void TabPersuratanView::refresh()
     }
 
     refreshToolbar();
-    m_preview->setEditorMode(m_draft.isEditing());
-    m_signerForm->setVisible(m_draft.isEditing());
     refreshPage();
 }
 

@@ -247,7 +247,8 @@ void WordRibbonToolbar::refresh(const State &s)
         const int g = m_group->findText(s.variableGroup);
         m_group->setCurrentIndex(g < 0 ? 0 : g);
     }
-    if (s.tags != m_shownTags)
+    // The chips show only while editing: made when that row shows.
+    if (s.isEditorMode && s.tags != m_shownTags)
         rebuildChips(s.tags);
 }
 
