@@ -92,6 +92,8 @@ protected:
             QTest::mouseClick(find<QPushButton>("modeEditor"), Qt::LeftButton);
             if (previewing)
                 QTest::mouseClick(find<QPushButton>("modePreview"), Qt::LeftButton);
+            // The page is laid out again before it is next painted, as on screen.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
         return find<QPlainTextEdit>(name);
     }
