@@ -124,16 +124,18 @@ private:
     void runNextDialog();
 
     QWidget *buildLeftPanel();
-    QWidget *buildDocumentChoice();
-    QWidget *buildTargetTabs();
-    QWidget *buildStudentPart();
-    QWidget *buildEmployeePart();
-    QWidget *buildGeneralPart();
-    QWidget *buildOutputs();
-    QWidget *buildIdentityBox();
+    // Each part is made under `parent`, its place in the tab.
+    QWidget *buildDocumentChoice(QWidget *parent);
+    QWidget *buildTargetTabs(QWidget *parent);
+    QWidget *buildStudentPart(QWidget *parent);
+    QWidget *buildEmployeePart(QWidget *parent);
+    QWidget *buildGeneralPart(QWidget *parent);
+    QWidget *buildOutputs(QWidget *parent);
+    QWidget *buildIdentityBox(QWidget *parent);
     QWidget *buildPage();
     void buildSignerForm();
-    QPushButton *_buildTargetTab(const QString &label, LetterTargetType target, QStyle::StandardPixmap icon);
+    QPushButton *_buildTargetTab(const QString &label, LetterTargetType target, QStyle::StandardPixmap icon,
+                                 QWidget *parent);
 
     void refresh();
     // Several changes in a row make one refresh when the last hold ends.
