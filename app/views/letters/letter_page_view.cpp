@@ -149,24 +149,32 @@ void LetterLogo::showImage(const QImage &image, Shown shown)
 
 void LetterLogo::showBuiltIn()
 {
-    // A built-in picture is decoded and scaled once, not on every visit.
-    static QHash<QString, QPixmap> decoded;
-    const auto kept = decoded.constFind(m_resourcePath);
-    if (kept != decoded.constEnd()) {
-        m_shown = Shown::BuiltIn;
-        setPixmap(*kept);
+    // A built-in picture, or the icon in its place when there is none, is
+    // made once, not on every visit.
+    struct Made
+    {
+        QPixmap pixmap;
+        Shown shown = Shown::Icon;
+    };
+    static QHash<QString, Made> made;
+    const QString path = resourceFile(m_resourcePath);
+    const auto kept = made.constFind(path);
+    if (kept != made.constEnd()) {
+        m_shown = kept->shown;
+        setPixmap(kept->pixmap);
         Q_EMIT loaded();
         return;
     }
     QImage image;
-    QFile file(resourceFile(m_resourcePath));
+    QFile file(path);
     if (file.open(QIODevice::ReadOnly) && image.loadFromData(file.readAll())) {
         showImage(image, Shown::BuiltIn);
-        decoded.insert(m_resourcePath, pixmap());
+        made.insert(path, {pixmap(), Shown::BuiltIn});
         return;
     }
     m_shown = Shown::Icon;
     setPixmap(icons::tinted(icons::standard(QStyle::SP_DirHomeIcon), theme::palette().violet).pixmap(46, 46));
+    made.insert(path, {pixmap(), Shown::Icon});
     Q_EMIT loaded();
 }
 
