@@ -92,7 +92,9 @@ QHash<MeasuredLabel::PaintKey, QPixmap> &painted()
     return pixmaps;
 }
 
-constexpr qsizetype kMaxPainted = 512;
+// A few letters' worth of pictures; more and they are made again.
+constexpr qint64 kMaxPaintedBytes = 16 * 1024 * 1024;
+qint64 g_paintedBytes = 0;
 
 } // namespace
 
@@ -212,8 +214,12 @@ void MeasuredLabel::paintEvent(QPaintEvent *event)
         m_painting = true;
         render(&pixmap, QPoint(), QRegion(), {});
         m_painting = false;
-        if (pixmaps.size() >= kMaxPainted)
+        const qint64 bytes = qint64(pixmap.width()) * pixmap.height() * 4;
+        if (g_paintedBytes + bytes > kMaxPaintedBytes) {
             pixmaps.clear();
+            g_paintedBytes = 0;
+        }
+        g_paintedBytes += bytes;
         pixmaps.insert(*now, pixmap);
     });
 }
