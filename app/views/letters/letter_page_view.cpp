@@ -2,7 +2,7 @@
 
 #include "core/support/image_source.h"
 #include "core/support/resource_paths.h"
-#include "views/letters/measured_label.h"
+#include "views/letters/sheet_label.h"
 #include "widgets/form_fields.h"
 #include "widgets/labels.h"
 #include "widgets/icons.h"
@@ -54,7 +54,7 @@ void setInk(QWidget *w, const QColor &color)
 
 QLabel *letterLabel(const char *name, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
 {
-    auto *l = new MeasuredLabel;
+    auto *l = new SheetLabel;
     l->setObjectName(QString::fromLatin1(name));
     l->setWordWrap(true);
     l->setAlignment(align);

@@ -11,7 +11,6 @@
 #include "views/letters/letter_list_models.h"
 #include "views/letters/letter_list_views.h"
 #include "views/letters/letter_page_view.h"
-#include "views/letters/measured_label.h"
 #include "views/letters/word_ribbon_toolbar.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/labels.h"
@@ -48,14 +47,6 @@ QLabel *strong(const QString &text, QWidget *parent)
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
-    return label;
-}
-
-// A wrapped plain label whose measures are kept across visits.
-QLabel *measuredLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new MeasuredLabel(parent);
-    label->setText(text);
     return label;
 }
 
@@ -317,7 +308,7 @@ QWidget *TabPersuratanView::buildStudentPart(QWidget *parent)
     m_studentPicker->setMinimumContentsLength(10);
     studentLabel->setBuddy(m_studentPicker);
     column->addWidget(m_studentPicker);
-    m_noStudents = measuredLabel(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."), part);
+    m_noStudents = labels::plain(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."), part);
     m_noStudents->setObjectName(QStringLiteral("noStudentsNote"));
     m_noStudents->setWordWrap(true);
     theme::setTone(m_noStudents, theme::Tone::amber);
@@ -327,7 +318,7 @@ QWidget *TabPersuratanView::buildStudentPart(QWidget *parent)
     m_studentCard = cardFrame;
     auto *cardColumn = new QVBoxLayout(cardFrame);
     cardColumn->setContentsMargins(10, 8, 10, 8);
-    m_studentLines = measuredLabel(QString(), cardFrame);
+    m_studentLines = labels::plain(QString(), cardFrame);
     m_studentLines->setObjectName(QStringLiteral("studentCardText"));
     m_studentLines->setWordWrap(true);
     cardColumn->addWidget(m_studentLines);
@@ -368,7 +359,7 @@ QWidget *TabPersuratanView::buildEmployeePart(QWidget *parent)
     m_employeePicker->setMinimumContentsLength(10);
     label->setBuddy(m_employeePicker);
     column->addWidget(m_employeePicker);
-    m_noEmployees = measuredLabel(QStringLiteral("Belum ada data guru/pegawai pada database."), part);
+    m_noEmployees = labels::plain(QStringLiteral("Belum ada data guru/pegawai pada database."), part);
     m_noEmployees->setObjectName(QStringLiteral("noEmployeesNote"));
     m_noEmployees->setWordWrap(true);
     theme::setTone(m_noEmployees, theme::Tone::amber);
@@ -377,7 +368,7 @@ QWidget *TabPersuratanView::buildEmployeePart(QWidget *parent)
     m_employeeCard = cardFrame;
     auto *cardColumn = new QVBoxLayout(cardFrame);
     cardColumn->setContentsMargins(10, 8, 10, 8);
-    m_employeeLines = measuredLabel(QString(), cardFrame);
+    m_employeeLines = labels::plain(QString(), cardFrame);
     m_employeeLines->setObjectName(QStringLiteral("employeeCardText"));
     m_employeeLines->setWordWrap(true);
     cardColumn->addWidget(m_employeeLines);
@@ -452,7 +443,7 @@ QWidget *TabPersuratanView::buildIdentityBox(QWidget *parent)
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(10, 8, 10, 8);
     column->addWidget(strong(QStringLiteral("Identitas Dokumen Terverifikasi:"), frame));
-    m_identity = measuredLabel(QString(), frame);
+    m_identity = labels::plain(QString(), frame);
     m_identity->setObjectName(QStringLiteral("identityText"));
     m_identity->setWordWrap(true);
     column->addWidget(m_identity);
