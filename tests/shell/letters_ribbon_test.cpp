@@ -125,6 +125,8 @@ TEST_F(LettersRibbonTest, TheLetterBeingWrittenSurvivesAVisitToAnotherTab)
             }
         }
     }
+    // The clerk writes in the editor, then goes back to the preview.
+    QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("modeEditor")), Qt::LeftButton);
     const QString title = first->findChild<QPlainTextEdit *>(QStringLiteral("judulField"))->toPlainText();
     QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("targetUmum")), Qt::LeftButton);
     auto *recipient = first->findChild<QLineEdit *>(QStringLiteral("generalRecipientField"));
@@ -136,6 +138,7 @@ TEST_F(LettersRibbonTest, TheLetterBeingWrittenSurvivesAVisitToAnotherTab)
     auto *number = first->findChild<QPlainTextEdit *>(QStringLiteral("nomorField"));
     number->selectAll();
     QTest::keyClicks(number, QStringLiteral("B/7/TU/2026"));
+    QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("modePreview")), Qt::LeftButton);
 
     window->selectTab(RibbonTab::Home);
     flushDeletes();
@@ -145,12 +148,14 @@ TEST_F(LettersRibbonTest, TheLetterBeingWrittenSurvivesAVisitToAnotherTab)
 
     QWidget *again = currentTab(window);
     ASSERT_TRUE(again);
+    QTest::mouseClick(again->findChild<QPushButton *>(QStringLiteral("modeEditor")), Qt::LeftButton);
     EXPECT_EQ(again->findChild<QPlainTextEdit *>(QStringLiteral("judulField"))->toPlainText(), title);
     EXPECT_TRUE(again->findChild<QPushButton *>(QStringLiteral("targetUmum"))->isChecked());
     EXPECT_EQ(again->findChild<QLineEdit *>(QStringLiteral("generalRecipientField"))->text(), "Kepala Dinas Pendidikan");
     EXPECT_EQ(again->findChild<QPlainTextEdit *>(QStringLiteral("pembukaField"))->toPlainText(),
               "Pembuka yang sedang ditulis");
     EXPECT_EQ(again->findChild<QPlainTextEdit *>(QStringLiteral("nomorField"))->toPlainText(), "B/7/TU/2026");
+    QTest::mouseClick(again->findChild<QPushButton *>(QStringLiteral("modePreview")), Qt::LeftButton);
     auto *page = again->findChild<LetterPagePreview *>(QStringLiteral("letterPreview"));
     ASSERT_TRUE(page);
     EXPECT_TRUE(waitUntil([&] {

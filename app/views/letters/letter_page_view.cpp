@@ -2,6 +2,7 @@
 
 #include "core/support/image_source.h"
 #include "core/support/resource_paths.h"
+#include "views/letters/sheet_label.h"
 #include "widgets/form_fields.h"
 #include "widgets/labels.h"
 #include "widgets/icons.h"
@@ -53,7 +54,7 @@ void setInk(QWidget *w, const QColor &color)
 
 QLabel *letterLabel(const char *name, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
 {
-    auto *l = labels::plain();
+    auto *l = new SheetLabel;
     l->setObjectName(QString::fromLatin1(name));
     l->setWordWrap(true);
     l->setAlignment(align);
@@ -148,30 +149,39 @@ void LetterLogo::showImage(const QImage &image, Shown shown)
 
 void LetterLogo::showBuiltIn()
 {
-    // A built-in picture is decoded and scaled once, not on every visit.
-    static QHash<QString, QPixmap> decoded;
-    const auto kept = decoded.constFind(m_resourcePath);
-    if (kept != decoded.constEnd()) {
-        m_shown = Shown::BuiltIn;
-        setPixmap(*kept);
+    // A built-in picture, or the icon in its place when there is none, is
+    // made once, not on every visit.
+    struct Made
+    {
+        QPixmap pixmap;
+        Shown shown = Shown::Icon;
+    };
+    static QHash<QString, Made> made;
+    const QString path = resourceFile(m_resourcePath);
+    const auto kept = made.constFind(path);
+    if (kept != made.constEnd()) {
+        m_shown = kept->shown;
+        setPixmap(kept->pixmap);
         Q_EMIT loaded();
         return;
     }
     QImage image;
-    QFile file(resourceFile(m_resourcePath));
+    QFile file(path);
     if (file.open(QIODevice::ReadOnly) && image.loadFromData(file.readAll())) {
         showImage(image, Shown::BuiltIn);
-        decoded.insert(m_resourcePath, pixmap());
+        made.insert(path, {pixmap(), Shown::BuiltIn});
         return;
     }
     m_shown = Shown::Icon;
     setPixmap(icons::tinted(icons::standard(QStyle::SP_DirHomeIcon), theme::palette().violet).pixmap(46, 46));
+    made.insert(path, {pixmap(), Shown::Icon});
     Q_EMIT loaded();
 }
 
 // ---------------------------------------------------------------------------
 
-LetterPagePreview::LetterPagePreview(QWidget *editorCanvas, QWidget *parent) : QFrame(parent)
+LetterPagePreview::LetterPagePreview(std::function<QWidget *()> editorCanvas, QWidget *parent)
+    : QFrame(parent), m_makeEditorCanvas(std::move(editorCanvas))
 {
     setObjectName(QStringLiteral("letterPreview"));
     setAccessibleName(QStringLiteral("Lembar surat"));
@@ -183,13 +193,13 @@ LetterPagePreview::LetterPagePreview(QWidget *editorCanvas, QWidget *parent) : Q
     setPalette(pal);
 
     auto *column = new QVBoxLayout(this);
+    m_column = column;
     column->setContentsMargins(46, 38, 46, 38);
     column->setSpacing(0);
     column->addWidget(buildLetterhead());
     column->addSpacing(16);
-    m_bodies = {buildPreviewBody(), buildDecreeBody(), editorCanvas};
-    for (QWidget *body : m_bodies)
-        column->addWidget(body);
+    m_bodies = {buildPreviewBody(), nullptr, nullptr};
+    column->addWidget(m_bodies.constFirst());
     showBody(0);
     column->addSpacing(36);
     column->addWidget(buildSignature());
@@ -408,6 +418,7 @@ void LetterPagePreview::setBody(const LetterBodyContent &c, const LetterTypograp
 
     if (c.decree) {
         showBody(m_body == 2 ? 2 : 1);
+        this->body(1);
         m_skTitle->setFont(title);
         m_skTitle->setText(c.title.toUpper());
         m_skNumber->setFont(letterFont(family, 9.5));
@@ -572,11 +583,26 @@ void LetterPagePreview::setEditorMode(bool editing)
     showBody(editing ? 2 : (m_decree ? 1 : 0));
 }
 
+QWidget *LetterPagePreview::body(int index)
+{
+    if (QWidget *made = m_bodies.at(index))
+        return made;
+    QWidget *made = index == 1 ? buildDecreeBody() : m_makeEditorCanvas();
+    m_bodies[index] = made;
+    // Its place among the bodies is of no matter: one shows at a time.
+    made->hide();
+    m_column->insertWidget(m_column->indexOf(m_bodies.constFirst()) + 1, made);
+    return made;
+}
+
 void LetterPagePreview::showBody(int index)
 {
     m_body = index;
-    for (int i = 0; i < m_bodies.size(); ++i)
-        m_bodies.at(i)->setVisible(i == index);
+    body(index);
+    for (int i = 0; i < m_bodies.size(); ++i) {
+        if (QWidget *shown = m_bodies.at(i))
+            shown->setVisible(i == index);
+    }
 }
 
 QString LetterPagePreview::shownText() const

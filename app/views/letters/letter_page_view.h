@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -61,8 +62,9 @@ class LetterPagePreview : public QFrame
 {
     Q_OBJECT
 public:
-    // `editorCanvas` is the editing body; the page shows it in editing mode.
-    explicit LetterPagePreview(QWidget *editorCanvas, QWidget *parent = nullptr);
+    // `editorCanvas` makes the editing body; the page shows it in editing
+    // mode, and makes it when that mode is first chosen.
+    explicit LetterPagePreview(std::function<QWidget *()> editorCanvas, QWidget *parent = nullptr);
 
     void setLetterhead(const LetterheadContent &content, const QString &fontFamily);
     void setBody(const LetterBodyContent &content, const LetterTypography &typography);
@@ -86,11 +88,15 @@ private:
     LetterLogo *m_schoolLogo = nullptr;
     QList<QLabel *> m_kop; // line 1, line 2, name, address, contact
 
-    // Only the body on show takes room on the sheet.
+    // Only the body on show takes room on the sheet; the decree and the
+    // editing canvas are made when first shown.
+    QVBoxLayout *m_column = nullptr;
+    std::function<QWidget *()> m_makeEditorCanvas;
     QList<QWidget *> m_bodies; // preview, decree, editing canvas
     int m_body = 0;
     bool m_decree = false;
     void showBody(int index);
+    QWidget *body(int index);
     // Preview body.
     QLabel *m_title = nullptr;
     QLabel *m_number = nullptr;

@@ -194,6 +194,7 @@ QWidget *TabPersuratanView::buildPage()
     scroll->setObjectName(QStringLiteral("previewScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    m_pageScroll = scroll;
     auto *host = new QWidget;
     host->setObjectName(QStringLiteral("letterPageBackground"));
     theme::setRole(host, theme::Role::page);
@@ -201,12 +202,21 @@ QWidget *TabPersuratanView::buildPage()
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    m_preview = new LetterPagePreview(_buildWordEditorCanvas(), host);
+    m_pageColumn = column;
+    // The editing page and the signers' form are made when editing is first chosen.
+    m_preview = new LetterPagePreview([this] { return _buildWordEditorCanvas(); }, host);
     column->addWidget(m_preview, 0, Qt::AlignHCenter | Qt::AlignTop);
+    column->addStretch(1);
+    return scroll;
+}
 
+void TabPersuratanView::buildSignerForm()
+{
     // The signers are typed here; the sheet's signature block shows them.
+    QWidget *host = m_pageScroll->widget();
     m_signerForm = new QFrame(host);
     m_signerForm->setObjectName(QStringLiteral("signerForm"));
+    m_signerForm->hide();
     theme::setRole(m_signerForm, theme::Role::card);
     m_signerForm->setFixedWidth(620);
     auto *grid = new QGridLayout(m_signerForm);
@@ -223,29 +233,54 @@ QWidget *TabPersuratanView::buildPage()
         {"signerRightNameField", QStringLiteral("Nama Penandatangan 2"), controller(Text::SignerRightName)},
         {"signerRightNipField", QStringLiteral("NIP Penandatangan 2"), controller(Text::SignerRightNip)},
     };
+    QList<QWidget *> order;
     for (int i = 0; i < 6; ++i) {
         auto *label = form_fields::fieldLabel(fields[i].label);
         auto *edit = canvasField(fields[i].controller, fields[i].name, fields[i].label);
         label->setBuddy(edit);
         grid->addWidget(label, (i % 3) * 2, i / 3);
         grid->addWidget(edit, (i % 3) * 2 + 1, i / 3);
+        order.append(edit);
     }
-    column->addWidget(m_signerForm, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return scroll;
+    m_pageColumn->insertWidget(m_pageColumn->indexOf(m_preview) + 1, m_signerForm, 0, Qt::AlignHCenter);
+
+    // Made late, the fields would come last in the window's Tab order: they
+    // follow the page, the sheet's fields first, as they read.
+    QWidget *previous = m_pageScroll;
+    if (QWidget *canvas = findChild<QWidget *>(QStringLiteral("wordEditorCanvas"))) {
+        QList<QWidget *> sheet;
+        for (GrowingTextEdit *edit : canvas->findChildren<GrowingTextEdit *>())
+            sheet.append(edit);
+        order = sheet + order;
+    }
+    for (QWidget *next : std::as_const(order)) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 void TabPersuratanView::refreshPage()
 {
+    if (m_refreshHeld > 0) {
+        m_pageRefreshDue = true;
+        return;
+    }
     if (!m_preview)
         return;
+    const bool editing = m_draft.isEditing();
+    if (editing && !m_signerForm) {
+        m_preview->setEditorMode(true);
+        buildSignerForm();
+    }
     const LetterContext context = letterContext();
     const auto &school = context.school;
     const LetterTypography &t = m_draft.typography();
     m_preview->setLetterhead(LetterDraft::letterhead(school), t.fontFamily);
     m_preview->setBody(m_draft.body(context), t);
     m_preview->setSignature(m_draft.signature(context), t.fontFamily);
-    m_preview->setEditorMode(m_draft.isEditing());
+    m_preview->setEditorMode(editing);
+    if (m_signerForm)
+        m_signerForm->setVisible(editing);
     styleEditorCanvas();
 
     // The editing canvas names the person the letter is about, unfilled.

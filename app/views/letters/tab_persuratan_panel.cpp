@@ -41,9 +41,9 @@ namespace velto {
 
 namespace {
 
-QLabel *strong(const QString &text)
+QLabel *strong(const QString &text, QWidget *parent)
 {
-    auto *label = labels::plain(text);
+    auto *label = labels::plain(text, parent);
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
@@ -51,9 +51,9 @@ QLabel *strong(const QString &text)
 }
 
 // A bordered card; `muted` gives it the page's background.
-QFrame *box(const QString &name, bool muted)
+QFrame *box(const QString &name, bool muted, QWidget *parent)
 {
-    auto *frame = new QFrame;
+    auto *frame = new QFrame(parent);
     frame->setObjectName(name);
     theme::setRole(frame, theme::Role::card);
     if (muted)
@@ -132,7 +132,9 @@ QWidget *TabPersuratanView::buildLeftPanel()
     column->setContentsMargins(12, 10, 12, 14);
     column->setSpacing(8);
 
-    auto *strip = strong(QStringLiteral("Pusat Cetak & Surat Tata Usaha"));
+    // Every part is made under its final parent: a finished part moved in is
+    // styled again, and a moved drop-down makes its list at once.
+    auto *strip = strong(QStringLiteral("Pusat Cetak & Surat Tata Usaha"), content);
     strip->setObjectName(QStringLiteral("letterPanelHeader"));
     theme::setRole(strip, theme::Role::notice);
     theme::setTone(strip, theme::Tone::violet);
@@ -140,9 +142,9 @@ QWidget *TabPersuratanView::buildLeftPanel()
 
     auto *pickRow = new QHBoxLayout;
     pickRow->setSpacing(4);
-    pickRow->addWidget(strong(QStringLiteral("Pilih Dokumen Resmi:")));
+    pickRow->addWidget(strong(QStringLiteral("Pilih Dokumen Resmi:"), content));
     pickRow->addStretch(1);
-    auto *catalog = new QPushButton(QStringLiteral("Katalog Template"));
+    auto *catalog = new QPushButton(QStringLiteral("Katalog Template"), content);
     catalog->setObjectName(QStringLiteral("catalogLink"));
     catalog->setAccessibleName(QStringLiteral("Buka Katalog Template"));
     theme::setRole(catalog, theme::Role::text);
@@ -152,21 +154,21 @@ QWidget *TabPersuratanView::buildLeftPanel()
     connect(catalog, &QPushButton::clicked, this, &TabPersuratanView::_showTemplateCatalogModal);
     pickRow->addWidget(catalog);
     column->addLayout(pickRow);
-    column->addWidget(buildDocumentChoice());
+    column->addWidget(buildDocumentChoice(content));
 
-    column->addWidget(strong(QStringLiteral("Sasaran Surat:")));
-    column->addWidget(buildTargetTabs());
-    m_studentPart = buildStudentPart();
-    m_employeePart = buildEmployeePart();
-    m_generalPart = buildGeneralPart();
+    column->addWidget(strong(QStringLiteral("Sasaran Surat:"), content));
+    column->addWidget(buildTargetTabs(content));
+    m_studentPart = buildStudentPart(content);
+    m_employeePart = buildEmployeePart(content);
+    m_generalPart = buildGeneralPart(content);
     column->addWidget(m_studentPart);
     column->addWidget(m_employeePart);
     column->addWidget(m_generalPart);
-    column->addWidget(buildIdentityBox());
+    column->addWidget(buildIdentityBox(content));
     column->addStretch(1);
 
     // The outputs stay in sight below the scrolling choices at every height.
-    auto *outputs = buildOutputs();
+    auto *outputs = buildOutputs(outer);
     outputs->setObjectName(QStringLiteral("letterOutputs"));
     outputs->layout()->setContentsMargins(12, 8, 12, 10);
     outerLayout->addWidget(outputs);
@@ -179,30 +181,32 @@ QWidget *TabPersuratanView::buildLeftPanel()
     return outer;
 }
 
-QWidget *TabPersuratanView::buildDocumentChoice()
+QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
 {
-    auto *holder = new QWidget;
+    auto *holder = new QWidget(parent);
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    m_templateBox = new QWidget;
+    m_templateBox = new QWidget(holder);
     auto *tc = new QVBoxLayout(m_templateBox);
     tc->setContentsMargins(0, 0, 0, 0);
     tc->setSpacing(6);
     m_templateSearch = form_fields::lineEdit(QStringLiteral("Cari template surat..."),
-                                             icons::standard(QStyle::SP_FileDialogContentsView));
+                                             icons::standard(QStyle::SP_FileDialogContentsView), m_templateBox);
     m_templateSearch->setObjectName(QStringLiteral("templateSearch"));
     m_templateSearch->setAccessibleName(QStringLiteral("Cari template surat"));
-    m_templateCategory = new QComboBox;
+    m_templateCategory = new QComboBox(m_templateBox);
     m_templateCategory->setObjectName(QStringLiteral("templateCategoryBox"));
     m_templateCategory->setAccessibleName(QStringLiteral("Kategori template"));
+    // The lists start at a window's first size, as their rows' first
+    // measure depends on it.
     m_templateList = new GrowingListView;
     m_templateList->setObjectName(QStringLiteral("templateList"));
     m_templateList->setAccessibleName(QStringLiteral("Daftar template surat"));
     m_templateList->setModel(m_templateModel);
     m_templateList->setItemDelegate(new LetterRowDelegate(m_templateList));
-    m_noTemplates = labels::plain(QStringLiteral("Tidak ada template ditemukan."));
+    m_noTemplates = labels::plain(QStringLiteral("Tidak ada template ditemukan."), m_templateBox);
     m_noTemplates->setObjectName(QStringLiteral("noTemplatesNote"));
     tc->addWidget(m_templateSearch);
     tc->addWidget(m_templateCategory);
@@ -237,9 +241,9 @@ QWidget *TabPersuratanView::buildDocumentChoice()
 }
 
 QPushButton *TabPersuratanView::_buildTargetTab(const QString &label, LetterTargetType target,
-                                                QStyle::StandardPixmap icon)
+                                                QStyle::StandardPixmap icon, QWidget *parent)
 {
-    auto *button = new QPushButton(icons::standard(icon), label);
+    auto *button = new QPushButton(icons::standard(icon), label, parent);
     button->setIconSize(QSize(14, 14));
     button->setCheckable(true);
     button->setAccessibleName(QStringLiteral("Sasaran ") + label);
@@ -254,9 +258,9 @@ QPushButton *TabPersuratanView::_buildTargetTab(const QString &label, LetterTarg
     return button;
 }
 
-QWidget *TabPersuratanView::buildTargetTabs()
+QWidget *TabPersuratanView::buildTargetTabs(QWidget *parent)
 {
-    auto *row = new QWidget;
+    auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -269,34 +273,34 @@ QWidget *TabPersuratanView::buildTargetTabs()
                 {"targetGuru", QStringLiteral("Guru/GTK"), LetterTargetType::guru, QStyle::SP_FileDialogContentsView},
                 {"targetUmum", QStringLiteral("Umum"), LetterTargetType::umum, QStyle::SP_ComputerIcon}};
     for (const auto &t : tabs) {
-        QPushButton *b = _buildTargetTab(t.label, t.target, t.icon);
+        QPushButton *b = _buildTargetTab(t.label, t.target, t.icon, row);
         b->setObjectName(QString::fromLatin1(t.name));
         layout->addWidget(b, 1);
     }
     return row;
 }
 
-QWidget *TabPersuratanView::buildStudentPart()
+QWidget *TabPersuratanView::buildStudentPart(QWidget *parent)
 {
     const auto &pal = theme::palette();
-    auto *part = new QWidget;
+    auto *part = new QWidget(parent);
     part->setObjectName(QStringLiteral("studentPart"));
     auto *column = new QVBoxLayout(part);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *classLabel = form_fields::fieldLabel(QStringLiteral("Filter Rombel / Kelas:"));
-    m_classBox = new QComboBox;
+    auto *classLabel = form_fields::fieldLabel(QStringLiteral("Filter Rombel / Kelas:"), part);
+    m_classBox = new QComboBox(part);
     m_classBox->setObjectName(QStringLiteral("classFilterBox"));
     m_classBox->setAccessibleName(QStringLiteral("Filter Rombel / Kelas"));
     classLabel->setBuddy(m_classBox);
     column->addWidget(classLabel);
     column->addWidget(m_classBox);
-    auto *studentLabel = form_fields::fieldLabel(QStringLiteral("Siswa Sasaran (Data Riil Siswa):"));
+    auto *studentLabel = form_fields::fieldLabel(QStringLiteral("Siswa Sasaran (Data Riil Siswa):"), part);
     column->addWidget(studentLabel);
-    m_studentSpinner = new BusyIndicator(20, 2.5, pal.violet);
+    m_studentSpinner = new BusyIndicator(20, 2.5, pal.violet, part);
     m_studentSpinner->setObjectName(QStringLiteral("studentSpinner"));
     column->addWidget(m_studentSpinner, 0, Qt::AlignLeft);
-    m_studentPicker = new QComboBox;
+    m_studentPicker = new QComboBox(part);
     m_studentPicker->setObjectName(QStringLiteral("studentPicker"));
     m_studentPicker->setAccessibleName(QStringLiteral("Siswa Sasaran"));
     m_studentPicker->setModel(m_studentModel);
@@ -304,21 +308,21 @@ QWidget *TabPersuratanView::buildStudentPart()
     m_studentPicker->setMinimumContentsLength(10);
     studentLabel->setBuddy(m_studentPicker);
     column->addWidget(m_studentPicker);
-    m_noStudents = labels::plain(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."));
+    m_noStudents = labels::plain(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."), part);
     m_noStudents->setObjectName(QStringLiteral("noStudentsNote"));
     m_noStudents->setWordWrap(true);
     theme::setTone(m_noStudents, theme::Tone::amber);
     column->addWidget(m_noStudents);
 
-    auto *cardFrame = box(QStringLiteral("studentCard"), false);
+    auto *cardFrame = box(QStringLiteral("studentCard"), false, part);
     m_studentCard = cardFrame;
     auto *cardColumn = new QVBoxLayout(cardFrame);
     cardColumn->setContentsMargins(10, 8, 10, 8);
-    m_studentLines = labels::plain();
+    m_studentLines = labels::plain(QString(), cardFrame);
     m_studentLines->setObjectName(QStringLiteral("studentCardText"));
     m_studentLines->setWordWrap(true);
     cardColumn->addWidget(m_studentLines);
-    m_achievementBadge = labels::plain();
+    m_achievementBadge = labels::plain(QString(), cardFrame);
     m_achievementBadge->setObjectName(QStringLiteral("achievementBadge"));
     m_achievementBadge->setWordWrap(true);
     theme::setRole(m_achievementBadge, theme::Role::badge);
@@ -334,20 +338,20 @@ QWidget *TabPersuratanView::buildStudentPart()
     return part;
 }
 
-QWidget *TabPersuratanView::buildEmployeePart()
+QWidget *TabPersuratanView::buildEmployeePart(QWidget *parent)
 {
     const auto &pal = theme::palette();
-    auto *part = new QWidget;
+    auto *part = new QWidget(parent);
     part->setObjectName(QStringLiteral("employeePart"));
     auto *column = new QVBoxLayout(part);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *label = form_fields::fieldLabel(QStringLiteral("Guru / Pegawai Sasaran:"));
+    auto *label = form_fields::fieldLabel(QStringLiteral("Guru / Pegawai Sasaran:"), part);
     column->addWidget(label);
-    m_employeeSpinner = new BusyIndicator(20, 2.5, pal.violet);
+    m_employeeSpinner = new BusyIndicator(20, 2.5, pal.violet, part);
     m_employeeSpinner->setObjectName(QStringLiteral("employeeSpinner"));
     column->addWidget(m_employeeSpinner, 0, Qt::AlignLeft);
-    m_employeePicker = new QComboBox;
+    m_employeePicker = new QComboBox(part);
     m_employeePicker->setObjectName(QStringLiteral("employeePicker"));
     m_employeePicker->setAccessibleName(QStringLiteral("Guru / Pegawai Sasaran"));
     m_employeePicker->setModel(m_employeeModel);
@@ -355,16 +359,16 @@ QWidget *TabPersuratanView::buildEmployeePart()
     m_employeePicker->setMinimumContentsLength(10);
     label->setBuddy(m_employeePicker);
     column->addWidget(m_employeePicker);
-    m_noEmployees = labels::plain(QStringLiteral("Belum ada data guru/pegawai pada database."));
+    m_noEmployees = labels::plain(QStringLiteral("Belum ada data guru/pegawai pada database."), part);
     m_noEmployees->setObjectName(QStringLiteral("noEmployeesNote"));
     m_noEmployees->setWordWrap(true);
     theme::setTone(m_noEmployees, theme::Tone::amber);
     column->addWidget(m_noEmployees);
-    auto *cardFrame = box(QStringLiteral("employeeCard"), false);
+    auto *cardFrame = box(QStringLiteral("employeeCard"), false, part);
     m_employeeCard = cardFrame;
     auto *cardColumn = new QVBoxLayout(cardFrame);
     cardColumn->setContentsMargins(10, 8, 10, 8);
-    m_employeeLines = labels::plain();
+    m_employeeLines = labels::plain(QString(), cardFrame);
     m_employeeLines->setObjectName(QStringLiteral("employeeCardText"));
     m_employeeLines->setWordWrap(true);
     cardColumn->addWidget(m_employeeLines);
@@ -376,21 +380,21 @@ QWidget *TabPersuratanView::buildEmployeePart()
     return part;
 }
 
-QWidget *TabPersuratanView::buildGeneralPart()
+QWidget *TabPersuratanView::buildGeneralPart(QWidget *parent)
 {
-    auto *part = new QWidget;
+    auto *part = new QWidget(parent);
     part->setObjectName(QStringLiteral("generalPart"));
     auto *column = new QVBoxLayout(part);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    m_generalRecipient = form_fields::lineEdit(QStringLiteral("Contoh: Kepala Dinas Pendidikan / Pimpinan PT ..."));
+    m_generalRecipient = form_fields::lineEdit(QStringLiteral("Contoh: Kepala Dinas Pendidikan / Pimpinan PT ..."), {}, part);
     m_generalRecipient->setObjectName(QStringLiteral("generalRecipientField"));
-    m_generalAddress = form_fields::lineEdit(QStringLiteral("Contoh: di Tempat / ") + sample_values::streetAddress());
+    m_generalAddress = form_fields::lineEdit(QStringLiteral("Contoh: di Tempat / ") + sample_values::streetAddress(), {}, part);
     m_generalAddress->setObjectName(QStringLiteral("generalAddressField"));
-    auto *l1 = form_fields::fieldLabel(QStringLiteral("Nama Penerima / Lembaga:"));
+    auto *l1 = form_fields::fieldLabel(QStringLiteral("Nama Penerima / Lembaga:"), part);
     l1->setBuddy(m_generalRecipient);
     m_generalRecipient->setAccessibleName(QStringLiteral("Nama Penerima / Lembaga"));
-    auto *l2 = form_fields::fieldLabel(QStringLiteral("Instansi / Alamat Penerima:"));
+    auto *l2 = form_fields::fieldLabel(QStringLiteral("Instansi / Alamat Penerima:"), part);
     l2->setBuddy(m_generalAddress);
     m_generalAddress->setAccessibleName(QStringLiteral("Instansi / Alamat Penerima"));
     column->addWidget(l1);
@@ -402,9 +406,9 @@ QWidget *TabPersuratanView::buildGeneralPart()
     return part;
 }
 
-QWidget *TabPersuratanView::buildOutputs()
+QWidget *TabPersuratanView::buildOutputs(QWidget *parent)
 {
-    auto *holder = new QWidget;
+    auto *holder = new QWidget(parent);
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 6, 0, 0);
     column->setSpacing(6);
@@ -419,7 +423,7 @@ QWidget *TabPersuratanView::buildOutputs()
         {"csvButton", QStringLiteral("Ekspor Riwayat CSV"), QStyle::SP_FileDialogDetailedView, &TabPersuratanView::_triggerExportCsv},
     };
     for (const auto &o : outputs) {
-        auto *b = new QPushButton(icons::standard(o.icon), o.label);
+        auto *b = new QPushButton(icons::standard(o.icon), o.label, holder);
         b->setObjectName(QString::fromLatin1(o.name));
         b->setAccessibleName(o.label);
         b->setMinimumHeight(34);
@@ -433,13 +437,13 @@ QWidget *TabPersuratanView::buildOutputs()
     return holder;
 }
 
-QWidget *TabPersuratanView::buildIdentityBox()
+QWidget *TabPersuratanView::buildIdentityBox(QWidget *parent)
 {
-    auto *frame = box(QStringLiteral("identityBox"), true);
+    auto *frame = box(QStringLiteral("identityBox"), true, parent);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(10, 8, 10, 8);
-    column->addWidget(strong(QStringLiteral("Identitas Dokumen Terverifikasi:")));
-    m_identity = labels::plain();
+    column->addWidget(strong(QStringLiteral("Identitas Dokumen Terverifikasi:"), frame));
+    m_identity = labels::plain(QString(), frame);
     m_identity->setObjectName(QStringLiteral("identityText"));
     m_identity->setWordWrap(true);
     column->addWidget(m_identity);
@@ -473,6 +477,10 @@ void TabPersuratanView::refreshStudentPicker()
 
 void TabPersuratanView::refresh()
 {
+    if (m_refreshHeld > 0) {
+        m_refreshDue = true;
+        return;
+    }
     if (!m_toolbar)
         return;
     // Document choice.
@@ -572,8 +580,6 @@ void TabPersuratanView::refresh()
     }
 
     refreshToolbar();
-    m_preview->setEditorMode(m_draft.isEditing());
-    m_signerForm->setVisible(m_draft.isEditing());
     refreshPage();
 }
 

@@ -47,6 +47,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace velto {
 
 namespace {
@@ -72,6 +74,8 @@ TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
       m_letters(scope.get<LetterProvider>()), m_draft(m_letters.draft())
 {
     setObjectName(QStringLiteral("TabPersuratanView"));
+    // The build and the loads' first steps end in one refresh.
+    const RefreshHold hold(this);
     _initControllers();
 
     m_templateModel = new TemplateGroupModel(this);
@@ -118,6 +122,7 @@ TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
     m_toolbar->chipFactory = [this](const QString &tag) -> QWidget * { return _buildTagChip(tag); };
 
     connect(&m_app, &AppProvider::changed, this, [this] {
+        const RefreshHold hold(this);
         m_draft.dropSampleSigners(m_app.school());
         refresh();
     });
@@ -149,6 +154,23 @@ TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
 }
 
 TabPersuratanView::~TabPersuratanView() = default;
+
+TabPersuratanView::RefreshHold::RefreshHold(TabPersuratanView *view) : m_view(view)
+{
+    ++m_view->m_refreshHeld;
+}
+
+TabPersuratanView::RefreshHold::~RefreshHold()
+{
+    if (--m_view->m_refreshHeld > 0)
+        return;
+    if (std::exchange(m_view->m_refreshDue, false)) {
+        m_view->m_pageRefreshDue = false;
+        m_view->refresh();
+    } else if (std::exchange(m_view->m_pageRefreshDue, false)) {
+        m_view->refreshPage();
+    }
+}
 
 void TabPersuratanView::_initControllers()
 {
@@ -248,6 +270,7 @@ QCoro::Task<> TabPersuratanView::_loadSavedTemplateForCurrent()
     if (!self || generation != m_customisationGeneration)
         co_return;
     if (stored) {
+        const RefreshHold hold(this);
         LetterCustomisation current;
         for (int i = 0; i < 8; ++i)
             current.texts[i] = m_draft.text(LetterDraft::wordingTexts()[i]);
@@ -313,32 +336,40 @@ QCoro::Task<> TabPersuratanView::_loadAllStudentsFromDb()
         QList<StudentModel> students = co_await student_queries::loadActiveStudents();
         if (!self || generation != m_studentGeneration)
             co_return;
-        m_allStudents = std::move(students);
-        m_classOptions = student_queries::classOptions(m_allStudents);
-        refreshStudentPicker();
-        // The chosen student stays while the register still has them.
-        std::optional<StudentModel> chosen;
-        if (const std::optional<StudentModel> &before = m_draft.student()) {
-            for (const StudentModel &s : std::as_const(m_allStudents)) {
-                if (s.id && s.id == before->id) {
-                    chosen = s;
-                    break;
+        bool firstVisit = false;
+        {
+            const RefreshHold hold(this);
+            m_allStudents = std::move(students);
+            m_classOptions = student_queries::classOptions(m_allStudents);
+            refreshStudentPicker();
+            // The chosen student stays while the register still has them.
+            std::optional<StudentModel> chosen;
+            if (const std::optional<StudentModel> &before = m_draft.student()) {
+                for (const StudentModel &s : std::as_const(m_allStudents)) {
+                    if (s.id && s.id == before->id) {
+                        chosen = s;
+                        break;
+                    }
                 }
             }
+            if (!chosen && !m_allStudents.isEmpty())
+                chosen = m_allStudents.constFirst();
+            if (chosen != m_draft.student())
+                m_draft.setStudent(chosen);
+            // A letter met again keeps its signers and wording as they were left.
+            firstVisit = m_draft.fillSignersOnce(m_app.school(), m_app.userName());
+            m_draft.dropSampleSigners(m_app.school());
+            if (!firstVisit) {
+                m_isLoadingStudents = false;
+                refresh();
+            }
         }
-        if (!chosen && !m_allStudents.isEmpty())
-            chosen = m_allStudents.constFirst();
-        if (chosen != m_draft.student())
-            m_draft.setStudent(chosen);
-        // A letter met again keeps its signers and wording as they were left.
-        const bool firstVisit = m_draft.fillSignersOnce(m_app.school(), m_app.userName());
-        m_draft.dropSampleSigners(m_app.school());
         if (firstVisit)
             co_await _loadSavedTemplateForCurrent();
     } catch (const std::exception &e) {
         qWarning() << "[TabPersuratanView] Students not loaded:" << e.what();
     }
-    if (!self || generation != m_studentGeneration)
+    if (!self || generation != m_studentGeneration || !m_isLoadingStudents)
         co_return;
     m_isLoadingStudents = false;
     refresh();
@@ -354,6 +385,7 @@ QCoro::Task<> TabPersuratanView::_loadAllEmployeesFromDb()
         QList<EmployeeModel> employees = co_await employee_queries::loadActiveEmployees();
         if (!self || generation != m_employeeGeneration)
             co_return;
+        const RefreshHold hold(this);
         m_allEmployees = std::move(employees);
         m_employeeModel->setEmployees(m_allEmployees);
         std::optional<EmployeeModel> chosen;
@@ -369,10 +401,12 @@ QCoro::Task<> TabPersuratanView::_loadAllEmployeesFromDb()
             chosen = m_allEmployees.constFirst();
         if (chosen != m_draft.employee())
             m_draft.setEmployee(chosen);
+        m_isLoadingEmployees = false;
+        refresh();
     } catch (const std::exception &e) {
         qWarning() << "[TabPersuratanView] Staff not loaded:" << e.what();
     }
-    if (!self || generation != m_employeeGeneration)
+    if (!self || generation != m_employeeGeneration || !m_isLoadingEmployees)
         co_return;
     m_isLoadingEmployees = false;
     refresh();

@@ -38,6 +38,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTextDocument;
 class QVBoxLayout;
@@ -123,17 +124,35 @@ private:
     void runNextDialog();
 
     QWidget *buildLeftPanel();
-    QWidget *buildDocumentChoice();
-    QWidget *buildTargetTabs();
-    QWidget *buildStudentPart();
-    QWidget *buildEmployeePart();
-    QWidget *buildGeneralPart();
-    QWidget *buildOutputs();
-    QWidget *buildIdentityBox();
+    // Each part is made under `parent`, its place in the tab.
+    QWidget *buildDocumentChoice(QWidget *parent);
+    QWidget *buildTargetTabs(QWidget *parent);
+    QWidget *buildStudentPart(QWidget *parent);
+    QWidget *buildEmployeePart(QWidget *parent);
+    QWidget *buildGeneralPart(QWidget *parent);
+    QWidget *buildOutputs(QWidget *parent);
+    QWidget *buildIdentityBox(QWidget *parent);
     QWidget *buildPage();
-    QPushButton *_buildTargetTab(const QString &label, LetterTargetType target, QStyle::StandardPixmap icon);
+    void buildSignerForm();
+    QPushButton *_buildTargetTab(const QString &label, LetterTargetType target, QStyle::StandardPixmap icon,
+                                 QWidget *parent);
 
     void refresh();
+    // Several changes in a row make one refresh when the last hold ends.
+    class RefreshHold
+    {
+    public:
+        explicit RefreshHold(TabPersuratanView *view);
+        ~RefreshHold();
+        RefreshHold(const RefreshHold &) = delete;
+        RefreshHold &operator=(const RefreshHold &) = delete;
+
+    private:
+        TabPersuratanView *m_view;
+    };
+    int m_refreshHeld = 0;
+    bool m_refreshDue = false;
+    bool m_pageRefreshDue = false;
     void refreshTemplates();
     void refreshStudentPicker();
     void refreshPage();
@@ -208,6 +227,8 @@ private:
     } m_canvas;
     void styleEditorCanvas();
     QWidget *m_signerForm = nullptr;
+    QScrollArea *m_pageScroll = nullptr;
+    QVBoxLayout *m_pageColumn = nullptr;
 
     quint64 m_studentGeneration = 0;
     quint64 m_employeeGeneration = 0;

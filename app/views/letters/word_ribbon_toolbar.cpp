@@ -21,9 +21,9 @@ namespace velto {
 
 namespace {
 
-QFrame *divider()
+QFrame *divider(QWidget *parent)
 {
-    auto *line = new QFrame;
+    auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedSize(1, 24);
@@ -55,9 +55,9 @@ const QStringList &WordRibbonToolbar::variableGroups()
     return list;
 }
 
-QToolButton *WordRibbonToolbar::toggle(const QString &glyph, const QString &tip)
+QToolButton *WordRibbonToolbar::toggle(const QString &glyph, const QString &tip, QWidget *parent)
 {
-    auto *button = new QToolButton;
+    auto *button = new QToolButton(parent);
     button->setText(glyph);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -76,19 +76,21 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     column->setContentsMargins(10, 6, 10, 6);
     column->setSpacing(6);
 
+    // Built in place: a finished row moved under the toolbar is styled again.
     // Wraps at narrow widths instead of pushing the window wider.
-    auto *firstRow = new QWidget;
+    auto *firstRow = new QWidget(this);
     firstRow->setObjectName(QStringLiteral("toolbarFirstRow"));
     auto *first = new WrappingRowLayout(firstRow, 6);
-    auto *segments = new QFrame;
+    auto *segments = new QFrame(firstRow);
     segments->setObjectName(QStringLiteral("modeSwitch"));
     theme::setRole(segments, theme::Role::segmentBar);
     auto *seg = new QHBoxLayout(segments);
     seg->setContentsMargins(3, 3, 3, 3);
     seg->setSpacing(2);
-    m_preview = new QPushButton(icons::standard(QStyle::SP_FileDialogContentsView), QStringLiteral("Pratinjau Cetak"));
+    m_preview = new QPushButton(icons::standard(QStyle::SP_FileDialogContentsView), QStringLiteral("Pratinjau Cetak"),
+                                segments);
     m_preview->setObjectName(QStringLiteral("modePreview"));
-    m_editor = new QPushButton(icons::standard(QStyle::SP_FileDialogDetailedView), QStringLiteral("Editor Word"));
+    m_editor = new QPushButton(icons::standard(QStyle::SP_FileDialogDetailedView), QStringLiteral("Editor Word"), segments);
     m_editor->setObjectName(QStringLiteral("modeEditor"));
     for (QPushButton *b : {m_preview, m_editor}) {
         b->setCheckable(true);
@@ -97,9 +99,9 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
         seg->addWidget(b);
     }
     first->addWidget(segments);
-    first->addWidget(divider());
+    first->addWidget(divider(firstRow));
 
-    m_font = new QComboBox;
+    m_font = new QComboBox(firstRow);
     m_font->setObjectName(QStringLiteral("fontFamilyBox"));
     m_font->setAccessibleName(QStringLiteral("Jenis huruf"));
     for (int i = 0; i < fontFamilies().size(); ++i) {
@@ -107,45 +109,45 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
         m_font->setItemData(i, QFont(fontFamilies().at(i)), Qt::FontRole);
     }
     first->addWidget(m_font);
-    m_size = new QComboBox;
+    m_size = new QComboBox(firstRow);
     m_size->setObjectName(QStringLiteral("fontSizeBox"));
     m_size->setAccessibleName(QStringLiteral("Ukuran huruf"));
     first->addWidget(m_size);
 
-    m_bold = toggle(QStringLiteral("B"), QStringLiteral("Tebal (Bold)"));
+    m_bold = toggle(QStringLiteral("B"), QStringLiteral("Tebal (Bold)"), firstRow);
     m_bold->setObjectName(QStringLiteral("boldToggle"));
     QFont bf = m_bold->font();
     bf.setBold(true);
     m_bold->setFont(bf);
-    m_italic = toggle(QStringLiteral("I"), QStringLiteral("Miring (Italic)"));
+    m_italic = toggle(QStringLiteral("I"), QStringLiteral("Miring (Italic)"), firstRow);
     m_italic->setObjectName(QStringLiteral("italicToggle"));
     QFont itf = m_italic->font();
     itf.setItalic(true);
     m_italic->setFont(itf);
-    m_underline = toggle(QStringLiteral("U"), QStringLiteral("Garis Bawah (Underline)"));
+    m_underline = toggle(QStringLiteral("U"), QStringLiteral("Garis Bawah (Underline)"), firstRow);
     m_underline->setObjectName(QStringLiteral("underlineToggle"));
     QFont uf = m_underline->font();
     uf.setUnderline(true);
     m_underline->setFont(uf);
-    m_left = toggle(QStringLiteral("≡◂"), QStringLiteral("Rata Kiri"));
+    m_left = toggle(QStringLiteral("≡◂"), QStringLiteral("Rata Kiri"), firstRow);
     m_left->setObjectName(QStringLiteral("alignLeft"));
-    m_center = toggle(QStringLiteral("≡"), QStringLiteral("Rata Tengah"));
+    m_center = toggle(QStringLiteral("≡"), QStringLiteral("Rata Tengah"), firstRow);
     m_center->setObjectName(QStringLiteral("alignCenter"));
-    m_justify = toggle(QStringLiteral("☰"), QStringLiteral("Rata Kiri-Kanan (Justify)"));
+    m_justify = toggle(QStringLiteral("☰"), QStringLiteral("Rata Kiri-Kanan (Justify)"), firstRow);
     m_justify->setObjectName(QStringLiteral("alignJustify"));
     for (QToolButton *b : {m_bold, m_italic, m_underline})
         first->addWidget(b);
-    first->addWidget(divider());
+    first->addWidget(divider(firstRow));
     for (QToolButton *b : {m_left, m_center, m_justify})
         first->addWidget(b);
-    first->addWidget(divider());
+    first->addWidget(divider(firstRow));
 
     m_save = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogSaveButton), Qt::white),
-                             QStringLiteral("Simpan Template"));
+                             QStringLiteral("Simpan Template"), firstRow);
     m_save->setObjectName(QStringLiteral("saveTemplateButton"));
     m_save->setAccessibleName(m_save->text());
     theme::setRole(m_save, theme::Role::success);
-    m_reset = new QPushButton(icons::standard(QStyle::SP_BrowserReload), QStringLiteral("Reset"));
+    m_reset = new QPushButton(icons::standard(QStyle::SP_BrowserReload), QStringLiteral("Reset"), firstRow);
     m_reset->setObjectName(QStringLiteral("resetTemplateButton"));
     m_reset->setAccessibleName(QStringLiteral("Reset template"));
     theme::setRole(m_reset, theme::Role::outlined);
@@ -153,21 +155,21 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     first->addWidget(m_reset);
     column->addWidget(firstRow);
 
-    m_secondRow = new QWidget;
+    m_secondRow = new QWidget(this);
     m_secondRow->setObjectName(QStringLiteral("variableRow"));
     auto *second = new QHBoxLayout(m_secondRow);
     second->setContentsMargins(0, 0, 0, 0);
     second->setSpacing(6);
-    auto *groupLabel = labels::plain(QStringLiteral("Kategori:"));
-    m_group = new QComboBox;
+    auto *groupLabel = labels::plain(QStringLiteral("Kategori:"), m_secondRow);
+    m_group = new QComboBox(m_secondRow);
     m_group->setObjectName(QStringLiteral("variableGroupBox"));
     m_group->addItems(variableGroups());
     groupLabel->setBuddy(m_group);
     m_group->setAccessibleName(QStringLiteral("Kategori variabel"));
     second->addWidget(groupLabel);
     second->addWidget(m_group);
-    second->addWidget(labels::plain(QStringLiteral("Sisipkan Variabel: ")));
-    m_chipScroll = new QScrollArea;
+    second->addWidget(labels::plain(QStringLiteral("Sisipkan Variabel: "), m_secondRow));
+    m_chipScroll = new QScrollArea(m_secondRow);
     m_chipScroll->setObjectName(QStringLiteral("variableChips"));
     m_chipScroll->setFrameShape(QFrame::NoFrame);
     m_chipScroll->setWidgetResizable(true);
@@ -247,7 +249,8 @@ void WordRibbonToolbar::refresh(const State &s)
         const int g = m_group->findText(s.variableGroup);
         m_group->setCurrentIndex(g < 0 ? 0 : g);
     }
-    if (s.tags != m_shownTags)
+    // The chips show only while editing: made when that row shows.
+    if (s.isEditorMode && s.tags != m_shownTags)
         rebuildChips(s.tags);
 }
 

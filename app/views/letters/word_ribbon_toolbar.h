@@ -60,7 +60,7 @@ Q_SIGNALS:
     void tagChosen(const QString &tag);
 
 private:
-    QToolButton *toggle(const QString &glyph, const QString &tip);
+    QToolButton *toggle(const QString &glyph, const QString &tip, QWidget *parent);
     void rebuildChips(const QStringList &tags);
 
     QPushButton *m_preview = nullptr;

@@ -82,8 +82,21 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return told.count() == 1; }, 15000)) << button;
     }
 
-    // A text field of the page or the signer form.
-    QPlainTextEdit *field(const char *name) { return find<QPlainTextEdit>(name); }
+    // A text field of the page or the signer form. They are made when
+    // editing is first chosen: the clerk opens the editor once and comes back
+    // to the preview if that was showing.
+    QPlainTextEdit *field(const char *name)
+    {
+        if (!window->findChild<QPlainTextEdit *>(QString::fromLatin1(name))) {
+            const bool previewing = find<QPushButton>("modePreview")->isChecked();
+            QTest::mouseClick(find<QPushButton>("modeEditor"), Qt::LeftButton);
+            if (previewing)
+                QTest::mouseClick(find<QPushButton>("modePreview"), Qt::LeftButton);
+            // The page is laid out again before it is next painted, as on screen.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        return find<QPlainTextEdit>(name);
+    }
     QString number() { return field("nomorField")->toPlainText(); }
 
     // Types into a one-line field as the clerk does, replacing what it held.

@@ -133,8 +133,24 @@ protected:
         return w;
     }
 
+    // A text field of the editing page or the signers' form. They are made
+    // when editing is first chosen: the clerk opens the editor once and comes
+    // back to the preview if that was showing.
+    QPlainTextEdit *textField(const char *name)
+    {
+        if (!window->findChild<QPlainTextEdit *>(QString::fromLatin1(name))) {
+            const bool previewing = find<QPushButton>("modePreview")->isChecked();
+            QTest::mouseClick(find<QPushButton>("modeEditor"), Qt::LeftButton);
+            if (previewing)
+                QTest::mouseClick(find<QPushButton>("modePreview"), Qt::LeftButton);
+            // The page is laid out again before it is next painted, as on screen.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        return find<QPlainTextEdit>(name);
+    }
+
     // A text field of the page or the signer form as the clerk reads it.
-    QString fieldText(const char *name) { return find<QPlainTextEdit>(name)->toPlainText(); }
+    QString fieldText(const char *name) { return textField(name)->toPlainText(); }
 
     QStringList comboItems(const char *name)
     {
@@ -211,7 +227,7 @@ TEST_F(LettersTabTest, ChoosingABuiltInKindKeepsTheHeadingAndFollowsItsDescripto
     openTab();
     auto *kinds = find<QListView>("letterKindList");
     ASSERT_TRUE(kinds->isVisible());
-    find<QPlainTextEdit>("penerimaField")->setPlainText("Kepada Yth. Bapak Budi");
+    textField("penerimaField")->setPlainText("Kepada Yth. Bapak Budi");
     clickRow(kinds, [](const QModelIndex &i) { return i.data().toString() == "Surat Keterangan Siswa Aktif"; });
     EXPECT_EQ(letters().draft().templateKey(), "surat_aktif");
     EXPECT_EQ(fieldText("judulField"), "SURAT KETERANGAN SISWA AKTIF");
@@ -367,7 +383,7 @@ TEST_F(LettersTabTest, AppliesAServerTemplateFromTheListAndFollowsItsDescriptor)
 TEST_F(LettersTabTest, SavedWordingIsRestoredOnTheNextVisitAndResetBringsTheBuiltInBack)
 {
     openTab();
-    find<QPlainTextEdit>("pembukaField")->setPlainText("Pembuka milik kantor {{nama_sekolah}}");
+    textField("pembukaField")->setPlainText("Pembuka milik kantor {{nama_sekolah}}");
     auto *size = find<QComboBox>("fontSizeBox");
     const int at = size->findText("12 pt");
     size->setCurrentIndex(at);
@@ -549,6 +565,8 @@ TEST_F(LettersTabTest, CatalogueFiltersBySearchAndCategoryAndStartsAfreshEachTim
 TEST_F(LettersTabTest, EveryInputAndButtonHasAnAccessibleName)
 {
     openTab();
+    // The editing page and the signers' form too: opening the editor makes them.
+    textField("judulField");
     QStringList unnamed;
     for (QWidget *w : tab->findChildren<QWidget *>()) {
         const bool input = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
