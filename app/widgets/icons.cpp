@@ -2,10 +2,8 @@
 
 #include "widgets/theme.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,18 +45,6 @@ QPixmap silhouette(const QPixmap &source, const QColor &color)
     return out;
 }
 } // namespace
-
-void show(QLabel *label, const QPixmap &pixmap)
-{
-    if (label->pixmap().cacheKey() != pixmap.cacheKey())
-        label->setPixmap(pixmap);
-}
-
-void show(QAbstractButton *button, const QIcon &icon)
-{
-    if (button->icon().cacheKey() != icon.cacheKey())
-        button->setIcon(icon);
-}
 
 QIcon tinted(const QIcon &icon, const QColor &color, const QColor &disabledColor)
 {

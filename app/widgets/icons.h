@@ -7,8 +7,6 @@
 #include <QIcon>
 #include <QStyle>
 
-class QAbstractButton;
-class QLabel;
 class QPainter;
 class QRectF;
 
@@ -18,11 +16,6 @@ namespace velto::icons {
 QIcon standard(QStyle::StandardPixmap which);
 // `icon` as a silhouette in `color` (disabled: in `disabledColor`).
 QIcon tinted(const QIcon &icon, const QColor &color, const QColor &disabledColor = QColor());
-
-// Shows `pixmap` / `icon` unless it is the one shown already: setting it
-// again asks the whole page for a new layout.
-void show(QLabel *label, const QPixmap &pixmap);
-void show(QAbstractButton *button, const QIcon &icon);
 
 // Line glyphs drawn into list and table cells (row actions, leading marks),
 // where a pixmap per cell would be scaled on every repaint.

@@ -330,15 +330,15 @@ void TabTagihanView::refresh()
 
     // Header: spinner while loading.
     m_refresh->setEnabled(!m_billing.isLoading());
-    icons::show(m_refresh, m_billing.isLoading() ? QIcon()
-                                                 : icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.violet));
+    m_refresh->setIcon(m_billing.isLoading() ? QIcon()
+                                             : icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.violet));
     m_refreshSpinner->setRunningCentred(m_billing.isLoading());
 
     // Notification card.
     m_notifyCard->setAccent(alertsOn ? theme::Tone::violet : theme::Tone::none);
-    icons::show(m_bell, icons::tinted(icons::standard(alertsOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted),
-                                      alertsOn ? pal.violet : pal.grey)
-                            .pixmap(28, 28));
+    m_bell->setPixmap(icons::tinted(icons::standard(alertsOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted),
+                                    alertsOn ? pal.violet : pal.grey)
+                          .pixmap(28, 28));
     m_alertPill->setText(alertsOn ? QStringLiteral("● Notifikasi Perangkat Aktif") : QStringLiteral("○ Nonaktif"));
     m_alertPill->setColors(alertsOn ? pal.violet : pal.grey);
     {

@@ -85,7 +85,7 @@ void TabPengaturanView::refreshSubTabButtons()
     for (int i = 0; i < 2; ++i) {
         const bool active = (m_selectedSubTab != 0 ? 1 : 0) == i;
         const QColor fg = active ? pal.onPrimary : pal.onSurfaceVariant;
-        icons::show(m_buttons[i], icons::tinted(icons::standard(QStyle::StandardPixmap(m_buttons[i]->property("iconKind").toInt())), fg));
+        m_buttons[i]->setIcon(icons::tinted(icons::standard(QStyle::StandardPixmap(m_buttons[i]->property("iconKind").toInt())), fg));
         theme::setRole(m_buttons[i], theme::Role::tab);
         theme::setSelected(m_buttons[i], active);
     }

@@ -232,9 +232,9 @@ void TabSinkronisasiView::refresh()
 {
     const auto &pal = theme::palette();
     const bool cloud = isCloudMode();
-    icons::show(m_modeIcon, icons::tinted(icons::standard(cloud ? QStyle::SP_DriveNetIcon : QStyle::SP_ComputerIcon),
-                                          cloud ? pal.primary : pal.grey)
-                                .pixmap(36, 36));
+    m_modeIcon->setPixmap(icons::tinted(icons::standard(cloud ? QStyle::SP_DriveNetIcon : QStyle::SP_ComputerIcon),
+                                        cloud ? pal.primary : pal.grey)
+                              .pixmap(36, 36));
     m_modeBadge->setText(cloud ? QStringLiteral("ONLINE CLOUD") : QStringLiteral("OFFLINE LOKAL"));
     theme::setRole(m_modeBadge, theme::Role::badge);
     theme::setTone(m_modeBadge, cloud ? theme::Tone::primary : theme::Tone::secondary);
@@ -254,17 +254,16 @@ void TabSinkronisasiView::refresh()
     theme::setTone(m_local, theme::Tone::secondary);
     theme::setSelected(m_cloud, cloud);
     theme::setSelected(m_local, !cloud);
-    icons::show(m_cloud, icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), cloud ? Qt::white : pal.primary));
-    icons::show(m_local,
-                icons::tinted(icons::standard(QStyle::SP_ComputerIcon), !cloud ? QColor(Qt::white) : pal.onSurfaceVariant));
+    m_cloud->setIcon(icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), cloud ? Qt::white : pal.primary));
+    m_local->setIcon(icons::tinted(icons::standard(QStyle::SP_ComputerIcon), !cloud ? QColor(Qt::white) : pal.onSurfaceVariant));
     for (QPushButton *b : {m_cloud, m_local, m_reloginServer})
         b->setEnabled(!m_isSwitching);
 
     const bool online = m_app.isOnline();
-    icons::show(m_connectivityIcon,
-                icons::tinted(icons::standard(online ? QStyle::SP_DriveNetIcon : QStyle::SP_MessageBoxWarning),
-                              online ? pal.success : pal.amber)
-                    .pixmap(32, 32));
+    m_connectivityIcon->setPixmap(
+        icons::tinted(icons::standard(online ? QStyle::SP_DriveNetIcon : QStyle::SP_MessageBoxWarning),
+                      online ? pal.success : pal.amber)
+            .pixmap(32, 32));
     m_connectivity->setText(online ? QStringLiteral("Online (Terhubung ke API)")
                                    : QStringLiteral("Offline Mode (Local SQLite Active)"));
     theme::setTone(m_connectivity, online ? theme::Tone::success : theme::Tone::amber);
@@ -273,8 +272,8 @@ void TabSinkronisasiView::refresh()
                         + m_app.lastSyncedAtText().value_or(QStringLiteral("Belum pernah sinkron")));
 
     const int pending = m_app.pendingCount();
-    icons::show(m_pendingIcon,
-                icons::tinted(icons::standard(QStyle::SP_ArrowUp), pending > 0 ? pal.error : pal.primary).pixmap(32, 32));
+    m_pendingIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_ArrowUp), pending > 0 ? pal.error : pal.primary)
+                                 .pixmap(32, 32));
     m_pendingCount->setText(QString::number(pending) + QStringLiteral(" Surat Menunggu Kirim"));
     theme::setTone(m_pendingCount, pending > 0 ? theme::Tone::error : theme::Tone::none);
     theme::setStrong(m_pendingCount);
