@@ -98,16 +98,23 @@ void nameByCaption(QLabel *caption, QWidget *input)
 
 QWidget *labelled(const QString &label, QWidget *input, const QString &helperText, QWidget *parent)
 {
+    return labelled(label, [input](QWidget *) { return input; }, helperText, parent);
+}
+
+QWidget *labelled(const QString &label, const std::function<QWidget *(QWidget *)> &makeInput,
+                  const QString &helperText, QWidget *parent)
+{
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *caption = fieldLabel(label);
+    auto *caption = fieldLabel(label, box);
     column->addWidget(caption);
+    QWidget *input = makeInput(box);
     column->addWidget(input);
     nameByCaption(caption, input);
     if (!helperText.isEmpty())
-        column->addWidget(helperLabel(helperText));
+        column->addWidget(helperLabel(helperText, box));
     return box;
 }
 

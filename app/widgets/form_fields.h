@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -40,6 +42,11 @@ void nameByCaption(QLabel *caption, QWidget *input);
 // Label above `input`, optional helper text below, in one column.
 QWidget *labelled(const QString &label, QWidget *input, const QString &helperText = {},
                   QWidget *parent = nullptr);
+// The same, with the input made inside the column by `makeInput(column)`: a
+// widget moved into another parent is re-styled (a drop-down then builds its
+// popup list at once), one made in place is not.
+QWidget *labelled(const QString &label, const std::function<QWidget *(QWidget *)> &makeInput,
+                  const QString &helperText = {}, QWidget *parent = nullptr);
 
 } // namespace velto::form_fields
 

@@ -65,36 +65,39 @@ TabTagihanView::TabTagihanView(AppScope &scope, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
-    column->addWidget(_buildHeader());
-    column->addWidget(_buildNotificationCard());
-    column->addWidget(_buildSummaryCards());
-    column->addWidget(_buildOrdersCard());
+    // Every part is made inside the page: one moved in later is re-styled.
+    column->addWidget(_buildHeader(content));
+    column->addWidget(_buildNotificationCard(content));
+    column->addWidget(_buildSummaryCards(content));
+    column->addWidget(_buildOrdersCard(content));
     column->addStretch(1);
 
     connect(&m_billing, &BillingProvider::changed, this, &TabTagihanView::refresh);
     refresh();
 }
 
-QWidget *TabTagihanView::_buildHeader()
+QWidget *TabTagihanView::_buildHeader(QWidget *parent)
 {
     const auto &pal = theme::palette();
-    auto *header = new QWidget;
+    auto *header = new QWidget(parent);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(labels::sized(QStringLiteral("Dashboard  ›  Sistem & User Akses  ›  Tagihan"), labels::Size::small, labels::Weight::regular, theme::Tone::secondary));
+    row->addLayout(texts, 1);
+    texts->addWidget(labels::sized(QStringLiteral("Dashboard  ›  Sistem & User Akses  ›  Tagihan"), labels::Size::small, labels::Weight::regular, theme::Tone::secondary, header));
     auto *titleRow = new QHBoxLayout;
-    auto *icon = new QLabel;
+    texts->addLayout(titleRow);
+    auto *icon = new QLabel(header);
     icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), pal.violet).pixmap(24, 24));
     titleRow->addWidget(icon);
-    titleRow->addWidget(labels::sized(QStringLiteral("Tagihan & Paket Berlangganan"), labels::Size::display, labels::Weight::bold), 1);
-    texts->addLayout(titleRow);
+    titleRow->addWidget(labels::sized(QStringLiteral("Tagihan & Paket Berlangganan"), labels::Size::display, labels::Weight::bold,
+                                      theme::Tone::none, header),
+                        1);
     texts->addWidget(form_fields::helperLabel(QStringLiteral(
-        "Informasi paket layanan aktif, kuota kapasitas siswa & guru, serta riwayat faktur pembayaran institusi.")));
-    row->addLayout(texts, 1);
+        "Informasi paket layanan aktif, kuota kapasitas siswa & guru, serta riwayat faktur pembayaran institusi."), header));
 
-    m_refresh = new QToolButton;
+    m_refresh = new QToolButton(header);
     m_refresh->setObjectName(QStringLiteral("billingRefreshButton"));
     m_refresh->setToolTip(QStringLiteral("Segarkan Data Tagihan"));
     m_refresh->setAccessibleName(m_refresh->toolTip());
@@ -105,7 +108,7 @@ QWidget *TabTagihanView::_buildHeader()
     connect(m_refresh, &QToolButton::clicked, this, [this] { detach(_refresh(), "[TabTagihanView] refresh"); });
 
     m_upgrade = new QPushButton(icons::tinted(icons::standard(QStyle::SP_ArrowUp), Qt::white),
-                                QStringLiteral("Upgrade / Perpanjang Paket"));
+                                QStringLiteral("Upgrade / Perpanjang Paket"), header);
     m_upgrade->setObjectName(QStringLiteral("billingUpgradeButton"));
     theme::setRole(m_upgrade, theme::Role::violet);
     row->addWidget(m_upgrade);
@@ -113,36 +116,39 @@ QWidget *TabTagihanView::_buildHeader()
     return header;
 }
 
-Card *TabTagihanView::_buildNotificationCard()
+Card *TabTagihanView::_buildNotificationCard(QWidget *parent)
 {
-    m_notifyCard = new Card;
+    m_notifyCard = new Card(QString(), parent);
     m_notifyCard->setObjectName(QStringLiteral("billingNotificationCard"));
+    QWidget *card = m_notifyCard;
     auto *c = m_notifyCard->contentLayout();
     auto *top = new QHBoxLayout;
-    m_bell = new QLabel;
+    c->addLayout(top);
+    m_bell = new QLabel(card);
     top->addWidget(m_bell);
     auto *texts = new QVBoxLayout;
+    top->addLayout(texts, 1);
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(labels::sized(QStringLiteral("Push Notification Alert Tagihan"), labels::Size::lead, labels::Weight::bold));
-    m_alertPill = new Pill;
+    texts->addLayout(titleRow);
+    titleRow->addWidget(labels::sized(QStringLiteral("Push Notification Alert Tagihan"), labels::Size::lead, labels::Weight::bold,
+                                      theme::Tone::none, card));
+    m_alertPill = new Pill(QString(), QColor(), card);
     m_alertPill->setObjectName(QStringLiteral("billingAlertStatusPill"));
     titleRow->addWidget(m_alertPill);
     titleRow->addStretch(1);
-    texts->addLayout(titleRow);
     texts->addWidget(form_fields::helperLabel(QStringLiteral(
-        "Menampilkan peringatan jatuh tempo dan masa aktif berlangganan institusi langsung di perangkat ini.")));
-    top->addLayout(texts, 1);
-    m_switch = new Switch;
+        "Menampilkan peringatan jatuh tempo dan masa aktif berlangganan institusi langsung di perangkat ini."), card));
+    m_switch = new Switch(QString(), card);
     m_switch->setObjectName(QStringLiteral("alertSwitch"));
     m_switch->setAccessibleName(QStringLiteral("Push Notification Alert Tagihan"));
     m_switch->setCheckable(true);
     top->addWidget(m_switch);
-    c->addLayout(top);
 
     auto *chips = new QHBoxLayout;
-    chips->addWidget(labels::plain(QStringLiteral("Kirim Peringatan Saat Sisa:")));
+    c->addLayout(chips);
+    chips->addWidget(labels::plain(QStringLiteral("Kirim Peringatan Saat Sisa:"), card));
     for (const auto &[text, days] : dayOptions()) {
-        auto *chip = new Chip(text);
+        auto *chip = new Chip(text, card);
         chip->setCheckable(true);
         chip->setColor(theme::palette().violet);
         chip->setProperty("days", days);
@@ -155,10 +161,9 @@ Card *TabTagihanView::_buildNotificationCard()
     }
     chips->addStretch(1);
     m_test = new BusyButton(QStringLiteral("Uji Coba Notifikasi Sekarang"),
-                            icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white));
+                            icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white), card);
     m_test->setObjectName(QStringLiteral("billingTestButton"));
     chips->addWidget(m_test);
-    c->addLayout(chips);
 
     connect(m_switch, &Switch::clicked, this, [this](bool on) {
         detach(_updateAlert(m_billing.alertDaysBefore(), on), "[TabTagihanView] alert switch");
@@ -167,9 +172,9 @@ Card *TabTagihanView::_buildNotificationCard()
     return m_notifyCard;
 }
 
-QWidget *TabTagihanView::_buildSummaryCards()
+QWidget *TabTagihanView::_buildSummaryCards(QWidget *parent)
 {
-    m_summary = new QWidget;
+    m_summary = new QWidget(parent);
     m_summary->setObjectName(QStringLiteral("billingSummaryRow"));
     m_summaryLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_summary);
     m_summaryLayout->setContentsMargins(0, 0, 0, 0);
@@ -196,13 +201,14 @@ QWidget *TabTagihanView::_buildSummaryCards()
 QWidget *TabTagihanView::_buildSubscriptionCard()
 {
     const auto &pal = theme::palette();
-    auto *card = new QFrame;
+    auto *card = new QFrame(m_summary);
     card->setObjectName(QStringLiteral("subscriptionCard"));
     card->setMinimumHeight(170);
     theme::setRole(card, theme::Role::subscription);
     auto *c = new QVBoxLayout(card);
     c->setContentsMargins(18, 16, 18, 16);
     auto *pills = new QHBoxLayout;
+    c->addLayout(pills);
     m_subscriptionPill = new Pill(QString(), Qt::white, card);
     m_subscriptionPill->setObjectName(QStringLiteral("billingSubscriptionPill"));
     m_subscriptionPill->setColors(Qt::white, pal.violet.darker(130));
@@ -213,21 +219,20 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
     m_sampleBadge->setToolTip(sampleHint());
     pills->addWidget(m_sampleBadge);
     pills->addStretch(1);
-    c->addLayout(pills);
-    m_package = labels::sized(QString(), labels::Size::displayLarge, labels::Weight::bold, theme::Tone::onPrimary);
+    m_package = labels::sized(QString(), labels::Size::displayLarge, labels::Weight::bold, theme::Tone::onPrimary, card);
     m_package->setObjectName(QStringLiteral("billingPackageLabel"));
     c->addWidget(m_package);
-    m_expiry = labels::sized(QString(), labels::Size::body, labels::Weight::regular, theme::Tone::onPrimary);
+    m_expiry = labels::sized(QString(), labels::Size::body, labels::Weight::regular, theme::Tone::onPrimary, card);
     m_expiry->setObjectName(QStringLiteral("billingExpiryLabel"));
     c->addWidget(m_expiry);
     c->addStretch(1);
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(labels::sized(QStringLiteral("Sisa Masa Aktif:"), labels::Size::body, labels::Weight::regular, theme::Tone::onPrimary));
+    c->addLayout(bottom);
+    bottom->addWidget(labels::sized(QStringLiteral("Sisa Masa Aktif:"), labels::Size::body, labels::Weight::regular, theme::Tone::onPrimary, card));
     bottom->addStretch(1);
-    m_days = labels::sized(QString(), labels::Size::titleLarge, labels::Weight::bold, theme::Tone::onPrimary);
+    m_days = labels::sized(QString(), labels::Size::titleLarge, labels::Weight::bold, theme::Tone::onPrimary, card);
     m_days->setObjectName(QStringLiteral("billingDaysLabel"));
     bottom->addWidget(m_days);
-    c->addLayout(bottom);
     return card;
 }
 
@@ -235,47 +240,47 @@ QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::Stan
                                             QLabel **countLabel, QProgressBar **bar, QLabel **percentLabel)
 {
     const QColor accent = tone == theme::Tone::success ? theme::palette().success : theme::palette().violet;
-    auto *card = new Card;
+    auto *card = new Card(QString(), m_summary);
     card->setMinimumHeight(170);
     auto *c = card->contentLayout();
     auto *top = new QHBoxLayout;
-    top->addWidget(labels::sized(caption, labels::Size::small, labels::Weight::bold, theme::Tone::secondary), 1);
-    auto *iconLabel = new QLabel;
+    c->addLayout(top);
+    top->addWidget(labels::sized(caption, labels::Size::small, labels::Weight::bold, theme::Tone::secondary, card), 1);
+    auto *iconLabel = new QLabel(card);
     iconLabel->setPixmap(icons::tinted(icons::standard(icon), accent).pixmap(24, 24));
     top->addWidget(iconLabel);
-    c->addLayout(top);
-    *countLabel = labels::sized(QString(), labels::Size::display, labels::Weight::bold, tone);
+    *countLabel = labels::sized(QString(), labels::Size::display, labels::Weight::bold, tone, card);
     c->addWidget(*countLabel);
     c->addStretch(1);
-    *bar = new QProgressBar;
+    *bar = new QProgressBar(card);
     (*bar)->setRange(0, 100);
     (*bar)->setTextVisible(false);
     (*bar)->setFixedHeight(8);
     theme::setTone(*bar, tone);
     c->addWidget(*bar);
-    *percentLabel = form_fields::helperLabel(QString());
+    *percentLabel = form_fields::helperLabel(QString(), card);
     c->addWidget(*percentLabel);
     return card;
 }
 
-Card *TabTagihanView::_buildOrdersCard()
+Card *TabTagihanView::_buildOrdersCard(QWidget *parent)
 {
-    auto *card = new Card(QStringLiteral("Riwayat Transaksi & Faktur Tagihan"));
-    m_ordersSample = new Pill(BillingProvider::sampleDataLabel, theme::palette().amber);
+    auto *card = new Card(QStringLiteral("Riwayat Transaksi & Faktur Tagihan"), parent);
+    m_ordersSample = new Pill(BillingProvider::sampleDataLabel, theme::palette().amber, card);
     m_ordersSample->setObjectName(QStringLiteral("billingOrdersSampleBadge"));
     m_ordersSample->setToolTip(sampleHint());
     card->addHeaderWidget(m_ordersSample);
-    m_ordersCount = new Pill(QString(), theme::palette().violet);
+    m_ordersCount = new Pill(QString(), theme::palette().violet, card);
     m_ordersCount->setObjectName(QStringLiteral("billingOrdersCountPill"));
     card->addHeaderWidget(m_ordersCount);
     m_emptyOrders = form_fields::helperLabel(
-        QStringLiteral("Belum ada riwayat transaksi atau faktur tagihan untuk sekolah ini."));
+        QStringLiteral("Belum ada riwayat transaksi atau faktur tagihan untuk sekolah ini."), card);
     m_emptyOrders->setObjectName(QStringLiteral("billingEmptyOrdersLabel"));
     m_emptyOrders->setAlignment(Qt::AlignCenter);
     card->contentLayout()->addWidget(m_emptyOrders);
 
     m_orders = new BillingOrdersModel(this);
-    m_table = new QTableView;
+    m_table = new QTableView(card);
     m_table->setObjectName(QStringLiteral("ordersTable"));
     m_table->setAccessibleName(QStringLiteral("Riwayat Transaksi & Faktur Tagihan"));
     m_table->setModel(m_orders);

@@ -50,13 +50,13 @@ private:
     QCoro::Task<> _updateAlert(int days, bool enabled);
     void _showInvoiceDetail(const BillingOrderModel &order);
     void _showUpgradeDialog();
-    QWidget *_buildHeader();
-    Card *_buildNotificationCard();
-    QWidget *_buildSummaryCards();
+    QWidget *_buildHeader(QWidget *parent);
+    Card *_buildNotificationCard(QWidget *parent);
+    QWidget *_buildSummaryCards(QWidget *parent);
     QWidget *_buildSubscriptionCard();
     QWidget *_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, theme::Tone tone,
                                 QLabel **countLabel, QProgressBar **bar, QLabel **percentLabel);
-    Card *_buildOrdersCard();
+    Card *_buildOrdersCard(QWidget *parent);
     void refresh();
     void refreshOrders();
     void layoutSummary();

@@ -46,6 +46,18 @@ QHBoxLayout *pair(QWidget *left, int leftStretch, QWidget *right, int rightStret
     return row;
 }
 
+// A captioned line edit, made inside its column.
+QWidget *lineField(QWidget *parent, const QString &caption, QLineEdit *&edit, const QString &hint,
+                   const char *name = nullptr, const QIcon &icon = {}, const QString &helperText = {})
+{
+    return labelled(caption, [&edit, &hint, name, &icon](QWidget *box) {
+        edit = lineEdit(hint, icon, box);
+        if (name)
+            edit->setObjectName(QLatin1String(name));
+        return edit;
+    }, helperText, parent);
+}
+
 } // namespace
 
 const QStringList &SchoolIdentityView::levels()
@@ -64,18 +76,19 @@ SchoolIdentityView::SchoolIdentityView(AppProvider &app, SettingsProvider &setti
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
 
-    column->addWidget(_buildHeader());
+    // Every part is made inside the page: one moved in later is re-styled.
+    column->addWidget(_buildHeader(content));
     auto *row1 = new QHBoxLayout;
     row1->setSpacing(14);
-    row1->addWidget(_buildProfilPokokCard(), 1);
-    row1->addWidget(_buildDomisiliCard(), 1);
     column->addLayout(row1);
+    row1->addWidget(_buildProfilPokokCard(content), 1);
+    row1->addWidget(_buildDomisiliCard(content), 1);
     auto *row2 = new QHBoxLayout;
     row2->setSpacing(14);
-    row2->addWidget(_buildPimpinanCard(), 1);
-    row2->addWidget(_buildKontakPortalCard(), 1);
     column->addLayout(row2);
-    column->addWidget(_buildVisualBrandingSection());
+    row2->addWidget(_buildPimpinanCard(content), 1);
+    row2->addWidget(_buildKontakPortalCard(content), 1);
+    column->addWidget(_buildVisualBrandingSection(content));
     m_technical = new TechnicalSettingsCard(app, settings, content);
     m_technical->setObjectName(QStringLiteral("identityTechnicalCard"));
     column->addWidget(m_technical);
@@ -85,17 +98,19 @@ SchoolIdentityView::SchoolIdentityView(AppProvider &app, SettingsProvider &setti
     onAppChanged();
 }
 
-QWidget *SchoolIdentityView::_buildHeader()
+QWidget *SchoolIdentityView::_buildHeader(QWidget *parent)
 {
-    auto *header = new QWidget;
+    auto *header = new QWidget(parent);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(labels::sized(QStringLiteral("Pengaturan Identitas Sekolah"), labels::Size::display, labels::Weight::bold));
-    auto *subtitle = form_fields::helperLabel(
-        QStringLiteral("Konfigurasi data pokok institusi, pimpinan sekolah, domisili, serta format administrasi persuratan."));
-    texts->addWidget(subtitle);
     row->addLayout(texts, 1);
+    texts->addWidget(labels::sized(QStringLiteral("Pengaturan Identitas Sekolah"), labels::Size::display, labels::Weight::bold,
+                                   theme::Tone::none, header));
+    auto *subtitle = form_fields::helperLabel(
+        QStringLiteral("Konfigurasi data pokok institusi, pimpinan sekolah, domisili, serta format administrasi persuratan."),
+        header);
+    texts->addWidget(subtitle);
 
     m_refresh = new QToolButton(header);
     m_refresh->setObjectName(QStringLiteral("identityRefreshButton"));
@@ -119,25 +134,29 @@ QWidget *SchoolIdentityView::_buildHeader()
     return header;
 }
 
-Card *SchoolIdentityView::_buildProfilPokokCard()
+Card *SchoolIdentityView::_buildProfilPokokCard(QWidget *parent)
 {
-    auto *card = new Card(QStringLiteral("Profil Pokok Lembaga"));
+    auto *card = new Card(QStringLiteral("Profil Pokok Lembaga"), parent);
     auto *c = card->contentLayout();
     c->setSpacing(10);
-    _nameCtrl = lineEdit(QStringLiteral("SMP NEGERI 3 WANORU"));
-    _nameCtrl->setObjectName(QStringLiteral("identityNameField"));
-    _acronymCtrl = lineEdit(QStringLiteral("SMPN 3 WANORU"));
-    c->addLayout(pair(labelled(QStringLiteral("NAMA RESMI SEKOLAH *"), _nameCtrl), 3,
-                      labelled(QStringLiteral("SINGKATAN / AKRONIM"), _acronymCtrl), 2));
+    QWidget *name = lineField(card, QStringLiteral("NAMA RESMI SEKOLAH *"), _nameCtrl, QStringLiteral("SMP NEGERI 3 WANORU"),
+                              "identityNameField");
+    QWidget *acronym = lineField(card, QStringLiteral("SINGKATAN / AKRONIM"), _acronymCtrl, QStringLiteral("SMPN 3 WANORU"));
+    c->addLayout(pair(name, 3, acronym, 2));
 
-    m_levelBox = new QComboBox;
-    m_levelBox->setObjectName(QStringLiteral("identityLevelBox"));
-    m_levelBox->addItems(levels());
-    m_statusBox = new QComboBox;
-    m_statusBox->setObjectName(QStringLiteral("identityStatusBox"));
-    m_statusBox->addItems({QStringLiteral("Negeri"), QStringLiteral("Swasta")});
-    c->addLayout(pair(labelled(QStringLiteral("JENJANG PENDIDIKAN *"), m_levelBox), 1,
-                      labelled(QStringLiteral("STATUS LEMBAGA *"), m_statusBox), 1));
+    QWidget *level = labelled(QStringLiteral("JENJANG PENDIDIKAN *"), [this](QWidget *box) {
+        m_levelBox = new QComboBox(box);
+        m_levelBox->setObjectName(QStringLiteral("identityLevelBox"));
+        m_levelBox->addItems(levels());
+        return m_levelBox;
+    }, {}, card);
+    QWidget *status = labelled(QStringLiteral("STATUS LEMBAGA *"), [this](QWidget *box) {
+        m_statusBox = new QComboBox(box);
+        m_statusBox->setObjectName(QStringLiteral("identityStatusBox"));
+        m_statusBox->addItems({QStringLiteral("Negeri"), QStringLiteral("Swasta")});
+        return m_statusBox;
+    }, {}, card);
+    c->addLayout(pair(level, 1, status, 1));
     // Only a choice by the user replaces the value copied from the profile.
     connect(m_levelBox, &QComboBox::currentTextChanged, this, [this](const QString &value) {
         if (!m_showingValue) {
@@ -154,114 +173,114 @@ Card *SchoolIdentityView::_buildProfilPokokCard()
     showLevel();
     showStatus();
 
-    _establishedYearCtrl = lineEdit(QStringLiteral("2010"));
-    _taglineCtrl = lineEdit(QStringLiteral("Misal: Cerdas, Berkarakter, dan Berdaya Saing Global"));
-    _taglineCtrl->setObjectName(QStringLiteral("identityTaglineField"));
-    c->addLayout(pair(labelled(QStringLiteral("TAHUN BERDIRI"), _establishedYearCtrl), 1,
-                      labelled(QStringLiteral("SLOGAN / VISI SINGKAT"), _taglineCtrl), 2));
+    QWidget *year = lineField(card, QStringLiteral("TAHUN BERDIRI"), _establishedYearCtrl, QStringLiteral("2010"));
+    QWidget *tagline = lineField(card, QStringLiteral("SLOGAN / VISI SINGKAT"), _taglineCtrl,
+                                 QStringLiteral("Misal: Cerdas, Berkarakter, dan Berdaya Saing Global"),
+                                 "identityTaglineField");
+    c->addLayout(pair(year, 1, tagline, 2));
     c->addStretch(1);
     return card;
 }
 
-Card *SchoolIdentityView::_buildDomisiliCard()
+Card *SchoolIdentityView::_buildDomisiliCard(QWidget *parent)
 {
-    auto *card = new Card(QStringLiteral("Domisili & Wilayah"));
+    auto *card = new Card(QStringLiteral("Domisili & Wilayah"), parent);
     auto *c = card->contentLayout();
     c->setSpacing(10);
-    _addressCtrl = lineEdit(QStringLiteral("Jl. Pendidikan No. 12, Wanoru"));
-    _addressCtrl->setObjectName(QStringLiteral("identityAddressField"));
-    c->addWidget(labelled(QStringLiteral("ALAMAT JALAN / LOKASI"), _addressCtrl));
-    _villageCtrl = lineEdit(QStringLiteral("Desa Wanoru"));
-    _villageCtrl->setObjectName(QStringLiteral("identityVillageField"));
-    _districtCtrl = lineEdit(QStringLiteral("Wanoru"));
-    _districtCtrl->setObjectName(QStringLiteral("identityDistrictField"));
-    c->addLayout(pair(labelled(QStringLiteral("KELURAHAN / DESA"), _villageCtrl), 1,
-                      labelled(QStringLiteral("KECAMATAN"), _districtCtrl), 1));
-    _stateCtrl = lineEdit(QStringLiteral("Kabupaten Sumba Timur"));
-    _stateCtrl->setObjectName(QStringLiteral("identityStateField"));
-    _provinceCtrl = lineEdit(QStringLiteral("Nusa Tenggara Timur"));
-    _provinceCtrl->setObjectName(QStringLiteral("identityProvinceField"));
-    c->addLayout(pair(labelled(QStringLiteral("KABUPATEN / KOTA"), _stateCtrl), 1,
-                      labelled(QStringLiteral("PROVINSI"), _provinceCtrl), 1));
+    c->addWidget(lineField(card, QStringLiteral("ALAMAT JALAN / LOKASI"), _addressCtrl,
+                           QStringLiteral("Jl. Pendidikan No. 12, Wanoru"), "identityAddressField"));
+    QWidget *village = lineField(card, QStringLiteral("KELURAHAN / DESA"), _villageCtrl, QStringLiteral("Desa Wanoru"),
+                                 "identityVillageField");
+    QWidget *district = lineField(card, QStringLiteral("KECAMATAN"), _districtCtrl, QStringLiteral("Wanoru"),
+                                  "identityDistrictField");
+    c->addLayout(pair(village, 1, district, 1));
+    QWidget *state = lineField(card, QStringLiteral("KABUPATEN / KOTA"), _stateCtrl,
+                               QStringLiteral("Kabupaten Sumba Timur"), "identityStateField");
+    QWidget *province = lineField(card, QStringLiteral("PROVINSI"), _provinceCtrl, QStringLiteral("Nusa Tenggara Timur"),
+                                  "identityProvinceField");
+    c->addLayout(pair(state, 1, province, 1));
     c->addStretch(1);
     return card;
 }
 
-Card *SchoolIdentityView::_buildPimpinanCard()
+Card *SchoolIdentityView::_buildPimpinanCard(QWidget *parent)
 {
-    auto *card = new Card(QStringLiteral("Pimpinan & Penandatangan Naskah"));
+    auto *card = new Card(QStringLiteral("Pimpinan & Penandatangan Naskah"), parent);
     auto *c = card->contentLayout();
     c->setSpacing(10);
-    _principalNameCtrl = lineEdit(QStringLiteral("Drs. Yohanes Umbu, M.Pd."));
-    _principalNipCtrl = lineEdit(QStringLiteral("196805121994031007"));
-    c->addLayout(pair(labelled(QStringLiteral("NAMA KEPALA SEKOLAH / PIMPINAN"), _principalNameCtrl), 1,
-                      labelled(QStringLiteral("NIP / NUPTK"), _principalNipCtrl), 1));
-    _letterHeaderCtrl = form_fields::multiLineEdit(QStringLiteral("Teks kop surat resmi untuk pencetakan dokumen..."), 3);
-    _letterHeaderCtrl->setObjectName(QStringLiteral("identityLetterHeaderField"));
-    c->addWidget(labelled(QStringLiteral("HEADER / KOP NASKAH DINAS"), _letterHeaderCtrl));
+    QWidget *principal = lineField(card, QStringLiteral("NAMA KEPALA SEKOLAH / PIMPINAN"), _principalNameCtrl,
+                                   QStringLiteral("Drs. Yohanes Umbu, M.Pd."));
+    QWidget *nip = lineField(card, QStringLiteral("NIP / NUPTK"), _principalNipCtrl, QStringLiteral("196805121994031007"));
+    c->addLayout(pair(principal, 1, nip, 1));
+    c->addWidget(labelled(QStringLiteral("HEADER / KOP NASKAH DINAS"), [this](QWidget *box) {
+        _letterHeaderCtrl = form_fields::multiLineEdit(QStringLiteral("Teks kop surat resmi untuk pencetakan dokumen..."), 3, box);
+        _letterHeaderCtrl->setObjectName(QStringLiteral("identityLetterHeaderField"));
+        return _letterHeaderCtrl;
+    }, {}, card));
     c->addStretch(1);
     return card;
 }
 
-Card *SchoolIdentityView::_buildKontakPortalCard()
+Card *SchoolIdentityView::_buildKontakPortalCard(QWidget *parent)
 {
-    auto *card = new Card(QStringLiteral("Kontak & Portal Sekolah"));
+    auto *card = new Card(QStringLiteral("Kontak & Portal Sekolah"), parent);
     auto *c = card->contentLayout();
     c->setSpacing(10);
     const QColor iconColor = theme::palette().onSurfaceVariant;
-    _phoneCtrl = lineEdit(QStringLiteral("08123456789"), icons::tinted(icons::standard(QStyle::SP_DialogHelpButton), iconColor));
-    _phoneCtrl->setObjectName(QStringLiteral("identityPhoneField"));
-    _emailCtrl = lineEdit(QStringLiteral("info@smpn3wanoru.sch.id"),
-                          icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), iconColor));
-    _emailCtrl->setObjectName(QStringLiteral("identityEmailField"));
-    c->addLayout(pair(labelled(QStringLiteral("NOMOR TELEPON / WHATSAPP"), _phoneCtrl), 1,
-                      labelled(QStringLiteral("EMAIL RESMI"), _emailCtrl), 1));
+    QWidget *phone = lineField(card, QStringLiteral("NOMOR TELEPON / WHATSAPP"), _phoneCtrl, QStringLiteral("08123456789"),
+                               "identityPhoneField", icons::tinted(icons::standard(QStyle::SP_DialogHelpButton), iconColor));
+    QWidget *email = lineField(card, QStringLiteral("EMAIL RESMI"), _emailCtrl, QStringLiteral("info@smpn3wanoru.sch.id"),
+                               "identityEmailField",
+                               icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), iconColor));
+    c->addLayout(pair(phone, 1, email, 1));
 
-    _subdomainCtrl = lineEdit(QString());
-    auto *subdomainRow = new QWidget;
-    auto *sub = new QHBoxLayout(subdomainRow);
-    sub->setContentsMargins(0, 0, 0, 0);
-    sub->setSpacing(0);
-    sub->addWidget(_subdomainCtrl, 1);
-    auto *domain = labels::plain(server_endpoints::portalDomain());
-    domain->setObjectName(QStringLiteral("portalDomain"));
-    theme::setRole(domain, theme::Role::affix);
-    sub->addWidget(domain);
-    _customDomainCtrl = lineEdit(QStringLiteral("smpn3wanoru.sch.id"),
-                                 icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), iconColor));
-    c->addLayout(pair(labelled(QStringLiteral("SUBDOMAIN SISTEM"), subdomainRow), 1,
-                      labelled(QStringLiteral("DOMAIN KHUSUS (CUSTOM DOMAIN)"), _customDomainCtrl,
-                               QStringLiteral("Dibutuhkan konfigurasi CNAME DNS ke server Velto")),
-                      1));
+    QWidget *subdomain = labelled(QStringLiteral("SUBDOMAIN SISTEM"), [this](QWidget *box) {
+        auto *subdomainRow = new QWidget(box);
+        auto *sub = new QHBoxLayout(subdomainRow);
+        sub->setContentsMargins(0, 0, 0, 0);
+        sub->setSpacing(0);
+        _subdomainCtrl = lineEdit(QString(), {}, subdomainRow);
+        sub->addWidget(_subdomainCtrl, 1);
+        auto *domain = labels::plain(server_endpoints::portalDomain(), subdomainRow);
+        domain->setObjectName(QStringLiteral("portalDomain"));
+        theme::setRole(domain, theme::Role::affix);
+        sub->addWidget(domain);
+        return subdomainRow;
+    }, {}, card);
+    QWidget *customDomain = lineField(card, QStringLiteral("DOMAIN KHUSUS (CUSTOM DOMAIN)"), _customDomainCtrl,
+                                      QStringLiteral("smpn3wanoru.sch.id"), nullptr,
+                                      icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), iconColor),
+                                      QStringLiteral("Dibutuhkan konfigurasi CNAME DNS ke server Velto"));
+    c->addLayout(pair(subdomain, 1, customDomain, 1));
     c->addStretch(1);
     return card;
 }
 
-QWidget *SchoolIdentityView::_buildVisualBrandingSection()
+QWidget *SchoolIdentityView::_buildVisualBrandingSection(QWidget *parent)
 {
-    auto *card = new Card(QStringLiteral("Identitas Visual & Branding Sekolah"));
-    card->addHeaderWidget(new Pill(QStringLiteral("Format: PNG / JPG / ICO"), theme::palette().violet));
+    auto *card = new Card(QStringLiteral("Identitas Visual & Branding Sekolah"), parent);
+    card->addHeaderWidget(new Pill(QStringLiteral("Format: PNG / JPG / ICO"), theme::palette().violet, card));
     auto *c = card->contentLayout();
     c->addWidget(form_fields::helperLabel(QStringLiteral(
-        "Unggah logo resmi sekolah, lambang daerah kabupaten/pemda untuk naskah kop dinas, serta favicon portal web.")));
+        "Unggah logo resmi sekolah, lambang daerah kabupaten/pemda untuk naskah kop dinas, serta favicon portal web."), card));
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
+    c->addLayout(row);
     m_schoolLogo = new ImageUploadBox(QStringLiteral("Logo Sekolah"),
                                       QStringLiteral("Digunakan di profil web, rapor, & kartu pelajar."),
-                                      QStyle::SP_FileDialogContentsView);
+                                      QStyle::SP_FileDialogContentsView, card);
     m_schoolLogo->setObjectName(QStringLiteral("identitySchoolLogoBox"));
     m_regencyLogo = new ImageUploadBox(QStringLiteral("Logo Kabupaten / Pemda"),
                                        QStringLiteral("Digunakan pada kop surat naskah dinas kedinasan."),
-                                       QStyle::SP_FileDialogContentsView);
+                                       QStyle::SP_FileDialogContentsView, card);
     m_regencyLogo->setObjectName(QStringLiteral("identityRegencyLogoBox"));
     m_favicon = new ImageUploadBox(QStringLiteral("Favicon Portal"),
                                    QStringLiteral("Ikon tab browser dan shortcut aplikasi sekolah."),
-                                   QStyle::SP_DriveNetIcon);
+                                   QStyle::SP_DriveNetIcon, card);
     m_favicon->setObjectName(QStringLiteral("identityFaviconBox"));
     row->addWidget(m_schoolLogo, 1);
     row->addWidget(m_regencyLogo, 1);
     row->addWidget(m_favicon, 1);
-    c->addLayout(row);
     return card;
 }
 

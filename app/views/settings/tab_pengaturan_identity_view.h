@@ -41,12 +41,12 @@ public:
 private:
     void _populateSchool(const SchoolModel &school);
     QCoro::Task<> _saveIdentitySettings();
-    QWidget *_buildHeader();
-    Card *_buildProfilPokokCard();
-    Card *_buildDomisiliCard();
-    Card *_buildPimpinanCard();
-    Card *_buildKontakPortalCard();
-    QWidget *_buildVisualBrandingSection();
+    QWidget *_buildHeader(QWidget *parent);
+    Card *_buildProfilPokokCard(QWidget *parent);
+    Card *_buildDomisiliCard(QWidget *parent);
+    Card *_buildPimpinanCard(QWidget *parent);
+    Card *_buildKontakPortalCard(QWidget *parent);
+    QWidget *_buildVisualBrandingSection(QWidget *parent);
     void onAppChanged();
     void refreshSaveButton();
     void showLevel();

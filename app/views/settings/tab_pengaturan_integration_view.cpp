@@ -40,18 +40,19 @@ ApiIntegrationView::ApiIntegrationView(AppProvider &app, SettingsProvider &setti
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(20, 16, 20, 20);
     row->setSpacing(14);
+    // Every part is made inside the page: one moved in later is re-styled.
     auto *left = new QVBoxLayout;
     left->setSpacing(14);
-    left->addWidget(_buildApiTokenCard());
-    left->addWidget(_buildClientWebhookCard());
+    row->addLayout(left, 1);
+    left->addWidget(_buildApiTokenCard(content));
+    left->addWidget(_buildClientWebhookCard(content));
     left->addStretch(1);
     auto *right = new QVBoxLayout;
     right->setSpacing(14);
-    right->addWidget(_buildPublicEndpointsCard());
-    right->addWidget(_buildTargetServerCard());
-    right->addStretch(1);
-    row->addLayout(left, 1);
     row->addLayout(right, 1);
+    right->addWidget(_buildPublicEndpointsCard(content));
+    right->addWidget(_buildTargetServerCard(content));
+    right->addStretch(1);
 
     connect(&m_settings, &SettingsProvider::changed, this, &ApiIntegrationView::refreshToken);
     refreshToken();
@@ -59,18 +60,19 @@ ApiIntegrationView::ApiIntegrationView(AppProvider &app, SettingsProvider &setti
     detach(loadClientKey(), "[TabPengaturanView] client key");
 }
 
-Card *ApiIntegrationView::_buildApiTokenCard()
+Card *ApiIntegrationView::_buildApiTokenCard(QWidget *parent)
 {
     const auto &pal = theme::palette();
-    auto *card = new Card(QStringLiteral("Token Akses API Institusi"));
+    auto *card = new Card(QStringLiteral("Token Akses API Institusi"), parent);
     auto *c = card->contentLayout();
     c->addWidget(form_fields::helperLabel(QStringLiteral(
         "Gunakan token rahasia ini untuk menghubungkan aplikasi eksternal seperti bel otomatis desktop, mesin absensi "
-        "fingerprint, atau sistem informasi pihak ketiga.")));
-    auto *tokenLabel = form_fields::fieldLabel(QStringLiteral("API SECRET TOKEN"));
+        "fingerprint, atau sistem informasi pihak ketiga."), card));
+    auto *tokenLabel = form_fields::fieldLabel(QStringLiteral("API SECRET TOKEN"), card);
     c->addWidget(tokenLabel);
     auto *box = new QHBoxLayout;
-    m_token = new SecretLineEdit;
+    c->addLayout(box);
+    m_token = new SecretLineEdit(QString(), card);
     m_token->setObjectName(QStringLiteral("integrationTokenField"));
     m_token->setReadOnly(true);
     m_token->setFont(labels::mono(m_token->font()));
@@ -78,15 +80,15 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     form_fields::nameByCaption(tokenLabel, m_token);
     box->addWidget(m_token, 1);
     m_copy = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.primary),
-                             QStringLiteral("Salin"));
+                             QStringLiteral("Salin"), card);
     m_copy->setObjectName(QStringLiteral("integrationCopyButton"));
     box->addWidget(m_copy);
-    c->addLayout(box);
     auto *bottom = new QHBoxLayout;
-    m_tokenUpdated = form_fields::helperLabel(QString());
+    c->addLayout(bottom);
+    m_tokenUpdated = form_fields::helperLabel(QString(), card);
     m_tokenUpdated->setObjectName(QStringLiteral("integrationTokenUpdatedLabel"));
     bottom->addWidget(m_tokenUpdated, 1);
-    m_generate = new QToolButton;
+    m_generate = new QToolButton(card);
     m_generate->setObjectName(QStringLiteral("integrationGenerateButton"));
     m_generate->setText(QStringLiteral("Generate Token Baru"));
     m_generate->setIcon(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.error));
@@ -95,7 +97,6 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     theme::setTone(m_generate, theme::Tone::error);
     theme::setStrong(m_generate);
     bottom->addWidget(m_generate);
-    c->addLayout(bottom);
 
     connect(m_copy, &QPushButton::clicked, this, [this] {
         QApplication::clipboard()->setText(m_settings.apiToken());
@@ -118,23 +119,23 @@ Card *ApiIntegrationView::_buildApiTokenCard()
     return card;
 }
 
-Card *ApiIntegrationView::_buildClientWebhookCard()
+Card *ApiIntegrationView::_buildClientWebhookCard(QWidget *parent)
 {
-    auto *card = new Card(QStringLiteral("Konfigurasi Klien & Webhook"));
+    auto *card = new Card(QStringLiteral("Konfigurasi Klien & Webhook"), parent);
     auto *row = new QHBoxLayout;
-    m_clientKey = new SecretLineEdit;
-    m_clientKey->setObjectName(QStringLiteral("integrationClientKeyField"));
-    m_clientKey->setText(defaultClientKey());
-    m_webhook = form_fields::lineEdit(QString());
-    m_webhook->setObjectName(QStringLiteral("integrationWebhookField"));
-    m_webhook->setText(defaultWebhookUrl());
-    row->addWidget(form_fields::labelled(QStringLiteral("DESKTOP CLIENT KEY"), m_clientKey,
-                                         QStringLiteral("Kunci autentikasi aplikasi desktop ke server")),
-                   1);
-    row->addWidget(form_fields::labelled(QStringLiteral("WEBHOOK URL"), m_webhook,
-                                         QStringLiteral("URL penerima notifikasi callback sistem")),
-                   1);
     card->contentLayout()->addLayout(row);
+    row->addWidget(form_fields::labelled(QStringLiteral("DESKTOP CLIENT KEY"), [this](QWidget *column) {
+        m_clientKey = new SecretLineEdit(QString(), column);
+        m_clientKey->setObjectName(QStringLiteral("integrationClientKeyField"));
+        m_clientKey->setText(defaultClientKey());
+        return m_clientKey;
+    }, QStringLiteral("Kunci autentikasi aplikasi desktop ke server"), card), 1);
+    row->addWidget(form_fields::labelled(QStringLiteral("WEBHOOK URL"), [this](QWidget *column) {
+        m_webhook = form_fields::lineEdit(QString(), {}, column);
+        m_webhook->setObjectName(QStringLiteral("integrationWebhookField"));
+        m_webhook->setText(defaultWebhookUrl());
+        return m_webhook;
+    }, QStringLiteral("URL penerima notifikasi callback sistem"), card), 1);
     return card;
 }
 
@@ -153,75 +154,77 @@ QCoro::Task<> ApiIntegrationView::loadClientKey()
         m_clientKey->setText(*stored);
 }
 
-Card *ApiIntegrationView::_buildPublicEndpointsCard()
+Card *ApiIntegrationView::_buildPublicEndpointsCard(QWidget *parent)
 {
     const auto &pal = theme::palette();
-    auto *card = new Card(QStringLiteral("Endpoint Publik API"));
+    auto *card = new Card(QStringLiteral("Endpoint Publik API"), parent);
     auto *c = card->contentLayout();
     auto *line = new QHBoxLayout;
     line->setSpacing(0);
-    auto *lead = form_fields::helperLabel(QStringLiteral("Endpoint resmi yang dapat diakses dengan header "));
+    c->addLayout(line);
+    auto *lead = form_fields::helperLabel(QStringLiteral("Endpoint resmi yang dapat diakses dengan header "), card);
     lead->setWordWrap(false);
     line->addWidget(lead);
-    auto *header = labels::plain(QStringLiteral("Authorization: Bearer <TOKEN>"));
+    auto *header = labels::plain(QStringLiteral("Authorization: Bearer <TOKEN>"), card);
     header->setFont(labels::mono(header->font()));
     theme::setTone(header, theme::Tone::violet);
     line->addWidget(header);
-    line->addWidget(form_fields::helperLabel(QStringLiteral(".")));
+    line->addWidget(form_fields::helperLabel(QStringLiteral("."), card));
     line->addStretch(1);
-    c->addLayout(line);
     const QColor blue = pal.primary;
-    c->addWidget(_buildEndpointItem(QStringLiteral("Jadwal bel dan waktu jam pelajaran harian"), QStringLiteral("GET"),
+    c->addWidget(_buildEndpointItem(card, QStringLiteral("Jadwal bel dan waktu jam pelajaran harian"), QStringLiteral("GET"),
                                     pal.success, pal.successContainer, QStringLiteral("/api/jam-pelajaran")));
-    c->addWidget(_buildEndpointItem(QStringLiteral("Jadwal mapel dan kelas aktif mingguan"), QStringLiteral("GET"),
+    c->addWidget(_buildEndpointItem(card, QStringLiteral("Jadwal mapel dan kelas aktif mingguan"), QStringLiteral("GET"),
                                     pal.success, pal.successContainer, QStringLiteral("/api/jadwal-pelajaran")));
-    c->addWidget(_buildEndpointItem(QStringLiteral("Sinkronisasi log presensi RFID/Fingerprint"), QStringLiteral("POST"),
+    c->addWidget(_buildEndpointItem(card, QStringLiteral("Sinkronisasi log presensi RFID/Fingerprint"), QStringLiteral("POST"),
                                     blue, pal.primaryContainer, QStringLiteral("/api/student-attendance/scan")));
     return card;
 }
 
-QWidget *ApiIntegrationView::_buildEndpointItem(const QString &description, const QString &method, const QColor &fg,
-                                                const QColor &bg, const QString &path)
+QWidget *ApiIntegrationView::_buildEndpointItem(QWidget *parent, const QString &description, const QString &method,
+                                                const QColor &fg, const QColor &bg, const QString &path)
 {
-    auto *item = new QWidget;
+    auto *item = new QWidget(parent);
     auto *column = new QVBoxLayout(item);
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(2);
     auto *row = new QHBoxLayout;
+    column->addLayout(row);
     auto *badge = new Pill(method, fg, item);
     badge->setColors(fg, bg);
     row->addWidget(badge);
-    auto *pathLabel = labels::plain(path);
+    auto *pathLabel = labels::plain(path, item);
     pathLabel->setFont(labels::mono(pathLabel->font()));
     row->addWidget(pathLabel, 1);
-    column->addLayout(row);
-    column->addWidget(form_fields::helperLabel(description));
+    column->addWidget(form_fields::helperLabel(description, item));
     return item;
 }
 
-Card *ApiIntegrationView::_buildTargetServerCard()
+Card *ApiIntegrationView::_buildTargetServerCard(QWidget *parent)
 {
     const auto &pal = theme::palette();
-    auto *card = new Card(QStringLiteral("Target Server API & Pengujian"));
+    auto *card = new Card(QStringLiteral("Target Server API & Pengujian"), parent);
     auto *c = card->contentLayout();
     c->setSpacing(8);
-    m_gateway = form_fields::lineEdit(QString(), icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), pal.onSurfaceVariant));
-    m_gateway->setObjectName(QStringLiteral("integrationGatewayField"));
-    m_gateway->setFont(labels::mono(m_gateway->font()));
-    m_gateway->setText(server_endpoints::cloud());
-    c->addWidget(form_fields::labelled(QStringLiteral("BASE URL GATEWAY"), m_gateway));
+    c->addWidget(form_fields::labelled(QStringLiteral("BASE URL GATEWAY"), [this, &pal](QWidget *column) {
+        m_gateway = form_fields::lineEdit(
+            QString(), icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), pal.onSurfaceVariant), column);
+        m_gateway->setObjectName(QStringLiteral("integrationGatewayField"));
+        m_gateway->setFont(labels::mono(m_gateway->font()));
+        m_gateway->setText(server_endpoints::cloud());
+        return m_gateway;
+    }, {}, card));
     auto *presets = new QHBoxLayout;
-    for (QPushButton *b : {_buildPresetButton(server_endpoints::localHost(), server_endpoints::localHttp()),
-                           _buildPresetButton(QStringLiteral("Localhost (8000)"), server_endpoints::loopback()),
-                           _buildPresetButton(QStringLiteral("Cloud velto"), server_endpoints::cloud())})
-        presets->addWidget(b, 1);
     c->addLayout(presets);
+    presets->addWidget(_buildPresetButton(card, server_endpoints::localHost(), server_endpoints::localHttp()), 1);
+    presets->addWidget(_buildPresetButton(card, QStringLiteral("Localhost (8000)"), server_endpoints::loopback()), 1);
+    presets->addWidget(_buildPresetButton(card, QStringLiteral("Cloud velto"), server_endpoints::cloud()), 1);
     m_ping = new BusyButton(QStringLiteral("Uji Koneksi Server (Ping)"),
-                            icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white));
+                            icons::tinted(icons::standard(QStyle::SP_MediaPlay), Qt::white), card);
     m_ping->setObjectName(QStringLiteral("integrationPingButton"));
     theme::setRole(m_ping, theme::Role::violet);
     c->addWidget(m_ping);
-    m_pingLabel = labels::plain();
+    m_pingLabel = labels::plain(QString(), card);
     m_pingLabel->setObjectName(QStringLiteral("integrationPingLabel"));
     m_pingLabel->setWordWrap(true);
     c->addWidget(m_pingLabel);
@@ -229,9 +232,9 @@ Card *ApiIntegrationView::_buildTargetServerCard()
     return card;
 }
 
-QPushButton *ApiIntegrationView::_buildPresetButton(const QString &label, const QString &address)
+QPushButton *ApiIntegrationView::_buildPresetButton(QWidget *parent, const QString &label, const QString &address)
 {
-    auto *button = new QPushButton(label);
+    auto *button = new QPushButton(label, parent);
     connect(button, &QPushButton::clicked, this, [this, address] { m_gateway->setText(address); });
     return button;
 }

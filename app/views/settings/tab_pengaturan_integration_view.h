@@ -36,13 +36,13 @@ public:
 
 private:
     QCoro::Task<> _ping();
-    Card *_buildApiTokenCard();
-    Card *_buildClientWebhookCard();
-    Card *_buildPublicEndpointsCard();
-    QWidget *_buildEndpointItem(const QString &description, const QString &method, const QColor &fg,
+    Card *_buildApiTokenCard(QWidget *parent);
+    Card *_buildClientWebhookCard(QWidget *parent);
+    Card *_buildPublicEndpointsCard(QWidget *parent);
+    QWidget *_buildEndpointItem(QWidget *parent, const QString &description, const QString &method, const QColor &fg,
                                 const QColor &bg, const QString &path);
-    Card *_buildTargetServerCard();
-    QPushButton *_buildPresetButton(const QString &label, const QString &address);
+    Card *_buildTargetServerCard(QWidget *parent);
+    QPushButton *_buildPresetButton(QWidget *parent, const QString &label, const QString &address);
     QCoro::Task<> loadClientKey();
     void refreshToken();
     void refreshPing();

@@ -32,52 +32,57 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
 {
     auto *c = contentLayout();
     c->setSpacing(10);
+    // Every part is made inside the card: one moved in later is re-styled.
     c->addWidget(form_fields::helperLabel(
-        QStringLiteral("Pengaturan endpoint sinkronisasi offline-online dan API key kecerdasan buatan.")));
+        QStringLiteral("Pengaturan endpoint sinkronisasi offline-online dan API key kecerdasan buatan."), this));
 
     auto *serverRow = new QHBoxLayout;
-    m_serverUrl = form_fields::lineEdit(server_endpoints::localHttp());
-    m_serverUrl->setObjectName(QStringLiteral("technicalServerUrlField"));
-    serverRow->addWidget(form_fields::labelled(QStringLiteral("URL SERVER API HOSTING"), m_serverUrl), 1);
+    c->addLayout(serverRow);
+    serverRow->addWidget(form_fields::labelled(QStringLiteral("URL SERVER API HOSTING"), [this](QWidget *box) {
+        m_serverUrl = form_fields::lineEdit(server_endpoints::localHttp(), {}, box);
+        m_serverUrl->setObjectName(QStringLiteral("technicalServerUrlField"));
+        return m_serverUrl;
+    }, {}, this), 1);
     m_test = new BusyButton(QStringLiteral("Uji Koneksi Server"),
-                            icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), theme::palette().primary));
+                            icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), theme::palette().primary), this);
     m_test->setObjectName(QStringLiteral("technicalTestButton"));
     serverRow->addWidget(m_test, 0, Qt::AlignBottom);
-    c->addLayout(serverRow);
-    m_testResultLabel = labels::plain();
+    m_testResultLabel = labels::plain(QString(), this);
     m_testResultLabel->setObjectName(QStringLiteral("technicalTestResultLabel"));
     m_testResultLabel->setWordWrap(true);
     c->addWidget(m_testResultLabel);
 
     auto *aiRow = new QHBoxLayout;
-    m_providerBox = new QComboBox;
-    m_providerBox->setObjectName(QStringLiteral("technicalProviderBox"));
-    m_providerBox->addItem(QStringLiteral("Google Gemini AI"), kGemini);
-    m_providerBox->addItem(QStringLiteral("OpenAI ChatGPT"), QStringLiteral("openai"));
-    aiRow->addWidget(form_fields::labelled(QStringLiteral("AI PROVIDER"), m_providerBox), 1);
+    c->addLayout(aiRow);
+    aiRow->addWidget(form_fields::labelled(QStringLiteral("AI PROVIDER"), [this](QWidget *box) {
+        m_providerBox = new QComboBox(box);
+        m_providerBox->setObjectName(QStringLiteral("technicalProviderBox"));
+        m_providerBox->addItem(QStringLiteral("Google Gemini AI"), kGemini);
+        m_providerBox->addItem(QStringLiteral("OpenAI ChatGPT"), QStringLiteral("openai"));
+        return m_providerBox;
+    }, {}, this), 1);
 
-    auto *keyColumn = new QWidget;
+    auto *keyColumn = new QWidget(this);
     auto *keyLayout = new QVBoxLayout(keyColumn);
     keyLayout->setContentsMargins(0, 0, 0, 0);
     keyLayout->setSpacing(4);
-    m_keyLabel = form_fields::fieldLabel(QStringLiteral("GEMINI API KEY"));
+    m_keyLabel = form_fields::fieldLabel(QStringLiteral("GEMINI API KEY"), keyColumn);
     m_keyLabel->setObjectName(QStringLiteral("technicalKeyLabel"));
     keyLayout->addWidget(m_keyLabel);
     const QString keyHint = QStringLiteral("AIza... / sk-...");
-    m_geminiKey = new SecretLineEdit(keyHint);
+    m_geminiKey = new SecretLineEdit(keyHint, keyColumn);
     m_geminiKey->setObjectName(QStringLiteral("technicalGeminiKeyField"));
-    m_openAiKey = new SecretLineEdit(keyHint);
+    m_openAiKey = new SecretLineEdit(keyHint, keyColumn);
     m_openAiKey->setObjectName(QStringLiteral("technicalOpenAiKeyField"));
     keyLayout->addWidget(m_geminiKey);
     keyLayout->addWidget(m_openAiKey);
     aiRow->addWidget(keyColumn, 2);
 
     m_save = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), Qt::white),
-                             QStringLiteral("Simpan Pengaturan Teknis"));
+                             QStringLiteral("Simpan Pengaturan Teknis"), this);
     m_save->setObjectName(QStringLiteral("technicalSaveButton"));
     theme::setRole(m_save, theme::Role::violet);
     aiRow->addWidget(m_save, 0, Qt::AlignBottom);
-    c->addLayout(aiRow);
 
     connect(m_providerBox, &QComboBox::activated, this, [this](int index) {
         m_providerChosen = true;

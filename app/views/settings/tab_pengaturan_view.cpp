@@ -17,12 +17,11 @@
 namespace velto {
 
 
-TabPengaturanView::TabPengaturanView(AppScope &scope, QWidget *parent) : QWidget(parent)
+// The settings holder first: its first lookup starts loading the stored values.
+TabPengaturanView::TabPengaturanView(AppScope &scope, QWidget *parent)
+    : QWidget(parent), m_settings(scope.get<SettingsProvider>()), m_app(scope.get<AppProvider>())
 {
     setObjectName(QStringLiteral("TabPengaturanView"));
-    // The settings holder first: its first lookup starts loading the stored values.
-    SettingsProvider &settings = scope.get<SettingsProvider>();
-    AppProvider &app = scope.get<AppProvider>();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -43,12 +42,13 @@ TabPengaturanView::TabPengaturanView(AppScope &scope, QWidget *parent) : QWidget
     column->addWidget(header);
 
     m_stack = new QStackedWidget(this);
-    m_identity = new SchoolIdentityView(app, settings, m_stack);
+    m_identity = new SchoolIdentityView(m_app, m_settings, m_stack);
     m_identity->setObjectName(QStringLiteral("settingsIdentityView"));
-    m_integration = new ApiIntegrationView(app, settings, m_stack);
-    m_integration->setObjectName(QStringLiteral("settingsIntegrationView"));
+    // The first page of a stack is shown as it goes in, which lays it out
+    // at a size it never has; it is laid out once, when the tab is shown.
+    m_identity->layout()->setEnabled(false);
     m_stack->addWidget(m_identity);
-    m_stack->addWidget(m_integration);
+    m_identity->layout()->setEnabled(true);
     column->addWidget(m_stack, 1);
 
     refreshSubTabButtons();
@@ -69,6 +69,12 @@ QPushButton *TabPengaturanView::_buildSubTabButton(QStyle::StandardPixmap icon, 
 void TabPengaturanView::selectSubTab(int index)
 {
     m_selectedSubTab = index;
+    // The integration page is built when its button is first chosen.
+    if (index != 0 && !m_integration) {
+        m_integration = new ApiIntegrationView(m_app, m_settings, m_stack);
+        m_integration->setObjectName(QStringLiteral("settingsIntegrationView"));
+        m_stack->addWidget(m_integration);
+    }
     m_stack->setCurrentIndex(index != 0 ? 1 : 0);
     refreshSubTabButtons();
 }

@@ -42,14 +42,17 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
-    column->addWidget(labels::sized(QStringLiteral("Pusat Sinkronisasi Offline - Online (Sync Center)"), labels::Size::display, labels::Weight::bold));
+    // Every part is made inside the page: one moved in later is re-styled.
+    column->addWidget(labels::sized(QStringLiteral("Pusat Sinkronisasi Offline - Online (Sync Center)"), labels::Size::display,
+                                    labels::Weight::bold, theme::Tone::none, content));
     column->addWidget(form_fields::helperLabel(
         QStringLiteral("Sinkronisasi dua arah otomatis menghubungkan database lokal SQLite dengan server MySQL cloud ")
-        + server_endpoints::webAppName()));
-    column->addWidget(_buildServerCard());
-    column->addWidget(_buildStatusCards());
-    column->addWidget(_buildActions());
-    column->addWidget(_buildPendingList());
+            + server_endpoints::webAppName(),
+        content));
+    column->addWidget(_buildServerCard(content));
+    column->addWidget(_buildStatusCards(content));
+    column->addWidget(_buildActions(content));
+    column->addWidget(_buildPendingList(content));
     column->addStretch(1);
 
     connect(&m_app, &AppProvider::changed, this, &TabSinkronisasiView::refresh);
@@ -69,38 +72,38 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     QTimer::singleShot(0, this, [this] { detach(_loadCurrentServer(), "[TabSinkronisasiView] loadCurrentServer"); });
 }
 
-QWidget *TabSinkronisasiView::_buildServerCard()
+QWidget *TabSinkronisasiView::_buildServerCard(QWidget *parent)
 {
-    auto *card = new Card;
+    auto *card = new Card(QString(), parent);
     // The address on one line, the three server buttons under it: side by
     // side they are wider than the page of the smallest window.
     auto *row = new QHBoxLayout;
-    m_modeIcon = new QLabel;
+    card->contentLayout()->addLayout(row);
+    m_modeIcon = new QLabel(card);
     row->addWidget(m_modeIcon);
     auto *texts = new QVBoxLayout;
+    row->addLayout(texts, 1);
     auto *line = new QHBoxLayout;
-    line->addWidget(labels::plain(QStringLiteral("Target Server API Aktif:")));
-    m_modeBadge = labels::plain();
+    texts->addLayout(line);
+    line->addWidget(labels::plain(QStringLiteral("Target Server API Aktif:"), card));
+    m_modeBadge = labels::plain(QString(), card);
     m_modeBadge->setObjectName(QStringLiteral("syncModeBadge"));
     line->addWidget(m_modeBadge);
-    m_pingLabel = labels::plain();
+    m_pingLabel = labels::plain(QString(), card);
     m_pingLabel->setObjectName(QStringLiteral("syncPingLabel"));
     line->addWidget(m_pingLabel);
     line->addStretch(1);
-    texts->addLayout(line);
-    m_address = labels::sized(QString(), labels::Size::lead, labels::Weight::bold);
+    m_address = labels::sized(QString(), labels::Size::lead, labels::Weight::bold, theme::Tone::none, card);
     m_address->setObjectName(QStringLiteral("syncAddressLabel"));
     m_address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_address);
-    row->addLayout(texts, 1);
-    m_cloud = new QPushButton(icons::standard(QStyle::SP_DriveNetIcon), QStringLiteral("Ke Cloud Online (velto)"));
+    m_cloud = new QPushButton(icons::standard(QStyle::SP_DriveNetIcon), QStringLiteral("Ke Cloud Online (velto)"), card);
     m_cloud->setObjectName(QStringLiteral("syncCloudButton"));
     m_local = new QPushButton(icons::standard(QStyle::SP_ComputerIcon),
-                              QStringLiteral("Ke Offline Lokal (") + server_endpoints::localHost() + QStringLiteral(")"));
+                              QStringLiteral("Ke Offline Lokal (") + server_endpoints::localHost() + QStringLiteral(")"), card);
     m_local->setObjectName(QStringLiteral("syncLocalButton"));
-    m_reloginServer = new QPushButton(icons::standard(QStyle::SP_DialogYesButton), QStringLiteral("Login Ulang Server"));
+    m_reloginServer = new QPushButton(icons::standard(QStyle::SP_DialogYesButton), QStringLiteral("Login Ulang Server"), card);
     m_reloginServer->setObjectName(QStringLiteral("syncReloginServerButton"));
-    card->contentLayout()->addLayout(row);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addWidget(m_cloud);
@@ -117,72 +120,74 @@ QWidget *TabSinkronisasiView::_buildServerCard()
     return card;
 }
 
-QWidget *TabSinkronisasiView::_buildStatusCards()
+QWidget *TabSinkronisasiView::_buildStatusCards(QWidget *parent)
 {
-    auto *box = new QWidget;
+    auto *box = new QWidget(parent);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
 
-    auto *connectivity = new Card;
+    auto *connectivity = new Card(QString(), box);
+    row->addWidget(connectivity, 1);
     auto *cl = new QHBoxLayout;
-    m_connectivityIcon = new QLabel;
+    connectivity->contentLayout()->addLayout(cl);
+    m_connectivityIcon = new QLabel(connectivity);
     cl->addWidget(m_connectivityIcon);
     auto *ct = new QVBoxLayout;
-    ct->addWidget(labels::sized(QStringLiteral("Konektivitas Cloud"), labels::Size::cardHeading, labels::Weight::bold));
-    m_connectivity = labels::plain();
+    cl->addLayout(ct, 1);
+    ct->addWidget(labels::sized(QStringLiteral("Konektivitas Cloud"), labels::Size::cardHeading, labels::Weight::bold,
+                                theme::Tone::none, connectivity));
+    m_connectivity = labels::plain(QString(), connectivity);
     m_connectivity->setObjectName(QStringLiteral("syncConnectivityLabel"));
     ct->addWidget(m_connectivity);
-    m_lastSync = form_fields::helperLabel(QString());
+    m_lastSync = form_fields::helperLabel(QString(), connectivity);
     m_lastSync->setObjectName(QStringLiteral("syncLastSyncLabel"));
     ct->addWidget(m_lastSync);
-    cl->addLayout(ct, 1);
-    connectivity->contentLayout()->addLayout(cl);
-    row->addWidget(connectivity, 1);
 
-    auto *pending = new Card;
+    auto *pending = new Card(QString(), box);
+    row->addWidget(pending, 1);
     auto *pl = new QHBoxLayout;
-    m_pendingIcon = new QLabel;
+    pending->contentLayout()->addLayout(pl);
+    m_pendingIcon = new QLabel(pending);
     pl->addWidget(m_pendingIcon);
     auto *pt = new QVBoxLayout;
-    pt->addWidget(labels::sized(QStringLiteral("Antrean Data Pending"), labels::Size::cardHeading, labels::Weight::bold));
-    m_pendingCount = labels::plain();
+    pl->addLayout(pt, 1);
+    pt->addWidget(labels::sized(QStringLiteral("Antrean Data Pending"), labels::Size::cardHeading, labels::Weight::bold,
+                                theme::Tone::none, pending));
+    m_pendingCount = labels::plain(QString(), pending);
     m_pendingCount->setObjectName(QStringLiteral("syncPendingCountLabel"));
     pt->addWidget(m_pendingCount);
-    pt->addWidget(form_fields::helperLabel(QStringLiteral("Otomatis terkirim saat logout atau klik tombol di bawah")));
-    pl->addLayout(pt, 1);
-    pending->contentLayout()->addLayout(pl);
-    row->addWidget(pending, 1);
+    pt->addWidget(form_fields::helperLabel(QStringLiteral("Otomatis terkirim saat logout atau klik tombol di bawah"), pending));
     return box;
 }
 
-QWidget *TabSinkronisasiView::_buildActions()
+QWidget *TabSinkronisasiView::_buildActions(QWidget *parent)
 {
     const auto &pal = theme::palette();
-    auto *box = new QWidget;
+    auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
+    column->addLayout(row);
     m_sync = new BusyButton(QStringLiteral("Jalankan Sinkronisasi Sekarang"),
-                            icons::tinted(icons::standard(QStyle::SP_BrowserReload), Qt::white));
+                            icons::tinted(icons::standard(QStyle::SP_BrowserReload), Qt::white), box);
     m_sync->setObjectName(QStringLiteral("syncSyncButton"));
     m_sync->setBusyText(QStringLiteral("Sedang Menyinkronkan..."));
     theme::setRole(m_sync, theme::Role::primary);
     m_sync->setRingColor(Qt::white);
     m_relogin = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.primary),
-                                QStringLiteral("Perbarui Sesi / Login Ulang"));
+                                QStringLiteral("Perbarui Sesi / Login Ulang"), box);
     m_relogin->setObjectName(QStringLiteral("syncReloginButton"));
     m_reserve = new BusyButton(QStringLiteral("Cadangkan Blok Nomor Offline (+25)"),
-                               icons::tinted(icons::standard(QStyle::SP_FileDialogListView), pal.primary));
+                               icons::tinted(icons::standard(QStyle::SP_FileDialogListView), pal.primary), box);
     m_reserve->setObjectName(QStringLiteral("syncReserveButton"));
     m_reserve->setBusyText(QStringLiteral("Mencadangkan..."));
     for (QPushButton *b : {static_cast<QPushButton *>(m_sync), m_relogin, static_cast<QPushButton *>(m_reserve)}) {
         b->setMinimumHeight(38);
         row->addWidget(b, 1);
     }
-    column->addLayout(row);
-    m_reserveLabel = labels::plain();
+    m_reserveLabel = labels::plain(QString(), box);
     m_reserveLabel->setObjectName(QStringLiteral("syncReserveLabel"));
     m_reserveLabel->setWordWrap(true);
     column->addWidget(m_reserveLabel);
@@ -193,19 +198,21 @@ QWidget *TabSinkronisasiView::_buildActions()
     return box;
 }
 
-QWidget *TabSinkronisasiView::_buildPendingList()
+QWidget *TabSinkronisasiView::_buildPendingList(QWidget *parent)
 {
-    auto *box = new QWidget;
+    auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(
-        labels::sized(QStringLiteral("Daftar Surat yang Dibuat Saat Offline (Menunggu Sinkronisasi ke Cloud)"), labels::Size::cardHeading, labels::Weight::bold));
-    m_listFrame = new QFrame;
+    column->addWidget(labels::sized(QStringLiteral("Daftar Surat yang Dibuat Saat Offline (Menunggu Sinkronisasi ke Cloud)"),
+                                    labels::Size::cardHeading, labels::Weight::bold, theme::Tone::none, box));
+    m_listFrame = new QFrame(box);
     m_listFrame->setObjectName(QStringLiteral("pendingList"));
     theme::setRole(m_listFrame, theme::Role::card);
     m_listLayout = new QVBoxLayout(m_listFrame);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
+    // Made apart and then moved into its frame: made in place, the sheet's
+    // polish drops the margins given here.
     m_allSynced = form_fields::helperLabel(
         QStringLiteral("Semua data surat di komputer lokal ini telah tersinkronkan 100% ke server cloud."));
     m_allSynced->setObjectName(QStringLiteral("syncAllSyncedLabel"));
@@ -305,27 +312,28 @@ void TabSinkronisasiView::refreshPendingList()
     const auto &pal = theme::palette();
     for (int i = 0; i < pending.size(); ++i) {
         const LetterModel &letter = *pending.at(i);
-        auto *entry = new QWidget;
+        auto *entry = new QWidget(m_listFrame);
         entry->setObjectName(QStringLiteral("pendingEntry"));
         if (i > 0)
             theme::setRole(entry, theme::Role::listRow);
         entry->setAttribute(Qt::WA_StyledBackground);
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(14, 10, 14, 10);
-        auto *icon = new QLabel;
+        auto *icon = new QLabel(entry);
         icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.amber).pixmap(22, 22));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *subject = labels::sized(letter.subject, labels::Size::body, labels::Weight::bold);
+        row->addLayout(texts, 1);
+        QLabel *subject = labels::sized(letter.subject, labels::Size::body, labels::Weight::bold, theme::Tone::none, entry);
         subject->setObjectName(QStringLiteral("pendingSubject"));
         subject->setWordWrap(true); // a long subject must not widen the page
         texts->addWidget(subject);
         texts->addWidget(form_fields::helperLabel(
             QStringLiteral("Nomor: ") + letter.referenceNumber.value_or(QStringLiteral("-")) + QStringLiteral(" • Tanggal: ")
-            + letter.date + QStringLiteral(" • Penerima: ") + letter.recipient.value_or(QStringLiteral("-"))));
-        row->addLayout(texts, 1);
-        auto *chip = new Pill(QStringLiteral("Pending Push"), pal.amber);
+                + letter.date + QStringLiteral(" • Penerima: ") + letter.recipient.value_or(QStringLiteral("-")),
+            entry));
+        auto *chip = new Pill(QStringLiteral("Pending Push"), pal.amber, entry);
         row->addWidget(chip);
         m_listLayout->addWidget(entry);
     }

@@ -42,10 +42,10 @@ private:
     QCoro::Task<> _runSync();
     QCoro::Task<> _reserveNumbers();
 
-    QWidget *_buildServerCard();
-    QWidget *_buildStatusCards();
-    QWidget *_buildActions();
-    QWidget *_buildPendingList();
+    QWidget *_buildServerCard(QWidget *parent);
+    QWidget *_buildStatusCards(QWidget *parent);
+    QWidget *_buildActions(QWidget *parent);
+    QWidget *_buildPendingList(QWidget *parent);
     void refresh();
     void refreshPendingList();
 

@@ -511,6 +511,7 @@ TEST_F(SettingsTabTest, AStoredClientKeyReplacesTheBuiltInOne)
 {
     await(VaultAccess::write(CredentialVault::instance(), QStringLiteral("velto_desktop_client_key"), QStringLiteral("99887766")));
     auto *tab = openTab();
+    QTest::mouseClick(child<QPushButton>(tab, "settingsSubTab1"), Qt::LeftButton);
     ApiIntegrationView *view = child<ApiIntegrationView>(tab, "settingsIntegrationView");
     ASSERT_TRUE(waitUntil([&] { return child<SecretLineEdit>(view, "integrationClientKeyField")->text() == "99887766"; }));
 }
