@@ -9,12 +9,15 @@
 #include "providers/app_scope.h"
 #include "velto_desktop_app.h"
 #include "views/auth/login_view.h"
+#include "views/auth/root_auth_router.h"
 #include "views/layout/startup_error_view.h"
 #include "widgets/theme.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <exception>
 
 namespace velto {
@@ -22,6 +25,11 @@ namespace velto {
 namespace {
 
 std::unique_ptr<AppScope> s_scope;
+// The root while it waits for its first screen, before the binding owns it.
+QPointer<QWidget> s_pendingRoot;
+// Signalled once the root is given: the window is shown with it, never empty.
+detail::TaskSignal *s_rootGiven = nullptr;
+bool s_hasRoot = false;
 
 // The binding owns the root widget; without one it is not shown.
 void setRootWidget(QWidget *widget)
@@ -50,6 +58,28 @@ QCoro::Task<> showAnyway()
     } catch (const std::exception &e) {
         qWarning().noquote() << "[main] window could not be shown:" << e.what();
     }
+}
+
+// How long the window waits for the start-up checks to choose the first
+// screen. When they choose in time, the sign-in screen (or the main window)
+// is the first thing painted, and the splash is never made.
+constexpr int kFirstScreenWaitMs = 300;
+
+QCoro::Task<> firstScreenChosen(RootAuthRouter *router)
+{
+    if (router->currentScreen() != RootAuthRouter::Screen::splash)
+        co_return;
+    co_await qCoro(router, &RootAuthRouter::screenChanged, std::chrono::milliseconds(kFirstScreenWaitMs));
+}
+
+QCoro::Task<> showOnceRooted()
+{
+    if (!s_hasRoot) {
+        if (!s_rootGiven)
+            s_rootGiven = new detail::TaskSignal;
+        co_await qCoro(s_rootGiven, &detail::TaskSignal::done);
+    }
+    co_await window_setup::showAndFocus();
 }
 
 QCoro::Task<> openDatabaseEarly()
@@ -139,11 +169,23 @@ QCoro::Task<> main(StartupOptions options)
     }
 
     // 4. The window options, once the window may be shown; not waited for.
-    detach(window_setup::applyWhenReady(&window_setup::showAndFocus), "[main] window options");
+    // The window itself shows with the root.
+    s_hasRoot = false;
+    detach(window_setup::applyWhenReady(&showOnceRooted), "[main] window options");
 
-    // 5. The scope of state holders and the root application.
+    // 5. The scope of state holders and the root application, given once the
+    // checks chose its first screen (or the wait is over).
     s_scope = options.makeScope ? options.makeScope() : std::make_unique<AppScope>();
-    setRootWidget(new VeltoDesktopApp(*s_scope));
+    auto *root = new VeltoDesktopApp(*s_scope);
+    s_pendingRoot = root;
+    co_await firstScreenChosen(root->router());
+    if (s_pendingRoot != root)
+        co_return; // shut down meanwhile
+    s_pendingRoot = nullptr;
+    setRootWidget(root);
+    s_hasRoot = true;
+    if (s_rootGiven)
+        Q_EMIT s_rootGiven->done();
 }
 
 AppScope *applicationScope()
@@ -156,6 +198,7 @@ void shutdownApplication()
     // Screens go before the holders they watch.
     if (EngineChannels::instance().isAttached())
         setRootWidget(nullptr);
+    delete s_pendingRoot.data();
     s_scope.reset();
 }
 
