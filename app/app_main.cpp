@@ -13,12 +13,16 @@
 #include "views/layout/startup_error_view.h"
 #include "widgets/theme.h"
 
+#include <QCoroFuture>
 #include <QDebug>
+#include <QFuture>
 #include <QPointer>
+#include <QtConcurrent>
 #include <QWidget>
 
 #include <chrono>
 #include <exception>
+#include <optional>
 
 namespace velto {
 
@@ -60,16 +64,11 @@ QCoro::Task<> showAnyway()
     }
 }
 
-// How long the window waits for the start-up checks to choose the first
-// screen. When they choose in time, the sign-in screen (or the main window)
-// is the first thing painted, and the splash is never made.
-constexpr int kFirstScreenWaitMs = 300;
-
-QCoro::Task<> firstScreenChosen(RootAuthRouter *router)
+QCoro::Task<> firstScreenChosen(RootAuthRouter *router, int waitMs)
 {
     if (router->currentScreen() != RootAuthRouter::Screen::splash)
         co_return;
-    co_await qCoro(router, &RootAuthRouter::screenChanged, std::chrono::milliseconds(kFirstScreenWaitMs));
+    co_await qCoro(router, &RootAuthRouter::screenChanged, std::chrono::milliseconds(waitMs));
 }
 
 QCoro::Task<> showOnceRooted()
@@ -131,17 +130,12 @@ QCoro::Task<> main(StartupOptions options)
         co_return;
     }
 
-    // One program per profile: a second start says so and opens nothing.
-    if (!options.initDatabase && !LocalDatabase::claimProfile()) {
-        showFailure(LocalDatabase::profileInUseTitle(), LocalDatabase::profileInUseMessage());
-        detach(showAnyway(), "[main] show");
-        co_return;
-    }
-
-    // The file opens now, on its worker, while the window and the screens are
-    // built: a first start's schema commit then costs no waiting of its own.
+    // One program per profile: a second start says so and opens nothing. The
+    // claim writes its lock through to the disk, so it runs on a worker
+    // while the window control starts.
+    std::optional<QFuture<bool>> claim;
     if (!options.initDatabase)
-        detach(openDatabaseEarly(), "[main] database");
+        claim = QtConcurrent::run(&LocalDatabase::claimProfile);
 
     // 3. The window control, waited for.
     QString windowProblem;
@@ -152,6 +146,11 @@ QCoro::Task<> main(StartupOptions options)
     } catch (...) {
         windowProblem = errorText(std::current_exception());
     }
+    if (claim && !co_await *claim) {
+        showFailure(LocalDatabase::profileInUseTitle(), LocalDatabase::profileInUseMessage());
+        detach(showAnyway(), "[main] show");
+        co_return;
+    }
     if (!windowProblem.isEmpty()) {
         showFailure(windowFailureTitle(),
                     QStringLiteral("Kontrol jendela gagal dimulai: %1\nTutup aplikasi lalu jalankan kembali.")
@@ -159,6 +158,11 @@ QCoro::Task<> main(StartupOptions options)
         detach(showAnyway(), "[main] show");
         co_return;
     }
+
+    // The file opens now, on its worker, while the window and the screens are
+    // built: a first start's schema commit then costs no waiting of its own.
+    if (!options.initDatabase)
+        detach(openDatabaseEarly(), "[main] database");
 
     // The size first, before the root widget is laid out and painted.
     try {
@@ -178,7 +182,7 @@ QCoro::Task<> main(StartupOptions options)
     s_scope = options.makeScope ? options.makeScope() : std::make_unique<AppScope>();
     auto *root = new VeltoDesktopApp(*s_scope);
     s_pendingRoot = root;
-    co_await firstScreenChosen(root->router());
+    co_await firstScreenChosen(root->router(), options.firstScreenWaitMs);
     if (s_pendingRoot != root)
         co_return; // shut down meanwhile
     s_pendingRoot = nullptr;

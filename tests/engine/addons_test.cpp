@@ -257,6 +257,11 @@ TEST(AddonRegistration, RegistersOnTheChannelsAndLeavesAtShutdown)
         EXPECT_TRUE(binding->hasMethodHandler(QString::fromLatin1(channel))) << channel;
     EXPECT_TRUE(call(*binding, ch::kWindowControl, "setTitle", QVariantMap{{"title", "x"}}).ok);
     EXPECT_EQ(window.windowTitle(), "x");
+    // Printing loads its library at the first call; that call and the next
+    // are answered by the add-on itself.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(call(*binding, ch::kPrinting, ch::kPrintLayoutPdf, QVariantMap{{"name", "x"}}).error.code,
+                  kErrorBadArguments);
     binding.reset(); // runs the shutdown callbacks: the add-ons are deleted
     VeltoConnectivityAddonRegister(nullptr); // a missing registrar is ignored
 }
