@@ -9,6 +9,7 @@
 //              folder, beside the same rows through the C library written
 //              with stdio, and the longest UI-thread gap while it runs.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/students_bench
+// (VELTO_BENCH_ITERATIONS=300 for a profile)
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +46,14 @@ using namespace velto;
 using velto::test::await;
 
 namespace {
+
+// VELTO_BENCH_ITERATIONS sets how many runs each size takes (more for a
+// profile); else the counts below.
+int iterations(int standard)
+{
+    const int asked = qEnvironmentVariableIntValue("VELTO_BENCH_ITERATIONS");
+    return asked > 0 ? asked : standard;
+}
 
 const QStringList kFirstNames = {"Adi", "Budi", "Citra", "Dewi", "Eko", "Fitri", "Gilang", "Hana",
                                  "Indra", "Joko", "Kartika", "Lestari", "Made", "Nur", "Oki", "Putri"};
@@ -188,7 +197,7 @@ BENCHMARK(BM_SearchKeystroke)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(30);
+    ->Iterations(iterations(30));
 
 // One CSV field as csv_text writes it: quoted, quotes doubled.
 void putField(FILE *out, const unsigned char *text)
@@ -290,7 +299,7 @@ BENCHMARK(BM_StudentExportCsv)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(7);
+    ->Iterations(iterations(7));
 
 } // namespace
 

@@ -270,11 +270,9 @@ void AcademicProvider::takeClassAnswer(const QJsonObject &answer)
         m_serverActiveYearName = read::text(active.toObject().value(QLatin1String("year_name")));
 }
 
-namespace {
-
 // Every table the tab shows, read and made into records in one job on the
 // database worker: one round trip, and no row maps reach the UI thread.
-struct LocalAcademic
+struct AcademicLocalRead
 {
     QList<ClassModel> classes;
     QList<AcademicYearModel> years;
@@ -283,7 +281,16 @@ struct LocalAcademic
     QList<ScheduleCategoryModel> categories;
     QList<SchedulePeriodModel> lessonSlots;
     QList<ScheduleModel> lessons;
+
+    // The change stamp of each part's tables when it was read.
+    struct Stamps
+    {
+        quint64 classes = 0, years = 0, teachers = 0, subjects = 0, categories = 0, lessonSlots = 0, lessons = 0;
+    };
+    Stamps stamps;
 };
+
+namespace {
 
 template<typename Record>
 QList<Record> recordsOf(const Rows &rows)
@@ -295,17 +302,13 @@ QList<Record> recordsOf(const Rows &rows)
     return list;
 }
 
-LocalAcademic readLocalAcademic(Transaction &txn)
+QList<AcademicYearModel> readYears(Transaction &txn)
 {
-    LocalAcademic local;
-    QueryOptions classOrder;
-    classOrder.orderBy = QStringLiteral("grade_order ASC, name ASC");
-    local.classes = recordsOf<ClassModel>(txn.query(tables::academicClasses, classOrder));
-
+    QList<AcademicYearModel> years;
     QueryOptions yearOrder;
     yearOrder.orderBy = QStringLiteral("is_active DESC, id DESC");
     const Rows yearRows = txn.query(tables::academicYears, yearOrder);
-    local.years.reserve(yearRows.size());
+    years.reserve(yearRows.size());
     for (const Row &row : yearRows) {
         // A year written here keeps its semesters under its local id even
         // after it learns its server id; the server's copies name the latter.
@@ -317,22 +320,31 @@ LocalAcademic readLocalAcademic(Transaction &txn)
         periodsOf.orderBy = QStringLiteral("semester ASC");
         const QList<AcademicYearPeriodModel> periods =
             recordsOf<AcademicYearPeriodModel>(txn.query(tables::schoolYearPeriods, periodsOf));
-        local.years.append(AcademicYearModel::fromMap(row, periods));
+        years.append(AcademicYearModel::fromMap(row, periods));
     }
+    return years;
+}
 
-    // A class the server answered with bare ids (or one written here) is
-    // shown with the name of its homeroom teacher.
-    const bool teacherUnnamed = std::any_of(local.classes.begin(), local.classes.end(), [](const ClassModel &c) {
+// A class the server answered with bare ids (or one written here) is
+// shown with the name of its homeroom teacher.
+QHash<qint64, QString> readTeacherNames(Transaction &txn, const QList<ClassModel> &classes)
+{
+    QHash<qint64, QString> names;
+    const bool teacherUnnamed = std::any_of(classes.begin(), classes.end(), [](const ClassModel &c) {
         return c.homeroomTeacherId && (!c.homeroomTeacherName || c.homeroomTeacherName->trimmed().isEmpty()
                                        || *c.homeroomTeacherName == QLatin1String("-"));
     });
     if (teacherUnnamed) {
         const QString sql = QStringLiteral("SELECT server_id, name FROM %1 WHERE server_id IS NOT NULL").arg(tables::employees);
         for (const Row &t : txn.rawQuery(sql))
-            local.teacherNames.insert(t.value(QStringLiteral("server_id")).toLongLong(),
-                                      t.value(QStringLiteral("name")).toString());
+            names.insert(t.value(QStringLiteral("server_id")).toLongLong(), t.value(QStringLiteral("name")).toString());
     }
+    return names;
+}
 
+QList<SubjectModel> readSubjects(Transaction &txn)
+{
+    QList<SubjectModel> subjects;
     QueryOptions subjectOrder;
     subjectOrder.orderBy = QStringLiteral("order_index ASC, name ASC");
     QSet<QString> keys;
@@ -342,20 +354,61 @@ LocalAcademic readLocalAcademic(Transaction &txn)
         if (keys.contains(key))
             continue;
         keys.insert(key);
-        local.subjects.append(std::move(subject));
+        subjects.append(std::move(subject));
     }
+    return subjects;
+}
 
-    QueryOptions categoryOrder;
-    categoryOrder.orderBy = QStringLiteral("is_active DESC, id ASC");
-    local.categories = recordsOf<ScheduleCategoryModel>(txn.query(tables::scheduleCategories, categoryOrder));
+template<typename Record>
+QList<Record> readOrdered(Transaction &txn, const QString &table, const QString &orderBy)
+{
+    QueryOptions order;
+    order.orderBy = orderBy;
+    return recordsOf<Record>(txn.query(table, order));
+}
 
-    QueryOptions slotOrder;
-    slotOrder.orderBy = QStringLiteral("day_of_week ASC, sort_order ASC, start_time ASC");
-    local.lessonSlots = recordsOf<SchedulePeriodModel>(txn.query(tables::schedulePeriods, slotOrder));
+// Reads the parts whose tables changed since `kept` was read (every part
+// when there is none) and takes the others from it.
+AcademicLocalRead readLocalAcademic(Transaction &txn, const Database &db,
+                                    const std::shared_ptr<const AcademicLocalRead> &kept)
+{
+    const auto stampOf = [&db](std::initializer_list<QString> names) {
+        quint64 stamp = 0;
+        for (const QString &name : names)
+            stamp = std::max(stamp, db.changeStamp(name));
+        return stamp;
+    };
+    AcademicLocalRead local;
+    AcademicLocalRead::Stamps &at = local.stamps;
+    at.classes = stampOf({tables::academicClasses});
+    at.years = stampOf({tables::academicYears, tables::schoolYearPeriods});
+    at.teachers = stampOf({tables::academicClasses, tables::employees});
+    at.subjects = stampOf({tables::subjects});
+    at.categories = stampOf({tables::scheduleCategories});
+    at.lessonSlots = stampOf({tables::schedulePeriods});
+    at.lessons = stampOf({tables::schedules});
+    const auto same = [&kept](quint64 AcademicLocalRead::Stamps::*part, quint64 now) {
+        return kept && kept->stamps.*part == now;
+    };
+    using S = AcademicLocalRead::Stamps;
 
-    QueryOptions lessonOrder;
-    lessonOrder.orderBy = QStringLiteral("day_of_week ASC, start_time ASC");
-    local.lessons = recordsOf<ScheduleModel>(txn.query(tables::schedules, lessonOrder));
+    local.classes = same(&S::classes, at.classes)
+                        ? kept->classes
+                        : readOrdered<ClassModel>(txn, tables::academicClasses, QStringLiteral("grade_order ASC, name ASC"));
+    local.years = same(&S::years, at.years) ? kept->years : readYears(txn);
+    local.teacherNames = same(&S::teachers, at.teachers) ? kept->teacherNames : readTeacherNames(txn, local.classes);
+    local.subjects = same(&S::subjects, at.subjects) ? kept->subjects : readSubjects(txn);
+    local.categories = same(&S::categories, at.categories)
+                           ? kept->categories
+                           : readOrdered<ScheduleCategoryModel>(txn, tables::scheduleCategories,
+                                                                QStringLiteral("is_active DESC, id ASC"));
+    local.lessonSlots = same(&S::lessonSlots, at.lessonSlots)
+                            ? kept->lessonSlots
+                            : readOrdered<SchedulePeriodModel>(txn, tables::schedulePeriods,
+                                                               QStringLiteral("day_of_week ASC, sort_order ASC, start_time ASC"));
+    local.lessons = same(&S::lessons, at.lessons)
+                        ? kept->lessons
+                        : readOrdered<ScheduleModel>(txn, tables::schedules, QStringLiteral("day_of_week ASC, start_time ASC"));
     return local;
 }
 
@@ -364,18 +417,24 @@ LocalAcademic readLocalAcademic(Transaction &txn)
 QCoro::Task<> AcademicProvider::_loadFromLocalDatabase(Database *db)
 {
     QPointer<AcademicProvider> self(this);
-    std::function<LocalAcademic(Transaction &)> readAll = &readLocalAcademic;
-    LocalAcademic local = co_await db->transaction<LocalAcademic>(std::move(readAll));
+    const std::shared_ptr<const AcademicLocalRead> kept = m_localRead;
+    std::function<std::shared_ptr<const AcademicLocalRead>(Transaction &)> readAll = [db, kept](Transaction &txn) {
+        return std::make_shared<const AcademicLocalRead>(readLocalAcademic(txn, *db, kept));
+    };
+    const std::shared_ptr<const AcademicLocalRead> local =
+        co_await db->transaction<std::shared_ptr<const AcademicLocalRead>>(std::move(readAll));
     if (!self)
         co_return;
-    m_academicYears = std::move(local.years);
+    m_localRead = local;
+    m_academicYears = local->years;
     // The grade and year names come from the lists just taken.
-    fillClassNames(local.classes, local.teacherNames);
-    m_classes = std::move(local.classes);
-    m_subjects = std::move(local.subjects);
-    m_scheduleCategories = std::move(local.categories);
-    m_schedulePeriods = std::move(local.lessonSlots);
-    m_schedules = std::move(local.lessons);
+    QList<ClassModel> classes = local->classes;
+    fillClassNames(classes, local->teacherNames);
+    m_classes = std::move(classes);
+    m_subjects = local->subjects;
+    m_scheduleCategories = local->categories;
+    m_schedulePeriods = local->lessonSlots;
+    m_schedules = local->lessons;
     if (m_gradeLevels.isEmpty())
         m_gradeLevels = builtInGradeLevels();
 }

@@ -26,9 +26,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace velto {
+
+// What the last local read of the academic tables gave, with the change
+// stamp of each part's tables.
+struct AcademicLocalRead;
 
 // The sections of the academic tab.
 enum class AcademicSection { Classes, Schedules, Subjects, Promotion };
@@ -244,6 +249,9 @@ private:
     std::optional<ScheduleModel> lessonById(qint64 id) const;
     std::optional<AcademicYearModel> yearById(qint64 id) const;
 
+    // The last local read: a part whose tables did not change since is
+    // taken from it instead of being read again.
+    std::shared_ptr<const AcademicLocalRead> m_localRead;
     QList<ClassModel> m_classes;
     QList<AcademicYearModel> m_academicYears;
     QList<SubjectModel> m_subjects;

@@ -85,8 +85,14 @@ QCoro::Task<> StudentProvider::fetchStudents()
     const QString classFilter = m_classFilter;
     const QString genderFilter = m_genderFilter;
     const int page = m_currentPage;
+    // Only a first load has something to show while it runs (the busy
+    // ring); over rows already shown, a search or another page changes
+    // nothing a screen shows until its rows arrive, and telling the screens
+    // now would only repaint the old rows once more.
+    const bool firstLoad = !m_isLoading && m_students.isEmpty() && m_totalCount == 0;
     m_isLoading = true;
-    Q_EMIT changed();
+    if (firstLoad)
+        Q_EMIT changed();
 
     std::optional<int> total, male, female;
     std::optional<quint64> gendersStamp;

@@ -20,6 +20,9 @@
 
 #include <QCoroFuture>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace velto::student_export {
@@ -188,40 +191,133 @@ QByteArray csvHeader()
            + QByteArrayLiteral("No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n");
 }
 
-// The CSV document of a table read, written from the row values by column
-// with the fields csvDocument writes for the records: no record per row.
-QByteArray csvOf(Table table)
+// The CSV document written row by row while the database steps through the
+// rows: a text cell's stored UTF-8 bytes go into the file as they are, with
+// the quoting putField gives them; no value, record or text is made per cell.
+class CsvRows
 {
-    const ExportColumns c(table);
-    const QVariant none;
-    QByteArray out = csvHeader();
-    out.reserve(out.size() + table.rows.size() * 120);
-    int number = 0;
-    for (QVariantList &values : table.rows) {
-        const auto at = [&values, &none](int column) -> const QVariant & {
-            return column >= 0 && column < values.size() ? values[column] : none;
-        };
-        out += '"';
-        out += QByteArray::number(++number);
-        out += "\",";
-        putValue(out, at(c.name));
-        out += ',';
-        putValue(out, at(c.nis));
-        out += ',';
-        putValue(out, at(c.nisn));
-        out += ',';
-        putValue(out, at(c.className));
-        out += ',';
-        putField(out, StudentModel::parseGender(at(c.gender)));
-        out += ",\"Aktif\",";
-        putValue(out, read::isAbsent(at(c.parentName)) ? at(c.fatherName) : at(c.parentName));
-        out += ',';
-        putValue(out, at(c.parentPhone));
-        out += '\n';
-        values = {};
+public:
+    CsvRows()
+        : m_state(std::make_shared<State>())
+    {
+        m_state->out = csvHeader();
     }
-    return out;
-}
+
+    // What the rows handed over so far made; shared by every copy.
+    QByteArray &document() const { return m_state->out; }
+
+    void operator()(const RowCursor &row)
+    {
+        State &s = *m_state;
+        if (!s.located)
+            s.locate(row);
+        QByteArray &out = s.out;
+        if (out.capacity() - out.size() < 512)
+            out.reserve(out.size() * 2 + 4096);
+        out += '"';
+        out += QByteArray::number(++s.number);
+        out += "\",";
+        put(out, row, s.name);
+        out += ',';
+        put(out, row, s.nis);
+        out += ',';
+        put(out, row, s.nisn);
+        out += ',';
+        put(out, row, s.className);
+        out += ',';
+        out += s.gender(row);
+        out += ",\"Aktif\",";
+        put(out, row, row.isNull(s.parentName) ? s.fatherName : s.parentName);
+        out += ',';
+        put(out, row, s.parentPhone);
+        out += '\n';
+    }
+
+private:
+    struct State
+    {
+        void locate(const RowCursor &row)
+        {
+            const std::pair<const char *, int *> wanted[] = {
+                {"name", &name},           {"nis", &nis},
+                {"nisn", &nisn},           {"gender", &genderAt},
+                {"class_name", &className}, {"parent_name", &parentName},
+                {"father_name", &fatherName}, {"parent_phone", &parentPhone}};
+            for (int i = 0; i < row.columnCount(); ++i) {
+                const QString column = row.columnName(i);
+                for (const auto &[label, at] : wanted) {
+                    if (column == QLatin1String(label))
+                        *at = i;
+                }
+            }
+            located = true;
+        }
+        // The gender field of a row; a school stores a handful of spellings,
+        // each read once.
+        QByteArrayView gender(const RowCursor &row)
+        {
+            const std::optional<QByteArrayView> stored = row.text(genderAt);
+            if (stored) {
+                for (const auto &[spelling, field] : std::as_const(genders)) {
+                    if (QByteArrayView(spelling) == *stored)
+                        return field;
+                }
+            }
+            QByteArray field;
+            putField(field, StudentModel::parseGender(row.value(genderAt)));
+            if (!stored)
+                return (unstored = field);
+            if (genders.size() >= 16)
+                genders.removeFirst();
+            genders.append({stored->toByteArray(), field});
+            return genders.last().second;
+        }
+
+        QByteArray out;
+        bool located = false;
+        int name = -1, nis = -1, nisn = -1, genderAt = -1, className = -1, parentName = -1, fatherName = -1,
+            parentPhone = -1;
+        int number = 0;
+        QList<std::pair<QByteArray, QByteArray>> genders;
+        QByteArray unstored;
+    };
+
+    // One cell as putValue writes its value.
+    static void put(QByteArray &out, const RowCursor &row, int column)
+    {
+        const std::optional<QByteArrayView> text = row.text(column);
+        if (!text) {
+            putValue(out, row.value(column));
+            return;
+        }
+        const QByteArrayView bytes = *text;
+        const auto wide = std::find_if(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
+        if (wide != bytes.end()) {
+            // Beyond ASCII the text is read as the value would be (a broken
+            // sequence becomes the replacement character).
+            putField(out, QString::fromUtf8(bytes));
+            return;
+        }
+        out += '"';
+        if (!bytes.isEmpty() && bytes != "-") {
+            const char c = bytes.front();
+            if (c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r')
+                out += '\'';
+        }
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '"') {
+                out.append(bytes.sliced(from, i + 1 - from));
+                out += '"';
+                from = i + 1;
+            }
+        }
+        out.append(bytes.sliced(from));
+        out += '"';
+    }
+
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace
 
@@ -291,6 +387,66 @@ QByteArray htmlDocument(const QString &label, const QString &classFilter, const 
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
+namespace {
+
+// The bytes of the local file, or why they could not be made.
+struct LocalDocument
+{
+    QByteArray bytes;
+    QString failure;
+};
+
+// The local file's content, read and made off the UI thread: the CSV as the
+// database steps through the rows, the HTML page on a worker.
+QCoro::Task<LocalDocument> localDocument(Request request, QString gender, QString search, bool csv, QString label,
+                                         QDateTime printedAt)
+{
+    LocalDocument made;
+    try {
+        QString where = QStringLiteral("is_active = 1");
+        QVariantList args;
+        if (request.classFilter != StudentProvider::allClasses) {
+            where += QStringLiteral(" AND (class_name = ? OR LOWER(class_name) = ?)");
+            args << request.classFilter << request.classFilter.toLower();
+        }
+        if (gender == QLatin1String("male")) {
+            where += QStringLiteral(" AND (LOWER(gender) = ? OR LOWER(gender) = ?)");
+            args << QStringLiteral("male") << QStringLiteral("l");
+        } else if (gender == QLatin1String("female")) {
+            where += QStringLiteral(" AND (LOWER(gender) = ? OR LOWER(gender) = ?)");
+            args << QStringLiteral("female") << QStringLiteral("p");
+        }
+        if (!search.isEmpty()) {
+            const QStringList columns = {QStringLiteral("name"), QStringLiteral("nis"), QStringLiteral("nisn")};
+            where += QStringLiteral(" AND ") + sql_like::anyColumnContains(columns, search, args);
+        }
+        // Only the columns the file shows.
+        Database *db = co_await LocalDatabase::database();
+        const QString sql = QStringLiteral("SELECT id, name, nis, nisn, gender, class_name, parent_name, father_name, "
+                                           "parent_phone, is_active FROM students WHERE ")
+                            + where + QStringLiteral(" ORDER BY name ASC");
+        if (csv) {
+            const CsvRows rows;
+            std::function<void(const RowCursor &)> visit = rows;
+            co_await db->scan(sql, args, visit);
+            made.bytes = std::move(rows.document());
+        } else {
+            Table table = co_await db->rawTable(sql, args);
+            const QString classFilter = request.classFilter;
+            auto job = [table = std::move(table), label, classFilter, printedAt]() mutable {
+                return htmlDocument(label, classFilter, studentsOf(std::move(table)), printedAt);
+            };
+            auto page = QtConcurrent::run(std::move(job));
+            made.bytes = co_await page;
+        }
+    } catch (...) {
+        made.failure = errorText(std::current_exception());
+    }
+    co_return made;
+}
+
+} // namespace
+
 QCoro::Task<ExportResult> exportStudents(Request request, QList<ClassModel> classes)
 {
     ExportResult result;
@@ -309,6 +465,7 @@ QCoro::Task<ExportResult> exportStudents(Request request, QList<ClassModel> clas
     }
     const QString stamp = Clock::now().toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
     const QString base = QStringLiteral("data-siswa-") + choice.label + QLatin1Char('-') + stamp;
+    const bool csv = extension == QLatin1String("xlsx");
 
     try {
         const QString folder = platform::exportFolder(platform::ExportFolder::homeDownloads);
@@ -316,11 +473,18 @@ QCoro::Task<ExportResult> exportStudents(Request request, QList<ClassModel> clas
             throw std::runtime_error(("folder " + QDir::toNativeSeparators(folder) + " tidak dapat dibuat").toStdString());
 
         // The server's file first; any failure there falls back to a local one.
+        // The local file is made while the server is asked, so the clerk
+        // waits for the longer of the two, not for both; it is written only
+        // when the server gives no file (else its work is dropped). The
+        // request goes first: what it reads before sending is not queued
+        // behind the local read.
+        const QString path = QStringLiteral("/students/export/") + (csv ? QStringLiteral("excel")
+                                                                        : QStringLiteral("pdf"));
+        QCoro::Task<api_http::Answer> asked = api_http::getBytes(path, query);
+        QCoro::Task<LocalDocument> local =
+            localDocument(request, gender, search, csv, choice.label, Clock::now());
         try {
-            const QString path = QStringLiteral("/students/export/") + (extension == QLatin1String("xlsx")
-                                                                            ? QStringLiteral("excel")
-                                                                            : QStringLiteral("pdf"));
-            const api_http::Answer answer = co_await api_http::getBytes(path, query);
+            const api_http::Answer answer = co_await std::move(asked);
             if (answer.status == 200 && !answer.bytes.isEmpty()) {
                 const QString file = QDir(folder).filePath(base + QLatin1Char('.') + extension);
                 writeFile(file, answer.bytes);
@@ -333,43 +497,20 @@ QCoro::Task<ExportResult> exportStudents(Request request, QList<ClassModel> clas
             qDebug().noquote() << "[StudentExport] server export failed:" << errorText(std::current_exception());
         }
 
-        QString where = QStringLiteral("is_active = 1");
-        QVariantList args;
-        if (request.classFilter != StudentProvider::allClasses) {
-            where += QStringLiteral(" AND (class_name = ? OR LOWER(class_name) = ?)");
-            args << request.classFilter << request.classFilter.toLower();
-        }
-        if (gender == QLatin1String("male")) {
-            where += QStringLiteral(" AND (LOWER(gender) = ? OR LOWER(gender) = ?)");
-            args << QStringLiteral("male") << QStringLiteral("l");
-        } else if (gender == QLatin1String("female")) {
-            where += QStringLiteral(" AND (LOWER(gender) = ? OR LOWER(gender) = ?)");
-            args << QStringLiteral("female") << QStringLiteral("p");
-        }
-        if (!search.isEmpty()) {
-            const QStringList columns = {QStringLiteral("name"), QStringLiteral("nis"), QStringLiteral("nisn")};
-            where += QStringLiteral(" AND ") + sql_like::anyColumnContains(columns, search, args);
-        }
-        // Only the columns the file shows, as value lists; the records, the
-        // document and the file are made on a worker, off the UI thread.
-        Database *db = co_await LocalDatabase::database();
-        const QString sql = QStringLiteral("SELECT id, name, nis, nisn, gender, class_name, parent_name, father_name, "
-                                           "parent_phone, is_active FROM students WHERE ")
-                            + where + QStringLiteral(" ORDER BY name ASC");
-        Table table = co_await db->rawTable(sql, args);
-        const bool csv = extension == QLatin1String("xlsx");
+        LocalDocument document = co_await std::move(local);
+        if (!document.failure.isEmpty())
+            throw std::runtime_error(document.failure.toStdString());
         const QString file = QDir(folder).filePath(base + (csv ? QStringLiteral(".csv") : QStringLiteral(".html")));
-        const QString label = choice.label;
-        const QString classFilter = request.classFilter;
-        const QDateTime printedAt = Clock::now();
-        auto job = [table = std::move(table), csv, file, label, classFilter, printedAt]() mutable -> QString {
+        // Written, and its bytes freed, on a worker.
+        auto job = [bytes = std::move(document.bytes), file]() mutable -> QString {
+            QString failure;
             try {
-                writeFile(file, csv ? csvOf(std::move(table))
-                                    : htmlDocument(label, classFilter, studentsOf(std::move(table)), printedAt));
+                writeFile(file, bytes);
             } catch (...) {
-                return errorText(std::current_exception());
+                failure = errorText(std::current_exception());
             }
-            return {};
+            bytes = QByteArray();
+            return failure;
         };
         auto written = QtConcurrent::run(std::move(job));
         const QString failure = co_await written;

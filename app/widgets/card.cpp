@@ -1,5 +1,6 @@
 #include "widgets/card.h"
 
+#include "widgets/measured_label.h"
 #include "widgets/painted_shadow.h"
 #include "widgets/theme.h"
 
@@ -19,7 +20,7 @@ Card::Card(const QString &title, QWidget *parent)
 
     m_header = new QHBoxLayout;
     m_header->setSpacing(8);
-    m_title = new QLabel(this);
+    m_title = new MeasuredLabel(this);
     m_title->setTextFormat(Qt::PlainText);
     theme::setRole(m_title, theme::Role::cardTitle);
     m_header->addWidget(m_title, 1);

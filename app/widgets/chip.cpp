@@ -121,7 +121,7 @@ void Chip::paintEvent(QPaintEvent *)
 }
 
 Pill::Pill(const QString &text, const QColor &color, QWidget *parent)
-    : QLabel(parent)
+    : MeasuredLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setText(text);

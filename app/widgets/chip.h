@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include "widgets/measured_label.h"
+
 #include <QLabel>
 
 class QPainter;
@@ -38,7 +40,7 @@ private:
     bool m_filled = false;
 };
 
-class Pill : public QLabel
+class Pill : public MeasuredLabel
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "widgets/confirmation_dialog.h"
 
+#include "widgets/measured_label.h"
+
 #include "widgets/theme.h"
 
 #include <QCoroSignal>
@@ -45,7 +47,7 @@ ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
     column->setSpacing(14);
 
     if (!options.badge.isEmpty()) {
-        auto *badge = new QLabel(options.badge, this);
+        auto *badge = new MeasuredLabel(options.badge, this);
         badge->setObjectName(QStringLiteral("confirmationBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(44, 44);
@@ -56,19 +58,19 @@ ConfirmationDialog::ConfirmationDialog(const Options &options, QWidget *parent)
     if (options.width > 0)
         setFixedWidth(options.width);
 
-    auto *title = new QLabel(options.title, this);
+    auto *title = new MeasuredLabel(options.title, this);
     title->setTextFormat(Qt::PlainText);
     theme::setRole(title, theme::Role::dialogTitle);
     column->addWidget(title);
 
-    m_message = new QLabel(options.message, this);
+    m_message = new MeasuredLabel(options.message, this);
     m_message->setObjectName(QStringLiteral("confirmationMessage"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     theme::setTone(m_message, theme::Tone::secondary);
     column->addWidget(m_message);
     if (!options.highlight.isEmpty()) {
-        auto *box = new QLabel(options.highlight, this);
+        auto *box = new MeasuredLabel(options.highlight, this);
         box->setObjectName(QStringLiteral("confirmationHighlight"));
         box->setTextFormat(Qt::PlainText);
         box->setAlignment(Qt::AlignCenter);

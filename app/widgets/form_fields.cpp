@@ -1,5 +1,7 @@
 #include "widgets/form_fields.h"
 
+#include "widgets/measured_label.h"
+
 #include "widgets/icons.h"
 #include "widgets/labels.h"
 #include "widgets/theme.h"
@@ -19,7 +21,7 @@ namespace velto::form_fields {
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new MeasuredLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     labels::setSize(label, labels::Size::caption, labels::Weight::bold);
     theme::setTone(label, theme::Tone::secondary);
@@ -28,7 +30,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 
 QLabel *helperLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new MeasuredLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     labels::setSize(label, labels::Size::caption);

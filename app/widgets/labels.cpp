@@ -1,5 +1,6 @@
 #include "widgets/labels.h"
 
+#include "widgets/measured_label.h"
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
@@ -97,7 +98,7 @@ void setSize(QWidget *widget, Size size, Weight weight)
 
 QLabel *plain(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new MeasuredLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
 }

@@ -1,5 +1,7 @@
 #include "widgets/ribbon_button.h"
 
+#include "widgets/measured_label.h"
+
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -50,7 +52,7 @@ RibbonGroup::RibbonGroup(const QString &caption, QWidget *parent)
     m_row = new QHBoxLayout;
     m_row->setSpacing(2);
     column->addLayout(m_row, 1);
-    m_caption = new QLabel(caption, this);
+    m_caption = new MeasuredLabel(caption, this);
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setAlignment(Qt::AlignHCenter);
     theme::setRole(m_caption, theme::Role::ribbonCaption);

@@ -1,5 +1,7 @@
 #include "widgets/snackbar_host.h"
 
+#include "widgets/measured_label.h"
+
 #include "widgets/theme.h"
 
 #include <QAccessible>
@@ -89,7 +91,7 @@ SnackbarHost::SnackbarHost(QWidget *window)
     m_iconLabel->hide();
     row->addWidget(m_iconLabel, 0, Qt::AlignVCenter);
 
-    m_text = new QLabel(this);
+    m_text = new MeasuredLabel(this);
     m_text->setObjectName(QStringLiteral("SnackbarText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);

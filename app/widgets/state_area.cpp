@@ -1,5 +1,7 @@
 #include "widgets/state_area.h"
 
+#include "widgets/measured_label.h"
+
 #include "widgets/busy_indicator.h"
 #include "widgets/icons.h"
 #include "widgets/labels.h"
@@ -173,7 +175,7 @@ QWidget *emptyNotice(const QString &objectName, const QString &text, QWidget *pa
     mark->setPixmap(
         icons::tinted(icons::standard(QStyle::SP_FileDialogInfoView), theme::palette().grey).pixmap(36, 36));
     mark->setAlignment(Qt::AlignCenter);
-    auto *line = new QLabel(text, notice);
+    auto *line = new MeasuredLabel(text, notice);
     line->setAlignment(Qt::AlignCenter);
     theme::setTone(line, theme::Tone::muted);
     column->addWidget(mark);

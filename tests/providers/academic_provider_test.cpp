@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
+#include <functional>
+
 using velto::AcademicProvider;
 using velto::ClassModel;
 using velto::ClassYearFilter;
@@ -76,6 +78,60 @@ TEST_F(AcademicLoadTest, WithoutAServerTheLocalRowsAndTheBuiltInsStay)
     for (const velto::GradeLevel &level : provider.gradeLevels())
         grades.append(level.filterLabel());
     EXPECT_EQ(grades, (QStringList{"Kelas 7", "Kelas 8", "Kelas 9"}));
+}
+
+// A reload takes a list from the last read while its tables are unchanged:
+// a row written into any one table must show at the next reload.
+TEST_F(AcademicLoadTest, AReloadShowsARowWrittenIntoAnyOfItsTables)
+{
+    namespace tables = velto::tables;
+    const qint64 year = insertRow(tables::academicYears, {{"name", "2026/2027"}, {"is_active", 1}});
+    insertRow(tables::academicClasses, {{"name", "Kelas Lokal"}, {"homeroom_teacher_id", 77}});
+    server.stop();
+    AcademicProvider provider;
+    await(provider.loadAllAcademicData());
+    const auto periods = [&provider] {
+        qsizetype count = 0;
+        for (const velto::AcademicYearModel &y : provider.academicYears())
+            count += y.periods.size();
+        return count;
+    };
+    const auto homeroom = [&provider] {
+        for (const ClassModel &c : provider.classes())
+            if (c.name == QLatin1String("Kelas Lokal"))
+                return c.homeroomTeacherName.value_or(QString());
+        return QString();
+    };
+    struct Case
+    {
+        const char *what;
+        QString table;
+        velto::Row row;
+        std::function<QString()> shown;
+    };
+    const auto count = [](auto read) { return [read] { return QString::number(read()); }; };
+    const Case cases[] = {
+        {"class", tables::academicClasses, {{"name", "Kelas Dua"}}, count([&] { return provider.classes().size(); })},
+        {"year", tables::academicYears, {{"name", "2027/2028"}}, count([&] { return provider.academicYears().size(); })},
+        {"semester", tables::schoolYearPeriods, {{"academic_year_id", year}, {"period_name", "Ganjil"}, {"semester", 1}},
+         count(periods)},
+        {"teacher", tables::employees, {{"server_id", 77}, {"name", "Bu Wali"}}, homeroom},
+        {"subject", tables::subjects, {{"name", "Seni Budaya"}, {"code", "SBD"}},
+         count([&] { return provider.subjects().size(); })},
+        {"category", tables::scheduleCategories, {{"name", "Ujian"}},
+         count([&] { return provider.scheduleCategories().size(); })},
+        {"lesson slot", tables::schedulePeriods, {{"day_of_week", "Senin"}, {"start_time", "07:00"}},
+         count([&] { return provider.schedulePeriods().size(); })},
+        {"lesson", tables::schedules, {{"class_name", "Kelas Lokal"}, {"day_of_week", 1}},
+         count([&] { return provider.schedules().size(); })},
+    };
+    for (const Case &c : cases) {
+        const QString before = c.shown();
+        insertRow(c.table, c.row);
+        await(provider.loadAllAcademicData());
+        EXPECT_NE(c.shown(), before) << c.what;
+    }
+    EXPECT_EQ(homeroom(), "Bu Wali");
 }
 
 TEST_F(AcademicLoadTest, AnOddStatusSkipsOnePullAndAFailureEndsTheRemotePart)

@@ -78,6 +78,10 @@ TEST_F(StudentExportTest, ServerFileWithTheFiltersAsQuery)
     EXPECT_EQ(QFileInfo(result.path).fileName(), "data-siswa-Kelas-7-A-2026-12-16_090507.xlsx");
     EXPECT_EQ(QFileInfo(result.path).absolutePath(), QDir(profile.path()).filePath("Downloads"));
     EXPECT_TRUE(read(result.path).startsWith("PK"));
+    // The local file made meanwhile is dropped, not written.
+    waitAnswered("GET", "/students/export/excel");
+    EXPECT_EQ(QDir(QFileInfo(result.path).absolutePath()).entryList(QDir::Files),
+              QStringList{QFileInfo(result.path).fileName()});
     const auto request = server.lastRequest();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->path, "/students/export/excel");
@@ -133,6 +137,23 @@ TEST_F(StudentExportTest, LocalCsvTakesTheFatherWithoutAParentAndReadsEveryStore
               QStringLiteral("\"1\",\"Gita\",\"\",\"\",\"Kelas 9 C\",\"L\",\"Aktif\",\"Bu Gita\",\"'=0812\"\n"
                              "\"2\",\"Hadi\",\"\",\"\",\"Kelas 9 C\",\"P\",\"Aktif\",\"\",\"\"\n"
                              "\"3\",\"\u00c9lan \"\"Z\"\"\",\"\",\"\",\"Kelas 9 C\",\"P\",\"Aktif\",\"Pak \u00c9lan\",\"\"\n"));
+}
+
+// The file is written from the stored bytes: text that is no valid UTF-8
+// and numbers given to text columns come out as the values read would show.
+TEST_F(StudentExportTest, LocalCsvWritesEveryStoredFormAsItsValue)
+{
+    await(db->execute(QStringLiteral("INSERT INTO students (name, nis, nisn, gender, class_name, parent_name) "
+                                     "VALUES (CAST(X'4275646920C3' AS TEXT), 2603, 1.5, 2, 'Kelas 9 D', -7)")));
+    await(db->execute(QStringLiteral("INSERT INTO students (name, gender, class_name, parent_name, father_name) "
+                                     "VALUES ('Eka', 'Perempuan', 'Kelas 9 D', NULL, 'Pak \"Eka\"')")));
+    server.scriptNext("GET", "/students/export/excel", FakeReply::error(500));
+    const auto result = run("excel", "Kelas 9 D");
+    ASSERT_TRUE(result.outcome.success) << result.outcome.message.toStdString();
+    ASSERT_EQ(result.made, ExportMade::localCsv);
+    EXPECT_EQ(QString::fromUtf8(read(result.path).mid(3)).section(QLatin1Char('\n'), 1),
+              QStringLiteral("\"1\",\"Budi \ufffd\",\"2603\",\"1.5\",\"Kelas 9 D\",\"L\",\"Aktif\",\"'-7\",\"\"\n"
+                             "\"2\",\"Eka\",\"\",\"\",\"Kelas 9 D\",\"P\",\"Aktif\",\"Pak \"\"Eka\"\"\",\"\"\n"));
 }
 
 // The document is written as bytes; every value must come out as the

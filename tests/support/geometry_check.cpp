@@ -50,6 +50,14 @@ bool iconOnly(const QAbstractButton *button)
 }
 
 // A viewport shows part of its content on purpose.
+// A label that draws its text as QLabel does: subclasses that draw their
+// own (an elided line, a pill) are left out of the width check.
+bool isPlainLabel(const QLabel *label)
+{
+    const QByteArray kind = label->metaObject()->className();
+    return kind == "QLabel" || kind == "velto::MeasuredLabel";
+}
+
 bool isViewport(const QWidget *w)
 {
     auto *area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
@@ -74,7 +82,7 @@ void check(const QWidget *parent, QStringList &out)
         if (auto *label = qobject_cast<const QLabel *>(w); label && !label->text().isEmpty()) {
             const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->minimumSizeHint().height();
             if (needed > label->height() || (!label->wordWrap() && label->minimumSizeHint().width() > label->width()
-                                             && label->metaObject()->className() == QByteArray("QLabel")))
+                                             && isPlainLabel(label)))
                 out << QStringLiteral("text cut: %1 needs %2").arg(describe(w)).arg(needed);
         } else if (auto *button = qobject_cast<const QAbstractButton *>(w); button && !button->text().isEmpty()
                                                                               && !iconOnly(button)) {

@@ -4,6 +4,7 @@
 // worker thread; the UI thread only awaits. Values are always bound with "?";
 // table and column names come from code, never from outside input.
 
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,21 @@ struct Table
     QStringList columns;
     QList<QVariantList> rows;
     int column(const QString &name) const { return int(columns.indexOf(name)); }
+};
+
+// One row of a scan, read where SQLite keeps it: valid only during the
+// call that hands it over, on the database worker.
+class RowCursor
+{
+public:
+    virtual ~RowCursor() = default;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    virtual bool isNull(int column) const = 0;
+    // The stored UTF-8 bytes of a TEXT value; nullopt for any other type.
+    virtual std::optional<QByteArrayView> text(int column) const = 0;
+    // The value as rawTable gives it.
+    virtual QVariant value(int column) const = 0;
 };
 
 // One statement of a batch.
@@ -98,6 +114,10 @@ public:
     // Rows as value lists in `columns`' order: no name → value map per row,
     // for reads of many rows and few columns.
     virtual QCoro::Task<Table> rawTable(QString sql, QVariantList args = {}) = 0;
+    // Hands every row of `sql` to `visit` on the worker, in order, without
+    // making a value of any cell: for reads that turn many rows straight
+    // into something else (a file). What `visit` makes is its own to keep.
+    virtual QCoro::Task<> scan(QString sql, QVariantList args, std::function<void(const RowCursor &)> visit) = 0;
 
     // A stamp that moves whenever rows of `table` may have changed: a reader
     // that keeps what it read with the stamp reads again only after a change.

@@ -201,19 +201,27 @@ quint64 SqliteConnection::changeStamp(const QString &table) const
     return std::max(every, m_tableStamps.value(table, 0));
 }
 
-Table SqliteConnection::rawTable(const QString &sql, const QVariantList &args)
+sqlite3_stmt *SqliteConnection::boundStatement(const QString &sql, const QVariantList &args, BoundTexts &texts)
 {
     sqlite3_stmt *stmt = keptStatement(sql);
-    StatementGuard guard{stmt, true};
     const int wanted = sqlite3_bind_parameter_count(stmt);
     if (wanted != args.size())
         throw DatabaseError(QStringLiteral("statement expects %1 values, %2 given")
                                 .arg(wanted).arg(args.size()).toStdString());
-    BoundTexts texts;
     for (int i = 1; i <= wanted; ++i) {
-        if (bindValue(stmt, i, args.at(i - 1), texts) != SQLITE_OK)
+        if (bindValue(stmt, i, args.at(i - 1), texts) != SQLITE_OK) {
+            sqlite3_clear_bindings(stmt);
             throw DatabaseError(QStringLiteral("cannot bind value %1").arg(i).toStdString());
+        }
     }
+    return stmt;
+}
+
+Table SqliteConnection::rawTable(const QString &sql, const QVariantList &args)
+{
+    BoundTexts texts;
+    sqlite3_stmt *stmt = boundStatement(sql, args, texts);
+    StatementGuard guard{stmt, true};
     Table table;
     int rc = sqlite3_step(stmt);
     const int columns = sqlite3_column_count(stmt);
@@ -231,6 +239,61 @@ Table SqliteConnection::rawTable(const QString &sql, const QVariantList &args)
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("statement failed"));
     return table;
+}
+
+namespace {
+
+class StatementCursor final : public RowCursor
+{
+public:
+    explicit StatementCursor(sqlite3_stmt *stmt)
+        : m_stmt(stmt)
+        , m_columns(sqlite3_column_count(stmt))
+    {
+    }
+    int columnCount() const override { return m_columns; }
+    QString columnName(int column) const override
+    {
+        return inRange(column) ? QString::fromUtf8(sqlite3_column_name(m_stmt, column)) : QString();
+    }
+    bool isNull(int column) const override
+    {
+        return !inRange(column) || sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+    }
+    std::optional<QByteArrayView> text(int column) const override
+    {
+        if (!inRange(column) || sqlite3_column_type(m_stmt, column) != SQLITE_TEXT)
+            return std::nullopt;
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, column));
+    }
+    QVariant value(int column) const override { return inRange(column) ? columnValue(m_stmt, column) : QVariant(); }
+
+private:
+    bool inRange(int column) const { return column >= 0 && column < m_columns; }
+
+    sqlite3_stmt *m_stmt;
+    int m_columns;
+};
+
+} // namespace
+
+void SqliteConnection::scan(const QString &sql, const QVariantList &args,
+                            const std::function<void(const RowCursor &)> &visit)
+{
+    BoundTexts texts;
+    sqlite3_stmt *stmt = boundStatement(sql, args, texts);
+    StatementGuard guard{stmt, true};
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const StatementCursor cursor(stmt);
+        while (rc == SQLITE_ROW) {
+            visit(cursor);
+            rc = sqlite3_step(stmt);
+        }
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("statement failed"));
 }
 
 SqliteConnection::~SqliteConnection()

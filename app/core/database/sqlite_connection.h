@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -53,6 +54,8 @@ public:
 
     // The rows of the last statement of `sql` as value lists.
     Table rawTable(const QString &sql, const QVariantList &args = {});
+    // Every row of `sql` handed to `visit` where SQLite keeps it.
+    void scan(const QString &sql, const QVariantList &args, const std::function<void(const RowCursor &)> &visit);
 
     // Each job on the worker is bracketed by these: the stamps of the
     // tables a job changed move once per job.
@@ -72,6 +75,8 @@ private:
 
     // Runs every statement of `sql`; rows of the last one that returns rows.
     Rows run(const QString &sql, const QVariantList &args, QStringList *columnNames = nullptr);
+    // The kept statement of `sql` with `args` bound.
+    sqlite3_stmt *boundStatement(const QString &sql, const QVariantList &args, QVarLengthArray<QByteArray, 16> &texts);
     // Binds args from `nextArg` on and steps `stmt` to its end.
     Rows step(sqlite3_stmt *stmt, const QVariantList &args, int &nextArg, QStringList *columnNames,
               bool *returnsRows);

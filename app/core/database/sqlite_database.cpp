@@ -87,6 +87,13 @@ QCoro::Task<Table> SqliteDatabase::rawTable(QString sql, QVariantList args)
     co_return unwrap(std::move(outcome));
 }
 
+QCoro::Task<> SqliteDatabase::scan(QString sql, QVariantList args, std::function<void(const RowCursor &)> visit)
+{
+    auto future = submit([sql, args, visit](SqliteConnection &c) { c.scan(sql, args, visit); });
+    auto outcome = co_await future;
+    unwrap(std::move(outcome));
+}
+
 QCoro::Task<> SqliteDatabase::runTransaction(std::function<void(Transaction &)> body)
 {
     auto future = submit([body](SqliteConnection &c) { c.inTransaction("BEGIN IMMEDIATE", body); });

@@ -50,6 +50,7 @@ public:
     QCoro::Task<std::optional<qint64>> firstIntValue(QString sql, QVariantList args = {}) override;
     QCoro::Task<> batch(QList<Statement> statements) override;
     QCoro::Task<Table> rawTable(QString sql, QVariantList args = {}) override;
+    QCoro::Task<> scan(QString sql, QVariantList args, std::function<void(const RowCursor &)> visit) override;
     quint64 changeStamp(const QString &table) const override { return m_connection.changeStamp(table); }
 
     // Queues `job` on the worker. Await the future, then unwrap() it: that

@@ -81,13 +81,21 @@ public:
     QCoro::Task<std::optional<QString>> signInAgain(QString baseUrl) override
     {
         std::shared_ptr<CredentialSource> creds = m_api.credentials();
-        const QString password = (co_await creds->userPassword()).value_or(QString());
-        QString identifier = (co_await creds->userUsername()).value_or(QString());
-        if (identifier.isEmpty())
-            identifier = (co_await creds->userEmail()).value_or(QString());
-        if (identifier.isEmpty() || password.isEmpty())
+        // Kept like the token: without a session every request asks for it
+        // again, and each read waits its turn on the database.
+        if (!m_signIn.validFor(creds)) {
+            const Kept<SignIn> stamp = Kept<SignIn>::stamp(creds);
+            SignIn read;
+            read.password = (co_await creds->userPassword()).value_or(QString());
+            read.identifier = (co_await creds->userUsername()).value_or(QString());
+            if (read.identifier.isEmpty())
+                read.identifier = (co_await creds->userEmail()).value_or(QString());
+            m_signIn = stamp.with(read);
+        }
+        const SignIn signIn = m_signIn.value;
+        if (signIn.identifier.isEmpty() || signIn.password.isEmpty())
             co_return std::nullopt;
-        co_return co_await m_api.attemptSilentLogin(identifier, password, baseUrl);
+        co_return co_await m_api.attemptSilentLogin(signIn.identifier, signIn.password, baseUrl);
     }
 
 private:
@@ -112,8 +120,15 @@ private:
         }
     };
 
+    struct SignIn
+    {
+        QString identifier;
+        QString password;
+    };
+
     ApiClient &m_api;
     Kept<std::optional<QString>> m_token;
+    Kept<SignIn> m_signIn;
     Kept<Headers> m_headers;
 };
 

@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 using velto::ConflictAlgorithm;
@@ -277,4 +279,56 @@ TEST_F(SqliteDatabaseTest, TablesReadAsValueListsKeepColumnOrderAndValues)
     EXPECT_TRUE(table.rows.at(1).at(1).isNull());
     EXPECT_EQ(table.column("nis"), 1);
     EXPECT_THROW(await(db->rawTable("SELECT name FROM students WHERE nis = ?", {})), DatabaseError);
+}
+
+// A scan hands every row over where SQLite keeps it: stored text as its
+// bytes, any other type only as its value, and a statement a visit broke
+// off is ready for its next use.
+TEST_F(SqliteDatabaseTest, ScansHandOverStoredTextAndLeaveTheStatementReady)
+{
+    await(db->insert("students", student(QStringLiteral("\u00c9lan"), "7")));
+    await(db->insert("students", student("Budi", "42")));
+    await(db->insert("students", student("Cici")));
+    struct Seen
+    {
+        QStringList columns;
+        QList<QByteArray> names;
+        QList<std::optional<QByteArray>> nisTexts;
+        QVariantList nisValues;
+        QList<bool> nisNull;
+    };
+    const auto scan = [this](const QString &sql, const QVariantList &args, int stopAt = -1) {
+        auto seen = std::make_shared<Seen>();
+        std::function<void(const velto::RowCursor &)> visit = [seen, stopAt](const velto::RowCursor &row) {
+            if (seen->columns.isEmpty())
+                for (int c = 0; c < row.columnCount(); ++c)
+                    seen->columns << row.columnName(c);
+            if (int(seen->names.size()) == stopAt)
+                throw std::runtime_error("enough");
+            seen->names << row.text(0).value_or(QByteArrayView()).toByteArray();
+            const std::optional<QByteArrayView> nis = row.text(1);
+            seen->nisTexts << (nis ? std::optional<QByteArray>(nis->toByteArray()) : std::nullopt);
+            seen->nisValues << row.value(1);
+            seen->nisNull << row.isNull(1);
+            EXPECT_FALSE(row.text(7));
+            EXPECT_TRUE(row.isNull(-1));
+        };
+        await(db->scan(sql, args, visit));
+        return *seen;
+    };
+    const QString sql = QStringLiteral(
+        "SELECT name, CASE WHEN nis = '42' THEN 42 ELSE nis END AS nis FROM students WHERE name <> ? ORDER BY name");
+    const Seen all = scan(sql, {QStringLiteral("Dodi")});
+    EXPECT_EQ(all.columns, (QStringList{"name", "nis"}));
+    EXPECT_EQ(all.names, (QList<QByteArray>{"Budi", "Cici", QStringLiteral("\u00c9lan").toUtf8()}));
+    EXPECT_EQ(all.nisTexts, (QList<std::optional<QByteArray>>{std::nullopt, std::nullopt, QByteArray("7")}));
+    EXPECT_EQ(all.nisValues.at(0), QVariant(qlonglong(42)));
+    EXPECT_FALSE(all.nisValues.at(1).isValid());
+    EXPECT_EQ(all.nisNull, (QList<bool>{false, true, false}));
+
+    // The visit's failure reaches the caller; the same text then runs whole.
+    EXPECT_THROW(scan(sql, {QStringLiteral("Dodi")}, 1), std::runtime_error);
+    EXPECT_EQ(scan(sql, {QStringLiteral("Cici")}).names.size(), 2);
+    EXPECT_THROW(scan(sql, {}), DatabaseError);
+    EXPECT_EQ(scan(sql, {QStringLiteral("Budi")}).names.size(), 2);
 }

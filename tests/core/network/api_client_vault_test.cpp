@@ -109,6 +109,15 @@ TEST_F(ApiClientVaultTest, EveryChangeOfTheStoredSessionReachesTheNextRequest)
     await(vault.clearUserSession());
     EXPECT_THROW(await(client->get("/students")), ApiError);
     EXPECT_EQ(lastStudentsRequest().header("Authorization"), "");
+
+    // Another user's sign-in saved afterwards is the one the silent sign-in uses.
+    await(vault.saveUserSession({"tu@sekolah.test", "TU", "rahasia", "admin_sekolah", "https://elsewhere.test/api",
+                                 "token-of-elsewhere", QString("tu")}));
+    await(vault.setServerBaseUrl(server.baseUrl()));
+    await(client->get("/students"));
+    ASSERT_EQ(server.count("POST", "/auth/login"), 2);
+    EXPECT_EQ(server.requests("POST", "/auth/login")[1].body.toObject().value("username").toString(), "tu");
+    EXPECT_EQ(lastStudentsRequest().header("Authorization"), "Bearer " + second);
 }
 
 } // namespace
