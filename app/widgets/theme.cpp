@@ -337,6 +337,9 @@ QTableView, QTreeView, QListView { background: %surface; border: 1px solid %outl
   gridline-color: %outlineVariant; selection-background-color: %primaryContainer; selection-color: %onSurface; }
 /* Drop-downs open as a list under the box: the popup over it came out too short and hid half the last option. */
 ^QComboBox { combobox-popup: 0; }
+/* The arrow sits inside the rounded box: without a rule the platform drew its own square edge over the border. */
+^QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 18px; border: none; background: transparent; }
+^QComboBox::down-arrow { image: url(:/theme/combo-arrow.png); width: 10px; height: 6px; }
 ^QComboBox QAbstractItemView { background: %surface; border: 1px solid %outline; border-radius: 0;
   selection-background-color: %primaryContainer; selection-color: %onSurface; }
 ^QComboBox QAbstractItemView::item { min-height: 24px; padding: 0 8px; }

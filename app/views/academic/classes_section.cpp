@@ -31,8 +31,6 @@ namespace velto {
 
 namespace {
 
-enum ListPage { GridPage, TablePage };
-
 // One of the four figures: a tinted square with its icon, the title small
 // and grey, the value large and bold on one line.
 QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const QColor &iconColour,
@@ -63,6 +61,25 @@ QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const Q
     row->addLayout(texts, 1);
     card->setAccessibleName(title);
     return card;
+}
+
+// A filter with its caption above, as form_fields::labelled lays it out;
+// the field is made inside the box, since moving a combo box under a new
+// parent afterwards re-styles its whole popup.
+QWidget *captionedBox(const QString &caption, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(form_fields::fieldLabel(caption, box));
+    return box;
+}
+
+void addCaptioned(QWidget *box, QWidget *input)
+{
+    box->layout()->addWidget(input);
+    form_fields::nameByCaption(static_cast<QLabel *>(box->layout()->itemAt(0)->widget()), input);
 }
 
 } // namespace
@@ -116,17 +133,23 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     // Filters: 3 : 3 : 4, then the buttons.
     auto *filters = new QHBoxLayout;
     filters->setSpacing(12);
-    m_yearFilter = new QComboBox(this);
+    QWidget *yearBox = captionedBox(QStringLiteral("TAHUN AJARAN"), this);
+    m_yearFilter = new QComboBox(yearBox);
     m_yearFilter->setObjectName(QStringLiteral("classYearFilter"));
-    m_gradeFilter = new QComboBox(this);
+    addCaptioned(yearBox, m_yearFilter);
+    QWidget *gradeBox = captionedBox(QStringLiteral("TINGKAT KELAS"), this);
+    m_gradeFilter = new QComboBox(gradeBox);
     m_gradeFilter->setObjectName(QStringLiteral("classGradeFilter"));
-    m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."), icons::standard(QStyle::SP_FileDialogContentsView), this);
+    addCaptioned(gradeBox, m_gradeFilter);
+    QWidget *searchBox = captionedBox(QStringLiteral("CARI KELAS"), this);
+    m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."), icons::standard(QStyle::SP_FileDialogContentsView), searchBox);
     m_search->setObjectName(QStringLiteral("classSearchField"));
     // The holder's kept search still filters the list: the field shows it.
     m_search->setText(m_academic.classSearchQuery());
-    filters->addWidget(form_fields::labelled(QStringLiteral("TAHUN AJARAN"), m_yearFilter, {}, this), 3);
-    filters->addWidget(form_fields::labelled(QStringLiteral("TINGKAT KELAS"), m_gradeFilter, {}, this), 3);
-    filters->addWidget(form_fields::labelled(QStringLiteral("CARI KELAS"), m_search, {}, this), 4);
+    addCaptioned(searchBox, m_search);
+    filters->addWidget(yearBox, 3);
+    filters->addWidget(gradeBox, 3);
+    filters->addWidget(searchBox, 4);
     auto *reset = new QPushButton(QStringLiteral("Reset Filter"), this);
     reset->setObjectName(QStringLiteral("resetClassFilters"));
     theme::setRole(reset, theme::Role::outlined);
@@ -185,27 +208,47 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     m_list = new StateArea(this, StateArea::Height::shownPage);
     m_list->setObjectName(QStringLiteral("classList"));
     m_list->setEmptyCard(QStringLiteral("Belum ada data rombel kelas."), [this] { showClassDialog(); });
+    // The cards and the table are built when first shown: a visit shows one.
+    column->addWidget(m_list);
+    column->addStretch();
+
+    connect(&m_academic, &AcademicProvider::changed, this, &ClassesSection::refresh);
+    refresh();
+}
+
+int ClassesSection::gridPage()
+{
+    if (m_grid)
+        return m_gridPage;
     m_grid = new ClassGridView(m_list);
     m_grid->setObjectName(QStringLiteral("classGrid"));
     m_grid->setAccessibleName(QStringLiteral("Daftar rombel (kartu)"));
     m_grid->setModel(m_model);
     m_grid->setCardDelegate(new ClassCardDelegate(m_grid));
-    m_list->addContent(m_grid);
+    connect(m_grid, &ClassGridView::actionRequested, this, &ClassesSection::onAction);
+    m_gridPage = m_list->addContent(m_grid);
+    // The cards come before the table in the Tab order, whichever is built first.
+    if (m_table)
+        QWidget::setTabOrder(m_table->previousInFocusChain(), m_grid);
+    return m_gridPage;
+}
+
+int ClassesSection::tablePage()
+{
+    if (m_table)
+        return m_tablePage;
     m_table = new ClassTableView(m_list);
     m_table->setObjectName(QStringLiteral("classTable"));
     m_table->setAccessibleName(QStringLiteral("Daftar rombel (tabel)"));
     m_table->setModel(m_model);
     auto *tableDelegate = new ClassTableDelegate(m_table);
     m_table->setItemDelegate(tableDelegate);
-    m_list->addContent(m_table);
-    column->addWidget(m_list);
-    column->addStretch();
-    connect(m_grid, &ClassGridView::actionRequested, this, &ClassesSection::onAction);
     connect(tableDelegate, &ClassTableDelegate::triggered, this, &ClassesSection::onAction);
     tableDelegate->rowActions()->attach(m_table);
-
-    connect(&m_academic, &AcademicProvider::changed, this, &ClassesSection::refresh);
-    refresh();
+    m_tablePage = m_list->addContent(m_table);
+    if (m_grid)
+        QWidget::setTabOrder(m_grid, m_table);
+    return m_tablePage;
 }
 
 void ClassesSection::refillYearFilter()
@@ -250,7 +293,7 @@ void ClassesSection::refresh()
     m_gridButton->setChecked(grid);
     m_tableButton->setChecked(!grid);
     m_model->setClasses(shown);
-    m_list->showState(false, shown.isEmpty(), grid ? GridPage : TablePage);
+    m_list->showState(false, shown.isEmpty(), grid ? gridPage() : tablePage());
     if (!shown.isEmpty() && grid)
         m_grid->fitRows();
     else if (!shown.isEmpty())

@@ -43,6 +43,9 @@ private:
     void refillYearFilter();
     void refillGradeFilter();
     void onAction(ClassAction action, int row);
+    // The state area's page of the cards or the table, built at the first call.
+    int gridPage();
+    int tablePage();
 
     AppScope &m_scope;
     AcademicProvider &m_academic;
@@ -60,6 +63,8 @@ private:
     ClassListModel *m_model = nullptr;
     ClassGridView *m_grid = nullptr;
     ClassTableView *m_table = nullptr;
+    int m_gridPage = -1;
+    int m_tablePage = -1;
 };
 
 } // namespace velto

@@ -31,20 +31,19 @@ constexpr AcademicSection kSchedules = AcademicSection::Schedules;
 constexpr AcademicSection kSubjects = AcademicSection::Subjects;
 constexpr AcademicSection kPromotion = AcademicSection::Promotion;
 
-QScrollArea *scrolling(QWidget *section, QWidget *parent)
+// A section's scrolling page. The section is built inside it afterwards:
+// moving a finished tree under a new parent re-styles every widget in it.
+QScrollArea *scrolling(QWidget *parent, QVBoxLayout *&layout)
 {
     auto *area = new QScrollArea(parent);
-    area->setObjectName(section->objectName() + QStringLiteral("Scroll"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     theme::setRole(area, theme::Role::clear);
-    auto *page = new QWidget(area);
+    auto *page = new QWidget(area->viewport());
     theme::setRole(page, theme::Role::page);
-    auto *layout = new QVBoxLayout(page);
+    layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 16, 20, 20);
-    section->setParent(page);
-    layout->addWidget(section);
     area->setWidget(page);
     return area;
 }
@@ -119,10 +118,10 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     m_body->busyPage()->setObjectName(QStringLiteral("academicBusyPage"));
     // A section is built when it is first shown: most visits show one.
     m_sectionBuilders = {
-        {kClasses, [&scope]() -> QWidget * { return new ClassesSection(scope, nullptr); }},
-        {kSchedules, [&scope] { return academic_sections::schedules(scope, nullptr); }},
-        {kSubjects, [&scope] { return academic_sections::subjects(scope, nullptr); }},
-        {kPromotion, [&scope] { return academic_sections::promotion(scope, nullptr); }},
+        {kClasses, [&scope](QWidget *page) -> QWidget * { return new ClassesSection(scope, page); }},
+        {kSchedules, [&scope](QWidget *page) { return academic_sections::schedules(scope, page); }},
+        {kSubjects, [&scope](QWidget *page) { return academic_sections::subjects(scope, page); }},
+        {kPromotion, [&scope](QWidget *page) { return academic_sections::promotion(scope, page); }},
     };
     sectionArea(m_academic.activeSection().value_or(kClasses));
     column->addWidget(m_body, 1);
@@ -150,9 +149,12 @@ QScrollArea *TabAkademikView::sectionArea(AcademicSection section)
     if (m_buildingSection)
         return nullptr;
     m_buildingSection = true;
-    QWidget *built = m_sectionBuilders.value(section)();
+    QVBoxLayout *layout = nullptr;
+    QScrollArea *area = scrolling(m_body, layout);
+    QWidget *built = m_sectionBuilders.value(section)(area->widget());
+    area->setObjectName(built->objectName() + QStringLiteral("Scroll"));
+    layout->addWidget(built);
     m_buildingSection = false;
-    QScrollArea *area = scrolling(built, m_body);
     m_body->addContent(area);
     m_built.append(section);
     m_sections.insert(section, area);

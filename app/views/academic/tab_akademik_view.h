@@ -43,7 +43,8 @@ private:
     AcademicProvider &m_academic;
     QMap<AcademicSection, QPushButton *> m_pills;
     QMap<AcademicSection, QScrollArea *> m_sections;
-    QMap<AcademicSection, std::function<QWidget *()>> m_sectionBuilders;
+    // Each builds its section inside the given page.
+    QMap<AcademicSection, std::function<QWidget *(QWidget *)>> m_sectionBuilders;
     bool m_buildingSection = false;
     // The sections in the order they were built: their places in the body.
     QList<AcademicSection> m_built;

@@ -33,9 +33,9 @@ QString shownDate(const std::optional<QString> &formatted, const std::optional<Q
     return QStringLiteral("-");
 }
 
-QToolButton *editButton(const QString &tip, const QString &name)
+QToolButton *editButton(const QString &tip, const QString &name, QWidget *parent)
 {
-    auto *edit = new QToolButton;
+    auto *edit = new QToolButton(parent);
     edit->setObjectName(name);
     edit->setIcon(icons::tinted(icons::standard(QStyle::SP_FileDialogContentsView), theme::palette().primary));
     edit->setToolTip(tip);
@@ -44,18 +44,18 @@ QToolButton *editButton(const QString &tip, const QString &name)
     return edit;
 }
 
-QLabel *boldLabel(const QString &text)
+QLabel *boldLabel(const QString &text, QWidget *parent)
 {
-    QLabel *label = labels::plain(text);
+    QLabel *label = labels::plain(text, parent);
     theme::setStrong(label);
     return label;
 }
 
 } // namespace
 
-QWidget *TabBerandaView::_buildSchoolYearCycleSection()
+QWidget *TabBerandaView::_buildSchoolYearCycleSection(QWidget *parent)
 {
-    auto *section = new QFrame;
+    auto *section = new QFrame(parent);
     section->setObjectName(QStringLiteral("schoolYearSection"));
     theme::setRole(section, theme::Role::card);
     auto *column = new QVBoxLayout(section);
@@ -63,19 +63,20 @@ QWidget *TabBerandaView::_buildSchoolYearCycleSection()
     column->setSpacing(10);
 
     auto *head = new QHBoxLayout;
-    auto *mark = new QLabel;
+    auto *mark = new QLabel(section);
     mark->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogInfoView), theme::palette().primary).pixmap(26, 26));
     head->addWidget(mark);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = boldLabel(QStringLiteral("Kelola Tahun Ajaran & Semester"));
+    auto *title = boldLabel(QStringLiteral("Kelola Tahun Ajaran & Semester"), section);
     theme::setRole(title, theme::Role::cardTitle);
     titles->addWidget(title);
-    m_yearCount = form_fields::helperLabel(QString());
+    m_yearCount = form_fields::helperLabel(QString(), section);
     m_yearCount->setObjectName(QStringLiteral("yearCountLabel"));
     titles->addWidget(m_yearCount);
     head->addLayout(titles, 1);
-    auto *add = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), Qt::white), QStringLiteral("Tambah"));
+    auto *add = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), Qt::white), QStringLiteral("Tambah"),
+                                section);
     add->setObjectName(QStringLiteral("addYearButton"));
     add->setAccessibleName(QStringLiteral("Tambah Tahun Ajaran"));
     theme::setRole(add, theme::Role::primary);
@@ -101,13 +102,14 @@ void TabBerandaView::redrawYears()
         }
         delete item;
     }
+    // Cards are made apart and added, as the letter rows are.
     if (years.isEmpty()) {
         auto *empty = new QFrame;
         empty->setObjectName(QStringLiteral("noYearsBox"));
         theme::setRole(empty, theme::Role::box);
         auto *inner = new QVBoxLayout(empty);
         auto *text = form_fields::helperLabel(
-            QStringLiteral("Belum ada tahun ajaran. Klik tombol Tambah untuk membuat tahun ajaran pertama."));
+            QStringLiteral("Belum ada tahun ajaran. Klik tombol Tambah untuk membuat tahun ajaran pertama."), empty);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         inner->addWidget(text);
@@ -115,13 +117,13 @@ void TabBerandaView::redrawYears()
         return;
     }
     for (const AcademicYearModel &year : years)
-        m_yearList->addWidget(_buildYearCard(year));
+        m_yearList->addWidget(_buildYearCard(year, nullptr));
 }
 
-QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year)
+QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year, QWidget *parent)
 {
     const auto &pal = theme::palette();
-    auto *card = new QFrame;
+    auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("yearCard"));
     card->setProperty("yearName", year.name);
     theme::setRole(card, theme::Role::card);
@@ -133,7 +135,7 @@ QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    auto *icon = new QLabel;
+    auto *icon = new QLabel(card);
     icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogInfoView), year.isCurrent ? pal.success : pal.grey)
                         .pixmap(24, 24));
     row->addWidget(icon);
@@ -141,11 +143,11 @@ QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year)
     texts->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *title = boldLabel(QStringLiteral("Tahun Ajaran ") + year.name);
+    auto *title = boldLabel(QStringLiteral("Tahun Ajaran ") + year.name, card);
     title->setObjectName(QStringLiteral("yearTitle"));
     titleRow->addWidget(title);
     if (year.isCurrent) {
-        auto *badge = new Pill(QStringLiteral("AKTIF"), pal.success);
+        auto *badge = new Pill(QStringLiteral("AKTIF"), pal.success, card);
         badge->setObjectName(QStringLiteral("activeYearBadge"));
         titleRow->addWidget(badge);
     }
@@ -154,15 +156,16 @@ QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year)
     auto *period = form_fields::helperLabel(QStringLiteral("Periode: ") + shownDate(year.startDateFormatted, year.startDate)
                                             + QStringLiteral(" s/d ") + shownDate(year.endDateFormatted, year.endDate)
                                             + QStringLiteral(" • ") + QString::number(year.periods.size())
-                                            + QStringLiteral(" Semester"));
+                                            + QStringLiteral(" Semester"),
+                                            card);
     period->setObjectName(QStringLiteral("yearPeriodLine"));
     period->setTextFormat(Qt::PlainText);
     texts->addWidget(period);
     row->addLayout(texts, 1);
-    QToolButton *edit = editButton(QStringLiteral("Edit Tahun Ajaran"), QStringLiteral("editYearButton"));
+    QToolButton *edit = editButton(QStringLiteral("Edit Tahun Ajaran"), QStringLiteral("editYearButton"), card);
     connect(edit, &QToolButton::clicked, this, [this, year] { _showYearDialog(year); });
     row->addWidget(edit);
-    auto *active = new Switch;
+    auto *active = new Switch(QString(), card);
     active->setObjectName(QStringLiteral("yearSwitch"));
     active->setAccessibleName(QStringLiteral("Tahun Ajaran Aktif ") + year.name);
     active->setChecked(year.isCurrent);
@@ -181,43 +184,45 @@ QWidget *TabBerandaView::_buildYearCard(const AcademicYearModel &year)
     if (!year.isCurrent)
         return card;
 
-    auto *semesters = new QFrame;
+    auto *semesters = new QFrame(card);
     semesters->setObjectName(QStringLiteral("semesterBox"));
     theme::setRole(semesters, theme::Role::box);
     auto *box = new QVBoxLayout(semesters);
     box->setContentsMargins(12, 8, 12, 8);
     box->setSpacing(6);
     auto *boxHead = new QHBoxLayout;
-    boxHead->addWidget(boldLabel(QStringLiteral("Daftar Semester (school_year_periods):")));
+    boxHead->addWidget(boldLabel(QStringLiteral("Daftar Semester (school_year_periods):"), semesters));
     boxHead->addStretch(1);
     auto *room = form_fields::helperLabel(year.periods.size() < 2 ? QStringLiteral("+ Tambah Semester")
-                                                                  : QStringLiteral("Lengkap (Maks. 2 Semester)"));
+                                                                  : QStringLiteral("Lengkap (Maks. 2 Semester)"),
+                                             semesters);
     room->setObjectName(QStringLiteral("semesterRoomLabel"));
     room->setWordWrap(false);
     boxHead->addWidget(room);
     box->addLayout(boxHead);
     if (year.periods.isEmpty()) {
-        auto *none = form_fields::helperLabel(QStringLiteral("Belum ada periode semester untuk tahun ajaran ini."));
+        auto *none = form_fields::helperLabel(QStringLiteral("Belum ada periode semester untuk tahun ajaran ini."), semesters);
         none->setObjectName(QStringLiteral("noSemestersLabel"));
         box->addWidget(none);
     }
     for (const AcademicYearPeriodModel &p : year.periods)
-        box->addWidget(_buildPeriodRow(year, p));
+        box->addWidget(_buildPeriodRow(year, p, semesters));
     column->addWidget(semesters);
     return card;
 }
 
-QWidget *TabBerandaView::_buildPeriodRow(const AcademicYearModel &year, const AcademicYearPeriodModel &period)
+QWidget *TabBerandaView::_buildPeriodRow(const AcademicYearModel &year, const AcademicYearPeriodModel &period,
+                                         QWidget *parent)
 {
     const auto &pal = theme::palette();
-    auto *entry = new QWidget;
+    auto *entry = new QWidget(parent);
     entry->setObjectName(QStringLiteral("semesterRow"));
     auto *row = new QHBoxLayout(entry);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(10);
     const QString name = period.periodName.isEmpty() ? QStringLiteral("Semester ") + QString::number(period.semester)
                                                      : period.periodName;
-    auto *status = new QToolButton;
+    auto *status = new QToolButton(entry);
     status->setObjectName(QStringLiteral("semesterStatusButton"));
     status->setText(period.isActive ? QStringLiteral("✔") : QStringLiteral("○"));
     status->setAutoRaise(true);
@@ -234,20 +239,21 @@ QWidget *TabBerandaView::_buildPeriodRow(const AcademicYearModel &year, const Ac
     row->addWidget(status);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *title = boldLabel(name);
+    auto *title = boldLabel(name, entry);
     title->setObjectName(QStringLiteral("semesterName"));
     texts->addWidget(title);
     auto *dates = form_fields::helperLabel(shownDate(period.startDateFormatted, period.startDate) + QStringLiteral(" s/d ")
-                                           + shownDate(period.endDateFormatted, period.endDate));
+                                           + shownDate(period.endDateFormatted, period.endDate),
+                                           entry);
     dates->setObjectName(QStringLiteral("semesterDates"));
     dates->setTextFormat(Qt::PlainText);
     texts->addWidget(dates);
     row->addLayout(texts, 1);
     auto *chip = new Pill(period.isActive ? QStringLiteral("Aktif") : QStringLiteral("Nonaktif"),
-                          period.isActive ? pal.success : pal.grey);
+                          period.isActive ? pal.success : pal.grey, entry);
     chip->setObjectName(QStringLiteral("semesterChip"));
     row->addWidget(chip);
-    QToolButton *edit = editButton(QStringLiteral("Edit Periode Semester"), QStringLiteral("editSemesterButton"));
+    QToolButton *edit = editButton(QStringLiteral("Edit Periode Semester"), QStringLiteral("editSemesterButton"), entry);
     const qint64 dialogYearId = year.id.value_or(0);
     connect(edit, &QToolButton::clicked, this, [this, period, dialogYearId] { _showPeriodDialog(period, dialogYearId); });
     row->addWidget(edit);

@@ -26,9 +26,9 @@ namespace velto {
 namespace {
 
 // The icon of a card or tile in a square tinted with its accent colour.
-QLabel *accentIcon(QStyle::StandardPixmap which, const QColor &accent, int size)
+QLabel *accentIcon(QStyle::StandardPixmap which, const QColor &accent, int size, QWidget *parent)
 {
-    auto *icon = new QLabel;
+    auto *icon = new QLabel(parent);
     icon->setPixmap(icons::tinted(icons::standard(which), accent).pixmap(size, size));
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(size + 16, size + 16);
@@ -109,46 +109,50 @@ TabBerandaView::TabBerandaView(AppScope &scope, std::function<void(int)> navigat
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(18);
 
-    column->addWidget(_buildBanner());
-    column->addWidget(_buildSchoolYearCycleSection());
+    // Each part is made inside the page: moving a finished part under a new
+    // parent would re-style its whole tree.
+    column->addWidget(_buildBanner(page));
+    column->addWidget(_buildSchoolYearCycleSection(page));
 
     const auto &pal = theme::palette();
     auto *stats = new QHBoxLayout;
     stats->setSpacing(14);
-    stats->addWidget(_buildStatCard(QStringLiteral("Peserta Didik"), QStringLiteral("studentsCard"), m_studentFigures, QStyle::SP_DirHomeIcon, pal.primary, 2), 1);
-    stats->addWidget(_buildStatCard(QStringLiteral("Guru & GTK"), QStringLiteral("staffCard"), m_staffFigures, QStyle::SP_FileDialogDetailedView, pal.success, 3), 1);
-    stats->addWidget(_buildStatCard(QStringLiteral("Rombel Kelas"), QStringLiteral("classesCard"), m_classFigures, QStyle::SP_DirIcon, pal.violet, 4), 1);
-    stats->addWidget(_buildStatCard(QStringLiteral("Agenda Persuratan"), QStringLiteral("lettersCard"), m_letterFigures, QStyle::SP_FileIcon, pal.orange, 6), 1);
+    stats->addWidget(_buildStatCard(page, QStringLiteral("Peserta Didik"), QStringLiteral("studentsCard"), m_studentFigures, QStyle::SP_DirHomeIcon, pal.primary, 2), 1);
+    stats->addWidget(_buildStatCard(page, QStringLiteral("Guru & GTK"), QStringLiteral("staffCard"), m_staffFigures, QStyle::SP_FileDialogDetailedView, pal.success, 3), 1);
+    stats->addWidget(_buildStatCard(page, QStringLiteral("Rombel Kelas"), QStringLiteral("classesCard"), m_classFigures, QStyle::SP_DirIcon, pal.violet, 4), 1);
+    stats->addWidget(_buildStatCard(page, QStringLiteral("Agenda Persuratan"), QStringLiteral("lettersCard"), m_letterFigures, QStyle::SP_FileIcon, pal.orange, 6), 1);
     column->addLayout(stats);
 
-    column->addWidget(labels::sized(QStringLiteral("Navigasi Modul & Aksi Cepat"), labels::Size::section, labels::Weight::bold));
+    column->addWidget(labels::sized(QStringLiteral("Navigasi Modul & Aksi Cepat"), labels::Size::section, labels::Weight::bold,
+                                    theme::Tone::none, page));
     auto *actions = new QHBoxLayout;
     actions->setSpacing(14);
-    actions->addWidget(_buildActionTile(QStringLiteral("Buku Induk Siswa"),
+    actions->addWidget(_buildActionTile(page, QStringLiteral("Buku Induk Siswa"),
                                         QStringLiteral("Kelola data siswa baru, NISN, rombel, dan biodata"),
                                         QStyle::SP_DirHomeIcon, pal.primary, 2), 1);
-    actions->addWidget(_buildActionTile(QStringLiteral("Direktori Kepegawaian"),
+    actions->addWidget(_buildActionTile(page, QStringLiteral("Direktori Kepegawaian"),
                                         QStringLiteral("Manajemen guru & staf TU, status ASN, dan penugasan"),
                                         QStyle::SP_FileDialogDetailedView, pal.success, 3), 1);
-    actions->addWidget(_buildActionTile(QStringLiteral("Rombel & Akademik"),
+    actions->addWidget(_buildActionTile(page, QStringLiteral("Rombel & Akademik"),
                                         QStringLiteral("Pengaturan jadwal pelajaran, kenaikan kelas, dan mapel"),
                                         QStyle::SP_DirIcon, pal.violet, 4), 1);
-    actions->addWidget(_buildActionTile(QStringLiteral("Cetak Amplop 11x23"),
+    actions->addWidget(_buildActionTile(page, QStringLiteral("Cetak Amplop 11x23"),
                                         QStringLiteral("Cetak amplop kabinet & label surat resmi ke printer"),
                                         QStyle::SP_DialogSaveButton, pal.orange, 7), 1);
     column->addLayout(actions);
 
     auto *lettersHead = new QHBoxLayout;
-    lettersHead->addWidget(labels::sized(QStringLiteral("5 Surat Dinas Terbaru"), labels::Size::section, labels::Weight::bold));
+    lettersHead->addWidget(labels::sized(QStringLiteral("5 Surat Dinas Terbaru"), labels::Size::section, labels::Weight::bold,
+                                         theme::Tone::none, page));
     lettersHead->addStretch(1);
-    auto *openAgenda = new QPushButton(icons::standard(QStyle::SP_ArrowRight), QStringLiteral("Buka Buku Agenda Lengkap"));
+    auto *openAgenda = new QPushButton(icons::standard(QStyle::SP_ArrowRight), QStringLiteral("Buka Buku Agenda Lengkap"), page);
     openAgenda->setObjectName(QStringLiteral("openAgendaButton"));
     theme::setRole(openAgenda, theme::Role::link);
     openAgenda->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
     connect(openAgenda, &QPushButton::clicked, this, [this] { onNavigateToTab(6); });
     lettersHead->addWidget(openAgenda);
     column->addLayout(lettersHead);
-    column->addWidget(_buildLettersBox());
+    column->addWidget(_buildLettersBox(page));
     column->addStretch(1);
 
     connect(&m_app, &AppProvider::changed, this, &TabBerandaView::redraw);
@@ -176,26 +180,28 @@ TabBerandaView::TabBerandaView(AppScope &scope, std::function<void(int)> navigat
     redrawLetters();
 }
 
-QWidget *TabBerandaView::_buildBanner()
+QWidget *TabBerandaView::_buildBanner(QWidget *parent)
 {
-    auto *banner = new QFrame;
+    auto *banner = new QFrame(parent);
     banner->setObjectName(QStringLiteral("berandaBanner"));
     theme::setRole(banner, theme::Role::card);
     theme::setTone(banner, theme::Tone::primary);
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(18, 14, 18, 14);
     row->setSpacing(14);
-    row->addWidget(accentIcon(QStyle::SP_ComputerIcon, theme::palette().primary, 30));
+    row->addWidget(accentIcon(QStyle::SP_ComputerIcon, theme::palette().primary, 30, banner));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(labels::sized(QStringLiteral("Portal Administrasi & Tata Usaha Sekolah"), labels::Size::headline, labels::Weight::bold));
-    m_schoolLine = form_fields::helperLabel(QString());
+    texts->addWidget(labels::sized(QStringLiteral("Portal Administrasi & Tata Usaha Sekolah"), labels::Size::headline,
+                                   labels::Weight::bold, theme::Tone::none, banner));
+    m_schoolLine = form_fields::helperLabel(QString(), banner);
     m_schoolLine->setObjectName(QStringLiteral("berandaSchoolLine"));
     m_schoolLine->setTextFormat(Qt::PlainText);
     m_schoolLine->setWordWrap(true);
     texts->addWidget(m_schoolLine);
     row->addLayout(texts, 1);
-    m_sync = new BusyButton(QStringLiteral("Sinkron Sekarang"), icons::tinted(icons::standard(QStyle::SP_BrowserReload), Qt::white));
+    m_sync = new BusyButton(QStringLiteral("Sinkron Sekarang"), icons::tinted(icons::standard(QStyle::SP_BrowserReload), Qt::white),
+                            banner);
     m_sync->setObjectName(QStringLiteral("berandaSyncButton"));
     m_sync->setAccessibleName(QStringLiteral("Sinkronisasi"));
     m_sync->setBusyText(QStringLiteral("Sinkronisasi..."));
@@ -207,24 +213,24 @@ QWidget *TabBerandaView::_buildBanner()
     return banner;
 }
 
-TapCard *TabBerandaView::_buildStatCard(const QString &title, const QString &name, StatFigures &figures, QStyle::StandardPixmap icon,
-                                        const QColor &accent, int tab)
+TapCard *TabBerandaView::_buildStatCard(QWidget *parent, const QString &title, const QString &name, StatFigures &figures,
+                                        QStyle::StandardPixmap icon, const QColor &accent, int tab)
 {
-    auto *card = new TapCard;
+    auto *card = new TapCard(parent);
     card->setObjectName(name);
     card->setAccessibleName(title);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    row->addWidget(accentIcon(icon, accent, 24), 0, Qt::AlignTop);
+    row->addWidget(accentIcon(icon, accent, 24, card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *caption = form_fields::helperLabel(title);
+    auto *caption = form_fields::helperLabel(title, card);
     texts->addWidget(caption);
-    figures.value = labels::sized(QStringLiteral("0"), labels::Size::figureLarge, labels::Weight::bold);
+    figures.value = labels::sized(QStringLiteral("0"), labels::Size::figureLarge, labels::Weight::bold, theme::Tone::none, card);
     figures.value->setObjectName(QStringLiteral("statValue"));
     texts->addWidget(figures.value);
-    figures.detail = form_fields::helperLabel(QString());
+    figures.detail = form_fields::helperLabel(QString(), card);
     figures.detail->setObjectName(QStringLiteral("statDetail"));
     figures.detail->setTextFormat(Qt::PlainText);
     figures.detail->setWordWrap(true);
@@ -234,19 +240,19 @@ TapCard *TabBerandaView::_buildStatCard(const QString &title, const QString &nam
     return card;
 }
 
-TapCard *TabBerandaView::_buildActionTile(const QString &title, const QString &subtitle, QStyle::StandardPixmap icon,
-                                          const QColor &accent, int tab)
+TapCard *TabBerandaView::_buildActionTile(QWidget *parent, const QString &title, const QString &subtitle,
+                                          QStyle::StandardPixmap icon, const QColor &accent, int tab)
 {
-    auto *tile = new TapCard;
+    auto *tile = new TapCard(parent);
     tile->setObjectName(QStringLiteral("actionTile"));
     tile->setAccessibleName(title);
     tile->setAccessibleDescription(subtitle);
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
-    column->addWidget(accentIcon(icon, accent, 22));
-    column->addWidget(labels::sized(title, labels::Size::body, labels::Weight::bold));
-    auto *sub = form_fields::helperLabel(subtitle);
+    column->addWidget(accentIcon(icon, accent, 22, tile));
+    column->addWidget(labels::sized(title, labels::Size::body, labels::Weight::bold, theme::Tone::none, tile));
+    auto *sub = form_fields::helperLabel(subtitle, tile);
     sub->setWordWrap(true);
     column->addWidget(sub);
     column->addStretch(1);
@@ -254,9 +260,9 @@ TapCard *TabBerandaView::_buildActionTile(const QString &title, const QString &s
     return tile;
 }
 
-QWidget *TabBerandaView::_buildLettersBox()
+QWidget *TabBerandaView::_buildLettersBox(QWidget *parent)
 {
-    auto *box = new QFrame;
+    auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("berandaLetters"));
     theme::setRole(box, theme::Role::card);
     m_letterList = new QVBoxLayout(box);
@@ -289,6 +295,8 @@ void TabBerandaView::redraw()
 
 void TabBerandaView::redrawLetters()
 {
+    // Rows are made apart and added: made inside the shown, polished box,
+    // each would be polished before its margins and roles are set.
     clearRows(m_letterList);
     const QList<LetterModel> &letters = m_letters.letters();
     if (letters.isEmpty()) {
@@ -313,7 +321,7 @@ void TabBerandaView::redrawLetters()
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(12);
         const bool outgoing = letter.correspondenceType == QLatin1String("outgoing");
-        auto *icon = new QLabel;
+        auto *icon = new QLabel(entry);
         icon->setObjectName(outgoing ? QStringLiteral("outgoingIcon") : QStringLiteral("incomingIcon"));
         icon->setPixmap(icons::tinted(icons::standard(outgoing ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown),
                                       outgoing ? pal.primary : pal.success)
@@ -325,13 +333,14 @@ void TabBerandaView::redrawLetters()
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *subject = labels::sized(letter.subject, labels::Size::body, labels::Weight::bold);
+        QLabel *subject = labels::sized(letter.subject, labels::Size::body, labels::Weight::bold, theme::Tone::none, entry);
         subject->setObjectName(QStringLiteral("letterSubject"));
         subject->setWordWrap(true);
         texts->addWidget(subject);
         auto *line = form_fields::helperLabel(QStringLiteral("No: ") + orDash(letter.referenceNumber)
                                               + QStringLiteral(" • Tgl: ") + letter.date + QStringLiteral(" • Tujuan: ")
-                                              + orDash(letter.recipient));
+                                              + orDash(letter.recipient),
+                                              entry);
         line->setObjectName(QStringLiteral("letterLine"));
         line->setTextFormat(Qt::PlainText);
         line->setWordWrap(true);
@@ -339,7 +348,7 @@ void TabBerandaView::redrawLetters()
         row->addLayout(texts, 1);
         const bool synced = letter.syncStatus == QLatin1String("synced");
         auto *badge = new Pill(synced ? QStringLiteral("Tersinkron") : QStringLiteral("Pending Sync"),
-                               synced ? pal.success : pal.amber);
+                               synced ? pal.success : pal.amber, entry);
         badge->setObjectName(QStringLiteral("letterStatus"));
         row->addWidget(badge, 0, Qt::AlignVCenter);
         m_letterList->addWidget(entry);

@@ -63,15 +63,16 @@ private:
         QLabel *detail = nullptr;
     };
 
-    QWidget *_buildBanner();
-    QWidget *_buildSchoolYearCycleSection();
-    QWidget *_buildYearCard(const AcademicYearModel &year);
-    QWidget *_buildPeriodRow(const AcademicYearModel &year, const AcademicYearPeriodModel &period);
-    TapCard *_buildStatCard(const QString &title, const QString &name, StatFigures &figures, QStyle::StandardPixmap icon, const QColor &accent,
-                            int tab);
-    TapCard *_buildActionTile(const QString &title, const QString &subtitle, QStyle::StandardPixmap icon,
+    // Each builds its part inside `parent`.
+    QWidget *_buildBanner(QWidget *parent);
+    QWidget *_buildSchoolYearCycleSection(QWidget *parent);
+    QWidget *_buildYearCard(const AcademicYearModel &year, QWidget *parent);
+    QWidget *_buildPeriodRow(const AcademicYearModel &year, const AcademicYearPeriodModel &period, QWidget *parent);
+    TapCard *_buildStatCard(QWidget *parent, const QString &title, const QString &name, StatFigures &figures,
+                            QStyle::StandardPixmap icon, const QColor &accent, int tab);
+    TapCard *_buildActionTile(QWidget *parent, const QString &title, const QString &subtitle, QStyle::StandardPixmap icon,
                               const QColor &accent, int tab);
-    QWidget *_buildLettersBox();
+    QWidget *_buildLettersBox(QWidget *parent);
     void redraw();
     void redrawYears();
     void redrawLetters();

@@ -10,6 +10,7 @@
 #include "views/staff/employee_table_model.h"
 #include "services/staff_export.h"
 #include "widgets/confirmation_dialog.h"
+#include "widgets/icons.h"
 #include "widgets/labels.h"
 #include "widgets/state_area.h"
 #include "widgets/snackbar_host.h"
@@ -154,14 +155,14 @@ TabKepegawaianView::TabKepegawaianView(AppScope &scope, QWidget *parent)
     buildUi();
     connect(&m_employees, &EmployeeProvider::changed, this, &TabKepegawaianView::refresh);
     refresh();
-    // Every visit reloads the register page and today's staff attendance.
+    // Every visit reloads the register page; today's staff attendance loads
+    // when its page is first shown.
     QTimer::singleShot(0, this, [this] {
         detach(m_employees.fetchEmployees(), "[TabKepegawaianView] fetchEmployees");
         detach(sendWaitingRows(this, &m_employees), "[TabKepegawaianView] sendPending");
         if (!m_scope.isRegistered<AttendanceProvider>())
             return;
         AttendanceProvider &attendance = m_scope.get<AttendanceProvider>();
-        detach(attendance.fetchEmployeeAttendances(), "[TabKepegawaianView] fetchEmployeeAttendances");
         // Marks not sent yet get their chance at every visit, the attendance page shown or not.
         if (m_subViews->count() < 2) {
             QPointer<TabKepegawaianView> view(this);
@@ -182,8 +183,8 @@ void TabKepegawaianView::buildUi()
     auto *pills = new QHBoxLayout;
     m_dataPill = labels::button(QStringLiteral("Data Guru & Pegawai"), QStringLiteral("staffDataPill"), theme::Role::tab, this);
     m_presencePill = labels::button(QStringLiteral("Presensi Pegawai"), QStringLiteral("staffPresencePill"), theme::Role::tab, this);
-    m_dataPill->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    m_presencePill->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_dataPill->setIcon(icons::standard(QStyle::SP_FileDialogContentsView));
+    m_presencePill->setIcon(icons::standard(QStyle::SP_BrowserReload));
     connect(m_dataPill, &QPushButton::clicked, this, [this] { selectSubTab(0); });
     connect(m_presencePill, &QPushButton::clicked, this, [this] { selectSubTab(1); });
     pills->addWidget(m_dataPill);
@@ -192,7 +193,7 @@ void TabKepegawaianView::buildUi()
     root->addLayout(pills);
 
     m_subViews = new QStackedWidget(this);
-    m_subViews->addWidget(buildDataPegawaiView());
+    buildDataPegawaiView();
     // The attendance page is built when its pill is first chosen.
     root->addWidget(m_subViews, 1);
     selectSubTab(0);
@@ -200,7 +201,7 @@ void TabKepegawaianView::buildUi()
 
 QWidget *TabKepegawaianView::buildPresensiPegawaiView()
 {
-    auto *page = new QWidget(this);
+    auto *page = new QWidget(m_subViews);
     page->setObjectName(QStringLiteral("presensiPegawaiPage"));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
@@ -210,8 +211,12 @@ QWidget *TabKepegawaianView::buildPresensiPegawaiView()
 
 QWidget *TabKepegawaianView::buildDataPegawaiView()
 {
-    auto *page = new QWidget(this);
+    // Made inside the stack, and shown there while still empty: moving a
+    // finished page there would re-style it, and showing it would lay it out
+    // once at a size it never has.
+    auto *page = new QWidget(m_subViews);
     page->setObjectName(QStringLiteral("dataPegawaiPage"));
+    m_subViews->addWidget(page);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -232,7 +237,7 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     auto *pdf = labels::button(QStringLiteral("PDF"), QStringLiteral("staffPdfButton"), theme::Role::danger, page);
     auto *reload = new QToolButton(page);
     reload->setObjectName(QStringLiteral("staffReloadButton"));
-    reload->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    reload->setIcon(icons::standard(QStyle::SP_BrowserReload));
     reload->setToolTip(QStringLiteral("Segarkan Data GTK"));
     reload->setAccessibleName(QStringLiteral("Segarkan Data GTK"));
     connect(add, &QPushButton::clicked, this, [this] { showEmployeeDialog(this, m_scope); });
@@ -270,7 +275,7 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     // Table area: spinner, empty message or the table.
     m_area = new StateArea(page);
     m_area->setBusyRing(theme::palette().violet);
-    m_area->setEmptyMessage(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(48, 48),
+    m_area->setEmptyMessage(icons::standard(QStyle::SP_FileDialogInfoView).pixmap(48, 48),
                             QStringLiteral("Belum ada data guru / pegawai yang cocok."));
     m_area->spinner()->setObjectName(QStringLiteral("staffSpinner"));
     m_area->emptyLabel()->setObjectName(QStringLiteral("staffEmptyLabel"));
@@ -330,8 +335,12 @@ void TabKepegawaianView::selectSubTab(int index)
         pill->style()->unpolish(pill);
         pill->style()->polish(pill);
     }
-    if (index != 0 && m_subViews->count() < 2)
+    if (index != 0 && m_subViews->count() < 2) {
         m_subViews->addWidget(buildPresensiPegawaiView());
+        if (m_scope.isRegistered<AttendanceProvider>())
+            detach(m_scope.get<AttendanceProvider>().fetchEmployeeAttendances(),
+                   "[TabKepegawaianView] fetchEmployeeAttendances");
+    }
     m_subViews->setCurrentIndex(index == 0 ? 0 : 1);
 }
 

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,6 +108,10 @@ DataSiswaView::DataSiswaView(AppScope &scope, QWidget *parent)
       m_academic(scope.get<AcademicProvider>())
 {
     setObjectName(QStringLiteral("dataSiswaView"));
+    // A stack shows its first page as it is added: joined while still empty,
+    // the page is not laid out once at a size it never has.
+    if (auto *stack = qobject_cast<QStackedWidget *>(parent))
+        stack->addWidget(this);
     buildUi();
     connect(&m_students, &StudentProvider::changed, this, &DataSiswaView::refresh);
     connect(&m_academic, &AcademicProvider::changed, this, &DataSiswaView::refresh);

@@ -29,6 +29,7 @@ class DataSiswaView : public QWidget
 {
     Q_OBJECT
 public:
+    // Inside a QStackedWidget `parent`, the view adds itself to it.
     explicit DataSiswaView(AppScope &scope, QWidget *parent = nullptr);
 
     void runAction(StudentAction action, int row);

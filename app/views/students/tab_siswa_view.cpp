@@ -37,7 +37,7 @@ TabSiswaView::TabSiswaView(AppScope &scope, QWidget *parent) : QWidget(parent), 
     root->addLayout(pills);
 
     m_body = new QStackedWidget(this);
-    m_body->addWidget(new DataSiswaView(scope, m_body));
+    new DataSiswaView(scope, m_body); // joins the stack as its first page
     // The sheet is built when its pill is first chosen.
     root->addWidget(m_body, 1);
     setActiveSubTab(0);

@@ -2,7 +2,10 @@
 
 #include "support/geometry_check.h"
 #include "views/attendance/presensi_pegawai_view.h"
+#include "views/attendance/staff_attendance_list.h"
 #include "support/find_child.h"
+
+#include <QListView>
 
 using namespace velto;
 using namespace velto::test;
@@ -51,6 +54,25 @@ TEST_F(StaffTabTest, RegisterRowsFooterAndPager)
     EXPECT_TRUE(presence->isVisible());
     EXPECT_NE(presence->findChild<PresensiPegawaiView *>(), nullptr);
     EXPECT_FALSE(table()->isVisible());
+}
+
+// Today's staff attendance is read when its page is first shown in a
+// visit: a mark filed after the last read shows there at once.
+TEST_F(StaffTabTest, TheAttendancePageReadsTodaysMarksWhenFirstShown)
+{
+    const qint64 ani = insertStaff("Ani", {{"nip", "198001012005012001"}});
+    openTab();
+    await(staffDb().insert(QStringLiteral("employee_attendances"),
+                           Row{{"employee_id", ani}, {"nip", "198001012005012001"}, {"date", "2026-12-16"},
+                               {"time_in", "07:05:00"}, {"status", "Terlambat"}, {"method", "Manual"},
+                               {"sync_status", "synced"}}));
+    QTest::mouseClick(find<QPushButton>("staffPresencePill"), Qt::LeftButton);
+    auto *list = find<QListView>("attendanceStaffList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        return list->model()->rowCount() == 1
+               && list->model()->index(0, 0).data(StaffAttendanceListModel::StatusRole).toString() == "Terlambat";
+    }));
 }
 
 TEST_F(StaffTabTest, SearchFollowsEveryKeystrokeAndOutlivesTheVisit)
