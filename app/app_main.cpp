@@ -9,19 +9,31 @@
 #include "providers/app_scope.h"
 #include "velto_desktop_app.h"
 #include "views/auth/login_view.h"
+#include "views/auth/root_auth_router.h"
 #include "views/layout/startup_error_view.h"
 #include "widgets/theme.h"
 
+#include <QCoroFuture>
 #include <QDebug>
+#include <QFuture>
+#include <QPointer>
+#include <QtConcurrent>
 #include <QWidget>
 
+#include <chrono>
 #include <exception>
+#include <optional>
 
 namespace velto {
 
 namespace {
 
 std::unique_ptr<AppScope> s_scope;
+// The root while it waits for its first screen, before the binding owns it.
+QPointer<QWidget> s_pendingRoot;
+// Signalled once the root is given: the window is shown with it, never empty.
+detail::TaskSignal *s_rootGiven = nullptr;
+bool s_hasRoot = false;
 
 // The binding owns the root widget; without one it is not shown.
 void setRootWidget(QWidget *widget)
@@ -50,6 +62,23 @@ QCoro::Task<> showAnyway()
     } catch (const std::exception &e) {
         qWarning().noquote() << "[main] window could not be shown:" << e.what();
     }
+}
+
+QCoro::Task<> firstScreenChosen(RootAuthRouter *router, int waitMs)
+{
+    if (router->currentScreen() != RootAuthRouter::Screen::splash)
+        co_return;
+    co_await qCoro(router, &RootAuthRouter::screenChanged, std::chrono::milliseconds(waitMs));
+}
+
+QCoro::Task<> showOnceRooted()
+{
+    if (!s_hasRoot) {
+        if (!s_rootGiven)
+            s_rootGiven = new detail::TaskSignal;
+        co_await qCoro(s_rootGiven, &detail::TaskSignal::done);
+    }
+    co_await window_setup::showAndFocus();
 }
 
 QCoro::Task<> openDatabaseEarly()
@@ -101,17 +130,12 @@ QCoro::Task<> main(StartupOptions options)
         co_return;
     }
 
-    // One program per profile: a second start says so and opens nothing.
-    if (!options.initDatabase && !LocalDatabase::claimProfile()) {
-        showFailure(LocalDatabase::profileInUseTitle(), LocalDatabase::profileInUseMessage());
-        detach(showAnyway(), "[main] show");
-        co_return;
-    }
-
-    // The file opens now, on its worker, while the window and the screens are
-    // built: a first start's schema commit then costs no waiting of its own.
+    // One program per profile: a second start says so and opens nothing. The
+    // claim writes its lock through to the disk, so it runs on a worker
+    // while the window control starts.
+    std::optional<QFuture<bool>> claim;
     if (!options.initDatabase)
-        detach(openDatabaseEarly(), "[main] database");
+        claim = QtConcurrent::run(&LocalDatabase::claimProfile);
 
     // 3. The window control, waited for.
     QString windowProblem;
@@ -122,6 +146,11 @@ QCoro::Task<> main(StartupOptions options)
     } catch (...) {
         windowProblem = errorText(std::current_exception());
     }
+    if (claim && !co_await *claim) {
+        showFailure(LocalDatabase::profileInUseTitle(), LocalDatabase::profileInUseMessage());
+        detach(showAnyway(), "[main] show");
+        co_return;
+    }
     if (!windowProblem.isEmpty()) {
         showFailure(windowFailureTitle(),
                     QStringLiteral("Kontrol jendela gagal dimulai: %1\nTutup aplikasi lalu jalankan kembali.")
@@ -129,6 +158,11 @@ QCoro::Task<> main(StartupOptions options)
         detach(showAnyway(), "[main] show");
         co_return;
     }
+
+    // The file opens now, on its worker, while the window and the screens are
+    // built: a first start's schema commit then costs no waiting of its own.
+    if (!options.initDatabase)
+        detach(openDatabaseEarly(), "[main] database");
 
     // The size first, before the root widget is laid out and painted.
     try {
@@ -139,11 +173,23 @@ QCoro::Task<> main(StartupOptions options)
     }
 
     // 4. The window options, once the window may be shown; not waited for.
-    detach(window_setup::applyWhenReady(&window_setup::showAndFocus), "[main] window options");
+    // The window itself shows with the root.
+    s_hasRoot = false;
+    detach(window_setup::applyWhenReady(&showOnceRooted), "[main] window options");
 
-    // 5. The scope of state holders and the root application.
+    // 5. The scope of state holders and the root application, given once the
+    // checks chose its first screen (or the wait is over).
     s_scope = options.makeScope ? options.makeScope() : std::make_unique<AppScope>();
-    setRootWidget(new VeltoDesktopApp(*s_scope));
+    auto *root = new VeltoDesktopApp(*s_scope);
+    s_pendingRoot = root;
+    co_await firstScreenChosen(root->router(), options.firstScreenWaitMs);
+    if (s_pendingRoot != root)
+        co_return; // shut down meanwhile
+    s_pendingRoot = nullptr;
+    setRootWidget(root);
+    s_hasRoot = true;
+    if (s_rootGiven)
+        Q_EMIT s_rootGiven->done();
 }
 
 AppScope *applicationScope()
@@ -156,6 +202,7 @@ void shutdownApplication()
     // Screens go before the holders they watch.
     if (EngineChannels::instance().isAttached())
         setRootWidget(nullptr);
+    delete s_pendingRoot.data();
     s_scope.reset();
 }
 

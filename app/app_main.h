@@ -20,6 +20,10 @@ struct StartupOptions {
     std::function<std::unique_ptr<AppScope>()> makeScope;
     // How long the window control may take to initialise.
     int windowInitLimitMs = 5000;
+    // How long the window waits for the start-up checks to choose its first
+    // screen. Chosen in time, the sign-in screen (or the main window) is the
+    // first thing painted and the splash is never made; else the splash is.
+    int firstScreenWaitMs = 300;
 };
 
 // The start-up sequence. Completes once the application runs (or once a

@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace velto::addons {
 
@@ -31,24 +32,57 @@ QStringList connectivityKinds(bool backendLoaded, QNetworkInformation::Reachabil
     }
 }
 
+namespace {
+
+QStringList kindsOf(const QNetworkInformation *info)
+{
+    if (!info)
+        return connectivityKinds(false, QNetworkInformation::Reachability::Unknown,
+                                 QNetworkInformation::TransportMedium::Unknown);
+    return connectivityKinds(true, info->reachability(), info->transportMedium());
+}
+
+} // namespace
+
 ConnectivityAddon::ConnectivityAddon(Binding *binding)
     : m_binding(binding)
 {
-    if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend()) {
-        m_info = QNetworkInformation::instance();
-        connect(m_info, &QNetworkInformation::reachabilityChanged, this, [this] { publishIfChanged(); });
-        connect(m_info, &QNetworkInformation::transportMediumChanged, this, [this] { publishIfChanged(); });
-    } else {
-        qInfo("[ConnectivityAddon] no network information backend; connectivity is unknown");
-    }
-    m_lastKinds = currentKinds();
+    m_thread.setObjectName(QStringLiteral("connectivity"));
+    m_thread.start();
+    // Everything that touches the backend runs on its thread; the answers
+    // come back here as lists of kinds.
+    auto *probe = new QObject;
+    probe->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, probe, &QObject::deleteLater);
+    // The thread ends inside the destructor, so the add-on outlives every
+    // use of it there.
+    QMetaObject::invokeMethod(probe, [this, probe] {
+        QNetworkInformation *info = QNetworkInformation::instance();
+        if (!info && QNetworkInformation::loadDefaultBackend())
+            info = QNetworkInformation::instance();
+        if (!info)
+            qInfo("[ConnectivityAddon] no network information backend; connectivity is unknown");
+        const auto report = [this, info] {
+            const QStringList kinds = kindsOf(info);
+            QMetaObject::invokeMethod(this, [this, kinds] { publishIfChanged(kinds); });
+        };
+        if (info) {
+            connect(info, &QNetworkInformation::reachabilityChanged, probe, report);
+            connect(info, &QNetworkInformation::transportMediumChanged, probe, report);
+        }
+        const QStringList kinds = kindsOf(info);
+        const bool found = info != nullptr;
+        QMetaObject::invokeMethod(this, [this, found, kinds] { onReady(found, kinds); });
+    });
 
     m_binding->setMethodHandler(QString::fromLatin1(channels::kConnectivity),
                                 [this](const QString &method, const QVariant &, ReplyCallback reply) {
-                                    if (method == QLatin1String(channels::kConnectivityCheck))
-                                        reply(ChannelReply::success(currentKinds()));
-                                    else
+                                    if (method != QLatin1String(channels::kConnectivityCheck))
                                         reply(ChannelReply::notImplemented(method));
+                                    else if (m_ready)
+                                        reply(ChannelReply::success(m_lastKinds));
+                                    else
+                                        m_waiting.push_back(std::move(reply));
                                 });
     StreamHandler stream;
     stream.onListen = [this](const QVariant &, EventSinkPtr sink) { m_sinks.push_back(std::move(sink)); };
@@ -64,20 +98,23 @@ ConnectivityAddon::~ConnectivityAddon()
     m_binding->setStreamHandler(QString::fromLatin1(channels::kConnectivityChanges), {});
     for (const auto &sink : m_sinks)
         sink->endOfStream();
+    m_thread.quit();
+    m_thread.wait();
 }
 
-QStringList ConnectivityAddon::currentKinds() const
+void ConnectivityAddon::onReady(bool hasBackend, const QStringList &kinds)
 {
-    if (!m_info)
-        return connectivityKinds(false, QNetworkInformation::Reachability::Unknown,
-                                 QNetworkInformation::TransportMedium::Unknown);
-    return connectivityKinds(true, m_info->reachability(), m_info->transportMedium());
+    m_ready = true;
+    m_hasBackend = hasBackend;
+    m_lastKinds = kinds;
+    for (auto &reply : std::exchange(m_waiting, {}))
+        reply(ChannelReply::success(kinds));
 }
 
-void ConnectivityAddon::publishIfChanged()
+void ConnectivityAddon::publishIfChanged(const QStringList &kinds)
 {
-    const QStringList kinds = currentKinds();
-    if (kinds == m_lastKinds)
+    // A change before the first answer is part of that answer.
+    if (!m_ready || kinds == m_lastKinds)
         return;
     m_lastKinds = kinds;
     m_sinks.erase(std::remove_if(m_sinks.begin(), m_sinks.end(), [](const EventSinkPtr &s) { return !s->isActive(); }),

@@ -156,6 +156,10 @@ ChannelReply WindowControlAddon::handle(const QString &method, const QVariant &a
             return badArgs(method, "style must be \"normal\" or \"hidden\"");
         const bool buttons = boolArg(args, "windowButtonVisibility").value_or(true);
         Qt::WindowFlags flags = w->windowFlags();
+        // Without these two hints the window already has the system's own
+        // title bar; new flags would only destroy and re-create the window.
+        if (*style == u"normal" && buttons && !(flags & (Qt::FramelessWindowHint | Qt::CustomizeWindowHint)))
+            return ok();
         constexpr Qt::WindowFlags hints = Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
             | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
         flags &= ~hints;

@@ -48,6 +48,16 @@ ChannelReply call(Binding &binding, const char *channel, const QString &method, 
     return reply.value_or(ChannelReply::failure("timeout", "no reply"));
 }
 
+struct HideCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            ++count;
+        return false;
+    }
+};
+
 QByteArray pdfOfPages(int pages, QSizeF pointSize)
 {
     QByteArray bytes;
@@ -93,9 +103,16 @@ TEST(ConnectivityAddon, ReportsUnknownWithoutBackend)
 {
     FakeBinding binding(false);
     addons::ConnectivityAddon addon(&binding);
+    // Checks asked while the backend is starting are each answered once it
+    // has started (or failed to), with the same kinds.
+    std::optional<ChannelReply> early;
+    binding.invokeMethod(ch::kConnectivity, ch::kConnectivityCheck, {}, [&](const ChannelReply &reply) { early = reply; });
+    const ChannelReply r = call(binding, ch::kConnectivity, ch::kConnectivityCheck);
+    ASSERT_TRUE(addon.isReady());
+    ASSERT_TRUE(early.has_value());
+    EXPECT_EQ(early->value, r.value);
     if (addon.hasBackend())
         GTEST_SKIP() << "this machine has a network information backend";
-    const ChannelReply r = call(binding, ch::kConnectivity, ch::kConnectivityCheck);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.value.toStringList(), QStringList{ch::kKindUnknown});
     EXPECT_EQ(call(binding, ch::kConnectivity, "bogus").error.code, kErrorNotImplemented);
@@ -166,6 +183,18 @@ TEST(WindowControlAddon, ActsOnTheTopLevelWindow)
     EXPECT_TRUE(wc("show").ok);
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(wc("focus").ok);
+    // The look it already has keeps the shown window as it is: new flags
+    // would hide it, re-create it and paint everything in it again.
+    HideCounter hides;
+    window.installEventFilter(&hides);
+    EXPECT_TRUE(wc("setTitleBarStyle", QVariantMap{{"style", "normal"}, {"windowButtonVisibility", true}}).ok);
+    EXPECT_EQ(hides.count, 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(wc("setTitleBarStyle", QVariantMap{{"style", "normal"}, {"windowButtonVisibility", false}}).ok);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(wc("setTitleBarStyle", QVariantMap{{"style", "normal"}, {"windowButtonVisibility", true}}).ok);
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::CustomizeWindowHint));
 
     // Full-screen, maximised and minimised are asked and left.
     struct StateCase {
@@ -228,6 +257,11 @@ TEST(AddonRegistration, RegistersOnTheChannelsAndLeavesAtShutdown)
         EXPECT_TRUE(binding->hasMethodHandler(QString::fromLatin1(channel))) << channel;
     EXPECT_TRUE(call(*binding, ch::kWindowControl, "setTitle", QVariantMap{{"title", "x"}}).ok);
     EXPECT_EQ(window.windowTitle(), "x");
+    // Printing loads its library at the first call; that call and the next
+    // are answered by the add-on itself.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(call(*binding, ch::kPrinting, ch::kPrintLayoutPdf, QVariantMap{{"name", "x"}}).error.code,
+                  kErrorBadArguments);
     binding.reset(); // runs the shutdown callbacks: the add-ons are deleted
     VeltoConnectivityAddonRegister(nullptr); // a missing registrar is ignored
 }

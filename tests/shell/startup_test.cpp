@@ -7,6 +7,7 @@
 #include "support/await.h"
 #include "support/fake_addons.h"
 #include "support/fake_binding.h"
+#include "velto_channels.h"
 #include "velto_desktop_app.h"
 #include "views/auth/root_auth_router.h"
 #include "views/layout/startup_error_view.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -76,6 +78,57 @@ TEST_F(StartupTest, StartsTheRouterAndShowsTheWindowAfterItsOptions)
     EXPECT_EQ(methods.mid(methods.size() - 2), (QStringList{QStringLiteral("show"), QStringLiteral("focus")}));
     EXPECT_TRUE(window->state().visible);
     EXPECT_EQ(window->state().position, QPoint(320, 110));
+}
+
+// The window shows with its first screen, never empty before it: the
+// sign-in screen when the checks decide in time (no splash is made), the
+// splash when they are still running at the end of the wait.
+TEST_F(StartupTest, WindowShowsWithTheScreenTheChecksChose)
+{
+    const struct {
+        const char *name;
+        bool connectivityAnswers;
+        int waitMs;
+        RootAuthRouter::Screen first;
+    } cases[] = {
+        {"the checks decide at once", true, 10000, RootAuthRouter::Screen::login},
+        {"the connectivity check hangs", false, 50, RootAuthRouter::Screen::splash},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        shutdownApplication();
+        window.reset();
+        screens.reset();
+        connectivity.reset();
+        binding = std::make_unique<FakeBinding>();
+        screens = std::make_unique<FakeScreenInfo>(*binding);
+        screens->setDisplays({{QStringLiteral("1"), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0}});
+        ReplyCallback held;
+        if (c.connectivityAnswers)
+            connectivity = std::make_unique<FakeConnectivity>(*binding);
+        else
+            binding->setMethodHandler(QString::fromLatin1(channels::kConnectivity),
+                                      [&held](const QString &, const QVariant &, ReplyCallback r) { held = r; });
+        window = std::make_unique<FakeWindowControl>(*binding);
+
+        bool shownEmpty = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (window->state().visible && !binding->rootWidget())
+                shownEmpty = true;
+        });
+        watch.start(1);
+        StartupOptions options;
+        options.firstScreenWaitMs = c.waitMs;
+        await(velto::main(options));
+        auto *root = qobject_cast<VeltoDesktopApp *>(binding->rootWidget());
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->router()->currentScreen(), c.first);
+        EXPECT_TRUE(waitUntil([&] { return window->state().visible; }));
+        EXPECT_FALSE(shownEmpty);
+        if (held)
+            held(ChannelReply::success(QStringList{QStringLiteral("none")}));
+    }
 }
 
 TEST_F(StartupTest, DatabaseFailureShowsAMessageInsteadOfABlankWindow)

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <utility>
 
 namespace velto {
 
@@ -136,6 +137,17 @@ LoginView::LoginView(AppProvider &app, QWidget *parent) : QWidget(parent), m_app
 }
 
 LoginView::~LoginView() = default;
+
+bool LoginView::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        // After the paint pass that holds this paint.
+        if (std::exchange(m_checkWhenPainted, false))
+            QTimer::singleShot(0, this, [this] { detach(_checkConnection(true), "[LoginView] silent check"); });
+    }
+    return QWidget::event(event);
+}
 
 void LoginView::build()
 {
@@ -485,7 +497,12 @@ QCoro::Task<> LoginView::_loadServerUrl()
     if (!self)
         co_return;
     m_serverUrl->setText(address);
-    detach(_checkConnection(true), "[LoginView] silent check");
+    // The silent check goes out once the screen is painted: looking up the
+    // proxy and the server is no reason to paint it later.
+    if (m_painted)
+        detach(_checkConnection(true), "[LoginView] silent check");
+    else
+        m_checkWhenPainted = true;
 }
 
 QCoro::Task<> LoginView::_checkConnection(bool silent)

@@ -34,6 +34,9 @@ public:
     // that may show this screen first.
     static void prepareArtwork();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     // Which preset the field's text matches: "cloud", "local" or "".
     QString highlightedPreset() const;
@@ -51,6 +54,9 @@ private:
 
     AppProvider &m_app;
     bool m_isLoading = false;
+    // The silent check of the stored address waits for the first paint.
+    bool m_painted = false;
+    bool m_checkWhenPainted = false;
     bool m_obscurePassword = true;
     std::optional<QString> m_errorMessage;
     bool m_isCheckingConnection = false;
