@@ -115,6 +115,17 @@ TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
         EXPECT_EQ(bool(state.checked), tab == RibbonTab::Settings) << int(tab);
     }
 
+    // A screen reader opens a tab by its action, which toggles the button
+    // without a click.
+    QAccessibleInterface *agenda = QAccessible::queryAccessibleInterface(ribbonTab(window, RibbonTab::Agenda));
+    ASSERT_TRUE(agenda && agenda->actionInterface());
+    agenda->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Agenda);
+    EXPECT_EQ(currentTab(window)->property("tabIndex").toInt(), 6);
+    agenda->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(window->selectedTab(), RibbonTab::Agenda);
+    EXPECT_TRUE(ribbonTab(window, RibbonTab::Agenda)->isChecked()) << "toggling the open tab keeps it open";
+
     // A command that selects a tab from inside its own click.
     QTest::mouseClick(ribbonTab(window, RibbonTab::Home), Qt::LeftButton);
     QTest::mouseClick(ribbonCommand(window, QStringLiteral("Sinkronisasi")), Qt::LeftButton);

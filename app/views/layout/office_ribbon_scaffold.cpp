@@ -285,7 +285,15 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
         QFont full = tab->font();
         full.setBold(true);
         m_fullTabRowWidth += QFontMetrics(full).horizontalAdvance(tab->text()) + (i == 0 ? 24 : 12) + 2;
-        connect(tab, &QToolButton::clicked, this, [this, i] { selectTab(ribbon_tabs::fromIndex(i)); });
+        // A screen reader's action on a checkable button toggles it without
+        // a click: the tab opens on being checked, however that came.
+        if (tab->isCheckable())
+            connect(tab, &QToolButton::toggled, this, [this, i](bool on) {
+                if (on)
+                    selectTab(ribbon_tabs::fromIndex(i));
+            });
+        else
+            connect(tab, &QToolButton::clicked, this, [this, i] { selectTab(ribbon_tabs::fromIndex(i)); });
         row->addWidget(tab);
         m_tabButtons.append(tab);
     }
