@@ -5,6 +5,10 @@
 
 #include "signed_in_fixture.h"
 
+#include "core/database/sqlite_database.h"
+#include "core/network/http_client.h"
+
+#include "support/await.h"
 #include "support/ribbon_lookup.h"
 #include "views/layout/ribbon_tabs.h"
 #include "widgets/keyboard_contract.h"
@@ -70,6 +74,13 @@ QList<QWidget *> tabStops(QWidget *window)
             out << w;
     }
     return out;
+}
+
+// No request of the program is open and the database is idle: what a
+// tab's loads show or hide has been shown or hidden.
+bool programIdle()
+{
+    return HttpClient::requestsInFlight() == 0 && SqliteDatabase::worker().activeThreadCount() == 0;
 }
 
 bool sameImage(const QImage &a, const QImage &b)
@@ -163,12 +174,13 @@ TEST_F(KeyboardContractTest, EveryTabIsReachedByItsKeyAndWalkedByTab)
         ASSERT_EQ(mainWindow()->selectedTab(), t.tab);
         ASSERT_EQ(focused(), ribbonTab(window(), t.tab)) << "the keyboard waits on the tab row";
 
-        // The tab's loads may still show or hide controls: walk once they stand.
+        // The tab's loads may still show or hide controls: walk once they
+        // stand and the program has taken in every answer.
         QList<QWidget *> expected = tabStops(window());
         for (int settle = 0; settle < 25; ++settle) {
             spin(200);
             const QList<QWidget *> now = tabStops(window());
-            if (now == expected)
+            if (now == expected && programIdle())
                 break;
             expected = now;
         }
@@ -190,6 +202,7 @@ TEST_F(KeyboardContractTest, EveryTabIsReachedByItsKeyAndWalkedByTab)
         QStringList missed = missedBy(walk);
         if (!missed.isEmpty()) {
             spin(300);
+            waitUntil(programIdle);
             ribbonTab(window(), t.tab)->setFocus(Qt::TabFocusReason);
             spin(50);
             walk = walkByTab();
