@@ -8,6 +8,7 @@
 #include "services/letter_sample_values.h"
 #include "views/letters/letter_page_view.h"
 #include "views/letters/tab_persuratan_view.h"
+#include "views/letters/letter_fields.h"
 
 #include <QBuffer>
 #include <functional>
@@ -82,21 +83,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return told.count() == 1; }, 15000)) << button;
     }
 
-    // A text field of the page or the signer form. They are made when
-    // editing is first chosen: the clerk opens the editor once and comes back
-    // to the preview if that was showing.
-    QPlainTextEdit *field(const char *name)
-    {
-        if (!window->findChild<QPlainTextEdit *>(QString::fromLatin1(name))) {
-            const bool previewing = find<QPushButton>("modePreview")->isChecked();
-            QTest::mouseClick(find<QPushButton>("modeEditor"), Qt::LeftButton);
-            if (previewing)
-                QTest::mouseClick(find<QPushButton>("modePreview"), Qt::LeftButton);
-            // The page is laid out again before it is next painted, as on screen.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        }
-        return find<QPlainTextEdit>(name);
-    }
+    QPlainTextEdit *field(const char *name) { return letterTextField(window.get(), name); }
     QString number() { return field("nomorField")->toPlainText(); }
 
     // Types into a one-line field as the clerk does, replacing what it held.

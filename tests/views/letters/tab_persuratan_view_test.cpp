@@ -8,6 +8,7 @@
 #include "models/template_model.h"
 #include "views/letters/letter_page_view.h"
 #include "views/letters/tab_persuratan_view.h"
+#include "views/letters/letter_fields.h"
 #include "services/letter_sample_values.h"
 #include "widgets/chip.h"
 #include "widgets/theme.h"
@@ -133,21 +134,7 @@ protected:
         return w;
     }
 
-    // A text field of the editing page or the signers' form. They are made
-    // when editing is first chosen: the clerk opens the editor once and comes
-    // back to the preview if that was showing.
-    QPlainTextEdit *textField(const char *name)
-    {
-        if (!window->findChild<QPlainTextEdit *>(QString::fromLatin1(name))) {
-            const bool previewing = find<QPushButton>("modePreview")->isChecked();
-            QTest::mouseClick(find<QPushButton>("modeEditor"), Qt::LeftButton);
-            if (previewing)
-                QTest::mouseClick(find<QPushButton>("modePreview"), Qt::LeftButton);
-            // The page is laid out again before it is next painted, as on screen.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        }
-        return find<QPlainTextEdit>(name);
-    }
+    QPlainTextEdit *textField(const char *name) { return letterTextField(window.get(), name); }
 
     // A text field of the page or the signer form as the clerk reads it.
     QString fieldText(const char *name) { return textField(name)->toPlainText(); }
