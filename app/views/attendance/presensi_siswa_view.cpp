@@ -9,6 +9,7 @@
 #include "widgets/date_picker.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/labels.h"
+#include "widgets/length_combo.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
 #include "widgets/snackbar_host.h"
@@ -187,10 +188,8 @@ void PresensiSiswaView::buildUi()
 
     auto *classColumn = new QVBoxLayout;
     QLabel *classCaption = caption(QStringLiteral("PILIH ROMBEL / KELAS"), filters);
-    m_classBox = new QComboBox(filters);
+    m_classBox = new LengthCombo(14, filters);
     m_classBox->setObjectName(QStringLiteral("attendanceClass"));
-    m_classBox->setMinimumContentsLength(14);
-    m_classBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     form_fields::nameByCaption(classCaption, m_classBox);
     m_classBox->setAccessibleName(QStringLiteral("Pilih rombel / kelas"));
     connect(m_classBox, &QComboBox::activated, this, &PresensiSiswaView::chooseClass);

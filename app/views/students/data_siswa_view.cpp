@@ -11,6 +11,7 @@
 #include "views/students/tab_siswa_view.h"
 #include "widgets/combo_items.h"
 #include "widgets/labels.h"
+#include "widgets/length_combo.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/icons.h"
@@ -228,11 +229,9 @@ void DataSiswaView::buildUi()
     });
     filters->addWidget(searchController, 1);
 
-    m_classFilter = new QComboBox(this);
+    m_classFilter = new LengthCombo(12, this);
     m_classFilter->setObjectName(QStringLiteral("studentClassFilter"));
     m_classFilter->setAccessibleName(QStringLiteral("Filter rombel"));
-    m_classFilter->setMinimumContentsLength(12);
-    m_classFilter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(m_classFilter, &QComboBox::activated, this,
             [this](int i) { m_students.setClassFilter(m_classFilter->itemText(i)); });
     filters->addWidget(m_classFilter);
