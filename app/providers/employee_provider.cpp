@@ -129,20 +129,27 @@ QCoro::Task<> EmployeeProvider::fetchEmployees()
         if (!type.isEmpty())
             conditions << type;
         const QString where = register_page::allOf(conditions);
-        total = co_await register_page::countMatching(db, tables::employees, where, args);
+        // The count and the page in one trip to the database thread, and the
+        // three whole-table counts in one pass: each trip is a thread hop.
         const QString byName = QStringLiteral("name ASC");
-        const Rows found = co_await register_page::readPage(db, tables::employees, where, args, byName, page, pageSize);
-        rows = register_page::records<EmployeeModel>(found, "[EmployeeProvider]");
+        register_page::CountedRecords<EmployeeModel> counted = co_await register_page::countAndReadRecords<EmployeeModel>(
+            db, tables::employees, where, args, byName, page, pageSize, "[EmployeeProvider]");
+        total = counted.total;
+        rows = std::move(counted.records);
 
-        const QString pnsSql = QStringLiteral("SELECT COUNT(*) FROM employees WHERE ") + kPnsGroup;
-        const QString pppkSql = QStringLiteral("SELECT COUNT(*) FROM employees WHERE ") + kPppkGroup;
-        const std::optional<qint64> pnsRows = co_await db->firstIntValue(pnsSql);
-        pns = int(pnsRows.value_or(0));
-        const std::optional<qint64> pppkRows = co_await db->firstIntValue(pppkSql);
-        pppk = int(pppkRows.value_or(0));
-        const QString civilSql = QStringLiteral("SELECT COUNT(*) FROM employees WHERE employment_type LIKE '%PNS%'");
-        const std::optional<qint64> civilRows = co_await db->firstIntValue(civilSql);
-        civil = int(civilRows.value_or(0));
+        const auto counting = [](const QString &condition, const char *name) {
+            return QStringLiteral("COALESCE(SUM(CASE WHEN ") + condition + QStringLiteral(" THEN 1 ELSE 0 END), 0) AS ")
+                   + QLatin1String(name);
+        };
+        const QString groupsSql = QStringLiteral("SELECT ") + counting(kPnsGroup, "pns") + QStringLiteral(", ")
+                                  + counting(kPppkGroup, "pppk") + QStringLiteral(", ")
+                                  + counting(QStringLiteral("employment_type LIKE '%PNS%'"), "civil")
+                                  + QStringLiteral(" FROM employees");
+        const Rows groups = co_await db->rawQuery(groupsSql);
+        const Row counts = groups.isEmpty() ? Row() : groups.first();
+        pns = counts.value(QStringLiteral("pns")).toInt();
+        pppk = counts.value(QStringLiteral("pppk")).toInt();
+        civil = counts.value(QStringLiteral("civil")).toInt();
     } catch (const std::exception &e) {
         rows.clear();
         qWarning() << "[EmployeeProvider] Failed to load the staff register:" << e.what();
