@@ -175,10 +175,15 @@ void EmployeeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    QStyleOptionViewItem base = option;
-    initStyleOption(&base, index);
-    base.text.clear();
-    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
+    // Background and selection as a plain cell, the content drawn here. A
+    // cell neither selected nor focused has nothing of the style's to show
+    // (the model gives no background, the style no hover look).
+    if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
+    }
 
     const auto &pal = theme::palette();
     const QRect cell = option.rect.adjusted(8, 0, -6, 0);

@@ -161,11 +161,15 @@ void StudentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    // Background and selection as a plain cell, the content drawn here.
-    QStyleOptionViewItem base = option;
-    initStyleOption(&base, index);
-    base.text.clear();
-    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
+    // Background and selection as a plain cell, the content drawn here. A
+    // cell neither selected nor focused has nothing of the style's to show
+    // (the model gives no background, the style no hover look).
+    if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, option.widget);
+    }
 
     const QColor accent = index.data(Qt::ForegroundRole).value<QColor>();
     const QPoint left(option.rect.left() + 8, option.rect.center().y());
