@@ -105,6 +105,10 @@ TabBerandaView::TabBerandaView(AppScope &scope, std::function<void(int)> navigat
 {
     setObjectName(QStringLiteral("tabBerandaView"));
     QWidget *page = form_fields::scrollingPage(this, QStringLiteral("berandaPage"));
+    // The page fills itself with its plain colour: opaque, it spares the
+    // scroll area's viewport filling the same pixels under it on every paint.
+    page->setAttribute(Qt::WA_StyledBackground, false);
+    page->setAutoFillBackground(true);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(18);
