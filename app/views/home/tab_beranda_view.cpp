@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,20 +27,53 @@ namespace velto {
 
 namespace {
 
+// An icon on a rounded patch of colour. The patch is painted here along the
+// outline the style sheet engine fills for a rounded background, so it looks
+// the same; a style sheet of its own on each icon made every visit parse and
+// match one more sheet per icon.
+class WashedIcon : public QLabel
+{
+public:
+    WashedIcon(const QColor &wash, int radius, QWidget *parent) : QLabel(parent), m_wash(wash), m_radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QRectF box(rect());
+        const qreal r = qMin<qreal>(m_radius, qMin(box.width(), box.height()) / 2);
+        QPainterPath outline;
+        outline.moveTo(box.x() + r, box.y());
+        outline.lineTo(box.right() - r, box.y());
+        outline.arcTo(box.right() - 2 * r, box.y(), 2 * r, 2 * r, 90, -90);
+        outline.lineTo(box.right(), box.bottom() - r);
+        outline.arcTo(box.right() - 2 * r, box.bottom() - 2 * r, 2 * r, 2 * r, 0, -90);
+        outline.lineTo(box.x() + r, box.bottom());
+        outline.arcTo(box.x(), box.bottom() - 2 * r, 2 * r, 2 * r, 270, -90);
+        outline.lineTo(box.x(), box.y() + r);
+        outline.arcTo(box.x(), box.y(), 2 * r, 2 * r, 180, -90);
+        outline.closeSubpath();
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(outline, m_wash);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor m_wash;
+    int m_radius;
+};
+
 // The icon of a card or tile in a square tinted with its accent colour.
 QLabel *accentIcon(QStyle::StandardPixmap which, const QColor &accent, int size, QWidget *parent)
 {
-    auto *icon = new QLabel(parent);
+    QColor wash = accent;
+    wash.setAlpha(36);
+    auto *icon = new WashedIcon(wash, 8, parent);
     icon->setPixmap(icons::tinted(icons::standard(which), accent).pixmap(size, size));
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(size + 16, size + 16);
-    QColor wash = accent;
-    wash.setAlpha(36);
-    icon->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 8px; border: none;")
-                            .arg(wash.red())
-                            .arg(wash.green())
-                            .arg(wash.blue())
-                            .arg(wash.alpha()));
     return icon;
 }
 
@@ -325,15 +360,13 @@ void TabBerandaView::redrawLetters()
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(12);
         const bool outgoing = letter.correspondenceType == QLatin1String("outgoing");
-        auto *icon = new QLabel(entry);
+        auto *icon = new WashedIcon(outgoing ? pal.primaryContainer : pal.successContainer, 18, entry);
         icon->setObjectName(outgoing ? QStringLiteral("outgoingIcon") : QStringLiteral("incomingIcon"));
         icon->setPixmap(icons::tinted(icons::standard(outgoing ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown),
                                       outgoing ? pal.primary : pal.success)
                             .pixmap(20, 20));
         icon->setFixedSize(36, 36);
         icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;")
-                                .arg(theme::css(outgoing ? pal.primaryContainer : pal.successContainer)));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
