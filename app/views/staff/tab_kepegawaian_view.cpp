@@ -284,14 +284,17 @@ QWidget *TabKepegawaianView::buildDataPegawaiView()
     m_table = new QTableView(m_area);
     m_table->setObjectName(QStringLiteral("staffTable"));
     m_table->setAccessibleName(QStringLiteral("Tabel guru dan pegawai"));
+    // The row header goes before the model comes: a table built inside a
+    // page not shown yet counts it as shown, and the model's rows would make
+    // it measure a number for each of them.
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(58);
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->setShowGrid(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(58);
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->setMouseTracking(true);
     auto *delegate = new EmployeeRowDelegate(m_table);

@@ -276,14 +276,17 @@ void DataSiswaView::buildUi()
     m_table = new QTableView(m_area);
     m_table->setObjectName(QStringLiteral("studentsTable"));
     m_table->setAccessibleName(QStringLiteral("Tabel data siswa"));
+    // The row header goes before the model comes: a table built inside a
+    // page not shown yet counts it as shown, and the model's rows would make
+    // it measure a number for each of them.
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(52);
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(false);
     m_table->setMouseTracking(true);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(52);
     m_table->horizontalHeader()->setHighlightSections(false);
     auto *delegate = new StudentTableDelegate(m_table);
     m_table->setItemDelegate(delegate);
