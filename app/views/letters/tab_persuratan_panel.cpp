@@ -158,11 +158,10 @@ QWidget *TabPersuratanView::buildLeftPanel()
 
     column->addWidget(strong(QStringLiteral("Sasaran Surat:"), content));
     column->addWidget(buildTargetTabs(content));
+    // The staff part is made when its target is first chosen.
     m_studentPart = buildStudentPart(content);
-    m_employeePart = buildEmployeePart(content);
     m_generalPart = buildGeneralPart(content);
     column->addWidget(m_studentPart);
-    column->addWidget(m_employeePart);
     column->addWidget(m_generalPart);
     column->addWidget(buildIdentityBox(content));
     column->addStretch(1);
@@ -173,12 +172,31 @@ QWidget *TabPersuratanView::buildLeftPanel()
     outputs->layout()->setContentsMargins(12, 8, 12, 10);
     outerLayout->addWidget(outputs);
 
-    auto *guard = new PanelWheelGuard(scroll, outer);
-    for (QComboBox *combo : content->findChildren<QComboBox *>()) {
-        combo->setFocusPolicy(Qt::StrongFocus);
-        combo->installEventFilter(guard);
-    }
+    m_panelContent = content;
+    m_panelColumn = column;
+    m_wheelGuard = new PanelWheelGuard(scroll, outer);
+    guardWheel(content);
     return outer;
+}
+
+void TabPersuratanView::guardWheel(QWidget *part)
+{
+    for (QComboBox *combo : part->findChildren<QComboBox *>()) {
+        combo->setFocusPolicy(Qt::StrongFocus);
+        combo->installEventFilter(m_wheelGuard);
+    }
+}
+
+void TabPersuratanView::ensureEmployeePart()
+{
+    if (m_employeePart)
+        return;
+    m_employeePart = buildEmployeePart(m_panelContent);
+    m_employeePart->hide();
+    m_panelColumn->insertWidget(m_panelColumn->indexOf(m_studentPart) + 1, m_employeePart);
+    guardWheel(m_employeePart);
+    // Made late, its drop-down would come last in the Tab order.
+    QWidget::setTabOrder(m_studentPicker, m_employeePicker);
 }
 
 QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
@@ -508,7 +526,12 @@ void TabPersuratanView::refresh()
         theme::setSelected(button, on);
     }
     m_studentPart->setVisible(target == LetterTargetType::siswa);
-    m_employeePart->setVisible(target == LetterTargetType::guru);
+    // Made once staff are the target, or the clerk chose them while a kind
+    // fixes another target.
+    if (target == LetterTargetType::guru || m_draft.chosenTarget() == LetterTargetType::guru)
+        ensureEmployeePart();
+    if (m_employeePart)
+        m_employeePart->setVisible(target == LetterTargetType::guru);
     m_generalPart->setVisible(target == LetterTargetType::umum);
 
     // Students.
@@ -555,28 +578,30 @@ void TabPersuratanView::refresh()
     }
 
     // Staff.
-    m_employeeSpinner->setVisible(isLoadingEmployees);
-    const bool anyEmployee = !m_allEmployees.isEmpty();
-    m_employeePicker->setVisible(!isLoadingEmployees && anyEmployee);
-    m_noEmployees->setVisible(!isLoadingEmployees && !anyEmployee);
-    {
-        const QSignalBlocker block(m_employeePicker);
-        int at = 0;
-        if (selectedEmployee) {
-            const int found = int(m_allEmployees.indexOf(*selectedEmployee));
-            at = found < 0 ? 0 : found;
+    if (m_employeePart) {
+        m_employeeSpinner->setVisible(isLoadingEmployees);
+        const bool anyEmployee = !m_allEmployees.isEmpty();
+        m_employeePicker->setVisible(!isLoadingEmployees && anyEmployee);
+        m_noEmployees->setVisible(!isLoadingEmployees && !anyEmployee);
+        {
+            const QSignalBlocker block(m_employeePicker);
+            int at = 0;
+            if (selectedEmployee) {
+                const int found = int(m_allEmployees.indexOf(*selectedEmployee));
+                at = found < 0 ? 0 : found;
+            }
+            if (anyEmployee && m_employeePicker->currentIndex() != at)
+                m_employeePicker->setCurrentIndex(at);
         }
-        if (anyEmployee && m_employeePicker->currentIndex() != at)
-            m_employeePicker->setCurrentIndex(at);
-    }
-    m_employeeCard->setVisible(selectedEmployee.has_value());
-    if (selectedEmployee) {
-        const EmployeeModel &e = *selectedEmployee;
-        m_employeeLines->setText(e.name + QStringLiteral("\nNIP: ") + (e.nip.isEmpty() ? QStringLiteral("-") : e.nip)
-                                 + QStringLiteral("\nJabatan: ") + (e.position.isEmpty() ? QStringLiteral("-") : e.position)
-                                 + QStringLiteral("\nMata Pelajaran: ") + orDash(e.subject)
-                                 + QStringLiteral("\nStatus / Pangkat: ")
-                                 + (e.employmentType.isEmpty() ? QStringLiteral("-") : e.employmentType));
+        m_employeeCard->setVisible(selectedEmployee.has_value());
+        if (selectedEmployee) {
+            const EmployeeModel &e = *selectedEmployee;
+            m_employeeLines->setText(e.name + QStringLiteral("\nNIP: ") + (e.nip.isEmpty() ? QStringLiteral("-") : e.nip)
+                                     + QStringLiteral("\nJabatan: ") + (e.position.isEmpty() ? QStringLiteral("-") : e.position)
+                                     + QStringLiteral("\nMata Pelajaran: ") + orDash(e.subject)
+                                     + QStringLiteral("\nStatus / Pangkat: ")
+                                     + (e.employmentType.isEmpty() ? QStringLiteral("-") : e.employmentType));
+        }
     }
 
     refreshToolbar();

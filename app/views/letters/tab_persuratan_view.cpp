@@ -333,14 +333,14 @@ QCoro::Task<> TabPersuratanView::_loadAllStudentsFromDb()
     m_isLoadingStudents = true;
     refresh();
     try {
-        QList<StudentModel> students = co_await student_queries::loadActiveStudents();
+        student_queries::ActiveStudents active = co_await student_queries::loadActiveStudents();
         if (!self || generation != m_studentGeneration)
             co_return;
         bool firstVisit = false;
         {
             const RefreshHold hold(this);
-            m_allStudents = std::move(students);
-            m_classOptions = student_queries::classOptions(m_allStudents);
+            m_allStudents = std::move(active.students);
+            m_classOptions = std::move(active.classOptions);
             refreshStudentPicker();
             // The chosen student stays while the register still has them.
             std::optional<StudentModel> chosen;

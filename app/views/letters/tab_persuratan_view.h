@@ -132,6 +132,12 @@ private:
     QWidget *buildGeneralPart(QWidget *parent);
     QWidget *buildOutputs(QWidget *parent);
     QWidget *buildIdentityBox(QWidget *parent);
+    void ensureEmployeePart();
+    // The wheel over a drop-down of the panel scrolls the panel.
+    void guardWheel(QWidget *part);
+    QWidget *m_panelContent = nullptr;
+    QVBoxLayout *m_panelColumn = nullptr;
+    QObject *m_wheelGuard = nullptr;
     QWidget *buildPage();
     void buildSignerForm();
     QPushButton *_buildTargetTab(const QString &label, LetterTargetType target, QStyle::StandardPixmap icon,

@@ -119,9 +119,7 @@ protected:
         // The loads may even finish inside the constructor when the database answers at once.
         tab = new TabPersuratanView(*scope);
         show(tab.data());
-        EXPECT_TRUE(waitUntil([&] {
-            return find<QWidget>("studentSpinner")->isHidden() && find<QWidget>("employeeSpinner")->isHidden();
-        }));
+        EXPECT_TRUE(waitUntil([&] { return letterRegistersLoaded(tab); }));
         spin(50);
         return tab;
     }
@@ -554,6 +552,9 @@ TEST_F(LettersTabTest, EveryInputAndButtonHasAnAccessibleName)
     openTab();
     // The editing page and the signers' form too: opening the editor makes them.
     textField("judulField");
+    // And the staff part: choosing its target makes it.
+    QTest::mouseClick(find<QPushButton>("targetGuru"), Qt::LeftButton);
+    ASSERT_NE(find<QComboBox>("employeePicker"), nullptr);
     QStringList unnamed;
     for (QWidget *w : tab->findChildren<QWidget *>()) {
         const bool input = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
