@@ -160,7 +160,12 @@ protected:
         return LetterTargetType::siswa;
     }
 
-    bool isSingleSigner() { return find<QWidget>("oneSignerBlock")->isVisible(); }
+    // Each signature block is made when first shown.
+    bool isSingleSigner()
+    {
+        auto *one = window->findChild<QWidget *>(QStringLiteral("oneSignerBlock"));
+        return one && one->isVisible();
+    }
 
     QDialog *openDialog(const char *name)
     {
@@ -228,6 +233,7 @@ TEST_F(LettersTabTest, ChoosingABuiltInKindKeepsTheHeadingAndFollowsItsDescripto
     QTest::mouseClick(find<QPushButton>("targetSiswa"), Qt::LeftButton);
     EXPECT_EQ(checkedTarget(), LetterTargetType::umum);
     EXPECT_TRUE(find<QPushButton>("targetUmum")->isChecked());
+    // The two-signer block was shown before.
     EXPECT_FALSE(find<QWidget>("twoSignerBlock")->isVisible());
     EXPECT_TRUE(find<QWidget>("oneSignerBlock")->isVisible());
 }
