@@ -36,6 +36,17 @@ int advanceOf(const QFont &font, const QString &text)
     return width;
 }
 
+int lineSpacingOf(const QFont &font)
+{
+    static auto &kept = *new QHash<QFont, int>;
+    const auto found = kept.constFind(font);
+    if (found != kept.constEnd())
+        return *found;
+    const int spacing = QFontMetrics(font).lineSpacing();
+    kept.insert(font, spacing);
+    return spacing;
+}
+
 QString elided(const QFont &font, const QString &text, int width)
 {
     struct Key
@@ -155,7 +166,7 @@ void LetterRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->setFont(f);
     p->setPen(pal.onSurface);
     const QRect text = r.adjusted(22, 0, -6, 0);
-    const QFontMetrics fm(f);
+    const int lineSpacing = lineSpacingOf(f);
     // Up to two lines, the second cut with an ellipsis.
     QString name = index.data(Qt::DisplayRole).toString();
     QString first = name;
@@ -169,10 +180,10 @@ void LetterRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         first = name.left(cut);
         second = elided(f, name.mid(cut).trimmed(), text.width());
     }
-    p->drawText(QRect(text.left(), text.top(), text.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+    p->drawText(QRect(text.left(), text.top(), text.width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter,
                 elided(f, first, text.width()));
     if (!second.isEmpty())
-        p->drawText(QRect(text.left(), text.top() + fm.lineSpacing(), text.width(), fm.lineSpacing()),
+        p->drawText(QRect(text.left(), text.top() + lineSpacing, text.width(), lineSpacing),
                     Qt::AlignLeft | Qt::AlignVCenter, second);
     p->restore();
 }
@@ -181,9 +192,9 @@ QSize LetterRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 {
     QFont bold = option.font;
     bold.setBold(true);
-    const QFontMetrics fm(bold);
+    const int lineSpacing = lineSpacingOf(bold);
     if (isHeader(index))
-        return {200, fm.lineSpacing() + 12};
+        return {200, lineSpacing + 12};
     int width = option.rect.width();
     if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
         width = view->viewport()->width();
@@ -191,7 +202,7 @@ QSize LetterRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
         width = 280;
     // Measured in bold, as the current row is drawn.
     const bool twoLines = advanceOf(bold, index.data(Qt::DisplayRole).toString()) > width - 36;
-    return {200, fm.lineSpacing() * (twoLines ? 2 : 1) + 10};
+    return {200, lineSpacing * (twoLines ? 2 : 1) + 10};
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QFrame>
+#include <QStyleOptionComboBox>
+#include <QtMath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +104,31 @@ protected:
 
 private:
     QPointer<QScrollArea> m_scroll;
+};
+
+// A picker of people, as wide as ten characters and an icon whatever it
+// holds. It measures itself as QComboBox does for
+// AdjustToMinimumContentsLengthWithIcon, without choosing that policy,
+// which makes the popup list at once on every visit.
+class PersonPickerBox : public QComboBox
+{
+public:
+    explicit PersonPickerBox(QWidget *parent) : QComboBox(parent) { setMinimumContentsLength(10); }
+    QSize sizeHint() const override { return measured(); }
+    QSize minimumSizeHint() const override { return measured(); }
+
+private:
+    QSize measured() const
+    {
+        const QFontMetrics &fm = fontMetrics();
+        const QSize icon = iconSize();
+        QSize size(minimumContentsLength() * fm.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4,
+                   qMax(qCeil(QFontMetricsF(fm).height()), 14) + 2);
+        size.setHeight(qMax(size.height(), icon.height() + 2));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, size, this);
+    }
 };
 
 } // namespace
@@ -318,12 +345,10 @@ QWidget *TabPersuratanView::buildStudentPart(QWidget *parent)
     m_studentSpinner = new BusyIndicator(20, 2.5, pal.violet, part);
     m_studentSpinner->setObjectName(QStringLiteral("studentSpinner"));
     column->addWidget(m_studentSpinner, 0, Qt::AlignLeft);
-    m_studentPicker = new QComboBox(part);
+    m_studentPicker = new PersonPickerBox(part);
     m_studentPicker->setObjectName(QStringLiteral("studentPicker"));
     m_studentPicker->setAccessibleName(QStringLiteral("Siswa Sasaran"));
     m_studentPicker->setModel(m_studentModel);
-    m_studentPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_studentPicker->setMinimumContentsLength(10);
     studentLabel->setBuddy(m_studentPicker);
     column->addWidget(m_studentPicker);
     m_noStudents = labels::plain(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."), part);
@@ -369,12 +394,10 @@ QWidget *TabPersuratanView::buildEmployeePart(QWidget *parent)
     m_employeeSpinner = new BusyIndicator(20, 2.5, pal.violet, part);
     m_employeeSpinner->setObjectName(QStringLiteral("employeeSpinner"));
     column->addWidget(m_employeeSpinner, 0, Qt::AlignLeft);
-    m_employeePicker = new QComboBox(part);
+    m_employeePicker = new PersonPickerBox(part);
     m_employeePicker->setObjectName(QStringLiteral("employeePicker"));
     m_employeePicker->setAccessibleName(QStringLiteral("Guru / Pegawai Sasaran"));
     m_employeePicker->setModel(m_employeeModel);
-    m_employeePicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_employeePicker->setMinimumContentsLength(10);
     label->setBuddy(m_employeePicker);
     column->addWidget(m_employeePicker);
     m_noEmployees = labels::plain(QStringLiteral("Belum ada data guru/pegawai pada database."), part);
