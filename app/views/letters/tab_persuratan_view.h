@@ -71,7 +71,8 @@ private:
 
     // ---- The letter's texts as the page and the form edit them ----
     void _initControllers();
-    QTextDocument *controller(Text which) const { return m_controllers[int(which)]; }
+    // Made at its first use: most texts are edited only on the editing page.
+    QTextDocument *controller(Text which);
     // What the letter reads besides itself, as of now.
     LetterContext letterContext() const;
     // The school year the letters name; none until the academic data has one.
