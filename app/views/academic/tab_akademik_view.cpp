@@ -175,7 +175,8 @@ void TabAkademikView::refresh()
         theme::setSelected(it.value(), selected);
         // Only the promotion pill is violet when chosen.
         theme::setTone(it.value(), selected && it.key() == kPromotion ? theme::Tone::violet : theme::Tone::none);
-        // Tinted once per visit: tinting the shown icon again made a new icon at every refresh.
+        // Tinted from the plain icon, once per visit: tinting the shown icon
+        // again lightened it at every refresh, until it faded out.
         const std::pair<QIcon, QIcon> &icon = m_pillIcons[it.key()];
         const QIcon &wanted = selected ? icon.second : icon.first;
         if (it.value()->icon().cacheKey() != wanted.cacheKey())
