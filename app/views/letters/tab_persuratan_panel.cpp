@@ -17,6 +17,7 @@
 #include "widgets/combo_items.h"
 #include "widgets/form_fields.h"
 #include "widgets/icons.h"
+#include "widgets/length_combo.h"
 #include "widgets/theme.h"
 
 #include <QButtonGroup>
@@ -26,8 +27,6 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QFrame>
-#include <QStyleOptionComboBox>
-#include <QtMath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,31 +103,6 @@ protected:
 
 private:
     QPointer<QScrollArea> m_scroll;
-};
-
-// A picker of people, as wide as ten characters and an icon whatever it
-// holds. It measures itself as QComboBox does for
-// AdjustToMinimumContentsLengthWithIcon, without choosing that policy,
-// which makes the popup list at once on every visit.
-class PersonPickerBox : public QComboBox
-{
-public:
-    explicit PersonPickerBox(QWidget *parent) : QComboBox(parent) { setMinimumContentsLength(10); }
-    QSize sizeHint() const override { return measured(); }
-    QSize minimumSizeHint() const override { return measured(); }
-
-private:
-    QSize measured() const
-    {
-        const QFontMetrics &fm = fontMetrics();
-        const QSize icon = iconSize();
-        QSize size(minimumContentsLength() * fm.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4,
-                   qMax(qCeil(QFontMetricsF(fm).height()), 14) + 2);
-        size.setHeight(qMax(size.height(), icon.height() + 2));
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, size, this);
-    }
 };
 
 } // namespace
@@ -345,7 +319,7 @@ QWidget *TabPersuratanView::buildStudentPart(QWidget *parent)
     m_studentSpinner = new BusyIndicator(20, 2.5, pal.violet, part);
     m_studentSpinner->setObjectName(QStringLiteral("studentSpinner"));
     column->addWidget(m_studentSpinner, 0, Qt::AlignLeft);
-    m_studentPicker = new PersonPickerBox(part);
+    m_studentPicker = new LengthCombo(10, part);
     m_studentPicker->setObjectName(QStringLiteral("studentPicker"));
     m_studentPicker->setAccessibleName(QStringLiteral("Siswa Sasaran"));
     m_studentPicker->setModel(m_studentModel);
@@ -394,7 +368,7 @@ QWidget *TabPersuratanView::buildEmployeePart(QWidget *parent)
     m_employeeSpinner = new BusyIndicator(20, 2.5, pal.violet, part);
     m_employeeSpinner->setObjectName(QStringLiteral("employeeSpinner"));
     column->addWidget(m_employeeSpinner, 0, Qt::AlignLeft);
-    m_employeePicker = new PersonPickerBox(part);
+    m_employeePicker = new LengthCombo(10, part);
     m_employeePicker->setObjectName(QStringLiteral("employeePicker"));
     m_employeePicker->setAccessibleName(QStringLiteral("Guru / Pegawai Sasaran"));
     m_employeePicker->setModel(m_employeeModel);
