@@ -14,6 +14,7 @@
 
 #include "core/database/local_database.h"
 #include "core/database/sqlite_database.h"
+#include "core/network/http_client.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "support/await.h"
@@ -123,6 +124,18 @@ void settle(int timeoutMs = 10000)
         const bool idle = SqliteDatabase::worker().activeThreadCount() == 0;
         quiet = g_events->count == before && idle ? quiet + 1 : 0;
     }
+}
+
+// Untimed, between visits: the answers (here the failures) to a visit's
+// requests arrive within the next few milliseconds; left alone they would
+// be handled inside whatever is timed next, ours or the reference.
+void awaitAnswers(int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (HttpClient::requestsInFlight() > 0 && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    settle();
 }
 
 struct TabCase
@@ -247,7 +260,7 @@ void BM_OpenTab(benchmark::State &state)
     // lookup, which is a start-up cost, not a visit's.
     for (const TabCase &c : kTabs) {
         window.selectTab(c.tab);
-        settle();
+        awaitAnswers();
     }
     const QString only = qEnvironmentVariable("VELTO_BENCH_TAB");
     const auto timed = [&only](const TabCase &c) { return only.isEmpty() || only == QLatin1String(c.name); };
@@ -257,12 +270,13 @@ void BM_OpenTab(benchmark::State &state)
                 continue;
             bench::RatioTimer &timer = timerFor(c.tab);
             window.selectTab(c.tab == RibbonTab::Home ? RibbonTab::Sync : RibbonTab::Home);
-            settle();
+            awaitAnswers();
             const double ms = timer.ours([&] {
                 window.selectTab(c.tab);
                 settle();
                 benchmark::DoNotOptimize(window.grab());
             });
+            awaitAnswers();
             timer.reference([&] { referencePage(raw, c, referenceWindow, referenceContent); });
             if (c.tab == RibbonTab::Letters || !only.isEmpty())
                 state.SetIterationTime(ms / 1000);
