@@ -368,14 +368,15 @@ QFrame[role="card"][tone="amber"] { border: 1px solid %amber; }
 QFrame[role="card"][tone="error"] { border: 1px solid %error; }
 QFrame[role="subscription"] { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %violet, stop:1 %violetDeep); }
 QFrame[role="banner"] { background: %primaryTone20; border: none; }
-QFrame[role="banner"] QLabel { color: %onPrimary; background: transparent; }
+QFrame[role="banner"] > QLabel { color: %onPrimary; background: transparent; }
 ^QFrame[role="panel"] { background: %surface; border: 1px solid %outlineVariant; border-radius: 16px; }
 QWidget[role="menuPanel"] { background: %surface; border-radius: 12px; }
 ^QFrame[role="box"] { background: %surfaceTint; border: 1px solid %outlineVariant; border-radius: 10px; }
 ^QFrame[role="errorBox"] { background: %errorContainer; border: 1px solid %error; border-radius: 8px; }
 QFrame[role="offer"] { border: 2px solid %violet; border-radius: 8px; background: %violetContainer; }
 QFrame[role="dropZone"] { background: %background; border: 1px dashed %outline; border-radius: 10px; }
-^QFrame[role="box"] QLabel, QFrame[role="errorBox"] QLabel { border: none; background: transparent; }
+/* A box's own labels, not every label below it: that rule would look up each label's every ancestor. */
+^QFrame[role="box"] > QLabel, QFrame[role="errorBox"] > QLabel { border: none; background: transparent; }
 QFrame[role="line"] { background: %outlineVariant; border: none; }
 QFrame[role="hline"] { color: %outlineVariant; }
 QFrame[role="divider"] { background: %outline; border: none; }

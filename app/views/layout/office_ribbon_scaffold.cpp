@@ -236,11 +236,16 @@ void OfficeRibbonScaffold::refreshBillingChip()
         icon = shell_icons::Glyph::receipt;
         color = pal.violet;
     }
+    const QString package = sub ? sub->packageName : QStringLiteral("Paket Premium");
+    const QString look = text + u'|' + QString::number(int(icon)) + u'|' + color.name(QColor::HexArgb) + u'|'
+                       + QString::number(glow) + u'|' + package + u'|' + QString::number(days);
+    if (look == m_billingChipLook)
+        return;
+    m_billingChipLook = look;
     m_billingChip->setText(text);
     m_billingChip->setIcon(shell_icons::icon(icon, Qt::white, 16));
     m_billingChip->setColor(color);
     m_billingChip->setGlow(glow);
-    const QString package = sub ? sub->packageName : QStringLiteral("Paket Premium");
     m_billingChip->setToolTip(QStringLiteral("Status Langganan: %1 (Tersisa %2 Hari)\nKlik untuk melihat detail Tagihan.")
                                   .arg(package)
                                   .arg(days));
@@ -395,7 +400,10 @@ void OfficeRibbonScaffold::selectTab(RibbonTab tab)
     m_selectedTab = tab;
     _buildRibbonActionBar();
     _buildTabContent();
-    refresh();
+    // The title bar, the billing chip and the status bar show no tab; their
+    // holders' changes refresh them.
+    refreshTabRow();
+    refreshCommands();
 }
 
 // ---------------------------------------------------------------------------
@@ -540,9 +548,12 @@ void OfficeRibbonScaffold::refreshStatusBar()
 {
     const auto &pal = theme::palette();
     const bool online = m_app.isOnline();
-    const QColor color = online ? pal.success : pal.orange;
-    m_onlineIcon->setPixmap(
-        shell_icons::icon(online ? shell_icons::Glyph::wifi : shell_icons::Glyph::wifiOff, color, 14).pixmap(14, 14));
+    if (m_onlineShown != online) {
+        m_onlineShown = online;
+        const QColor color = online ? pal.success : pal.orange;
+        m_onlineIcon->setPixmap(
+            shell_icons::icon(online ? shell_icons::Glyph::wifi : shell_icons::Glyph::wifiOff, color, 14).pixmap(14, 14));
+    }
     m_onlineText->setText(status_bar::onlineText(online));
     theme::setTone(m_onlineText, online ? theme::Tone::success : theme::Tone::orange);
     theme::setStrong(m_onlineText);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 // The main window of a signed-in user: title bar with quick buttons, the
 // subscription chip and the user; the tab row; the action bar with the
@@ -82,6 +83,10 @@ private:
     QToolButton *m_quickPrint = nullptr;
     QToolButton *m_quickNewLetter = nullptr;
     Chip *m_billingChip = nullptr;
+    // What the chip and the online mark show now: setting a picture again
+    // repaints it and lays its bar out anew, so it is set only on a change.
+    QString m_billingChipLook;
+    std::optional<bool> m_onlineShown;
     ElidedLabel *m_title = nullptr;
     QLabel *m_user = nullptr;
     QList<QToolButton *> m_tabButtons;
