@@ -14,6 +14,7 @@
 
 #include "core/database/local_database.h"
 #include "core/database/sqlite_database.h"
+#include "core/network/http_client.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "support/await.h"
@@ -24,6 +25,7 @@
 #include "widgets/theme.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -124,11 +126,43 @@ void settle(int timeoutMs = 10000)
     }
 }
 
-// The plainest page: a new page, like a tab's screen built for its visit,
-// with the count and the first 50 rows of one table, shown in a window of
-// the same size and settled and painted as the tab is.
-void referencePage(sqlite3 *raw, const char *table, const char *columns, QWidget &window, QWidget *&page)
+// Untimed, between visits: the answers (here the failures) to a visit's
+// requests arrive within the next few milliseconds; left alone they would
+// be handled inside whatever is timed next, ours or the reference.
+void awaitAnswers(int timeoutMs = 10000)
 {
+    QElapsedTimer clock;
+    clock.start();
+    while (HttpClient::requestsInFlight() > 0 && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    settle();
+}
+
+struct TabCase
+{
+    RibbonTab tab;
+    const char *name;
+    const char *table;
+    const char *columns;
+    // What else the tab shows beside its table: a list in a drop-down (its
+    // first column) and a second count.
+    const char *listSql = nullptr;
+    const char *countSql = nullptr;
+};
+
+QString firstText(sqlite3_stmt *stmt)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+}
+
+// The plainest page: a new page, like a tab's screen built for its visit,
+// with the count and the first 50 rows of one table (and what else the
+// tab shows), shown in a window of the same size and settled and painted
+// as the tab is.
+void referencePage(sqlite3 *raw, const TabCase &c, QWidget &window, QWidget *&page)
+{
+    const char *table = c.table;
+    const char *columns = c.columns;
     delete page;
     page = new QWidget(&window);
     auto *layout = new QVBoxLayout(page);
@@ -157,24 +191,34 @@ void referencePage(sqlite3 *raw, const char *table, const char *columns, QWidget
         ++row;
     }
     sqlite3_finalize(stmt);
+    if (c.listSql) {
+        auto *list = new QComboBox(page);
+        layout->insertWidget(1, list);
+        sqlite3_prepare_v2(raw, c.listSql, -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            list->addItem(firstText(stmt));
+        sqlite3_finalize(stmt);
+    }
+    if (c.countSql) {
+        auto *second = new QLabel(page);
+        layout->insertWidget(1, second);
+        sqlite3_prepare_v2(raw, c.countSql, -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            second->setText(firstText(stmt));
+        sqlite3_finalize(stmt);
+    }
     page->show();
     settle();
     benchmark::DoNotOptimize(window.grab());
 }
 
-struct TabCase
-{
-    RibbonTab tab;
-    const char *name;
-    const char *table;
-    const char *columns;
-};
-
 const TabCase kTabs[] = {
     {RibbonTab::Home, "BERANDA", "students", "name, nis, class_name"},
     {RibbonTab::Students, "PESERTA DIDIK", "students", "name, nis, nisn, gender, class_name"},
     {RibbonTab::Staff, "KEPEGAWAIAN", "employees", "name, nip, gender, position"},
-    {RibbonTab::Academic, "AKADEMIK & KELAS", "academic_classes", "name, grade_level"},
+    // The classes, the school years of the year filter, and the subjects' count on their pill.
+    {RibbonTab::Academic, "AKADEMIK & KELAS", "academic_classes", "name, grade_level",
+     "SELECT name FROM academic_years ORDER BY is_active DESC, id DESC", "SELECT COUNT(*) FROM subjects"},
     {RibbonTab::Letters, "PERSURATAN", "students", "name, nis, class_name"},
     {RibbonTab::Agenda, "BUKU AGENDA", "correspondence", "reference_number, subject, recipient, date"},
     {RibbonTab::Envelope, "LABEL & AMPLOP", "students", "name, class_name, address"},
@@ -216,7 +260,7 @@ void BM_OpenTab(benchmark::State &state)
     // lookup, which is a start-up cost, not a visit's.
     for (const TabCase &c : kTabs) {
         window.selectTab(c.tab);
-        settle();
+        awaitAnswers();
     }
     const QString only = qEnvironmentVariable("VELTO_BENCH_TAB");
     const auto timed = [&only](const TabCase &c) { return only.isEmpty() || only == QLatin1String(c.name); };
@@ -226,13 +270,14 @@ void BM_OpenTab(benchmark::State &state)
                 continue;
             bench::RatioTimer &timer = timerFor(c.tab);
             window.selectTab(c.tab == RibbonTab::Home ? RibbonTab::Sync : RibbonTab::Home);
-            settle();
+            awaitAnswers();
             const double ms = timer.ours([&] {
                 window.selectTab(c.tab);
                 settle();
                 benchmark::DoNotOptimize(window.grab());
             });
-            timer.reference([&] { referencePage(raw, c.table, c.columns, referenceWindow, referenceContent); });
+            awaitAnswers();
+            timer.reference([&] { referencePage(raw, c, referenceWindow, referenceContent); });
             if (c.tab == RibbonTab::Letters || !only.isEmpty())
                 state.SetIterationTime(ms / 1000);
         }

@@ -39,6 +39,8 @@ QCoro::Task<> SettingsProvider::loadSettings()
 {
     QPointer<SettingsProvider> self(this);
     CredentialVault &vault = CredentialVault::instance();
+    // Taken before the reads: a write while they run makes what they read stale.
+    const quint64 revision = vault.revision();
     // The vault's reads never throw; the guard only keeps a surprise away
     // from the screen.
     try {
@@ -65,12 +67,18 @@ QCoro::Task<> SettingsProvider::loadSettings()
             m_apiToken = *token;
             m_apiTokenUpdatedAt = tokenUpdatedAt.value_or(QString());
         }
+        m_readAtRevision = revision;
     } catch (const std::exception &e) {
         qWarning() << "[SettingsProvider] Failed to load settings:" << e.what();
         if (!self)
             co_return;
     }
     Q_EMIT changed();
+}
+
+bool SettingsProvider::holdsStoredValues() const
+{
+    return m_readAtRevision && *m_readAtRevision == CredentialVault::instance().revision();
 }
 
 void SettingsProvider::serverUsed(const QString &address)

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace velto {
 
 class SettingsProvider : public QObject
@@ -31,6 +33,9 @@ public:
 
     // Reads everything from the vault; the defaults stand for what is missing.
     QCoro::Task<> loadSettings();
+    // True when a load has read the vault and nothing was written to it
+    // since: what is held is what is stored, and a screen need not read again.
+    bool holdsStoredValues() const;
     // The address AppProvider::useServer() stored, shown as it was typed.
     void serverUsed(const QString &address);
     // Each save gives false (fields and notification untouched past the
@@ -59,6 +64,7 @@ private:
     QString m_aiCustomPrompt;
     QString m_apiToken;
     QString m_apiTokenUpdatedAt;
+    std::optional<quint64> m_readAtRevision; // the vault's revision the last load started at
 };
 
 } // namespace velto

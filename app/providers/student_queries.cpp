@@ -22,6 +22,8 @@ struct KeptList
 {
     std::optional<quint64> stamp;
     QList<StudentModel> students;
+    // Made from `students` when first asked for: a pass over every student.
+    std::optional<QStringList> classOptions;
 };
 
 QCoro::Task<QList<StudentModel>> keptOrRead(KeptList *kept, QString where, QString orderBy)
@@ -36,6 +38,7 @@ QCoro::Task<QList<StudentModel>> keptOrRead(KeptList *kept, QString where, QStri
     QList<StudentModel> students = co_await queryStudents(std::move(where), std::move(orderBy));
     kept->stamp = stamp;
     kept->students = students;
+    kept->classOptions.reset();
     co_return students;
 }
 
@@ -64,11 +67,20 @@ QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, 
     co_return register_page::records<StudentModel>(rows, "[StudentQueries]");
 }
 
-QCoro::Task<QList<StudentModel>> loadActiveStudents()
+QCoro::Task<ActiveStudents> loadActiveStudents()
 {
     const QString activeOnly = QStringLiteral("is_active = 1");
     const QString byClassThenName = QStringLiteral("class_name ASC, name ASC");
-    co_return co_await keptOrRead(&keptActive(), activeOnly, byClassThenName);
+    KeptList *kept = &keptActive();
+    ActiveStudents active;
+    active.students = co_await keptOrRead(kept, activeOnly, byClassThenName);
+    // Kept beside the list: the same pass on every visit grew with the school.
+    // A list read meanwhile by another visit is not the one kept.
+    const bool isKept = kept->students.constData() == active.students.constData();
+    if (isKept && !kept->classOptions)
+        kept->classOptions = classOptions(active.students);
+    active.classOptions = isKept ? *kept->classOptions : classOptions(active.students);
+    co_return active;
 }
 
 QCoro::Task<QList<StudentModel>> loadPrintableStudents()

@@ -18,10 +18,16 @@ namespace velto::student_queries {
 // Students matching `where` (bound `args`), in `orderBy`; a row that does
 // not convert is skipped.
 QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, QString orderBy);
-// Active students, by class then name. The two whole-register reads are
-// kept and read again only after the students table changed, so a screen
-// that shows them costs the read once per change, not once per visit.
-QCoro::Task<QList<StudentModel>> loadActiveStudents();
+// Active students, by class then name, with their class options
+// (classOptions below). The two whole-register reads are kept and read
+// again only after the students table changed, so a screen that shows them
+// costs the read once per change, not once per visit.
+struct ActiveStudents
+{
+    QList<StudentModel> students;
+    QStringList classOptions;
+};
+QCoro::Task<ActiveStudents> loadActiveStudents();
 // Active students who have not graduated, by name (what labels and cards print).
 QCoro::Task<QList<StudentModel>> loadPrintableStudents();
 // The student's latest achievement row (by year, then id), or none.

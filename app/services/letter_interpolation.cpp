@@ -44,17 +44,42 @@ QString sampleDistrictName()
 
 } // namespace
 
+VariableFill::VariableFill(QString text) : m_text(std::move(text))
+{
+    collectNames();
+}
+
+void VariableFill::collectNames()
+{
+    m_names.clear();
+    qsizetype open = m_text.indexOf(QLatin1Char('{'));
+    while (open >= 0) {
+        const qsizetype next = m_text.indexOf(QLatin1Char('{'), open + 1);
+        const qsizetype close = m_text.indexOf(QLatin1Char('}'), open + 1);
+        if (close < 0)
+            break;
+        // "{{name}}": the inner brace holds the name.
+        if (next < 0 || next > close)
+            m_names.insert(m_text.mid(open + 1, close - open - 1).toLower());
+        open = next;
+    }
+}
+
 void VariableFill::setVar(const QString &name, const QString &value)
 {
-    // One look for the name in any case instead of four replacing scans:
+    // One look in the names between braces instead of four replacing scans:
     // most variables are not in a given text.
-    if (!m_text.contains(name, Qt::CaseInsensitive))
+    if (!m_names.contains(name.isLower() ? name : name.toLower()))
         return;
     const QString upper = name.toUpper();
+    const QString before = m_text;
     m_text.replace(QStringLiteral("{{") + name + QStringLiteral("}}"), value);
     m_text.replace(QStringLiteral("{{") + upper + QStringLiteral("}}"), value);
     m_text.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
     m_text.replace(QLatin1Char('{') + upper + QLatin1Char('}'), value);
+    // A value may bring braces of its own, as the text it went into may.
+    if (m_text != before)
+        collectNames();
 }
 
 QString placeWord(const std::optional<SchoolModel> &school)

@@ -13,6 +13,7 @@
 #include "models/letter_model.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -61,12 +62,17 @@ namespace letter_interpolation {
 class VariableFill
 {
 public:
-    explicit VariableFill(QString text) : m_text(std::move(text)) {}
+    explicit VariableFill(QString text);
     void setVar(const QString &name, const QString &value);
     const QString &text() const { return m_text; }
 
 private:
+    // What stands between braces in the text now, in lower case: a name
+    // not among them is not in the text in any of its four forms.
+    void collectNames();
+
     QString m_text;
+    QSet<QString> m_names;
 };
 
 // The 94 variable names in the order they are replaced.

@@ -6,9 +6,12 @@
 
 #include "providers/letter_provider.h"
 #include "views/letters/tab_persuratan_view.h"
+#include "views/letters/letter_fields.h"
 #include "support/find_child.h"
 
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 
 using velto::test::currentTab;
 
@@ -28,10 +31,7 @@ protected:
         auto *tab = qobject_cast<TabPersuratanView *>(currentTab(main));
         EXPECT_TRUE(tab);
         if (tab) {
-            EXPECT_TRUE(waitUntil([&] {
-                return tab->findChild<QWidget *>(QStringLiteral("studentSpinner"))->isHidden()
-                    && tab->findChild<QWidget *>(QStringLiteral("employeeSpinner"))->isHidden();
-            }));
+            EXPECT_TRUE(waitUntil([&] { return letterRegistersLoaded(tab); }));
         }
         spin(300);
         return tab;
@@ -69,7 +69,11 @@ TEST_F(LettersRealPathTest, SignInSyncOpenTheTabThenWithoutTheServer)
     TabPersuratanView *tab = openLettersTab();
     ASSERT_TRUE(tab);
     EXPECT_FALSE(items(tab, "studentPicker").isEmpty()) << "the synchronised students";
+    // The staff part is made when its target is chosen; then back to the students.
+    QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("targetGuru")), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return letterRegistersLoaded(tab); }));
     EXPECT_FALSE(items(tab, "employeePicker").isEmpty()) << "the synchronised staff";
+    QTest::mouseClick(tab->findChild<QPushButton *>(QStringLiteral("targetSiswa")), Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !scope->get<LetterProvider>().templates().isEmpty(); }));
     const QString firstStudent = items(tab, "studentPicker").value(0);
     spin(300);

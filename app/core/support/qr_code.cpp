@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <optional>
+
 #include <qrencode.h>
 
 namespace velto::qr {
@@ -24,14 +26,27 @@ std::optional<QrMatrix> encode(const QString &text)
     return matrix;
 }
 
-bool paint(QPainter &painter, const QRectF &area, const QString &text, const QColor &color)
+namespace {
+
+// A symbol as runs of dark modules, one rectangle per run of a row, in
+// module units.
+struct SymbolRuns
 {
-    const auto matrix = encode(text);
-    if (!matrix || matrix->size <= 0 || area.isEmpty())
-        return false;
-    // Runs of a row as one rectangle, in module units: the painter scales
-    // them to the area.
+    QString text;
+    int size = 0;
     QList<QRectF> runs;
+    // Made at the first paint on pixels.
+    std::optional<QPainterPath> path;
+};
+
+SymbolRuns makeRuns(const QString &text)
+{
+    SymbolRuns made;
+    made.text = text;
+    const auto matrix = encode(text);
+    if (!matrix || matrix->size <= 0)
+        return made;
+    made.size = matrix->size;
     for (int y = 0; y < matrix->size; ++y) {
         int x = 0;
         while (x < matrix->size) {
@@ -42,13 +57,33 @@ bool paint(QPainter &painter, const QRectF &area, const QString &text, const QCo
             int end = x;
             while (end < matrix->size && matrix->isDark(end, y))
                 ++end;
-            runs.append(QRectF(x, y, end - x, 1));
+            made.runs.append(QRectF(x, y, end - x, 1));
             x = end;
         }
     }
+    return made;
+}
+
+// The last symbol painted on this thread: a page paints the same code on
+// every repaint and every visit.
+SymbolRuns &runsOf(const QString &text)
+{
+    thread_local std::optional<SymbolRuns> last;
+    if (!last || last->text != text)
+        last = makeRuns(text);
+    return *last;
+}
+
+} // namespace
+
+bool paint(QPainter &painter, const QRectF &area, const QString &text, const QColor &color)
+{
+    SymbolRuns &symbol = runsOf(text);
+    if (symbol.size <= 0 || area.isEmpty())
+        return false;
     painter.save();
     painter.translate(area.topLeft());
-    painter.scale(area.width() / matrix->size, area.height() / matrix->size);
+    painter.scale(area.width() / symbol.size, area.height() / symbol.size);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     const QPaintEngine *engine = painter.paintEngine();
@@ -56,14 +91,17 @@ bool paint(QPainter &painter, const QRectF &area, const QString &text, const QCo
         // A PDF keeps the scale as one matrix and the runs in whole module
         // numbers, all filled as one path: a page of cards is half the bytes
         // of the same path written out point by point.
-        painter.drawRects(runs.constData(), int(runs.size()));
+        painter.drawRects(symbol.runs.constData(), int(symbol.runs.size()));
     } else {
         // On pixels one path, so no seams show between the rows.
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        for (const QRectF &run : runs)
-            path.addRect(run);
-        painter.drawPath(path);
+        if (!symbol.path) {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            for (const QRectF &run : std::as_const(symbol.runs))
+                path.addRect(run);
+            symbol.path = path;
+        }
+        painter.drawPath(*symbol.path);
     }
     painter.restore();
     return true;

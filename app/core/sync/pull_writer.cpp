@@ -100,12 +100,13 @@ public:
 
     // Writes only a row that differs: a pull that brings the same values
     // again finds its rows unchanged and writes no page, no journal and no
-    // index.
-    void write(Transaction &txn, const Row &values, qint64 localId)
+    // index. A change stamp taken at this pull (`stampedHere`) is written
+    // with a change but is none itself, else every such row would differ.
+    void write(Transaction &txn, const Row &values, qint64 localId, bool stampedHere = false)
     {
         QVariantList args;
         args.reserve(values.size());
-        bool same = m_columns.size() > 0;
+        bool same = m_columns.size() > 0 && m_stampedHere == stampedHere;
         qsizetype at = 0;
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             if (it.key() == QLatin1String("id"))
@@ -119,15 +120,18 @@ public:
             return;
         }
         if (!same || at != m_columns.size())
-            prepare(values);
+            prepare(values, stampedHere);
+        if (m_sql.isEmpty())
+            return; // nothing but the stamp: nothing that can differ
         args << localId;
         txn.execute(m_sql, args);
     }
 
 private:
-    void prepare(const Row &values)
+    void prepare(const Row &values, bool stampedHere)
     {
         m_columns.clear();
+        m_stampedHere = stampedHere;
         QString set;
         QString differs;
         int number = 0;
@@ -137,19 +141,23 @@ private:
             m_columns << it.key();
             const QString mark = QStringLiteral("?%1").arg(++number);
             const QString column = QLatin1Char('"') + it.key() + QLatin1Char('"');
-            if (number > 1) {
+            if (number > 1)
                 set += QStringLiteral(", ");
-                differs += QStringLiteral(" OR ");
-            }
             set += column + QStringLiteral(" = ") + mark;
+            if (stampedHere && it.key() == QLatin1String("updated_at"))
+                continue;
+            if (!differs.isEmpty())
+                differs += QStringLiteral(" OR ");
             differs += column + QStringLiteral(" IS NOT ") + mark;
         }
-        m_sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?%3 AND (%4)")
-                    .arg(m_table, set, QString::number(number + 1), differs);
+        m_sql = differs.isEmpty() ? QString()
+                                  : QStringLiteral("UPDATE %1 SET %2 WHERE id = ?%3 AND (%4)")
+                                        .arg(m_table, set, QString::number(number + 1), differs);
     }
 
     QString m_table;
     QStringList m_columns;
+    bool m_stampedHere = false;
     QString m_sql;
 };
 
@@ -221,7 +229,7 @@ public:
             if (m_kept.serverIds.contains(*serverId))
                 return;
             if (m_rows.localIdOf.contains(*serverId)) {
-                m_update.write(m_txn, child, m_rows.localIdOf.value(*serverId));
+                m_update.write(m_txn, child, m_rows.localIdOf.value(*serverId), kStampedHere);
                 return;
             }
             m_rows.localIdOf.insert(*serverId, m_txn.insert(m_table, withoutId(child)));
@@ -231,13 +239,16 @@ public:
         const QString key = keyText(child.value(QStringLiteral("academic_year_id"))) + QLatin1Char('\n')
                             + keyText(child.value(QStringLiteral("period_name")));
         if (m_unlinked.contains(key)) {
-            m_update.write(m_txn, child, m_unlinked.value(key));
+            m_update.write(m_txn, child, m_unlinked.value(key), kStampedHere);
             return;
         }
         m_unlinked.insert(key, m_txn.insert(m_table, withoutId(child)));
     }
 
 private:
+    // A semester's row always carries the time of the pull.
+    static constexpr bool kStampedHere = true;
+
     Transaction &m_txn;
     QString m_table;
     RowUpdate m_update;
@@ -271,7 +282,7 @@ int write(Transaction &txn, const Target &target, const QList<sync_conversions::
                 continue; // waits until the local change is pushed
             if (existing.localIdOf.contains(*item.serverId)) {
                 rowId = existing.localIdOf.value(*item.serverId);
-                update.write(txn, item.row, *rowId);
+                update.write(txn, item.row, *rowId, item.stampedHere);
             } else if (const std::optional<qint64> linked = links ? links->take(item.row) : std::nullopt) {
                 rowId = linked;
                 if (isPending(txn, target.table, *linked)) {
@@ -279,7 +290,7 @@ int write(Transaction &txn, const Target &target, const QList<sync_conversions::
                     txn.update(target.table, Row{{QStringLiteral("server_id"), *item.serverId}},
                                QStringLiteral("id = ?"), {*linked});
                 } else {
-                    update.write(txn, item.row, *linked);
+                    update.write(txn, item.row, *linked, item.stampedHere);
                 }
             } else {
                 const std::optional<qint64> localId = idOf(item.row.value(QStringLiteral("id")));
@@ -295,7 +306,7 @@ int write(Transaction &txn, const Target &target, const QList<sync_conversions::
             const QString key = keyText(item.row.value(target.naturalKey));
             if (!key.isEmpty() && byNaturalKey.contains(key)) {
                 rowId = byNaturalKey.value(key);
-                update.write(txn, item.row, *rowId);
+                update.write(txn, item.row, *rowId, item.stampedHere);
             } else {
                 rowId = txn.insert(target.table, withoutId(item.row));
                 if (!key.isEmpty())

@@ -28,9 +28,10 @@ template<typename Model>
 Converted plainAt(const QJsonObject &item, const QString &now)
 {
     Model model = Model::fromJson(item);
-    if (!model.updatedAt || model.updatedAt->isEmpty())
+    const bool stampedHere = !model.updatedAt || model.updatedAt->isEmpty();
+    if (stampedHere)
         model.updatedAt = now;
-    return Converted{model.toMap(), {}, model.serverId};
+    return Converted{model.toMap(), {}, model.serverId, stampedHere};
 }
 
 // The values of one server item, read by key as the records read them.
@@ -206,7 +207,7 @@ Converted schedule(const QJsonObject &item, const QString &now) { return plainAt
 Converted academicYear(const QJsonObject &item)
 {
     const AcademicYearModel year = AcademicYearModel::fromJson(item);
-    Converted converted{year.toMap(), {}, year.serverId};
+    Converted converted{year.toMap(), {}, year.serverId, !year.updatedAt || year.updatedAt->isEmpty()};
     const QString now = dates::changeStamp();
     for (const AcademicYearPeriodModel &period : year.periods) {
         Row row;

@@ -20,6 +20,9 @@ struct Converted
     Row row;
     QList<Row> children;
     std::optional<qint64> serverId;
+    // The item carried no change stamp: `updated_at` is the time of this
+    // pull, so it says nothing about whether the row changed.
+    bool stampedHere = false;
 };
 
 Converted student(const QJsonObject &item);

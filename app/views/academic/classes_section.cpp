@@ -8,6 +8,7 @@
 #include "views/academic/class_dialog.h"
 #include "views/academic/class_list_model.h"
 #include "widgets/chip.h"
+#include "widgets/combo_items.h"
 #include "widgets/labels.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/elided_label.h"
@@ -254,13 +255,14 @@ int ClassesSection::tablePage()
 void ClassesSection::refillYearFilter()
 {
     const QSignalBlocker block(m_yearFilter);
-    m_yearFilter->clear();
-    m_yearFilter->addItem(QStringLiteral("-- Semua Tahun Ajaran --"));
+    QList<combo_items::Entry> items{{QStringLiteral("-- Semua Tahun Ajaran --"), QVariant()}};
     for (const AcademicYearModel &year : m_academic.academicYears()) {
         // A year not yet stored anywhere has no id: chosen, it lists no class.
         const qint64 value = year.id ? *year.id : year.serverId.value_or(0);
-        m_yearFilter->addItem(year.name + (year.isCurrent ? QStringLiteral(" (Tahun Aktif)") : QString()), value);
+        items.append({year.name + (year.isCurrent ? QStringLiteral(" (Tahun Aktif)") : QString()), value});
     }
+    // Refilled only when the entries differ: each refill measures the box again.
+    combo_items::replace(m_yearFilter, items);
     const std::optional<qint64> chosen = m_academic.classYearFilter().yearId;
     const int at = chosen ? m_yearFilter->findData(*chosen) : 0;
     m_yearFilter->setCurrentIndex(at >= 0 ? at : 0);
@@ -269,10 +271,10 @@ void ClassesSection::refillYearFilter()
 void ClassesSection::refillGradeFilter()
 {
     const QSignalBlocker block(m_gradeFilter);
-    m_gradeFilter->clear();
-    m_gradeFilter->addItem(QStringLiteral("-- Semua Tingkat --"), QString());
+    QList<combo_items::Entry> items{{QStringLiteral("-- Semua Tingkat --"), QString()}};
     for (const GradeLevel &level : m_academic.gradeLevels())
-        m_gradeFilter->addItem(level.filterLabel(), level.filterValue());
+        items.append({level.filterLabel(), level.filterValue()});
+    combo_items::replace(m_gradeFilter, items);
     const int at = m_gradeFilter->findData(m_academic.classGradeFilter());
     m_gradeFilter->setCurrentIndex(at >= 0 ? at : 0);
 }
@@ -293,7 +295,11 @@ void ClassesSection::refresh()
     m_gridButton->setChecked(grid);
     m_tableButton->setChecked(!grid);
     m_model->setClasses(shown);
-    m_list->showState(false, shown.isEmpty(), grid ? gridPage() : tablePage());
+    // Without classes the empty card shows: the cards and the table wait until there are some.
+    if (shown.isEmpty())
+        m_list->showState(false, true);
+    else
+        m_list->showState(false, false, grid ? gridPage() : tablePage());
     if (!shown.isEmpty() && grid)
         m_grid->fitRows();
     else if (!shown.isEmpty())

@@ -91,7 +91,9 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     for (const SectionPill &entry : pills) {
         auto *pill = new QPushButton(bar);
         pill->setObjectName(QString::fromLatin1(entry.name));
-        pill->setIcon(icons::standard(entry.icon));
+        const QIcon icon = icons::standard(entry.icon);
+        m_pillIcons.insert(entry.section, {icons::tinted(icon, pal.grey), icons::tinted(icon, pal.onPrimary)});
+        pill->setIcon(icon);
         theme::setRole(pill, theme::Role::navPill);
         pill->setCursor(Qt::PointingHandCursor);
         const AcademicSection section = entry.section;
@@ -168,13 +170,17 @@ void TabAkademikView::refresh()
     m_pills.value(kSchedules)->setText(QStringLiteral("Jadwal Pelajaran"));
     m_pills.value(kSubjects)->setText(QStringLiteral("Kurikulum && Mapel (%1)").arg(m_academic.subjects().size()));
     m_pills.value(kPromotion)->setText(QStringLiteral("Kenaikan && Kelulusan Siswa"));
-    const auto &pal = theme::palette();
     for (auto it = m_pills.begin(); it != m_pills.end(); ++it) {
         const bool selected = it.key() == active;
         theme::setSelected(it.value(), selected);
         // Only the promotion pill is violet when chosen.
         theme::setTone(it.value(), selected && it.key() == kPromotion ? theme::Tone::violet : theme::Tone::none);
-        it.value()->setIcon(icons::tinted(it.value()->icon(), selected ? pal.onPrimary : pal.grey));
+        // Tinted from the plain icon, once per visit: tinting the shown icon
+        // again lightened it at every refresh, until it faded out.
+        const std::pair<QIcon, QIcon> &icon = m_pillIcons[it.key()];
+        const QIcon &wanted = selected ? icon.second : icon.first;
+        if (it.value()->icon().cacheKey() != wanted.cacheKey())
+            it.value()->setIcon(wanted);
         it.value()->setAccessibleDescription(selected ? QStringLiteral("Bagian terpilih") : QString());
     }
 

@@ -7,12 +7,14 @@
 // section is built at its first showing in a visit and kept until the tab
 // is left.
 
+#include <QIcon>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QPushButton;
 class QScrollArea;
@@ -42,6 +44,8 @@ private:
     AppScope &m_scope;
     AcademicProvider &m_academic;
     QMap<AcademicSection, QPushButton *> m_pills;
+    // Each pill's icon unselected and selected.
+    QMap<AcademicSection, std::pair<QIcon, QIcon>> m_pillIcons;
     QMap<AcademicSection, QScrollArea *> m_sections;
     // Each builds its section inside the given page.
     QMap<AcademicSection, std::function<QWidget *(QWidget *)>> m_sectionBuilders;

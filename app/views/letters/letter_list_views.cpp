@@ -5,13 +5,102 @@
 #include "widgets/labels.h"
 #include "widgets/theme.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+
+#include <unordered_map>
+#include <utility>
 
 namespace velto {
 
 namespace {
+
+// The lists show the same few names on every visit and every repaint:
+// their measures are kept for the program, by font and text.
+int advanceOf(const QFont &font, const QString &text)
+{
+    // Never freed: fonts and pictures outlive the application object otherwise.
+    static auto &kept = *new QHash<std::pair<QFont, QString>, int>;
+    const std::pair<QFont, QString> key{font, text};
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return *found;
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    // Bounded: every width a window is dragged through makes new pieces.
+    if (kept.size() > 4096)
+        kept.clear();
+    kept.insert(key, width);
+    return width;
+}
+
+int lineSpacingOf(const QFont &font)
+{
+    static auto &kept = *new QHash<QFont, int>;
+    const auto found = kept.constFind(font);
+    if (found != kept.constEnd())
+        return *found;
+    const int spacing = QFontMetrics(font).lineSpacing();
+    kept.insert(font, spacing);
+    return spacing;
+}
+
+QString elided(const QFont &font, const QString &text, int width)
+{
+    struct Key
+    {
+        QFont font;
+        QString text;
+        int width;
+        bool operator==(const Key &o) const { return width == o.width && text == o.text && font == o.font; }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key &k) const { return qHashMulti(0, k.font, k.text, k.width); }
+    };
+    static auto &kept = *new std::unordered_map<Key, QString, KeyHash>;
+    Key key{font, text, width};
+    const auto found = kept.find(key);
+    if (found != kept.end())
+        return found->second;
+    const QString cut = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+    if (kept.size() > 4096)
+        kept.clear();
+    kept.emplace(std::move(key), cut);
+    return cut;
+}
+
+// The radio mark of a row, stroked once per look and pixel ratio.
+QPixmap radioMark(bool active, qreal ratio)
+{
+    const auto &pal = theme::palette();
+    static auto &kept = *new QHash<std::pair<bool, qreal>, QPixmap>;
+    const std::pair<bool, qreal> key{active, ratio};
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return *found;
+    // The pen reaches 0.75 outside the 14-wide circle.
+    QPixmap mark(QSize(16, 16) * ratio);
+    mark.setDevicePixelRatio(ratio);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(1, 1);
+    const QRect radio(0, 0, 14, 14);
+    p.setPen(QPen(active ? pal.violet : pal.outline, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(radio);
+    if (active) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(pal.violet);
+        p.drawEllipse(radio.adjusted(3, 3, -3, -3));
+    }
+    p.end();
+    kept.insert(key, mark);
+    return mark;
+}
 
 bool isHeader(const QModelIndex &index)
 {
@@ -30,11 +119,10 @@ void paintHeader(QPainter *p, const QStyleOptionViewItem &option, const QModelIn
     p->setPen(pal.onSurface);
     const QString count = QString::number(index.data(letter_roles::Count).toInt());
     const QString badgeText = count + QStringLiteral(" Surat");
-    const int badgeWidth = badge ? QFontMetrics(f).horizontalAdvance(badgeText) + 16 : QFontMetrics(f).horizontalAdvance(count) + 8;
+    const int badgeWidth = badge ? advanceOf(f, badgeText) + 16 : advanceOf(f, count) + 8;
     const QRect text = r.adjusted(22, 0, -badgeWidth - 6, 0);
     const QString category = index.data(Qt::DisplayRole).toString();
-    p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                QFontMetrics(f).elidedText(badge ? category.toUpper() : category, Qt::ElideRight, text.width()));
+    p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, elided(f, badge ? category.toUpper() : category, text.width()));
     const QRect b(r.right() - badgeWidth, r.center().y() - 10, badgeWidth, 20);
     if (badge) {
         p->setPen(Qt::NoPen);
@@ -72,37 +160,30 @@ void LetterRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     }
     const QRect r = option.rect.adjusted(8, 4, -6, -4);
     const QRect radio(r.left(), r.top() + 2, 14, 14);
-    p->setPen(QPen(active ? pal.violet : pal.outline, 1.5));
-    p->setBrush(Qt::NoBrush);
-    p->drawEllipse(radio);
-    if (active) {
-        p->setPen(Qt::NoPen);
-        p->setBrush(pal.violet);
-        p->drawEllipse(radio.adjusted(3, 3, -3, -3));
-    }
+    p->drawPixmap(radio.topLeft() - QPoint(1, 1), radioMark(active, p->device()->devicePixelRatioF()));
     QFont f = option.font;
     f.setBold(active);
     p->setFont(f);
     p->setPen(pal.onSurface);
     const QRect text = r.adjusted(22, 0, -6, 0);
-    const QFontMetrics fm(f);
+    const int lineSpacing = lineSpacingOf(f);
     // Up to two lines, the second cut with an ellipsis.
     QString name = index.data(Qt::DisplayRole).toString();
     QString first = name;
     QString second;
-    if (fm.horizontalAdvance(name) > text.width()) {
+    if (advanceOf(f, name) > text.width()) {
         int cut = name.size();
-        while (cut > 0 && fm.horizontalAdvance(name.left(cut)) > text.width())
+        while (cut > 0 && advanceOf(f, name.left(cut)) > text.width())
             cut = name.lastIndexOf(QLatin1Char(' '), cut - 1);
         if (cut <= 0)
             cut = int(name.size() / 2);
         first = name.left(cut);
-        second = fm.elidedText(name.mid(cut).trimmed(), Qt::ElideRight, text.width());
+        second = elided(f, name.mid(cut).trimmed(), text.width());
     }
-    p->drawText(QRect(text.left(), text.top(), text.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                fm.elidedText(first, Qt::ElideRight, text.width()));
+    p->drawText(QRect(text.left(), text.top(), text.width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter,
+                elided(f, first, text.width()));
     if (!second.isEmpty())
-        p->drawText(QRect(text.left(), text.top() + fm.lineSpacing(), text.width(), fm.lineSpacing()),
+        p->drawText(QRect(text.left(), text.top() + lineSpacing, text.width(), lineSpacing),
                     Qt::AlignLeft | Qt::AlignVCenter, second);
     p->restore();
 }
@@ -111,17 +192,17 @@ QSize LetterRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 {
     QFont bold = option.font;
     bold.setBold(true);
-    const QFontMetrics fm(bold);
+    const int lineSpacing = lineSpacingOf(bold);
     if (isHeader(index))
-        return {200, fm.lineSpacing() + 12};
+        return {200, lineSpacing + 12};
     int width = option.rect.width();
     if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
         width = view->viewport()->width();
     if (width <= 0)
         width = 280;
     // Measured in bold, as the current row is drawn.
-    const bool twoLines = fm.horizontalAdvance(index.data(Qt::DisplayRole).toString()) > width - 36;
-    return {200, fm.lineSpacing() * (twoLines ? 2 : 1) + 10};
+    const bool twoLines = advanceOf(bold, index.data(Qt::DisplayRole).toString()) > width - 36;
+    return {200, lineSpacing * (twoLines ? 2 : 1) + 10};
 }
 
 // ---------------------------------------------------------------------------

@@ -493,12 +493,20 @@ QWidget *LetterPagePreview::buildSignature()
 {
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("signatureBlock"));
-    auto *stack = new QVBoxLayout(holder);
-    stack->setContentsMargins(0, 0, 0, 0);
+    m_signatureStack = new QVBoxLayout(holder);
+    m_signatureStack->setContentsMargins(0, 0, 0, 0);
+    return holder;
+}
 
+QWidget *LetterPagePreview::signerBlock(bool single)
+{
+    // One block shows at a time: each is made when first shown.
+    if (QWidget *made = single ? m_single : m_double)
+        return made;
+    QWidget *holder = m_signatureStack->parentWidget();
     auto centredColumn = [](QList<QLabel *> &lines, const char *prefix, SuratQrCodeWidget *qr, int qrAfter,
-                            const QList<int> &gaps) {
-        auto *w = new QWidget;
+                            const QList<int> &gaps, QWidget *parent) {
+        auto *w = new QWidget(parent);
         auto *v = new QVBoxLayout(w);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
@@ -519,40 +527,45 @@ QWidget *LetterPagePreview::buildSignature()
         return w;
     };
 
-    m_singleQr = new SuratQrCodeWidget(QString(), 62);
-    m_singleQr->setObjectName(QStringLiteral("singleSignerQr"));
-    m_single = new QWidget;
-    m_single->setObjectName(QStringLiteral("oneSignerBlock"));
-    auto *singleRow = new QHBoxLayout(m_single);
-    singleRow->setContentsMargins(0, 0, 0, 0);
-    QWidget *singleColumn = centredColumn(m_singleLines, "singleSigner", m_singleQr, 1, {8, 8});
-    singleColumn->setFixedWidth(240);
-    singleRow->addStretch(1);
-    singleRow->addWidget(singleColumn, 0, Qt::AlignTop);
-
+    if (single) {
+        m_single = new QWidget(holder);
+        m_single->setObjectName(QStringLiteral("oneSignerBlock"));
+        m_single->hide();
+        m_singleQr = new SuratQrCodeWidget(QString(), 62);
+        m_singleQr->setObjectName(QStringLiteral("singleSignerQr"));
+        auto *singleRow = new QHBoxLayout(m_single);
+        singleRow->setContentsMargins(0, 0, 0, 0);
+        QWidget *singleColumn = centredColumn(m_singleLines, "singleSigner", m_singleQr, 1, {8, 8}, m_single);
+        singleColumn->setFixedWidth(240);
+        singleRow->addStretch(1);
+        singleRow->addWidget(singleColumn, 0, Qt::AlignTop);
+        // The one-signer block comes first.
+        m_signatureStack->insertWidget(0, m_single);
+        return m_single;
+    }
+    m_double = new QWidget(holder);
+    m_double->setObjectName(QStringLiteral("twoSignerBlock"));
+    m_double->hide();
     m_doubleQr = new SuratQrCodeWidget(QString(), 54);
     m_doubleQr->setObjectName(QStringLiteral("doubleSignerQr"));
-    m_double = new QWidget;
-    m_double->setObjectName(QStringLiteral("twoSignerBlock"));
     auto *doubleRow = new QHBoxLayout(m_double);
     doubleRow->setContentsMargins(0, 0, 0, 0);
-    QWidget *leftColumn = centredColumn(m_leftLines, "leftSigner", m_doubleQr, 1, {12, 8});
-    QWidget *rightColumn = centredColumn(m_rightLines, "rightSigner", nullptr, 1, {50, 0});
+    QWidget *leftColumn = centredColumn(m_leftLines, "leftSigner", m_doubleQr, 1, {12, 8}, m_double);
+    QWidget *rightColumn = centredColumn(m_rightLines, "rightSigner", nullptr, 1, {50, 0}, m_double);
     leftColumn->setFixedWidth(230);
     rightColumn->setFixedWidth(230);
     doubleRow->addWidget(leftColumn, 0, Qt::AlignTop);
     doubleRow->addStretch(1);
     doubleRow->addWidget(rightColumn, 0, Qt::AlignTop);
-
-    stack->addWidget(m_single);
-    stack->addWidget(m_double);
-    return holder;
+    m_signatureStack->addWidget(m_double);
+    return m_double;
 }
 
 void LetterPagePreview::setSignature(const SignatureContent &c, const QString &family)
 {
-    m_single->setVisible(c.singleSigner);
-    m_double->setVisible(!c.singleSigner);
+    signerBlock(c.singleSigner)->setVisible(true);
+    if (QWidget *other = c.singleSigner ? m_double : m_single)
+        other->setVisible(false);
     QFont name = letterFont(family, 10, true);
     name.setUnderline(true);
     auto fill = [&](const QList<QLabel *> &lines, const QStringList &texts, const QColor &nipInk) {
@@ -610,8 +623,10 @@ QString LetterPagePreview::shownText() const
     QStringList parts;
     // In layout order: letterhead, the body on show, the signature on show.
     const QWidget *roots[] = {findChild<QWidget *>(QStringLiteral("letterhead")), m_bodies.at(m_body),
-                              m_single->isHidden() ? m_double : m_single};
+                              m_single && !m_single->isHidden() ? m_single : m_double};
     for (const QWidget *root : roots) {
+        if (!root)
+            continue;
         for (const QLabel *l : root->findChildren<QLabel *>()) {
             bool shown = !l->isHidden();
             for (const QWidget *w = l->parentWidget(); shown && w && w != root; w = w->parentWidget())

@@ -82,6 +82,9 @@ private:
     QWidget *buildPreviewBody();
     QWidget *buildDecreeBody();
     QWidget *buildSignature();
+    // The block of one signer or of two, made when first shown.
+    QWidget *signerBlock(bool single);
+    QVBoxLayout *m_signatureStack = nullptr;
     void fillDecreeRows(const LetterBodyContent &content, const QString &fontFamily);
 
     LetterLogo *m_regencyLogo = nullptr;

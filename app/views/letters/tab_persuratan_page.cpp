@@ -284,7 +284,8 @@ void TabPersuratanView::refreshPage()
     styleEditorCanvas();
 
     // The editing canvas names the person the letter is about, unfilled.
-    const QStringList identity = m_draft.editingIdentity(context);
+    // Only the editing canvas shows it: no second pass over the body before then.
+    const QStringList identity = m_editIdentity.isEmpty() ? QStringList() : m_draft.editingIdentity(context);
     for (int i = 0; i < m_editIdentity.size(); ++i) {
         m_editIdentity.at(i)->setText(identity.value(i));
         m_editIdentity.at(i)->setVisible(i < identity.size());

@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QFrame>
+#include <QStyleOptionComboBox>
+#include <QtMath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +106,31 @@ private:
     QPointer<QScrollArea> m_scroll;
 };
 
+// A picker of people, as wide as ten characters and an icon whatever it
+// holds. It measures itself as QComboBox does for
+// AdjustToMinimumContentsLengthWithIcon, without choosing that policy,
+// which makes the popup list at once on every visit.
+class PersonPickerBox : public QComboBox
+{
+public:
+    explicit PersonPickerBox(QWidget *parent) : QComboBox(parent) { setMinimumContentsLength(10); }
+    QSize sizeHint() const override { return measured(); }
+    QSize minimumSizeHint() const override { return measured(); }
+
+private:
+    QSize measured() const
+    {
+        const QFontMetrics &fm = fontMetrics();
+        const QSize icon = iconSize();
+        QSize size(minimumContentsLength() * fm.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4,
+                   qMax(qCeil(QFontMetricsF(fm).height()), 14) + 2);
+        size.setHeight(qMax(size.height(), icon.height() + 2));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, size, this);
+    }
+};
+
 } // namespace
 
 QWidget *TabPersuratanView::buildLeftPanel()
@@ -158,11 +185,10 @@ QWidget *TabPersuratanView::buildLeftPanel()
 
     column->addWidget(strong(QStringLiteral("Sasaran Surat:"), content));
     column->addWidget(buildTargetTabs(content));
+    // The staff part is made when its target is first chosen.
     m_studentPart = buildStudentPart(content);
-    m_employeePart = buildEmployeePart(content);
     m_generalPart = buildGeneralPart(content);
     column->addWidget(m_studentPart);
-    column->addWidget(m_employeePart);
     column->addWidget(m_generalPart);
     column->addWidget(buildIdentityBox(content));
     column->addStretch(1);
@@ -173,12 +199,31 @@ QWidget *TabPersuratanView::buildLeftPanel()
     outputs->layout()->setContentsMargins(12, 8, 12, 10);
     outerLayout->addWidget(outputs);
 
-    auto *guard = new PanelWheelGuard(scroll, outer);
-    for (QComboBox *combo : content->findChildren<QComboBox *>()) {
-        combo->setFocusPolicy(Qt::StrongFocus);
-        combo->installEventFilter(guard);
-    }
+    m_panelContent = content;
+    m_panelColumn = column;
+    m_wheelGuard = new PanelWheelGuard(scroll, outer);
+    guardWheel(content);
     return outer;
+}
+
+void TabPersuratanView::guardWheel(QWidget *part)
+{
+    for (QComboBox *combo : part->findChildren<QComboBox *>()) {
+        combo->setFocusPolicy(Qt::StrongFocus);
+        combo->installEventFilter(m_wheelGuard);
+    }
+}
+
+void TabPersuratanView::ensureEmployeePart()
+{
+    if (m_employeePart)
+        return;
+    m_employeePart = buildEmployeePart(m_panelContent);
+    m_employeePart->hide();
+    m_panelColumn->insertWidget(m_panelColumn->indexOf(m_studentPart) + 1, m_employeePart);
+    guardWheel(m_employeePart);
+    // Made late, its drop-down would come last in the Tab order.
+    QWidget::setTabOrder(m_studentPicker, m_employeePicker);
 }
 
 QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
@@ -300,12 +345,10 @@ QWidget *TabPersuratanView::buildStudentPart(QWidget *parent)
     m_studentSpinner = new BusyIndicator(20, 2.5, pal.violet, part);
     m_studentSpinner->setObjectName(QStringLiteral("studentSpinner"));
     column->addWidget(m_studentSpinner, 0, Qt::AlignLeft);
-    m_studentPicker = new QComboBox(part);
+    m_studentPicker = new PersonPickerBox(part);
     m_studentPicker->setObjectName(QStringLiteral("studentPicker"));
     m_studentPicker->setAccessibleName(QStringLiteral("Siswa Sasaran"));
     m_studentPicker->setModel(m_studentModel);
-    m_studentPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_studentPicker->setMinimumContentsLength(10);
     studentLabel->setBuddy(m_studentPicker);
     column->addWidget(m_studentPicker);
     m_noStudents = labels::plain(QStringLiteral("Belum ada siswa terdaftar pada kelas ini."), part);
@@ -351,12 +394,10 @@ QWidget *TabPersuratanView::buildEmployeePart(QWidget *parent)
     m_employeeSpinner = new BusyIndicator(20, 2.5, pal.violet, part);
     m_employeeSpinner->setObjectName(QStringLiteral("employeeSpinner"));
     column->addWidget(m_employeeSpinner, 0, Qt::AlignLeft);
-    m_employeePicker = new QComboBox(part);
+    m_employeePicker = new PersonPickerBox(part);
     m_employeePicker->setObjectName(QStringLiteral("employeePicker"));
     m_employeePicker->setAccessibleName(QStringLiteral("Guru / Pegawai Sasaran"));
     m_employeePicker->setModel(m_employeeModel);
-    m_employeePicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_employeePicker->setMinimumContentsLength(10);
     label->setBuddy(m_employeePicker);
     column->addWidget(m_employeePicker);
     m_noEmployees = labels::plain(QStringLiteral("Belum ada data guru/pegawai pada database."), part);
@@ -508,7 +549,12 @@ void TabPersuratanView::refresh()
         theme::setSelected(button, on);
     }
     m_studentPart->setVisible(target == LetterTargetType::siswa);
-    m_employeePart->setVisible(target == LetterTargetType::guru);
+    // Made once staff are the target, or the clerk chose them while a kind
+    // fixes another target.
+    if (target == LetterTargetType::guru || m_draft.chosenTarget() == LetterTargetType::guru)
+        ensureEmployeePart();
+    if (m_employeePart)
+        m_employeePart->setVisible(target == LetterTargetType::guru);
     m_generalPart->setVisible(target == LetterTargetType::umum);
 
     // Students.
@@ -555,28 +601,30 @@ void TabPersuratanView::refresh()
     }
 
     // Staff.
-    m_employeeSpinner->setVisible(isLoadingEmployees);
-    const bool anyEmployee = !m_allEmployees.isEmpty();
-    m_employeePicker->setVisible(!isLoadingEmployees && anyEmployee);
-    m_noEmployees->setVisible(!isLoadingEmployees && !anyEmployee);
-    {
-        const QSignalBlocker block(m_employeePicker);
-        int at = 0;
-        if (selectedEmployee) {
-            const int found = int(m_allEmployees.indexOf(*selectedEmployee));
-            at = found < 0 ? 0 : found;
+    if (m_employeePart) {
+        m_employeeSpinner->setVisible(isLoadingEmployees);
+        const bool anyEmployee = !m_allEmployees.isEmpty();
+        m_employeePicker->setVisible(!isLoadingEmployees && anyEmployee);
+        m_noEmployees->setVisible(!isLoadingEmployees && !anyEmployee);
+        {
+            const QSignalBlocker block(m_employeePicker);
+            int at = 0;
+            if (selectedEmployee) {
+                const int found = int(m_allEmployees.indexOf(*selectedEmployee));
+                at = found < 0 ? 0 : found;
+            }
+            if (anyEmployee && m_employeePicker->currentIndex() != at)
+                m_employeePicker->setCurrentIndex(at);
         }
-        if (anyEmployee && m_employeePicker->currentIndex() != at)
-            m_employeePicker->setCurrentIndex(at);
-    }
-    m_employeeCard->setVisible(selectedEmployee.has_value());
-    if (selectedEmployee) {
-        const EmployeeModel &e = *selectedEmployee;
-        m_employeeLines->setText(e.name + QStringLiteral("\nNIP: ") + (e.nip.isEmpty() ? QStringLiteral("-") : e.nip)
-                                 + QStringLiteral("\nJabatan: ") + (e.position.isEmpty() ? QStringLiteral("-") : e.position)
-                                 + QStringLiteral("\nMata Pelajaran: ") + orDash(e.subject)
-                                 + QStringLiteral("\nStatus / Pangkat: ")
-                                 + (e.employmentType.isEmpty() ? QStringLiteral("-") : e.employmentType));
+        m_employeeCard->setVisible(selectedEmployee.has_value());
+        if (selectedEmployee) {
+            const EmployeeModel &e = *selectedEmployee;
+            m_employeeLines->setText(e.name + QStringLiteral("\nNIP: ") + (e.nip.isEmpty() ? QStringLiteral("-") : e.nip)
+                                     + QStringLiteral("\nJabatan: ") + (e.position.isEmpty() ? QStringLiteral("-") : e.position)
+                                     + QStringLiteral("\nMata Pelajaran: ") + orDash(e.subject)
+                                     + QStringLiteral("\nStatus / Pangkat: ")
+                                     + (e.employmentType.isEmpty() ? QStringLiteral("-") : e.employmentType));
+        }
     }
 
     refreshToolbar();

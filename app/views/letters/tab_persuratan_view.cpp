@@ -176,18 +176,23 @@ void TabPersuratanView::_initControllers()
 {
     // Each field edits one text of the draft; a change of the draft (a kind,
     // a wording, a taken number) shows in its field.
-    for (int i = 0; i < LetterDraft::textCount; ++i) {
-        const auto which = Text(i);
-        QTextDocument *doc = makeController(this, m_draft.text(which));
-        m_controllers[i] = doc;
-        connect(doc, &QTextDocument::contentsChanged, this,
-                [this, doc, which] { m_draft.setText(which, doc->toPlainText()); });
-    }
     connect(&m_draft, &LetterDraft::textChanged, this, [this](Text which) {
-        setText(controller(which), m_draft.text(which));
+        if (QTextDocument *made = m_controllers[int(which)])
+            setText(made, m_draft.text(which));
         refreshPage();
     });
     m_focusedController = controller(Text::Opening);
+}
+
+QTextDocument *TabPersuratanView::controller(Text which)
+{
+    if (QTextDocument *made = m_controllers[int(which)])
+        return made;
+    QTextDocument *doc = makeController(this, m_draft.text(which));
+    m_controllers[int(which)] = doc;
+    connect(doc, &QTextDocument::contentsChanged, this,
+            [this, doc, which] { m_draft.setText(which, doc->toPlainText()); });
+    return doc;
 }
 
 LetterContext TabPersuratanView::letterContext() const
@@ -333,14 +338,14 @@ QCoro::Task<> TabPersuratanView::_loadAllStudentsFromDb()
     m_isLoadingStudents = true;
     refresh();
     try {
-        QList<StudentModel> students = co_await student_queries::loadActiveStudents();
+        student_queries::ActiveStudents active = co_await student_queries::loadActiveStudents();
         if (!self || generation != m_studentGeneration)
             co_return;
         bool firstVisit = false;
         {
             const RefreshHold hold(this);
-            m_allStudents = std::move(students);
-            m_classOptions = student_queries::classOptions(m_allStudents);
+            m_allStudents = std::move(active.students);
+            m_classOptions = std::move(active.classOptions);
             refreshStudentPicker();
             // The chosen student stays while the register still has them.
             std::optional<StudentModel> chosen;

@@ -71,7 +71,8 @@ private:
 
     // ---- The letter's texts as the page and the form edit them ----
     void _initControllers();
-    QTextDocument *controller(Text which) const { return m_controllers[int(which)]; }
+    // Made at its first use: most texts are edited only on the editing page.
+    QTextDocument *controller(Text which);
     // What the letter reads besides itself, as of now.
     LetterContext letterContext() const;
     // The school year the letters name; none until the academic data has one.
@@ -132,6 +133,12 @@ private:
     QWidget *buildGeneralPart(QWidget *parent);
     QWidget *buildOutputs(QWidget *parent);
     QWidget *buildIdentityBox(QWidget *parent);
+    void ensureEmployeePart();
+    // The wheel over a drop-down of the panel scrolls the panel.
+    void guardWheel(QWidget *part);
+    QWidget *m_panelContent = nullptr;
+    QVBoxLayout *m_panelColumn = nullptr;
+    QObject *m_wheelGuard = nullptr;
     QWidget *buildPage();
     void buildSignerForm();
     QPushButton *_buildTargetTab(const QString &label, LetterTargetType target, QStyle::StandardPixmap icon,

@@ -93,14 +93,18 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
             [this] { detach(_saveAiAndServerSettings(), "[TabPengaturanView] saveTechnical"); });
 
     applySettings(false);
+    // The holder's values are the stored ones until the vault is written
+    // again; only then does an opening read the vault (seven reads in a row).
+    m_loaded = m_settings.holdsStoredValues();
     refresh();
-    detach(followFirstLoad(), "[TabPengaturanView] settings load");
+    if (!m_loaded)
+        detach(followFirstLoad(), "[TabPengaturanView] settings load");
 }
 
 QCoro::Task<> TechnicalSettingsCard::followFirstLoad()
 {
-    // The holder may still be reading the vault (or may have finished long
-    // ago); a load of our own ends after the stored values are in.
+    // The holder may still be reading the vault, or the vault changed since
+    // it read; a load of our own ends after the stored values are in.
     QPointer<TechnicalSettingsCard> self(this);
     SettingsProvider &settings = m_settings;
     co_await settings.loadSettings();

@@ -91,6 +91,9 @@ QWidget *TabSinkronisasiView::_buildServerCard(QWidget *parent)
     line->addWidget(m_modeBadge);
     m_pingLabel = labels::plain(QString(), card);
     m_pingLabel->setObjectName(QStringLiteral("syncPingLabel"));
+    // Always bold when shown: marked before its first polish, so an answer
+    // re-styles it once (its tone), not twice.
+    theme::setStrong(m_pingLabel);
     line->addWidget(m_pingLabel);
     line->addStretch(1);
     m_address = labels::sized(QString(), labels::Size::lead, labels::Weight::bold, theme::Tone::none, card);
@@ -242,7 +245,6 @@ void TabSinkronisasiView::refresh()
         m_pingLabel->setText(QStringLiteral("• ") + *m_pingText);
         theme::setTone(m_pingLabel, m_pingText->contains(QLatin1String("Aktif")) ? theme::Tone::success
                                                                                   : theme::Tone::error);
-        theme::setStrong(m_pingLabel);
         m_pingLabel->show();
     } else {
         m_pingLabel->hide();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/support/clock.h"
 #include "core/sync/sync_engine.h"
 #include "support/await.h"
 #include "support/sync_fixtures.h"
@@ -263,6 +264,71 @@ TEST_F(RegisterPullTest, LocalIdsStayPutAcrossPulls)
     EXPECT_EQ(countRows("students", "server_id IN (1, 10, 11, 12, 13)"), 0);
     EXPECT_EQ(countRows("subjects"), 1);
     EXPECT_LE(await(db()->firstIntValue("SELECT MAX(id) FROM students")).value_or(0), 8);
+}
+
+// An item the server sends without a change stamp takes the pull's time
+// only when something in it changed: a pull that brings the same values
+// again rewrites no row and leaves the tables' change stamps alone, so
+// the screens reading them need not read them again.
+TEST_F(RegisterPullTest, UnchangedItemsWithoutAStampKeepTheirRows)
+{
+    const auto lesson = [](int id, const QString &notes, const QString &stamp = {}) {
+        QJsonObject item{{"id", id}, {"class_id", 1}, {"subject_name", "Matematika"}, {"day_of_week", 1 + id % 6},
+                         {"start_time", "07:00"}, {"end_time", "07:40"}, {"notes", notes}};
+        if (!stamp.isEmpty())
+            item.insert("updated_at", stamp);
+        return item;
+    };
+    const auto year = [](const QString &semesterName) {
+        return QJsonObject{{"id", 3}, {"year_name", "2026/2027"}, {"status", "active"},
+                           {"periods", QJsonArray{QJsonObject{{"id", 31}, {"name", semesterName}, {"semester", 1}}}}};
+    };
+    const auto pull = [this](const QJsonArray &lessons, const QJsonObject &schoolYear) {
+        server.setRecords("schedules", lessons);
+        server.setRecords("academic_years", QJsonArray{schoolYear});
+        EXPECT_EQ(await(SyncEngine::instance().pullSchedules()), lessons.size());
+        EXPECT_EQ(await(SyncEngine::instance().pullAcademicYears()), 1);
+    };
+    const QStringList tables{"schedules", "academic_years", "school_year_periods"};
+    const auto stamps = [this, &tables] {
+        QList<quint64> list;
+        for (const QString &table : tables)
+            list.append(db()->changeStamp(table));
+        return list;
+    };
+    const auto changedAt = [this](const QString &table, qint64 serverId) {
+        const Rows found = rows(table, "server_id = ?", {serverId});
+        return found.size() == 1 ? found[0].value("updated_at").toString() : QString();
+    };
+
+    const QString serverStamp = QStringLiteral("2026-12-01T08:00:00.000");
+    Clock::setForTests(QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
+    pull({lesson(1, "Lab"), lesson(2, "Kelas"), lesson(3, "Aula", serverStamp)}, year("Ganjil"));
+    const QString first = changedAt("schedules", 1);
+    ASSERT_FALSE(first.isEmpty());
+    const QList<quint64> before = stamps();
+    // A rewrite now would carry another time.
+    Clock::advanceForTests(60'000);
+
+    pull({lesson(1, "Lab"), lesson(2, "Kelas"), lesson(3, "Aula", serverStamp)}, year("Ganjil"));
+    EXPECT_EQ(stamps(), before);
+    const QList<std::pair<QString, qint64>> unchanged{
+        {"schedules", 1}, {"schedules", 2}, {"academic_years", 3}, {"school_year_periods", 31}};
+    for (const auto &[table, id] : unchanged)
+        EXPECT_EQ(changedAt(table, id), first) << table.toStdString() << " " << id;
+    EXPECT_EQ(changedAt("schedules", 3), serverStamp);
+
+    // A change is written with the time of its pull; the server's own stamp stays the server's.
+    pull({lesson(1, "Lab Komputer"), lesson(2, "Kelas"), lesson(3, "Aula Utama", serverStamp)}, year("Gasal"));
+    EXPECT_EQ(countRows("schedules", "server_id = 1 AND notes = 'Lab Komputer'"), 1);
+    EXPECT_EQ(countRows("schedules", "server_id = 3 AND notes = 'Aula Utama'"), 1);
+    EXPECT_EQ(countRows("school_year_periods", "server_id = 31 AND period_name = 'Gasal'"), 1);
+    EXPECT_NE(changedAt("schedules", 1), first);
+    EXPECT_NE(changedAt("school_year_periods", 31), first);
+    EXPECT_EQ(changedAt("schedules", 2), first);
+    EXPECT_EQ(changedAt("academic_years", 3), first);
+    EXPECT_EQ(changedAt("schedules", 3), serverStamp);
+    EXPECT_NE(db()->changeStamp("schedules"), before[0]);
 }
 
 // A student created here whose answer never arrived is found again by its

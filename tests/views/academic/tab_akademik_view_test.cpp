@@ -113,6 +113,32 @@ TEST_F(AcademicTabTest, PillsCountTheWholeListsAndSwitchTheSection)
         EXPECT_FALSE(find<QPushButton>(pill)->property("selected").toBool()) << pill;
 }
 
+// Every change of the holder refreshes the pills: their icons keep the
+// look of their state, however often that happens.
+TEST_F(AcademicTabTest, PillIconsKeepTheirLookThroughRefreshes)
+{
+    openTab();
+    const auto look = [this](const char *pill) {
+        return find<QPushButton>(pill)->icon().pixmap(16, 16).toImage();
+    };
+    const QImage unselected = look("schedulesPill");
+    const QImage selected = look("classesPill");
+    ASSERT_FALSE(unselected.isNull());
+    ASSERT_NE(unselected, selected);
+    for (int i = 0; i < 6; ++i)
+        academic().setClassSearchQuery(QString::number(i));
+    academic().setClassSearchQuery(QString());
+    EXPECT_EQ(look("schedulesPill"), unselected);
+    EXPECT_EQ(look("classesPill"), selected);
+
+    // Chosen and left again, a pill looks as it did.
+    academic().setActiveSection(velto::AcademicSection::Schedules);
+    EXPECT_NE(look("schedulesPill"), unselected);
+    academic().setActiveSection(velto::AcademicSection::Classes);
+    EXPECT_EQ(look("schedulesPill"), unselected);
+    EXPECT_EQ(look("classesPill"), selected);
+}
+
 TEST_F(AcademicTabTest, EveryVisitReloadsAndTheBodyWaitsForTheLoad)
 {
     openTab();

@@ -5,6 +5,7 @@
 // does, opening the editor once and coming back to the preview if that was
 // showing.
 
+#include "core/database/sqlite_database.h"
 #include "support/find_child.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,17 @@ inline QPlainTextEdit *letterTextField(QWidget *tab, const char *name)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
     return child<QPlainTextEdit>(tab, name);
+}
+
+// Whether the tab's loads of the registers have ended: the students' spinner
+// is gone, the staff part's too once it is made (it is made when the staff
+// target is first chosen), and the database has nothing left to answer.
+inline bool letterRegistersLoaded(QWidget *tab)
+{
+    auto *students = tab ? tab->findChild<QWidget *>(QStringLiteral("studentSpinner")) : nullptr;
+    auto *staff = tab ? tab->findChild<QWidget *>(QStringLiteral("employeeSpinner")) : nullptr;
+    return students && students->isHidden() && (!staff || staff->isHidden())
+        && SqliteDatabase::worker().activeThreadCount() == 0;
 }
 
 } // namespace velto::test

@@ -68,9 +68,7 @@ protected:
         delete tab.data();
         tab = new TabPersuratanView(*scope);
         show(tab.data());
-        EXPECT_TRUE(waitUntil([&] {
-            return find<QWidget>("studentSpinner")->isHidden() && find<QWidget>("employeeSpinner")->isHidden();
-        }));
+        EXPECT_TRUE(waitUntil([&] { return letterRegistersLoaded(tab); }));
         spin(50);
         return tab;
     }

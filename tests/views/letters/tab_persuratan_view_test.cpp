@@ -119,9 +119,7 @@ protected:
         // The loads may even finish inside the constructor when the database answers at once.
         tab = new TabPersuratanView(*scope);
         show(tab.data());
-        EXPECT_TRUE(waitUntil([&] {
-            return find<QWidget>("studentSpinner")->isHidden() && find<QWidget>("employeeSpinner")->isHidden();
-        }));
+        EXPECT_TRUE(waitUntil([&] { return letterRegistersLoaded(tab); }));
         spin(50);
         return tab;
     }
@@ -162,7 +160,12 @@ protected:
         return LetterTargetType::siswa;
     }
 
-    bool isSingleSigner() { return find<QWidget>("oneSignerBlock")->isVisible(); }
+    // Each signature block is made when first shown.
+    bool isSingleSigner()
+    {
+        auto *one = window->findChild<QWidget *>(QStringLiteral("oneSignerBlock"));
+        return one && one->isVisible();
+    }
 
     QDialog *openDialog(const char *name)
     {
@@ -230,6 +233,7 @@ TEST_F(LettersTabTest, ChoosingABuiltInKindKeepsTheHeadingAndFollowsItsDescripto
     QTest::mouseClick(find<QPushButton>("targetSiswa"), Qt::LeftButton);
     EXPECT_EQ(checkedTarget(), LetterTargetType::umum);
     EXPECT_TRUE(find<QPushButton>("targetUmum")->isChecked());
+    // The two-signer block was shown before.
     EXPECT_FALSE(find<QWidget>("twoSignerBlock")->isVisible());
     EXPECT_TRUE(find<QWidget>("oneSignerBlock")->isVisible());
 }
@@ -554,6 +558,9 @@ TEST_F(LettersTabTest, EveryInputAndButtonHasAnAccessibleName)
     openTab();
     // The editing page and the signers' form too: opening the editor makes them.
     textField("judulField");
+    // And the staff part: choosing its target makes it.
+    QTest::mouseClick(find<QPushButton>("targetGuru"), Qt::LeftButton);
+    ASSERT_NE(find<QComboBox>("employeePicker"), nullptr);
     QStringList unnamed;
     for (QWidget *w : tab->findChildren<QWidget *>()) {
         const bool input = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)

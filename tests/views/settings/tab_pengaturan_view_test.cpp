@@ -409,6 +409,36 @@ TEST_F(SettingsTabTest, ConnectionTestReportsLiveAndDeadAddresses)
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
 }
 
+// An opening shows what is stored: the card takes the holder's values while
+// the vault is unchanged since the holder read it, and reads it again after
+// a write that did not go through the holder.
+TEST_F(SettingsTabTest, AnOpeningReadsTheVaultAgainOnlyAfterItChanged)
+{
+    delete openTab();
+    ASSERT_TRUE(waitUntil([&] { return settings().holdsStoredValues(); }));
+    // Built, not yet shown: the values are there before any event is handled.
+    const auto cardOf = [](TabPengaturanView *tab) {
+        return child<TechnicalSettingsCard>(child<SchoolIdentityView>(tab, "settingsIdentityView"),
+                                            "identityTechnicalCard");
+    };
+    auto *unchanged = new TabPengaturanView(*scope);
+    EXPECT_TRUE(cardOf(unchanged)->hasLoadedValues());
+    EXPECT_EQ(child<QLineEdit>(cardOf(unchanged), "technicalServerUrlField")->text(), server.baseUrl());
+    EXPECT_EQ(child<QComboBox>(cardOf(unchanged), "technicalProviderBox")->currentData().toString(), "gemini");
+    delete unchanged;
+
+    await(CredentialVault::instance().saveAiConfig({QStringLiteral("sk-baru"), QStringLiteral("p"),
+                                                    QStringLiteral("gpt-4o"), QStringLiteral("openai")}));
+    EXPECT_FALSE(settings().holdsStoredValues());
+    auto *changed = new TabPengaturanView(*scope);
+    TechnicalSettingsCard *card = cardOf(changed);
+    show(changed);
+    ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
+    EXPECT_EQ(child<QComboBox>(card, "technicalProviderBox")->currentData().toString(), "openai");
+    EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->text(), "sk-baru");
+    EXPECT_TRUE(settings().holdsStoredValues());
+}
+
 TEST_F(SettingsTabTest, TechnicalSaveWithGeminiStoresOnlyTheGeminiKey)
 {
     openTab();
