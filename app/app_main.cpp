@@ -114,7 +114,6 @@ QCoro::Task<> main(StartupOptions options)
 
     theme::preloadFonts();
     LoginView::prepareArtwork();
-    HttpClient::prepareTls();
 
     // 2. SQLite as the process-wide engine; the file opens at its first use.
     try {
@@ -186,6 +185,12 @@ QCoro::Task<> main(StartupOptions options)
     if (s_pendingRoot != root)
         co_return; // shut down meanwhile
     s_pendingRoot = nullptr;
+    // Requests begin with the first screen (the sign-in screen's silent check,
+    // the start-up sync). Loading the TLS libraries holds the dynamic loader's
+    // lock, which each new thread and plugin of the start-up before this (the
+    // network backend, the profile claim, the session bus) would wait on;
+    // from here it runs beside the first paint.
+    HttpClient::prepareTls();
     setRootWidget(root);
     s_hasRoot = true;
     if (s_rootGiven)

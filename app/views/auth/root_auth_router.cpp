@@ -89,7 +89,11 @@ void RootAuthRouter::build()
     m_screen = wanted;
     if (next) {
         m_layout->addWidget(next);
-        next->show();
+        // A router that is not visible shows the screen with itself. Shown now, the
+        // screen would be styled and laid out here and styled again when the
+        // engine moves the root into its window.
+        if (isVisible())
+            next->show();
     }
     Q_EMIT screenChanged(wanted);
 }
