@@ -105,6 +105,26 @@ private:
     QPointer<QScrollArea> m_scroll;
 };
 
+// A person picker while its register loads, with people, or with none;
+// it points at the chosen person (the first when none or gone).
+template<typename Person>
+void showPicker(QWidget *spinner, QComboBox *picker, QWidget *none, bool loading, const QList<Person> &people,
+                const std::optional<Person> &chosen)
+{
+    spinner->setVisible(loading);
+    const bool any = !people.isEmpty();
+    picker->setVisible(!loading && any);
+    none->setVisible(!loading && !any);
+    const QSignalBlocker block(picker);
+    int at = 0;
+    if (chosen) {
+        const int found = int(people.indexOf(*chosen));
+        at = found < 0 ? 0 : found;
+    }
+    if (any && picker->currentIndex() != at)
+        picker->setCurrentIndex(at);
+}
+
 } // namespace
 
 QWidget *TabPersuratanView::buildLeftPanel()
@@ -542,20 +562,7 @@ void TabPersuratanView::refresh()
     const std::optional<EmployeeModel> &selectedEmployee = m_draft.employee();
     const bool isLoadingStudents = m_isLoadingStudents;
     const bool isLoadingEmployees = m_isLoadingEmployees;
-    m_studentSpinner->setVisible(isLoadingStudents);
-    const bool anyStudent = !m_filteredStudents.isEmpty();
-    m_studentPicker->setVisible(!isLoadingStudents && anyStudent);
-    m_noStudents->setVisible(!isLoadingStudents && !anyStudent);
-    {
-        const QSignalBlocker block(m_studentPicker);
-        int at = 0;
-        if (selectedStudent) {
-            const int found = int(m_filteredStudents.indexOf(*selectedStudent));
-            at = found < 0 ? 0 : found;
-        }
-        if (anyStudent && m_studentPicker->currentIndex() != at)
-            m_studentPicker->setCurrentIndex(at);
-    }
+    showPicker(m_studentSpinner, m_studentPicker, m_noStudents, isLoadingStudents, m_filteredStudents, selectedStudent);
     m_studentCard->setVisible(selectedStudent.has_value());
     if (selectedStudent) {
         const StudentModel &s = *selectedStudent;
@@ -576,20 +583,8 @@ void TabPersuratanView::refresh()
 
     // Staff.
     if (m_employeePart) {
-        m_employeeSpinner->setVisible(isLoadingEmployees);
-        const bool anyEmployee = !m_allEmployees.isEmpty();
-        m_employeePicker->setVisible(!isLoadingEmployees && anyEmployee);
-        m_noEmployees->setVisible(!isLoadingEmployees && !anyEmployee);
-        {
-            const QSignalBlocker block(m_employeePicker);
-            int at = 0;
-            if (selectedEmployee) {
-                const int found = int(m_allEmployees.indexOf(*selectedEmployee));
-                at = found < 0 ? 0 : found;
-            }
-            if (anyEmployee && m_employeePicker->currentIndex() != at)
-                m_employeePicker->setCurrentIndex(at);
-        }
+        showPicker(m_employeeSpinner, m_employeePicker, m_noEmployees, isLoadingEmployees, m_allEmployees,
+                   selectedEmployee);
         m_employeeCard->setVisible(selectedEmployee.has_value());
         if (selectedEmployee) {
             const EmployeeModel &e = *selectedEmployee;

@@ -67,6 +67,22 @@ void setText(QTextDocument *controller, const QString &text)
         controller->setPlainText(text);
 }
 
+// The chosen person stays while the register still has them; else the
+// first of the register, if any.
+template<typename Person>
+std::optional<Person> keptOrFirst(const QList<Person> &people, const std::optional<Person> &before)
+{
+    if (before) {
+        for (const Person &p : people) {
+            if (p.id && p.id == before->id)
+                return p;
+        }
+    }
+    if (!people.isEmpty())
+        return people.constFirst();
+    return std::nullopt;
+}
+
 } // namespace
 
 TabPersuratanView::TabPersuratanView(AppScope &scope, QWidget *parent)
@@ -347,18 +363,7 @@ QCoro::Task<> TabPersuratanView::_loadAllStudentsFromDb()
             m_allStudents = std::move(active.students);
             m_classOptions = std::move(active.classOptions);
             refreshStudentPicker();
-            // The chosen student stays while the register still has them.
-            std::optional<StudentModel> chosen;
-            if (const std::optional<StudentModel> &before = m_draft.student()) {
-                for (const StudentModel &s : std::as_const(m_allStudents)) {
-                    if (s.id && s.id == before->id) {
-                        chosen = s;
-                        break;
-                    }
-                }
-            }
-            if (!chosen && !m_allStudents.isEmpty())
-                chosen = m_allStudents.constFirst();
+            const std::optional<StudentModel> chosen = keptOrFirst(m_allStudents, m_draft.student());
             if (chosen != m_draft.student())
                 m_draft.setStudent(chosen);
             // A letter met again keeps its signers and wording as they were left.
@@ -393,17 +398,7 @@ QCoro::Task<> TabPersuratanView::_loadAllEmployeesFromDb()
         const RefreshHold hold(this);
         m_allEmployees = std::move(employees);
         m_employeeModel->setEmployees(m_allEmployees);
-        std::optional<EmployeeModel> chosen;
-        if (const std::optional<EmployeeModel> &before = m_draft.employee()) {
-            for (const EmployeeModel &e : std::as_const(m_allEmployees)) {
-                if (e.id && e.id == before->id) {
-                    chosen = e;
-                    break;
-                }
-            }
-        }
-        if (!chosen && !m_allEmployees.isEmpty())
-            chosen = m_allEmployees.constFirst();
+        const std::optional<EmployeeModel> chosen = keptOrFirst(m_allEmployees, m_draft.employee());
         if (chosen != m_draft.employee())
             m_draft.setEmployee(chosen);
         m_isLoadingEmployees = false;
