@@ -20,6 +20,8 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <tuple>
+
 #include <utility>
 
 namespace velto {
@@ -531,6 +533,7 @@ QCoro::Task<bool> AppProvider::refreshPendingCount()
         const Rows numbering = co_await db->query(tables::numberings, first);
         if (!self)
             co_return true;
+        const auto before = std::tuple(m_pendingCount, m_lastSyncedAtText, m_offlineNumbersAvailable);
         m_pendingCount = pending;
         // A missing row leaves the text as it was.
         if (lastSynced)
@@ -538,6 +541,11 @@ QCoro::Task<bool> AppProvider::refreshPendingCount()
         // Letters numbered since the lease use up its block.
         if (!numbering.isEmpty())
             m_offlineNumbersAvailable = offlineNumbersFrom(numbering.first());
+        // Told only on a change: every notice while signed in reloads the
+        // letter register, whose change counts again here, so telling the
+        // same counts again kept the register loading without end.
+        if (before == std::tuple(m_pendingCount, m_lastSyncedAtText, m_offlineNumbersAvailable))
+            co_return true;
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Counting pending letters failed:" << e.what();
         co_return false;

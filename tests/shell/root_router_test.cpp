@@ -7,6 +7,7 @@
 #include "support/find_child.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 
 using velto::test::child;
 
@@ -108,6 +109,25 @@ TEST_F(RootRouterTest, MainWindowSurvivesNotificationsAndRegisterReloadsEachTime
     EXPECT_EQ(mainWindow(), window) << "the main window is kept, not rebuilt";
     EXPECT_EQ(window->selectedTab(), RibbonTab::Agenda);
     EXPECT_EQ(child<QLabel>(window, "ribbonTotalLettersLabel")->text(), QStringLiteral("Total Surat: 1 (50 per halaman)"));
+}
+
+// Each notice of the session reloads the letter register, and a reload
+// counts the pending letters again: the same counts told again must not
+// start the next reload, or the register never stops loading.
+TEST_F(RootRouterTest, TheLetterRegisterSettlesAfterTheMainWindowOpens)
+{
+    storeSession();
+    connectivity->change({QStringLiteral("none")});
+    startRouter();
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::main));
+    mainWindow()->selectTab(RibbonTab::Agenda);
+    LetterProvider &letters = scope->get<LetterProvider>();
+    ASSERT_TRUE(waitUntil([&] { return !letters.isLoading(); }));
+    spin(200);
+    QSignalSpy notices(&letters, &LetterProvider::changed);
+    spin(300);
+    EXPECT_EQ(notices.count(), 0);
+    EXPECT_FALSE(letters.isLoading());
 }
 
 TEST_F(RootRouterTest, NoStoredTokenShowsSignIn)
