@@ -6,7 +6,8 @@
 // first 50 rows with the SQLite C library, shows them in a table in a window
 // of the same size, and is settled and painted the same way.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/tabs_bench
-// VELTO_BENCH_TAB=PERSURATAN times that tab alone (to profile one tab).
+// VELTO_BENCH_TAB=PERSURATAN times that tab alone (to profile one tab);
+// VELTO_BENCH_PROFILE and VELTO_BENCH_SPLIT are described at their use.
 
 #include "bench_ratio.h"
 
@@ -264,6 +265,32 @@ void BM_OpenTab(benchmark::State &state)
     }
     const QString only = qEnvironmentVariable("VELTO_BENCH_TAB");
     const auto timed = [&only](const TabCase &c) { return only.isEmpty() || only == QLatin1String(c.name); };
+    // VELTO_BENCH_PROFILE=N visits the chosen tabs N times more before the
+    // timed rounds, for a profiler; with VELTO_BENCH_SPLIT set each visit
+    // prints where its time went (building, settling, the final paint).
+    const bool split = qEnvironmentVariableIsSet("VELTO_BENCH_SPLIT");
+    for (int n = qEnvironmentVariableIntValue("VELTO_BENCH_PROFILE"); n > 0; --n)
+        for (const TabCase &c : kTabs) {
+            if (!timed(c))
+                continue;
+            window.selectTab(c.tab == RibbonTab::Home ? RibbonTab::Sync : RibbonTab::Home);
+            awaitAnswers();
+            QElapsedTimer clock;
+            clock.start();
+            window.selectTab(c.tab);
+            const double built = clock.nsecsElapsed() / 1e6;
+            settle();
+            const double settled = clock.nsecsElapsed() / 1e6;
+            benchmark::DoNotOptimize(window.grab());
+            const double painted = clock.nsecsElapsed() / 1e6;
+            awaitAnswers();
+            clock.restart();
+            referencePage(raw, c, referenceWindow, referenceContent);
+            if (split)
+                std::fprintf(stderr, "%s: build %.2f settle %.2f paint %.2f ms (%d widgets); reference %.2f ms\n",
+                             c.name, built, settled - built, painted - settled,
+                             int(window.findChildren<QWidget *>().size()), clock.nsecsElapsed() / 1e6);
+        }
     for (auto _ : state) {
         for (const TabCase &c : kTabs) {
             if (!timed(c))
