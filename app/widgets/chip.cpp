@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QHash>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace velto {
 
@@ -20,6 +21,27 @@ QColor tint(const QColor &c, int alpha)
     QColor t = c;
     t.setAlpha(alpha);
     return t;
+}
+
+// Screens are built anew on each visit and show the same few chips and
+// pills again: a look is drawn once into a picture and copied after that,
+// as filling antialiased shapes costs far more than copying their pixels.
+template <typename Draw>
+void paintKept(QWidget *widget, const QString &look, Draw draw)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QString key = look + QStringLiteral("/%1x%2@%3").arg(widget->width()).arg(widget->height()).arg(ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap(widget->size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        draw(p);
+        p.end();
+        QPixmapCache::insert(key, picture);
+    }
+    QPainter(widget).drawPixmap(0, 0, picture);
 }
 } // namespace
 
@@ -79,12 +101,27 @@ QSize Chip::sizeHint() const
 
 void Chip::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
+    const bool on = isChecked() || m_filled;
+    const bool hover = underMouse() && isEnabled();
+    const bool iconShown = !isChecked() && !icon().isNull();
+    const QString look = QStringLiteral("velto-chip/%1/%2/%3%4%5%6%7%8/%9/%10")
+                             .arg(text(), font().key(), QString::number(m_color.rgba(), 16))
+                             .arg(int(on))
+                             .arg(int(isChecked()))
+                             .arg(int(isEnabled()))
+                             .arg(int(hover))
+                             .arg(int(hasFocus()))
+                             .arg(int(iconShown))
+                             .arg(iconShown ? icon().cacheKey() : 0);
+    paintKept(this, look, [&](QPainter &p) { paintLook(p, on, hover); });
+}
+
+void Chip::paintLook(QPainter &p, bool on, bool hover) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const bool on = isChecked() || m_filled;
     QColor accent = isEnabled() ? m_color : theme::palette().grey;
-    QColor fill = on ? accent : tint(accent, underMouse() && isEnabled() ? 40 : 22);
+    QColor fill = on ? accent : tint(accent, hover ? 40 : 22);
     QColor fg = on ? QColor(Qt::white) : accent.darker(isEnabled() ? 115 : 100);
 
     QPainterPath path;
@@ -124,9 +161,16 @@ Pill::Pill(const QString &text, const QColor &color, QWidget *parent)
     : MeasuredLabel(parent)
 {
     setTextFormat(Qt::PlainText);
+    // Its own font and padding, painted by itself: a sheet of its own would
+    // be parsed and applied again for every pill a screen builds.
+    setFont(labels::font(font(), labels::Size::chip, labels::Weight::bold));
+    // The padding, and the indent of half an "x" on each side that a framed
+    // label gives its text.
+    const int indent = fontMetrics().horizontalAdvance(u'x');
+    setContentsMargins(9 + indent / 2, 2, 9 + indent - indent / 2, 2);
     setText(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Qt draws square corners when the radius exceeds half the height.
+    // Square corners would show when the radius exceeds half the height.
     setMinimumHeight(18);
     setColors(color.isValid() ? color : theme::palette().primary);
 }
@@ -135,19 +179,24 @@ void Pill::setColors(const QColor &foreground, const QColor &background)
 {
     m_fg = foreground;
     m_bg = background.isValid() ? background : tint(foreground, 30);
-    restyle();
+    update();
 }
 
-void Pill::restyle()
+void Pill::paintEvent(QPaintEvent *)
 {
-    const QString bg = QStringLiteral("rgba(%1,%2,%3,%4)")
-                           .arg(m_bg.red()).arg(m_bg.green()).arg(m_bg.blue()).arg(m_bg.alpha());
-    const QString sheet = QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px;"
-                                         " padding: 2px 9px; font-weight: 700; font-size: 8pt; }")
-                              .arg(theme::css(m_fg), bg);
-    // Setting a sheet re-polishes the widget even when the text is the same.
-    if (sheet != styleSheet())
-        setStyleSheet(sheet);
+    const QString look = QStringLiteral("velto-pill/%1/%2/%3/%4/%5")
+                             .arg(text(), font().key(), QString::number(m_fg.rgba(), 16),
+                                  QString::number(m_bg.rgba(), 16))
+                             .arg(int(alignment()));
+    paintKept(this, look, [this](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_bg);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        p.setFont(font());
+        p.setPen(m_fg);
+        p.drawText(contentsRect(), int(alignment()), text());
+    });
 }
 
 void paintPill(QPainter *painter, QPoint leftCentre, const QString &text, const QColor &color, const QFont &baseFont)

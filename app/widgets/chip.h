@@ -35,6 +35,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintLook(QPainter &painter, bool on, bool hover) const;
+
     QColor m_color;
     bool m_glow = false;
     bool m_filled = false;
@@ -50,8 +52,10 @@ public:
     QColor foreground() const { return m_fg; }
     QColor background() const { return m_bg; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
-    void restyle();
     QColor m_fg;
     QColor m_bg;
 };
