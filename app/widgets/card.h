@@ -27,9 +27,12 @@ public:
     // Border and tint in an accent tone of the theme (violet while alerts
     // are on); none for the plain card.
     void setAccent(theme::Tone tone);
+    theme::Tone accent() const { return m_accent; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void restyle();
     QLabel *m_title = nullptr;
     QHBoxLayout *m_header = nullptr;
     QVBoxLayout *m_content = nullptr;
