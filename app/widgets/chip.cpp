@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QStringList>
 
 namespace velto {
 
@@ -30,7 +31,8 @@ template <typename Draw>
 void paintKept(QWidget *widget, const QString &look, Draw draw)
 {
     const qreal ratio = widget->devicePixelRatioF();
-    const QString key = look + QStringLiteral("/%1x%2@%3").arg(widget->width()).arg(widget->height()).arg(ratio);
+    const QString key = look + QLatin1Char('/') + QString::number(widget->width()) + QLatin1Char('x')
+                        + QString::number(widget->height()) + QLatin1Char('@') + QString::number(ratio);
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
         picture = QPixmap(widget->size() * ratio);
@@ -104,15 +106,13 @@ void Chip::paintEvent(QPaintEvent *)
     const bool on = isChecked() || m_filled;
     const bool hover = underMouse() && isEnabled();
     const bool iconShown = !isChecked() && !icon().isNull();
-    const QString look = QStringLiteral("velto-chip/%1/%2/%3%4%5%6%7%8/%9/%10")
-                             .arg(text(), font().key(), QString::number(m_color.rgba(), 16))
-                             .arg(int(on))
-                             .arg(int(isChecked()))
-                             .arg(int(isEnabled()))
-                             .arg(int(hover))
-                             .arg(int(hasFocus()))
-                             .arg(int(iconShown))
-                             .arg(iconShown ? icon().cacheKey() : 0);
+    // Joined, not formatted: a "%1" in the text must stay text.
+    const QString look = QStringList{QStringLiteral("velto-chip"), text(), font().key(),
+                                     QString::number(m_color.rgba(), 16),
+                                     QString::number(int(on) | int(isChecked()) << 1 | int(isEnabled()) << 2
+                                                     | int(hover) << 3 | int(hasFocus()) << 4),
+                                     QString::number(iconShown ? icon().cacheKey() : 0)}
+                             .join(QLatin1Char('/'));
     paintKept(this, look, [&](QPainter &p) { paintLook(p, on, hover); });
 }
 
@@ -184,10 +184,10 @@ void Pill::setColors(const QColor &foreground, const QColor &background)
 
 void Pill::paintEvent(QPaintEvent *)
 {
-    const QString look = QStringLiteral("velto-pill/%1/%2/%3/%4/%5")
-                             .arg(text(), font().key(), QString::number(m_fg.rgba(), 16),
-                                  QString::number(m_bg.rgba(), 16))
-                             .arg(int(alignment()));
+    const QString look = QStringList{QStringLiteral("velto-pill"), text(), font().key(),
+                                     QString::number(m_fg.rgba(), 16), QString::number(m_bg.rgba(), 16),
+                                     QString::number(int(alignment()))}
+                             .join(QLatin1Char('/'));
     paintKept(this, look, [this](QPainter &p) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);

@@ -89,6 +89,48 @@ TEST_F(ControlsTest, SelectableChipTogglesAndPillShowsPlainText)
     EXPECT_EQ(pill.textFormat(), Qt::PlainText);
 }
 
+// Chips and pills keep each look they drew: a change of state, colour or
+// text must still show, and a text that reads like a placeholder ("%1")
+// must not fold two looks into one.
+TEST_F(ControlsTest, KeptLooksOfChipsAndPillsFollowEveryChange)
+{
+    const auto look = [](QWidget *w) { return w->grab().toImage(); };
+    auto *chip = new velto::Chip(QStringLiteral("H-7"), window.get());
+    chip->setCheckable(true);
+    chip->resize(chip->sizeHint());
+    chip->show();
+    const QImage rest = look(chip);
+    chip->setChecked(true);
+    const QImage checked = look(chip);
+    chip->setEnabled(false);
+    const QImage disabled = look(chip);
+    chip->setEnabled(true);
+    chip->setChecked(false);
+    chip->setColor(velto::theme::palette().error);
+    const QImage recoloured = look(chip);
+    EXPECT_NE(rest, checked);
+    EXPECT_NE(checked, disabled);
+    EXPECT_NE(rest, recoloured);
+    chip->setColor(velto::theme::palette().primary);
+    EXPECT_EQ(look(chip), rest) << "the same state draws the same look again";
+
+    struct PillCase {
+        const char *first;
+        const char *second;
+    };
+    for (const PillCase &c : {PillCase{"Diskon %1", "Diskon %2"}, PillCase{"LUNAS", "BELUM"}}) {
+        velto::Pill a(QString::fromUtf8(c.first), velto::theme::palette().violet);
+        velto::Pill b(QString::fromUtf8(c.second), velto::theme::palette().violet);
+        const QSize size = a.sizeHint().expandedTo(b.sizeHint());
+        a.resize(size);
+        b.resize(size);
+        EXPECT_NE(look(&a), look(&b)) << c.first << " / " << c.second;
+        const QImage violet = look(&a);
+        a.setColors(velto::theme::palette().success);
+        EXPECT_NE(look(&a), violet) << c.first;
+    }
+}
+
 QDialog *openDialog()
 {
     for (int i = 0; i < 20; ++i) {
