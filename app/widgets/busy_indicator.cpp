@@ -64,8 +64,18 @@ BusyButton::BusyButton(const QString &text, const QIcon &icon, QWidget *parent)
 {
     setIcon(icon);
     setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    m_ring = new BusyIndicator(14, 2, palette().color(QPalette::Disabled, QPalette::ButtonText), this);
-    m_ring->hide();
+    m_ringColor = palette().color(QPalette::Disabled, QPalette::ButtonText);
+}
+
+BusyIndicator *BusyButton::ring()
+{
+    // Made at the first busy state: most buttons never show it, and a
+    // screen built per visit would pay for every hidden one.
+    if (!m_ring) {
+        m_ring = new BusyIndicator(14, 2, m_ringColor, this);
+        m_ring->hide();
+    }
+    return m_ring;
 }
 
 void BusyButton::setBusyText(const QString &busyText)
@@ -99,7 +109,9 @@ void BusyButton::setIdle(const QString &text, const QIcon &icon)
 
 void BusyButton::setRingColor(const QColor &color)
 {
-    m_ring->setColor(color);
+    m_ringColor = color;
+    if (m_ring)
+        m_ring->setColor(color);
 }
 
 void BusyButton::applyState()
@@ -116,12 +128,17 @@ void BusyButton::applyState()
     } else {
         setIcon(m_busy ? QIcon() : m_icon);
     }
+    if (!m_busy && !m_ring)
+        return;
+    ring();
     placeRing();
     m_ring->setVisible(m_busy);
 }
 
 void BusyButton::placeRing()
 {
+    if (!m_ring)
+        return;
     const QSize ring = m_ring->size();
     if (text().isEmpty()) {
         m_ring->move((width() - ring.width()) / 2, (height() - ring.height()) / 2);

@@ -62,6 +62,7 @@ protected:
 private:
     void applyState();
     void placeRing();
+    BusyIndicator *ring();
 
     QString m_text;
     QIcon m_icon;
@@ -70,6 +71,7 @@ private:
     bool m_busy = false;
     bool m_allowed = true;
     BusyIndicator *m_ring = nullptr;
+    QColor m_ringColor;
 };
 
 } // namespace velto

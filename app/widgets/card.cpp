@@ -110,10 +110,6 @@ Card::Card(const QString &title, QWidget *parent)
 
     m_header = new QHBoxLayout;
     m_header->setSpacing(8);
-    m_title = new MeasuredLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    theme::setRole(m_title, theme::Role::cardTitle);
-    m_header->addWidget(m_title, 1);
     outer->addLayout(m_header);
 
     m_content = new QVBoxLayout;
@@ -126,19 +122,38 @@ Card::Card(const QString &title, QWidget *parent)
     setTitle(title);
 }
 
+QLabel *Card::titleLabel()
+{
+    // Made when there is a title or a header to show: many cards have
+    // neither, and a hidden label is still built and styled on each visit.
+    if (!m_title) {
+        m_title = new MeasuredLabel(this);
+        m_title->setTextFormat(Qt::PlainText);
+        theme::setRole(m_title, theme::Role::cardTitle);
+        m_header->insertWidget(0, m_title, 1);
+        // First among the card's children, where a screen reader expects it.
+        m_title->lower();
+    }
+    return m_title;
+}
+
 void Card::setTitle(const QString &title)
 {
-    m_title->setText(title);
-    m_title->setVisible(!title.isEmpty() || m_header->count() > 1);
+    if (title.isEmpty() && !m_title)
+        return;
+    QLabel *label = titleLabel();
+    label->setText(title);
+    label->setVisible(!title.isEmpty() || m_header->count() > 1);
 }
 
 QString Card::title() const
 {
-    return m_title->text();
+    return m_title ? m_title->text() : QString();
 }
 
 void Card::addHeaderWidget(QWidget *widget)
 {
+    titleLabel();
     m_header->addWidget(widget, 0, Qt::AlignVCenter);
     m_title->setVisible(true);
 }

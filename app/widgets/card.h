@@ -33,6 +33,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QLabel *titleLabel();
+
     QLabel *m_title = nullptr;
     QHBoxLayout *m_header = nullptr;
     QVBoxLayout *m_content = nullptr;
