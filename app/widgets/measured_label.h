@@ -28,6 +28,9 @@ public:
     struct Measures;
     struct Key;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     // The measures of what the label shows now; null for a label without
     // text (a picture), which QLabel measures itself.
