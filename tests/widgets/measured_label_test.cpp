@@ -108,3 +108,46 @@ TEST_F(WidgetTest, MeasuredLabelAnswersAsQLabelThroughEveryChange)
 }
 
 } // namespace
+
+namespace {
+
+// A label drawing its text from a kept layout must look exactly as QLabel
+// draws it, in every alignment, with a frame's indent, and again after its
+// text or colour changed.
+TEST_F(WidgetTest, MeasuredLabelPaintsExactlyAsQLabel)
+{
+    struct Case {
+        Qt::Alignment alignment;
+        bool framed;
+        const char *text;
+    };
+    const Case cases[] = {
+        {Qt::AlignLeft | Qt::AlignVCenter, false, "Nama Lengkap Siswa"},
+        {Qt::AlignCenter, false, "Belum ada data"},
+        {Qt::AlignRight | Qt::AlignBottom, false, "Rp 1.250.000"},
+        {Qt::AlignLeft | Qt::AlignTop, true, "Sisa Masa Aktif:"},
+        {Qt::AlignHCenter | Qt::AlignVCenter, true, "Diskon 50%1"},
+    };
+    for (const Case &c : cases) {
+        QLabel plain;
+        MeasuredLabel measured;
+        for (QLabel *label : {&plain, static_cast<QLabel *>(&measured)}) {
+            label->setParent(window.get());
+            label->setText(QString::fromUtf8(c.text));
+            label->setAlignment(c.alignment);
+            if (c.framed)
+                label->setFrameShape(QFrame::Box);
+            labels::setSize(label, labels::Size::lead, labels::Weight::bold);
+            label->setGeometry(0, 0, 260, 37);
+            label->show();
+        }
+        EXPECT_EQ(measured.grab().toImage(), plain.grab().toImage()) << c.text;
+        for (QLabel *label : {&plain, static_cast<QLabel *>(&measured)}) {
+            label->setText(label->text() + QStringLiteral(" 2026"));
+            theme::setTone(label, theme::Tone::violet);
+        }
+        EXPECT_EQ(measured.grab().toImage(), plain.grab().toImage()) << c.text << " changed";
+    }
+}
+
+} // namespace
