@@ -27,7 +27,6 @@
 
 namespace velto {
 
-using form_fields::labelled;
 using form_fields::lineEdit;
 
 namespace {
@@ -37,25 +36,44 @@ QString text(const QLineEdit *edit)
     return edit->text().trimmed();
 }
 
-QHBoxLayout *pair(QWidget *left, int leftStretch, QWidget *right, int rightStretch)
+// A caption above its input (and a note below) as a column of the card's own
+// layout: a container widget per field costs a polish and a layout of its own.
+template <typename MakeInput>
+QVBoxLayout *fieldColumn(QWidget *parent, const QString &caption, MakeInput makeInput, const QString &helperText = {})
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(left, leftStretch, Qt::AlignTop);
-    row->addWidget(right, rightStretch, Qt::AlignTop);
-    return row;
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    QLabel *label = form_fields::fieldLabel(caption, parent);
+    column->addWidget(label);
+    QWidget *input = makeInput();
+    column->addWidget(input);
+    form_fields::nameByCaption(label, input);
+    if (!helperText.isEmpty())
+        column->addWidget(form_fields::helperLabel(helperText, parent));
+    return column;
 }
 
-// A captioned line edit, made inside its column.
-QWidget *lineField(QWidget *parent, const QString &caption, QLineEdit *&edit, const QString &hint,
-                   const char *name = nullptr, const QIcon &icon = {}, const QString &helperText = {})
+QVBoxLayout *lineField(QWidget *parent, const QString &caption, QLineEdit *&edit, const QString &hint,
+                       const char *name = nullptr, const QIcon &icon = {}, const QString &helperText = {})
 {
-    return labelled(caption, [&edit, &hint, name, &icon](QWidget *box) {
-        edit = lineEdit(hint, icon, box);
+    return fieldColumn(parent, caption, [&] {
+        edit = lineEdit(hint, icon, parent);
         if (name)
             edit->setObjectName(QLatin1String(name));
         return edit;
-    }, helperText, parent);
+    }, helperText);
+}
+
+// Two columns side by side, each as tall as its own fields, at the top.
+QHBoxLayout *pair(QLayout *left, int leftStretch, QLayout *right, int rightStretch)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    left->setAlignment(Qt::AlignTop);
+    right->setAlignment(Qt::AlignTop);
+    row->addLayout(left, leftStretch);
+    row->addLayout(right, rightStretch);
+    return row;
 }
 
 } // namespace
@@ -77,7 +95,7 @@ SchoolIdentityView::SchoolIdentityView(AppProvider &app, SettingsProvider &setti
     column->setSpacing(14);
 
     // Every part is made inside the page: one moved in later is re-styled.
-    column->addWidget(_buildHeader(content));
+    column->addLayout(_buildHeader(content));
     auto *row1 = new QHBoxLayout;
     row1->setSpacing(14);
     column->addLayout(row1);
@@ -98,12 +116,13 @@ SchoolIdentityView::SchoolIdentityView(AppProvider &app, SettingsProvider &setti
     onAppChanged();
 }
 
-QWidget *SchoolIdentityView::_buildHeader(QWidget *parent)
+QHBoxLayout *SchoolIdentityView::_buildHeader(QWidget *header)
 {
-    auto *header = new QWidget(parent);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
+    // A row of the page's layout, with the style's spacing rather than the page's.
+    auto *row = new QHBoxLayout;
+    row->setSpacing(header->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, header));
     auto *texts = new QVBoxLayout;
+    texts->setSpacing(header->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, header));
     row->addLayout(texts, 1);
     texts->addWidget(labels::sized(QStringLiteral("Pengaturan Identitas Sekolah"), labels::Size::display, labels::Weight::bold,
                                    theme::Tone::none, header));
@@ -131,7 +150,7 @@ QWidget *SchoolIdentityView::_buildHeader(QWidget *parent)
     connect(m_save, &QPushButton::clicked, this, [this] {
         detach(_saveIdentitySettings(), "[TabPengaturanView] saveIdentity");
     });
-    return header;
+    return row;
 }
 
 Card *SchoolIdentityView::_buildProfilPokokCard(QWidget *parent)
@@ -139,23 +158,23 @@ Card *SchoolIdentityView::_buildProfilPokokCard(QWidget *parent)
     auto *card = new Card(QStringLiteral("Profil Pokok Lembaga"), parent);
     auto *c = card->contentLayout();
     c->setSpacing(10);
-    QWidget *name = lineField(card, QStringLiteral("NAMA RESMI SEKOLAH *"), _nameCtrl, QStringLiteral("SMP NEGERI 3 WANORU"),
+    QLayout *name = lineField(card, QStringLiteral("NAMA RESMI SEKOLAH *"), _nameCtrl, QStringLiteral("SMP NEGERI 3 WANORU"),
                               "identityNameField");
-    QWidget *acronym = lineField(card, QStringLiteral("SINGKATAN / AKRONIM"), _acronymCtrl, QStringLiteral("SMPN 3 WANORU"));
+    QLayout *acronym = lineField(card, QStringLiteral("SINGKATAN / AKRONIM"), _acronymCtrl, QStringLiteral("SMPN 3 WANORU"));
     c->addLayout(pair(name, 3, acronym, 2));
 
-    QWidget *level = labelled(QStringLiteral("JENJANG PENDIDIKAN *"), [this](QWidget *box) {
-        m_levelBox = new QComboBox(box);
+    QLayout *level = fieldColumn(card, QStringLiteral("JENJANG PENDIDIKAN *"), [this, card] {
+        m_levelBox = new QComboBox(card);
         m_levelBox->setObjectName(QStringLiteral("identityLevelBox"));
         m_levelBox->addItems(levels());
         return m_levelBox;
-    }, {}, card);
-    QWidget *status = labelled(QStringLiteral("STATUS LEMBAGA *"), [this](QWidget *box) {
-        m_statusBox = new QComboBox(box);
+    });
+    QLayout *status = fieldColumn(card, QStringLiteral("STATUS LEMBAGA *"), [this, card] {
+        m_statusBox = new QComboBox(card);
         m_statusBox->setObjectName(QStringLiteral("identityStatusBox"));
         m_statusBox->addItems({QStringLiteral("Negeri"), QStringLiteral("Swasta")});
         return m_statusBox;
-    }, {}, card);
+    });
     c->addLayout(pair(level, 1, status, 1));
     // Only a choice by the user replaces the value copied from the profile.
     connect(m_levelBox, &QComboBox::currentTextChanged, this, [this](const QString &value) {
@@ -173,8 +192,8 @@ Card *SchoolIdentityView::_buildProfilPokokCard(QWidget *parent)
     showLevel();
     showStatus();
 
-    QWidget *year = lineField(card, QStringLiteral("TAHUN BERDIRI"), _establishedYearCtrl, QStringLiteral("2010"));
-    QWidget *tagline = lineField(card, QStringLiteral("SLOGAN / VISI SINGKAT"), _taglineCtrl,
+    QLayout *year = lineField(card, QStringLiteral("TAHUN BERDIRI"), _establishedYearCtrl, QStringLiteral("2010"));
+    QLayout *tagline = lineField(card, QStringLiteral("SLOGAN / VISI SINGKAT"), _taglineCtrl,
                                  QStringLiteral("Misal: Cerdas, Berkarakter, dan Berdaya Saing Global"),
                                  "identityTaglineField");
     c->addLayout(pair(year, 1, tagline, 2));
@@ -187,16 +206,16 @@ Card *SchoolIdentityView::_buildDomisiliCard(QWidget *parent)
     auto *card = new Card(QStringLiteral("Domisili & Wilayah"), parent);
     auto *c = card->contentLayout();
     c->setSpacing(10);
-    c->addWidget(lineField(card, QStringLiteral("ALAMAT JALAN / LOKASI"), _addressCtrl,
+    c->addLayout(lineField(card, QStringLiteral("ALAMAT JALAN / LOKASI"), _addressCtrl,
                            QStringLiteral("Jl. Pendidikan No. 12, Wanoru"), "identityAddressField"));
-    QWidget *village = lineField(card, QStringLiteral("KELURAHAN / DESA"), _villageCtrl, QStringLiteral("Desa Wanoru"),
+    QLayout *village = lineField(card, QStringLiteral("KELURAHAN / DESA"), _villageCtrl, QStringLiteral("Desa Wanoru"),
                                  "identityVillageField");
-    QWidget *district = lineField(card, QStringLiteral("KECAMATAN"), _districtCtrl, QStringLiteral("Wanoru"),
+    QLayout *district = lineField(card, QStringLiteral("KECAMATAN"), _districtCtrl, QStringLiteral("Wanoru"),
                                   "identityDistrictField");
     c->addLayout(pair(village, 1, district, 1));
-    QWidget *state = lineField(card, QStringLiteral("KABUPATEN / KOTA"), _stateCtrl,
+    QLayout *state = lineField(card, QStringLiteral("KABUPATEN / KOTA"), _stateCtrl,
                                QStringLiteral("Kabupaten Sumba Timur"), "identityStateField");
-    QWidget *province = lineField(card, QStringLiteral("PROVINSI"), _provinceCtrl, QStringLiteral("Nusa Tenggara Timur"),
+    QLayout *province = lineField(card, QStringLiteral("PROVINSI"), _provinceCtrl, QStringLiteral("Nusa Tenggara Timur"),
                                   "identityProvinceField");
     c->addLayout(pair(state, 1, province, 1));
     c->addStretch(1);
@@ -208,15 +227,15 @@ Card *SchoolIdentityView::_buildPimpinanCard(QWidget *parent)
     auto *card = new Card(QStringLiteral("Pimpinan & Penandatangan Naskah"), parent);
     auto *c = card->contentLayout();
     c->setSpacing(10);
-    QWidget *principal = lineField(card, QStringLiteral("NAMA KEPALA SEKOLAH / PIMPINAN"), _principalNameCtrl,
+    QLayout *principal = lineField(card, QStringLiteral("NAMA KEPALA SEKOLAH / PIMPINAN"), _principalNameCtrl,
                                    QStringLiteral("Drs. Yohanes Umbu, M.Pd."));
-    QWidget *nip = lineField(card, QStringLiteral("NIP / NUPTK"), _principalNipCtrl, QStringLiteral("196805121994031007"));
+    QLayout *nip = lineField(card, QStringLiteral("NIP / NUPTK"), _principalNipCtrl, QStringLiteral("196805121994031007"));
     c->addLayout(pair(principal, 1, nip, 1));
-    c->addWidget(labelled(QStringLiteral("HEADER / KOP NASKAH DINAS"), [this](QWidget *box) {
-        _letterHeaderCtrl = form_fields::multiLineEdit(QStringLiteral("Teks kop surat resmi untuk pencetakan dokumen..."), 3, box);
+    c->addLayout(fieldColumn(card, QStringLiteral("HEADER / KOP NASKAH DINAS"), [this, card] {
+        _letterHeaderCtrl = form_fields::multiLineEdit(QStringLiteral("Teks kop surat resmi untuk pencetakan dokumen..."), 3, card);
         _letterHeaderCtrl->setObjectName(QStringLiteral("identityLetterHeaderField"));
         return _letterHeaderCtrl;
-    }, {}, card));
+    }));
     c->addStretch(1);
     return card;
 }
@@ -227,27 +246,29 @@ Card *SchoolIdentityView::_buildKontakPortalCard(QWidget *parent)
     auto *c = card->contentLayout();
     c->setSpacing(10);
     const QColor iconColor = theme::palette().onSurfaceVariant;
-    QWidget *phone = lineField(card, QStringLiteral("NOMOR TELEPON / WHATSAPP"), _phoneCtrl, QStringLiteral("08123456789"),
+    QLayout *phone = lineField(card, QStringLiteral("NOMOR TELEPON / WHATSAPP"), _phoneCtrl, QStringLiteral("08123456789"),
                                "identityPhoneField", icons::tinted(icons::standard(QStyle::SP_DialogHelpButton), iconColor));
-    QWidget *email = lineField(card, QStringLiteral("EMAIL RESMI"), _emailCtrl, QStringLiteral("info@smpn3wanoru.sch.id"),
+    QLayout *email = lineField(card, QStringLiteral("EMAIL RESMI"), _emailCtrl, QStringLiteral("info@smpn3wanoru.sch.id"),
                                "identityEmailField",
                                icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), iconColor));
     c->addLayout(pair(phone, 1, email, 1));
 
-    QWidget *subdomain = labelled(QStringLiteral("SUBDOMAIN SISTEM"), [this](QWidget *box) {
-        auto *subdomainRow = new QWidget(box);
-        auto *sub = new QHBoxLayout(subdomainRow);
-        sub->setContentsMargins(0, 0, 0, 0);
-        sub->setSpacing(0);
-        _subdomainCtrl = lineEdit(QString(), {}, subdomainRow);
-        sub->addWidget(_subdomainCtrl, 1);
-        auto *domain = labels::plain(server_endpoints::portalDomain(), subdomainRow);
-        domain->setObjectName(QStringLiteral("portalDomain"));
-        theme::setRole(domain, theme::Role::affix);
-        sub->addWidget(domain);
-        return subdomainRow;
-    }, {}, card);
-    QWidget *customDomain = lineField(card, QStringLiteral("DOMAIN KHUSUS (CUSTOM DOMAIN)"), _customDomainCtrl,
+    // The field with the portal's domain after it.
+    auto *subdomain = new QVBoxLayout;
+    subdomain->setSpacing(4);
+    QLabel *subdomainCaption = form_fields::fieldLabel(QStringLiteral("SUBDOMAIN SISTEM"), card);
+    subdomain->addWidget(subdomainCaption);
+    auto *sub = new QHBoxLayout;
+    sub->setSpacing(0);
+    subdomain->addLayout(sub);
+    _subdomainCtrl = lineEdit(QString(), {}, card);
+    sub->addWidget(_subdomainCtrl, 1);
+    auto *domain = labels::plain(server_endpoints::portalDomain(), card);
+    domain->setObjectName(QStringLiteral("portalDomain"));
+    theme::setRole(domain, theme::Role::affix);
+    sub->addWidget(domain);
+    form_fields::nameByCaption(subdomainCaption, _subdomainCtrl);
+    QLayout *customDomain = lineField(card, QStringLiteral("DOMAIN KHUSUS (CUSTOM DOMAIN)"), _customDomainCtrl,
                                       QStringLiteral("smpn3wanoru.sch.id"), nullptr,
                                       icons::tinted(icons::standard(QStyle::SP_FileLinkIcon), iconColor),
                                       QStringLiteral("Dibutuhkan konfigurasi CNAME DNS ke server Velto"));

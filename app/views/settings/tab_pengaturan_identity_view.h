@@ -12,6 +12,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -41,7 +42,7 @@ public:
 private:
     void _populateSchool(const SchoolModel &school);
     QCoro::Task<> _saveIdentitySettings();
-    QWidget *_buildHeader(QWidget *parent);
+    QHBoxLayout *_buildHeader(QWidget *page);
     Card *_buildProfilPokokCard(QWidget *parent);
     Card *_buildDomisiliCard(QWidget *parent);
     Card *_buildPimpinanCard(QWidget *parent);

@@ -38,11 +38,17 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
 
     auto *serverRow = new QHBoxLayout;
     c->addLayout(serverRow);
-    serverRow->addWidget(form_fields::labelled(QStringLiteral("URL SERVER API HOSTING"), [this](QWidget *box) {
-        m_serverUrl = form_fields::lineEdit(server_endpoints::localHttp(), {}, box);
-        m_serverUrl->setObjectName(QStringLiteral("technicalServerUrlField"));
-        return m_serverUrl;
-    }, {}, this), 1);
+    // Captions and fields sit in the card's own layouts: a container widget
+    // per field costs a polish and a layout of its own.
+    auto *serverColumn = new QVBoxLayout;
+    serverColumn->setSpacing(4);
+    serverRow->addLayout(serverColumn, 1);
+    QLabel *serverCaption = form_fields::fieldLabel(QStringLiteral("URL SERVER API HOSTING"), this);
+    serverColumn->addWidget(serverCaption);
+    m_serverUrl = form_fields::lineEdit(server_endpoints::localHttp(), {}, this);
+    m_serverUrl->setObjectName(QStringLiteral("technicalServerUrlField"));
+    serverColumn->addWidget(m_serverUrl);
+    form_fields::nameByCaption(serverCaption, m_serverUrl);
     m_test = new BusyButton(QStringLiteral("Uji Koneksi Server"),
                             icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), theme::palette().primary), this);
     m_test->setObjectName(QStringLiteral("technicalTestButton"));
@@ -54,29 +60,31 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
 
     auto *aiRow = new QHBoxLayout;
     c->addLayout(aiRow);
-    aiRow->addWidget(form_fields::labelled(QStringLiteral("AI PROVIDER"), [this](QWidget *box) {
-        m_providerBox = new QComboBox(box);
-        m_providerBox->setObjectName(QStringLiteral("technicalProviderBox"));
-        m_providerBox->addItem(QStringLiteral("Google Gemini AI"), kGemini);
-        m_providerBox->addItem(QStringLiteral("OpenAI ChatGPT"), QStringLiteral("openai"));
-        return m_providerBox;
-    }, {}, this), 1);
+    auto *providerColumn = new QVBoxLayout;
+    providerColumn->setSpacing(4);
+    aiRow->addLayout(providerColumn, 1);
+    QLabel *providerCaption = form_fields::fieldLabel(QStringLiteral("AI PROVIDER"), this);
+    providerColumn->addWidget(providerCaption);
+    m_providerBox = new QComboBox(this);
+    m_providerBox->setObjectName(QStringLiteral("technicalProviderBox"));
+    m_providerBox->addItem(QStringLiteral("Google Gemini AI"), kGemini);
+    m_providerBox->addItem(QStringLiteral("OpenAI ChatGPT"), QStringLiteral("openai"));
+    providerColumn->addWidget(m_providerBox);
+    form_fields::nameByCaption(providerCaption, m_providerBox);
 
-    auto *keyColumn = new QWidget(this);
-    auto *keyLayout = new QVBoxLayout(keyColumn);
-    keyLayout->setContentsMargins(0, 0, 0, 0);
+    auto *keyLayout = new QVBoxLayout;
     keyLayout->setSpacing(4);
-    m_keyLabel = form_fields::fieldLabel(QStringLiteral("GEMINI API KEY"), keyColumn);
+    m_keyLabel = form_fields::fieldLabel(QStringLiteral("GEMINI API KEY"), this);
     m_keyLabel->setObjectName(QStringLiteral("technicalKeyLabel"));
     keyLayout->addWidget(m_keyLabel);
     const QString keyHint = QStringLiteral("AIza... / sk-...");
-    m_geminiKey = new SecretLineEdit(keyHint, keyColumn);
+    m_geminiKey = new SecretLineEdit(keyHint, this);
     m_geminiKey->setObjectName(QStringLiteral("technicalGeminiKeyField"));
-    m_openAiKey = new SecretLineEdit(keyHint, keyColumn);
+    m_openAiKey = new SecretLineEdit(keyHint, this);
     m_openAiKey->setObjectName(QStringLiteral("technicalOpenAiKeyField"));
     keyLayout->addWidget(m_geminiKey);
     keyLayout->addWidget(m_openAiKey);
-    aiRow->addWidget(keyColumn, 2);
+    aiRow->addLayout(keyLayout, 2);
 
     m_save = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), Qt::white),
                              QStringLiteral("Simpan Pengaturan Teknis"), this);
