@@ -302,6 +302,8 @@ Card *TabTagihanView::_buildOrdersCard(QWidget *parent)
     m_table = new QTableView(card);
     m_table->setObjectName(QStringLiteral("ordersTable"));
     m_table->setAccessibleName(QStringLiteral("Riwayat Transaksi & Faktur Tagihan"));
+    // Filled before the table takes it: the table then lays its rows out once, not again on a reset.
+    m_orders->setOrders(m_billing.orders());
     m_table->setModel(m_orders);
     auto *delegate = new BillingOrdersDelegate(m_table);
     m_table->setItemDelegate(delegate);
