@@ -111,13 +111,18 @@ void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         return;
     }
 
-    // The cell's background (hover, focus) without text.
+    // The cell's background (hover, focus) without text; a plain cell has none to draw.
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     opt.text.clear();
-    const QWidget *widget = option.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    const bool plainCell = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+                           && opt.backgroundBrush.style() == Qt::NoBrush && opt.icon.isNull()
+                           && !(opt.features & QStyleOptionViewItem::HasCheckIndicator);
+    if (!plainCell) {
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
 
     painter->save();
     const QRect cell = option.rect;

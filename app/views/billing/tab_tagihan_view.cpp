@@ -22,6 +22,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -49,6 +50,28 @@ const QList<QPair<QString, int>> &dayOptions()
     return list;
 }
 
+// The tab is built anew on each visit with the same few icons: each is
+// recoloured and sized once for the program.
+const QPixmap &tintedPixmap(QStyle::StandardPixmap which, const QColor &color, int size)
+{
+    static QHash<QString, QPixmap> kept;
+    const QString key = QString::number(int(which)) + QLatin1Char(' ') + color.name(QColor::HexArgb)
+                        + QLatin1Char(' ') + QString::number(size);
+    auto found = kept.find(key);
+    if (found == kept.end())
+        found = kept.insert(key, icons::tinted(icons::standard(which), color).pixmap(size, size));
+    return *found;
+}
+
+// Shows or hides `widget` only on a change: showing one its page has not
+// shown yet styles it, and all inside it, there and then.
+void setShown(QWidget *widget, bool shown)
+{
+    const bool hidden = widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden();
+    if (hidden == shown)
+        widget->setVisible(shown);
+}
+
 QString sampleHint()
 {
     return QStringLiteral("Data tagihan belum dapat dimuat dari server; yang tampil adalah contoh bawaan.");
@@ -66,7 +89,7 @@ TabTagihanView::TabTagihanView(AppScope &scope, QWidget *parent)
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
     // Every part is made inside the page: one moved in later is re-styled.
-    column->addWidget(_buildHeader(content));
+    column->addLayout(_buildHeader(content));
     column->addWidget(_buildNotificationCard(content));
     column->addWidget(_buildSummaryCards(content));
     column->addWidget(_buildOrdersCard(content));
@@ -76,12 +99,14 @@ TabTagihanView::TabTagihanView(AppScope &scope, QWidget *parent)
     refresh();
 }
 
-QWidget *TabTagihanView::_buildHeader(QWidget *parent)
+QBoxLayout *TabTagihanView::_buildHeader(QWidget *parent)
 {
     const auto &pal = theme::palette();
-    auto *header = new QWidget(parent);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
+    // A row of the page's own layout: a container would only be one more widget to style.
+    QWidget *header = parent;
+    auto *row = new QHBoxLayout;
+    // The gap the row had as the layout of its own widget, not the page's.
+    row->setSpacing(parent->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, parent));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     row->addLayout(texts, 1);
@@ -89,7 +114,7 @@ QWidget *TabTagihanView::_buildHeader(QWidget *parent)
     auto *titleRow = new QHBoxLayout;
     texts->addLayout(titleRow);
     auto *icon = new QLabel(header);
-    icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_FileDialogDetailedView), pal.violet).pixmap(24, 24));
+    icon->setPixmap(tintedPixmap(QStyle::SP_FileDialogDetailedView, pal.violet, 24));
     titleRow->addWidget(icon);
     titleRow->addWidget(labels::sized(QStringLiteral("Tagihan & Paket Berlangganan"), labels::Size::display, labels::Weight::bold,
                                       theme::Tone::none, header),
@@ -103,8 +128,6 @@ QWidget *TabTagihanView::_buildHeader(QWidget *parent)
     m_refresh->setAccessibleName(m_refresh->toolTip());
     m_refresh->setIconSize(QSize(20, 20));
     row->addWidget(m_refresh);
-    m_refreshSpinner = new BusyIndicator(16, 2.5, pal.violet, m_refresh);
-    m_refreshSpinner->hide();
     connect(m_refresh, &QToolButton::clicked, this, [this] { detach(_refresh(), "[TabTagihanView] refresh"); });
 
     m_upgrade = new QPushButton(icons::tinted(icons::standard(QStyle::SP_ArrowUp), Qt::white),
@@ -113,7 +136,7 @@ QWidget *TabTagihanView::_buildHeader(QWidget *parent)
     theme::setRole(m_upgrade, theme::Role::violet);
     row->addWidget(m_upgrade);
     connect(m_upgrade, &QPushButton::clicked, this, &TabTagihanView::_showUpgradeDialog);
-    return header;
+    return row;
 }
 
 Card *TabTagihanView::_buildNotificationCard(QWidget *parent)
@@ -132,7 +155,8 @@ Card *TabTagihanView::_buildNotificationCard(QWidget *parent)
     texts->addLayout(titleRow);
     titleRow->addWidget(labels::sized(QStringLiteral("Push Notification Alert Tagihan"), labels::Size::lead, labels::Weight::bold,
                                       theme::Tone::none, card));
-    m_alertPill = new Pill(QString(), QColor(), card);
+    // In its colour from the start: each change of a pill's colours re-styles it.
+    m_alertPill = new Pill(QString(), m_billing.pushAlertEnabled() ? theme::palette().violet : theme::palette().grey, card);
     m_alertPill->setObjectName(QStringLiteral("billingAlertStatusPill"));
     titleRow->addWidget(m_alertPill);
     titleRow->addStretch(1);
@@ -211,7 +235,6 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
     c->addLayout(pills);
     m_subscriptionPill = new Pill(QString(), Qt::white, card);
     m_subscriptionPill->setObjectName(QStringLiteral("billingSubscriptionPill"));
-    m_subscriptionPill->setColors(Qt::white, pal.violet.darker(130));
     pills->addWidget(m_subscriptionPill);
     m_sampleBadge = new Pill(BillingProvider::sampleDataLabel, pal.amber, card);
     m_sampleBadge->setObjectName(QStringLiteral("billingSampleBadge"));
@@ -247,7 +270,7 @@ QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::Stan
     c->addLayout(top);
     top->addWidget(labels::sized(caption, labels::Size::small, labels::Weight::bold, theme::Tone::secondary, card), 1);
     auto *iconLabel = new QLabel(card);
-    iconLabel->setPixmap(icons::tinted(icons::standard(icon), accent).pixmap(24, 24));
+    iconLabel->setPixmap(tintedPixmap(icon, accent, 24));
     top->addWidget(iconLabel);
     *countLabel = labels::sized(QString(), labels::Size::display, labels::Weight::bold, tone, card);
     c->addWidget(*countLabel);
@@ -273,16 +296,14 @@ Card *TabTagihanView::_buildOrdersCard(QWidget *parent)
     m_ordersCount = new Pill(QString(), theme::palette().violet, card);
     m_ordersCount->setObjectName(QStringLiteral("billingOrdersCountPill"));
     card->addHeaderWidget(m_ordersCount);
-    m_emptyOrders = form_fields::helperLabel(
-        QStringLiteral("Belum ada riwayat transaksi atau faktur tagihan untuk sekolah ini."), card);
-    m_emptyOrders->setObjectName(QStringLiteral("billingEmptyOrdersLabel"));
-    m_emptyOrders->setAlignment(Qt::AlignCenter);
-    card->contentLayout()->addWidget(m_emptyOrders);
+    m_ordersCard = card;
 
     m_orders = new BillingOrdersModel(this);
     m_table = new QTableView(card);
     m_table->setObjectName(QStringLiteral("ordersTable"));
     m_table->setAccessibleName(QStringLiteral("Riwayat Transaksi & Faktur Tagihan"));
+    // Filled before the table takes it: the table then lays its rows out once, not again on a reset.
+    m_orders->setOrders(m_billing.orders());
     m_table->setModel(m_orders);
     auto *delegate = new BillingOrdersDelegate(m_table);
     m_table->setItemDelegate(delegate);
@@ -329,16 +350,19 @@ void TabTagihanView::refresh()
     const bool saving = m_billing.isSavingAlertSettings();
 
     // Header: spinner while loading.
-    m_refresh->setEnabled(!m_billing.isLoading());
-    m_refresh->setIcon(m_billing.isLoading() ? QIcon()
-                                             : icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.violet));
-    m_refreshSpinner->setRunningCentred(m_billing.isLoading());
+    const bool loading = m_billing.isLoading();
+    m_refresh->setEnabled(!loading);
+    m_refresh->setIcon(loading ? QIcon() : icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.violet));
+    // Most visits never load: the ring is made on the first load.
+    if (loading && !m_refreshSpinner)
+        m_refreshSpinner = new BusyIndicator(16, 2.5, pal.violet, m_refresh);
+    if (m_refreshSpinner)
+        m_refreshSpinner->setRunningCentred(loading);
 
     // Notification card.
     m_notifyCard->setAccent(alertsOn ? theme::Tone::violet : theme::Tone::none);
-    m_bell->setPixmap(icons::tinted(icons::standard(alertsOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted),
-                                    alertsOn ? pal.violet : pal.grey)
-                          .pixmap(28, 28));
+    m_bell->setPixmap(tintedPixmap(alertsOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted,
+                                   alertsOn ? pal.violet : pal.grey, 28));
     m_alertPill->setText(alertsOn ? QStringLiteral("● Notifikasi Perangkat Aktif") : QStringLiteral("○ Nonaktif"));
     m_alertPill->setColors(alertsOn ? pal.violet : pal.grey);
     {
@@ -359,7 +383,7 @@ void TabTagihanView::refresh()
     const bool sample = m_billing.isSampleData() || !m_billing.subscription();
     m_subscriptionPill->setText(f.expired ? QStringLiteral("LANGGANAN KEDALUWARSA") : QStringLiteral("LANGGANAN AKTIF"));
     m_subscriptionPill->setColors(Qt::white, f.expired ? pal.error : pal.violet.darker(130));
-    m_sampleBadge->setVisible(sample);
+    setShown(m_sampleBadge, sample);
     m_package->setText(f.packageName);
     m_expiry->setText(QStringLiteral("Kedaluwarsa: ") + f.expiry);
     m_days->setText(daysText(f));
@@ -370,7 +394,7 @@ void TabTagihanView::refresh()
     m_staffBar->setValue(f.staffPercent);
     m_staffPercent->setText(QString::number(f.staffPercent) + QStringLiteral("% kuota staf terpakai"));
 
-    m_ordersSample->setVisible(m_billing.isSampleData());
+    setShown(m_ordersSample, m_billing.isSampleData());
     refreshOrders();
 }
 
@@ -378,8 +402,17 @@ void TabTagihanView::refreshOrders()
 {
     const QList<BillingOrderModel> &orders = m_billing.orders();
     m_ordersCount->setText(QString::number(orders.size()) + QStringLiteral(" Transaksi"));
-    m_emptyOrders->setVisible(orders.isEmpty());
-    m_table->setVisible(!orders.isEmpty());
+    // The note is made the first time there is nothing to list.
+    if (orders.isEmpty() && !m_emptyOrders) {
+        m_emptyOrders = form_fields::helperLabel(
+            QStringLiteral("Belum ada riwayat transaksi atau faktur tagihan untuk sekolah ini."), m_ordersCard);
+        m_emptyOrders->setObjectName(QStringLiteral("billingEmptyOrdersLabel"));
+        m_emptyOrders->setAlignment(Qt::AlignCenter);
+        m_ordersCard->contentLayout()->insertWidget(0, m_emptyOrders);
+    }
+    if (m_emptyOrders)
+        m_emptyOrders->setVisible(orders.isEmpty());
+    setShown(m_table, !orders.isEmpty());
     m_orders->setOrders(orders);
     // The table grows with its rows; the page scrolls, not the table.
     const int height = m_table->horizontalHeader()->sizeHint().height()

@@ -50,7 +50,7 @@ private:
     QCoro::Task<> _updateAlert(int days, bool enabled);
     void _showInvoiceDetail(const BillingOrderModel &order);
     void _showUpgradeDialog();
-    QWidget *_buildHeader(QWidget *parent);
+    QBoxLayout *_buildHeader(QWidget *parent);
     Card *_buildNotificationCard(QWidget *parent);
     QWidget *_buildSummaryCards(QWidget *parent);
     QWidget *_buildSubscriptionCard();
@@ -85,6 +85,7 @@ private:
     QProgressBar *m_staffBar = nullptr;
     Pill *m_ordersCount = nullptr;
     Pill *m_ordersSample = nullptr;
+    Card *m_ordersCard = nullptr;
     QLabel *m_emptyOrders = nullptr;
     BillingOrdersModel *m_orders = nullptr;
     QTableView *m_table = nullptr;

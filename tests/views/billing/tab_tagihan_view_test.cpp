@@ -191,6 +191,17 @@ TEST_F(BillingTabTest, ARefreshUpdatesTheOrderListInPlace)
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(statusTexts(tab), QStringList{"GAGAL"});
     EXPECT_EQ(child<Pill>(tab, "billingOrdersCountPill")->text(), "1 Transaksi");
+
+    // Emptied on the open tab the note takes the table's place, and gives it back.
+    server.setBilling(QJsonObject{{"orders", QJsonArray{}}});
+    await(billing().loadBilling());
+    EXPECT_TRUE(child<QLabel>(tab, "billingEmptyOrdersLabel")->isVisible());
+    EXPECT_FALSE(table->isVisible());
+    server.setBilling(QJsonObject{{"orders", QJsonArray{order("ORD-4", "pending", "pending")}}});
+    await(billing().loadBilling());
+    EXPECT_FALSE(child<QLabel>(tab, "billingEmptyOrdersLabel")->isVisible());
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_EQ(statusTexts(tab), QStringList{"MENUNGGU PEMBAYARAN"});
 }
 
 TEST_F(BillingTabTest, AnExpiredSubscriptionShowsZeroDays)
