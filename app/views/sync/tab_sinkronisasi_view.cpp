@@ -44,6 +44,10 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
 {
     setObjectName(QStringLiteral("TabSinkronisasiView"));
     QWidget *content = form_fields::scrollingPage(this, QStringLiteral("syncContent"));
+    // Opaque with its plain colour, the page spares the scroll area's
+    // viewport filling the same pixels under it on every paint.
+    content->setAttribute(Qt::WA_StyledBackground, false);
+    content->setAutoFillBackground(true);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
