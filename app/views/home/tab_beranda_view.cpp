@@ -15,6 +15,7 @@
 #include "widgets/theme.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,10 +28,49 @@ namespace velto {
 
 namespace {
 
-// An icon on a rounded patch of colour. The patch is painted here along the
-// outline the style sheet engine fills for a rounded background, so it looks
-// the same; a style sheet of its own on each icon made every visit parse and
-// match one more sheet per icon.
+// The rounded patch of colour of a size: the outline the style sheet engine
+// fills for a rounded background, so it looks the same. Filling an
+// antialiased outline is most of a home page paint; the few patches the
+// page shows are drawn once and then copied.
+QPixmap washPatch(const QSize &size, const QColor &wash, int radius, qreal dpr)
+{
+    static QHash<QString, QPixmap> kept;
+    const QString key = QStringLiteral("%1x%2 %3 %4 %5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(wash.name(QColor::HexArgb))
+                            .arg(radius)
+                            .arg(dpr);
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return *found;
+    const QRectF box(QPointF(0, 0), QSizeF(size));
+    const qreal r = qMin<qreal>(radius, qMin(box.width(), box.height()) / 2);
+    QPainterPath outline;
+    outline.moveTo(box.x() + r, box.y());
+    outline.lineTo(box.right() - r, box.y());
+    outline.arcTo(box.right() - 2 * r, box.y(), 2 * r, 2 * r, 90, -90);
+    outline.lineTo(box.right(), box.bottom() - r);
+    outline.arcTo(box.right() - 2 * r, box.bottom() - 2 * r, 2 * r, 2 * r, 0, -90);
+    outline.lineTo(box.x() + r, box.bottom());
+    outline.arcTo(box.x(), box.bottom() - 2 * r, 2 * r, 2 * r, 270, -90);
+    outline.lineTo(box.x(), box.y() + r);
+    outline.arcTo(box.x(), box.y(), 2 * r, 2 * r, 180, -90);
+    outline.closeSubpath();
+    QPixmap patch(size * dpr);
+    patch.setDevicePixelRatio(dpr);
+    patch.fill(Qt::transparent);
+    {
+        QPainter painter(&patch);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(outline, wash);
+    }
+    kept.insert(key, patch);
+    return patch;
+}
+
+// An icon on a rounded patch of colour, painted here: a style sheet of its
+// own on each icon made every visit parse and match one more sheet per icon.
 class WashedIcon : public QLabel
 {
 public:
@@ -39,23 +79,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        const QRectF box(rect());
-        const qreal r = qMin<qreal>(m_radius, qMin(box.width(), box.height()) / 2);
-        QPainterPath outline;
-        outline.moveTo(box.x() + r, box.y());
-        outline.lineTo(box.right() - r, box.y());
-        outline.arcTo(box.right() - 2 * r, box.y(), 2 * r, 2 * r, 90, -90);
-        outline.lineTo(box.right(), box.bottom() - r);
-        outline.arcTo(box.right() - 2 * r, box.bottom() - 2 * r, 2 * r, 2 * r, 0, -90);
-        outline.lineTo(box.x() + r, box.bottom());
-        outline.arcTo(box.x(), box.bottom() - 2 * r, 2 * r, 2 * r, 270, -90);
-        outline.lineTo(box.x(), box.y() + r);
-        outline.arcTo(box.x(), box.y(), 2 * r, 2 * r, 180, -90);
-        outline.closeSubpath();
         {
             QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.fillPath(outline, m_wash);
+            painter.drawPixmap(0, 0, washPatch(size(), m_wash, m_radius, devicePixelRatioF()));
         }
         QLabel::paintEvent(event);
     }

@@ -32,6 +32,11 @@
 
 namespace velto {
 
+namespace {
+// The spacing these parts had as boxes of their own; nested in the page's
+// column they would take its wider one.
+constexpr int kInnerSpacing = 6;
+} // namespace
 
 TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     : QWidget(parent), m_app(scope.get<AppProvider>()), m_letters(scope.get<LetterProvider>()),
@@ -39,6 +44,10 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
 {
     setObjectName(QStringLiteral("TabSinkronisasiView"));
     QWidget *content = form_fields::scrollingPage(this, QStringLiteral("syncContent"));
+    // Opaque with its plain colour, the page spares the scroll area's
+    // viewport filling the same pixels under it on every paint.
+    content->setAttribute(Qt::WA_StyledBackground, false);
+    content->setAutoFillBackground(true);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
@@ -51,8 +60,10 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
         content));
     column->addWidget(_buildServerCard(content));
     column->addWidget(_buildStatusCards(content));
-    column->addWidget(_buildActions(content));
-    column->addWidget(_buildPendingList(content));
+    // The lower parts are layouts in the page, not boxes of their own: a
+    // container is one more widget to style and lay out on every visit.
+    column->addLayout(_buildActions(content));
+    column->addLayout(_buildPendingList(content));
     column->addStretch(1);
 
     connect(&m_app, &AppProvider::changed, this, &TabSinkronisasiView::refresh);
@@ -125,6 +136,7 @@ QWidget *TabSinkronisasiView::_buildServerCard(QWidget *parent)
 
 QWidget *TabSinkronisasiView::_buildStatusCards(QWidget *parent)
 {
+    // A box of its own: it clips the cards' shadows as the page always had them.
     auto *box = new QWidget(parent);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -164,12 +176,12 @@ QWidget *TabSinkronisasiView::_buildStatusCards(QWidget *parent)
     return box;
 }
 
-QWidget *TabSinkronisasiView::_buildActions(QWidget *parent)
+QLayout *TabSinkronisasiView::_buildActions(QWidget *parent)
 {
     const auto &pal = theme::palette();
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    QWidget *box = parent;
+    auto *column = new QVBoxLayout;
+    column->setSpacing(kInnerSpacing);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     column->addLayout(row);
@@ -198,14 +210,14 @@ QWidget *TabSinkronisasiView::_buildActions(QWidget *parent)
     connect(m_relogin, &QPushButton::clicked, this,
             [this] { detach(_showReloginDialog(m_serverUrl), "[TabSinkronisasiView] relogin"); });
     connect(m_reserve, &QPushButton::clicked, this, [this] { detach(_reserveNumbers(), "[TabSinkronisasiView] lease"); });
-    return box;
+    return column;
 }
 
-QWidget *TabSinkronisasiView::_buildPendingList(QWidget *parent)
+QLayout *TabSinkronisasiView::_buildPendingList(QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    QWidget *box = parent;
+    auto *column = new QVBoxLayout;
+    column->setSpacing(kInnerSpacing);
     column->addWidget(labels::sized(QStringLiteral("Daftar Surat yang Dibuat Saat Offline (Menunggu Sinkronisasi ke Cloud)"),
                                     labels::Size::cardHeading, labels::Weight::bold, theme::Tone::none, box));
     m_listFrame = new QFrame(box);
@@ -223,7 +235,7 @@ QWidget *TabSinkronisasiView::_buildPendingList(QWidget *parent)
     m_allSynced->setContentsMargins(16, 28, 16, 28);
     m_listLayout->addWidget(m_allSynced);
     column->addWidget(m_listFrame);
-    return box;
+    return column;
 }
 
 bool TabSinkronisasiView::isCloudMode() const

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -44,8 +45,9 @@ private:
 
     QWidget *_buildServerCard(QWidget *parent);
     QWidget *_buildStatusCards(QWidget *parent);
-    QWidget *_buildActions(QWidget *parent);
-    QWidget *_buildPendingList(QWidget *parent);
+    // Each makes its widgets inside `parent` and returns their layout.
+    QLayout *_buildActions(QWidget *parent);
+    QLayout *_buildPendingList(QWidget *parent);
     void refresh();
     void refreshPendingList();
 
