@@ -28,6 +28,21 @@ QString orDash(const QString &text)
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
+// The same students with the same cells: every field a cell shows.
+bool sameCells(const QList<StudentModel> &shown, const QList<StudentModel> &fresh)
+{
+    if (shown.size() != fresh.size())
+        return false;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const StudentModel &a = shown.at(i);
+        const StudentModel &b = fresh.at(i);
+        if (a.id != b.id || a.name != b.name || a.email != b.email || a.nis != b.nis || a.nisn != b.nisn
+            || a.className != b.className || a.gender != b.gender)
+            return false;
+    }
+    return true;
+}
+
 
 } // namespace
 
@@ -40,6 +55,12 @@ StudentTableModel::StudentTableModel(StudentProvider &students, QObject *parent)
 void StudentTableModel::refresh()
 {
     const int page = m_students.currentPage();
+    // A reload that brings the page back unchanged repaints nothing; the
+    // records are still taken, for the fields no cell shows.
+    if (page == m_page && sameCells(m_rows, m_students.students())) {
+        m_rows = m_students.students();
+        return;
+    }
     const auto sameId = [](const StudentModel &a, const StudentModel &b) { return a.id == b.id; };
     replaceRows(m_students.students(), sameId,
                 RowRefresh().resetUnless(m_page == page, [this, page] { m_page = page; }));

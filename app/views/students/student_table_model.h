@@ -30,7 +30,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Follows the holder: a reset when the rows changed, else a repaint.
+    // Follows the holder: a reset when the rows changed, a repaint when
+    // only their cells did, else nothing.
     void refresh();
 
 private:
