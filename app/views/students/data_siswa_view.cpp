@@ -378,10 +378,15 @@ void DataSiswaView::refresh()
     updateColumnWidths();
 }
 
-void DataSiswaView::updateColumnWidths()
+void DataSiswaView::updateColumnWidths(bool resizing)
 {
     const int area = m_table->viewport()->width();
     auto *header = m_table->horizontalHeader();
+    // Not shown yet or being resized, the table measures and paints itself
+    // anew anyway; told of each column too, it would repaint once more later.
+    QSignalBlocker quiet(header);
+    if (!resizing && m_table->isVisible())
+        quiet.unblock();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setMinimumSectionSize(40);
     header->resizeSection(StudentTableModel::No, 48);
@@ -398,7 +403,7 @@ bool DataSiswaView::eventFilter(QObject *watched, QEvent *event)
     // The rows' own width, known only once the table is laid out: fitted
     // then, the first paint already has the columns a reload keeps.
     if (event->type() == QEvent::Resize && m_table && watched == m_table->viewport())
-        updateColumnWidths();
+        updateColumnWidths(true);
     return QWidget::eventFilter(watched, event);
 }
 

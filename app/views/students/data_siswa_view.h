@@ -47,7 +47,7 @@ private:
     void refresh();
     void refreshCards();
     void refreshClassChoice();
-    void updateColumnWidths();
+    void updateColumnWidths(bool resizing = false);
 
     AppScope &m_scope;
     StudentProvider &m_students;
