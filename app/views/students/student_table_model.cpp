@@ -175,6 +175,17 @@ QSize StudentTableDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     return size;
 }
 
+const StudentTableDelegate::CellFonts &StudentTableDelegate::fontsFor(const QFont &base) const
+{
+    if (!m_fonts || m_fonts->base != base) {
+        QFont bold = base;
+        bold.setBold(true);
+        m_fonts = CellFonts{base, bold, labels::font(base, labels::Size::caption),
+                            labels::font(base, labels::Size::titleLarge, labels::Weight::bold)};
+    }
+    return *m_fonts;
+}
+
 void StudentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int column = index.column();
@@ -208,12 +219,12 @@ void StudentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     case StudentTableModel::Gender: {
         painter->save();
         const bool female = index.data().toString() == QLatin1String("Perempuan");
-        const QFont mark = labels::font(option.font, labels::Size::titleLarge, labels::Weight::bold);
-        painter->setFont(mark);
+        const CellFonts &fonts = fontsFor(option.font);
+        painter->setFont(fonts.mark);
         painter->setPen(accent);
         const QRect markBox(option.rect.left() + 6, option.rect.top(), 18, option.rect.height());
         painter->drawText(markBox, Qt::AlignCenter, female ? QStringLiteral("\u2640") : QStringLiteral("\u2642"));
-        painter->setFont(option.font);
+        painter->setFont(fonts.base);
         painter->setPen(option.palette.color(QPalette::Text));
         const QRect textBox = option.rect.adjusted(28, 0, -4, 0);
         painter->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
@@ -240,9 +251,7 @@ void StudentTableDelegate::paintStudent(QPainter *painter, const QStyleOptionVie
     painter->setPen(Qt::NoPen);
     painter->setBrush(pal.primaryContainer);
     painter->drawEllipse(avatar);
-    QFont initials = option.font;
-    initials.setBold(true);
-    painter->setFont(initials);
+    painter->setFont(fontsFor(option.font).bold);
     painter->setPen(pal.primary);
     painter->drawText(avatar, Qt::AlignCenter, index.data(StudentTableModel::InitialsRole).toString());
     painter->restore();
@@ -258,9 +267,9 @@ void StudentTableDelegate::paintTwoLines(QPainter *painter, const QStyleOptionVi
     const auto &pal = theme::palette();
     painter->save();
     const QRect area = option.rect.adjusted(6, 6, -6, -6);
-    QFont first = option.font;
-    first.setBold(true);
-    const QFont second = labels::font(option.font, labels::Size::caption);
+    const CellFonts &fonts = fontsFor(option.font);
+    const QFont &first = fonts.bold;
+    const QFont &second = fonts.caption;
     const QFontMetrics firstMetrics(first);
     const QFontMetrics secondMetrics(second);
     const int total = firstMetrics.height() + 2 + secondMetrics.height();
