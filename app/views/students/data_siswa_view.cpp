@@ -375,17 +375,19 @@ void DataSiswaView::refresh()
     m_pageLabel->setText(QStringLiteral("Halaman %1 dari %2").arg(page).arg(last));
     m_previous->setEnabled(page >= 2);
     m_next->setEnabled(page < last);
-    updateColumnWidths();
+    // A table not shown yet is fitted at its first layout.
+    if (m_table->isVisible())
+        updateColumnWidths();
 }
 
 void DataSiswaView::updateColumnWidths(bool resizing)
 {
     const int area = m_table->viewport()->width();
     auto *header = m_table->horizontalHeader();
-    // Not shown yet or being resized, the table measures and paints itself
-    // anew anyway; told of each column too, it would repaint once more later.
+    // Being resized, the table measures and paints itself anew anyway; told
+    // of each column too, it would repaint once more later.
     QSignalBlocker quiet(header);
-    if (!resizing && m_table->isVisible())
+    if (!resizing)
         quiet.unblock();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setMinimumSectionSize(40);
