@@ -274,15 +274,16 @@ void StudentTableDelegate::paintTwoLines(QPainter *painter, const QStyleOptionVi
     const QFontMetrics secondMetrics(second);
     const int total = firstMetrics.height() + 2 + secondMetrics.height();
     const int top = area.top() + qMax(0, (area.height() - total) / 2);
+    // Each line drawn at its baseline: one line needs no paragraph layout.
     painter->setFont(first);
     painter->setPen(pal.onSurface);
-    painter->drawText(QRect(area.left(), top, area.width(), firstMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QPoint(area.left(), top + firstMetrics.ascent()),
                       firstMetrics.elidedText(index.data().toString(), Qt::ElideRight, area.width()));
     painter->setFont(second);
     painter->setPen(pal.onSurfaceVariant);
     const QString line = index.data(StudentTableModel::SecondLineRole).toString();
-    painter->drawText(QRect(area.left(), top + firstMetrics.height() + 2, area.width(), secondMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, secondMetrics.elidedText(line, Qt::ElideRight, area.width()));
+    painter->drawText(QPoint(area.left(), top + firstMetrics.height() + 2 + secondMetrics.ascent()),
+                      secondMetrics.elidedText(line, Qt::ElideRight, area.width()));
     painter->restore();
 }
 
