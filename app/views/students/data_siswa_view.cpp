@@ -115,7 +115,11 @@ DataSiswaView::DataSiswaView(AppScope &scope, QWidget *parent)
         stack->addWidget(this);
     buildUi();
     connect(&m_students, &StudentProvider::changed, this, &DataSiswaView::refresh);
-    connect(&m_academic, &AcademicProvider::changed, this, &DataSiswaView::refresh);
+    // The academic data shows only in the class filter and the cards.
+    connect(&m_academic, &AcademicProvider::changed, this, [this] {
+        refreshClassChoice();
+        refreshCards();
+    });
     refresh();
 }
 
@@ -295,6 +299,7 @@ void DataSiswaView::buildUi()
             [this](const QModelIndex &index) { runAction(StudentAction::Detail, index.row()); });
     delegate->rowActions()->attach(m_table);
     m_table->setToolTip(QStringLiteral("Enter: Lihat Detail, F2: Edit Siswa, Delete: Hapus Siswa"));
+    m_table->viewport()->installEventFilter(this);
     m_area->addContent(m_table);
     root->addWidget(m_area, 1);
 
@@ -335,6 +340,17 @@ void DataSiswaView::refreshClassChoice()
     m_classFilter->setCurrentIndex(current >= 0 ? current : 0);
 }
 
+void DataSiswaView::refreshCards()
+{
+    const int total = m_students.totalCount();
+    const int classes = int(m_academic.classes().size());
+    m_totalValue->setText(QString::number(total));
+    const auto year = m_academic.activeYear();
+    m_totalFooter->setText(QStringLiteral("Tapel: ") + (year ? year->name : QStringLiteral("2026-2027")));
+    m_classesValue->setText(QString::number(classes));
+    m_averageValue->setText(classes > 0 ? QString::number(double(total) / classes, 'f', 1) : QStringLiteral("0.0"));
+}
+
 void DataSiswaView::refresh()
 {
     m_model->refresh();
@@ -345,14 +361,9 @@ void DataSiswaView::refresh()
         m_genderFilter->setCurrentIndex(gender >= 0 ? gender : 0);
     }
 
-    const int total = m_students.totalCount();
-    const int classes = int(m_academic.classes().size());
-    m_totalValue->setText(QString::number(total));
-    const auto year = m_academic.activeYear();
-    m_totalFooter->setText(QStringLiteral("Tapel: ") + (year ? year->name : QStringLiteral("2026-2027")));
-    m_classesValue->setText(QString::number(classes));
-    m_averageValue->setText(classes > 0 ? QString::number(double(total) / classes, 'f', 1) : QStringLiteral("0.0"));
+    refreshCards();
 
+    const int total = m_students.totalCount();
     const int count = int(m_students.students().size());
     // The progress shows only while nothing is listed yet, so typing in the
     // search never blanks the table.
@@ -364,13 +375,20 @@ void DataSiswaView::refresh()
     m_pageLabel->setText(QStringLiteral("Halaman %1 dari %2").arg(page).arg(last));
     m_previous->setEnabled(page >= 2);
     m_next->setEnabled(page < last);
-    updateColumnWidths();
+    // A table not shown yet is fitted at its first layout.
+    if (m_table->isVisible())
+        updateColumnWidths();
 }
 
-void DataSiswaView::updateColumnWidths()
+void DataSiswaView::updateColumnWidths(bool resizing)
 {
     const int area = m_table->viewport()->width();
     auto *header = m_table->horizontalHeader();
+    // Being resized, the table measures and paints itself anew anyway; told
+    // of each column too, it would repaint once more later.
+    QSignalBlocker quiet(header);
+    if (!resizing)
+        quiet.unblock();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setMinimumSectionSize(40);
     header->resizeSection(StudentTableModel::No, 48);
@@ -382,10 +400,13 @@ void DataSiswaView::updateColumnWidths()
     header->resizeSection(StudentTableModel::Student, qMax(200, area - 48 - 130 - 120 - 110 - 80 - 104));
 }
 
-void DataSiswaView::resizeEvent(QResizeEvent *event)
+bool DataSiswaView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    updateColumnWidths();
+    // The rows' own width, known only once the table is laid out: fitted
+    // then, the first paint already has the columns a reload keeps.
+    if (event->type() == QEvent::Resize && m_table && watched == m_table->viewport())
+        updateColumnWidths(true);
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataSiswaView::runAction(StudentAction action, int row)

@@ -35,7 +35,7 @@ public:
     void runAction(StudentAction action, int row);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _showStudentDetailModal(const StudentModel &student);
@@ -45,8 +45,9 @@ private:
     QWidget *_buildSummaryCard(const QString &caption, const QString &unit, const QString &name, QLabel **value,
                                QLabel **footer);
     void refresh();
+    void refreshCards();
     void refreshClassChoice();
-    void updateColumnWidths();
+    void updateColumnWidths(bool resizing = false);
 
     AppScope &m_scope;
     StudentProvider &m_students;

@@ -28,6 +28,21 @@ QString orDash(const QString &text)
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
+// The same students with the same cells: every field a cell shows.
+bool sameCells(const QList<StudentModel> &shown, const QList<StudentModel> &fresh)
+{
+    if (shown.size() != fresh.size())
+        return false;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const StudentModel &a = shown.at(i);
+        const StudentModel &b = fresh.at(i);
+        if (a.id != b.id || a.name != b.name || a.email != b.email || a.nis != b.nis || a.nisn != b.nisn
+            || a.className != b.className || a.gender != b.gender)
+            return false;
+    }
+    return true;
+}
+
 
 } // namespace
 
@@ -40,6 +55,12 @@ StudentTableModel::StudentTableModel(StudentProvider &students, QObject *parent)
 void StudentTableModel::refresh()
 {
     const int page = m_students.currentPage();
+    // A reload that brings the page back unchanged repaints nothing; the
+    // records are still taken, for the fields no cell shows.
+    if (page == m_page && sameCells(m_rows, m_students.students())) {
+        m_rows = m_students.students();
+        return;
+    }
     const auto sameId = [](const StudentModel &a, const StudentModel &b) { return a.id == b.id; };
     replaceRows(m_students.students(), sameId,
                 RowRefresh().resetUnless(m_page == page, [this, page] { m_page = page; }));
@@ -154,6 +175,17 @@ QSize StudentTableDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     return size;
 }
 
+const StudentTableDelegate::CellFonts &StudentTableDelegate::fontsFor(const QFont &base) const
+{
+    if (!m_fonts || m_fonts->base != base) {
+        QFont bold = base;
+        bold.setBold(true);
+        m_fonts = CellFonts{base, bold, labels::font(base, labels::Size::caption),
+                            labels::font(base, labels::Size::titleLarge, labels::Weight::bold)};
+    }
+    return *m_fonts;
+}
+
 void StudentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int column = index.column();
@@ -187,12 +219,12 @@ void StudentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     case StudentTableModel::Gender: {
         painter->save();
         const bool female = index.data().toString() == QLatin1String("Perempuan");
-        const QFont mark = labels::font(option.font, labels::Size::titleLarge, labels::Weight::bold);
-        painter->setFont(mark);
+        const CellFonts &fonts = fontsFor(option.font);
+        painter->setFont(fonts.mark);
         painter->setPen(accent);
         const QRect markBox(option.rect.left() + 6, option.rect.top(), 18, option.rect.height());
         painter->drawText(markBox, Qt::AlignCenter, female ? QStringLiteral("\u2640") : QStringLiteral("\u2642"));
-        painter->setFont(option.font);
+        painter->setFont(fonts.base);
         painter->setPen(option.palette.color(QPalette::Text));
         const QRect textBox = option.rect.adjusted(28, 0, -4, 0);
         painter->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
@@ -219,9 +251,7 @@ void StudentTableDelegate::paintStudent(QPainter *painter, const QStyleOptionVie
     painter->setPen(Qt::NoPen);
     painter->setBrush(pal.primaryContainer);
     painter->drawEllipse(avatar);
-    QFont initials = option.font;
-    initials.setBold(true);
-    painter->setFont(initials);
+    painter->setFont(fontsFor(option.font).bold);
     painter->setPen(pal.primary);
     painter->drawText(avatar, Qt::AlignCenter, index.data(StudentTableModel::InitialsRole).toString());
     painter->restore();
@@ -237,22 +267,23 @@ void StudentTableDelegate::paintTwoLines(QPainter *painter, const QStyleOptionVi
     const auto &pal = theme::palette();
     painter->save();
     const QRect area = option.rect.adjusted(6, 6, -6, -6);
-    QFont first = option.font;
-    first.setBold(true);
-    const QFont second = labels::font(option.font, labels::Size::caption);
+    const CellFonts &fonts = fontsFor(option.font);
+    const QFont &first = fonts.bold;
+    const QFont &second = fonts.caption;
     const QFontMetrics firstMetrics(first);
     const QFontMetrics secondMetrics(second);
     const int total = firstMetrics.height() + 2 + secondMetrics.height();
     const int top = area.top() + qMax(0, (area.height() - total) / 2);
+    // Each line drawn at its baseline: one line needs no paragraph layout.
     painter->setFont(first);
     painter->setPen(pal.onSurface);
-    painter->drawText(QRect(area.left(), top, area.width(), firstMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QPoint(area.left(), top + firstMetrics.ascent()),
                       firstMetrics.elidedText(index.data().toString(), Qt::ElideRight, area.width()));
     painter->setFont(second);
     painter->setPen(pal.onSurfaceVariant);
     const QString line = index.data(StudentTableModel::SecondLineRole).toString();
-    painter->drawText(QRect(area.left(), top + firstMetrics.height() + 2, area.width(), secondMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, secondMetrics.elidedText(line, Qt::ElideRight, area.width()));
+    painter->drawText(QPoint(area.left(), top + firstMetrics.height() + 2 + secondMetrics.ascent()),
+                      secondMetrics.elidedText(line, Qt::ElideRight, area.width()));
     painter->restore();
 }
 

@@ -9,7 +9,10 @@
 #include "widgets/row_actions.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 namespace velto {
 
@@ -30,7 +33,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Follows the holder: a reset when the rows changed, else a repaint.
+    // Follows the holder: a reset when the rows changed, a repaint when
+    // only their cells did, else nothing.
     void refresh();
 
 private:
@@ -64,7 +68,16 @@ private:
     void paintStudent(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintTwoLines(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
+    // The fonts of a cell, made once for the table's font: a font made anew
+    // for every cell looks its glyph engine up again.
+    struct CellFonts
+    {
+        QFont base, bold, caption, mark;
+    };
+    const CellFonts &fontsFor(const QFont &base) const;
+
     RowActions *m_actions;
+    mutable std::optional<CellFonts> m_fonts;
 };
 
 } // namespace velto
