@@ -173,17 +173,17 @@ QWidget *TabPersuratanView::buildLeftPanel()
     catalog->setCursor(Qt::PointingHandCursor);
     labels::setSize(catalog, labels::Size::small);
     connect(catalog, &QPushButton::clicked, this, &TabPersuratanView::_showTemplateCatalogModal);
+    m_catalogLink = catalog;
     pickRow->addWidget(catalog);
     column->addLayout(pickRow);
     column->addWidget(buildDocumentChoice(content));
 
     column->addWidget(strong(QStringLiteral("Sasaran Surat:"), content));
     column->addWidget(buildTargetTabs(content));
-    // The staff part is made when its target is first chosen.
+    // The staff and the outside recipient's parts are made when their
+    // target is first chosen.
     m_studentPart = buildStudentPart(content);
-    m_generalPart = buildGeneralPart(content);
     column->addWidget(m_studentPart);
-    column->addWidget(m_generalPart);
     column->addWidget(buildIdentityBox(content));
     column->addStretch(1);
 
@@ -220,14 +220,49 @@ void TabPersuratanView::ensureEmployeePart()
     QWidget::setTabOrder(m_studentPicker, m_employeePicker);
 }
 
+void TabPersuratanView::ensureGeneralPart()
+{
+    if (m_generalPart)
+        return;
+    m_generalPart = buildGeneralPart(m_panelContent);
+    m_generalPart->hide();
+    QWidget *before = m_employeePart ? m_employeePart : m_studentPart;
+    m_panelColumn->insertWidget(m_panelColumn->indexOf(before) + 1, m_generalPart);
+    // Its fields follow the pickers in the Tab order, as they read.
+    QWidget::setTabOrder(m_employeePart ? static_cast<QWidget *>(m_employeePicker) : m_studentPicker, m_generalRecipient);
+    QWidget::setTabOrder(m_generalRecipient, m_generalAddress);
+}
+
 QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
 {
     auto *holder = new QWidget(parent);
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
+    m_documentColumn = column;
 
+    // The server templates' search and list are made when the first
+    // templates come; until then the built-in kinds show. The lists start at
+    // a window's first size, as their rows' first measure depends on it.
+    m_kindList = new GrowingListView;
+    m_kindList->setObjectName(QStringLiteral("letterKindList"));
+    m_kindList->setAccessibleName(QStringLiteral("Jenis surat bawaan"));
+    m_kindList->setModel(m_kindModel);
+    m_kindList->setItemDelegate(new LetterRowDelegate(m_kindList));
+    column->addWidget(m_kindList);
+
+    connect(m_kindList, &GrowingListView::rowActivated, this,
+            [this](const QModelIndex &index) { _setTemplate(m_kindModel->keyAt(index.row())); });
+    return holder;
+}
+
+void TabPersuratanView::ensureTemplateBox()
+{
+    if (m_templateBox)
+        return;
+    QWidget *holder = m_documentColumn->parentWidget();
     m_templateBox = new QWidget(holder);
+    m_templateBox->hide();
     auto *tc = new QVBoxLayout(m_templateBox);
     tc->setContentsMargins(0, 0, 0, 0);
     tc->setSpacing(6);
@@ -238,8 +273,7 @@ QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
     m_templateCategory = new QComboBox(m_templateBox);
     m_templateCategory->setObjectName(QStringLiteral("templateCategoryBox"));
     m_templateCategory->setAccessibleName(QStringLiteral("Kategori template"));
-    // The lists start at a window's first size, as their rows' first
-    // measure depends on it.
+    // Like the kinds' list, it starts at a window's first size.
     m_templateList = new GrowingListView;
     m_templateList->setObjectName(QStringLiteral("templateList"));
     m_templateList->setAccessibleName(QStringLiteral("Daftar template surat"));
@@ -251,14 +285,12 @@ QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
     tc->addWidget(m_templateCategory);
     tc->addWidget(m_templateList);
     tc->addWidget(m_noTemplates);
-    column->addWidget(m_templateBox);
-
-    m_kindList = new GrowingListView;
-    m_kindList->setObjectName(QStringLiteral("letterKindList"));
-    m_kindList->setAccessibleName(QStringLiteral("Jenis surat bawaan"));
-    m_kindList->setModel(m_kindModel);
-    m_kindList->setItemDelegate(new LetterRowDelegate(m_kindList));
-    column->addWidget(m_kindList);
+    m_documentColumn->insertWidget(0, m_templateBox);
+    guardWheel(m_templateBox);
+    // Made late, they would come last in the Tab order: they follow the catalogue link.
+    QWidget::setTabOrder(m_catalogLink, m_templateSearch);
+    QWidget::setTabOrder(m_templateSearch, m_templateCategory);
+    QWidget::setTabOrder(m_templateCategory, m_templateList);
 
     connect(m_templateSearch, &QLineEdit::textEdited, this, [this](const QString &t) {
         m_templateSearchQuery = t;
@@ -274,9 +306,6 @@ QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
         if (const auto t = m_templateModel->templateAt(index))
             _applyTemplateModel(*t);
     });
-    connect(m_kindList, &GrowingListView::rowActivated, this,
-            [this](const QModelIndex &index) { _setTemplate(m_kindModel->keyAt(index.row())); });
-    return holder;
 }
 
 QPushButton *TabPersuratanView::_buildTargetTab(const QString &label, LetterTargetType target,
@@ -520,18 +549,20 @@ void TabPersuratanView::refresh()
         return;
     // Document choice.
     const bool hasTemplates = !m_letters.templates().isEmpty();
-    m_templateBox->setVisible(hasTemplates);
+    if (hasTemplates)
+        ensureTemplateBox();
     m_kindList->setVisible(!hasTemplates);
-    {
+    if (m_templateBox) {
+        m_templateBox->setVisible(hasTemplates);
         const QSignalBlocker block(m_templateCategory);
         const QStringList choices = m_templateModel->categoryChoices();
         combo_items::replace(m_templateCategory, choices);
         m_templateCategory->setCurrentIndex(std::max(0, int(choices.indexOf(m_templateCategoryFilter))));
+        if (m_templateSearch->text() != m_templateSearchQuery)
+            m_templateSearch->setText(m_templateSearchQuery);
+        m_noTemplates->setVisible(hasTemplates && m_templateModel->keptCount() == 0);
+        m_templateList->setVisible(m_templateModel->keptCount() > 0);
     }
-    if (m_templateSearch->text() != m_templateSearchQuery)
-        m_templateSearch->setText(m_templateSearchQuery);
-    m_noTemplates->setVisible(hasTemplates && m_templateModel->keptCount() == 0);
-    m_templateList->setVisible(m_templateModel->keptCount() > 0);
     m_templateModel->refreshActive();
     m_kindModel->setCurrentKey(m_draft.templateKey());
 
@@ -549,7 +580,10 @@ void TabPersuratanView::refresh()
         ensureEmployeePart();
     if (m_employeePart)
         m_employeePart->setVisible(target == LetterTargetType::guru);
-    m_generalPart->setVisible(target == LetterTargetType::umum);
+    if (target == LetterTargetType::umum)
+        ensureGeneralPart();
+    if (m_generalPart)
+        m_generalPart->setVisible(target == LetterTargetType::umum);
 
     // Students.
     {

@@ -134,6 +134,8 @@ private:
     QWidget *buildOutputs(QWidget *parent);
     QWidget *buildIdentityBox(QWidget *parent);
     void ensureEmployeePart();
+    void ensureTemplateBox();
+    void ensureGeneralPart();
     // The wheel over a drop-down of the panel scrolls the panel.
     void guardWheel(QWidget *part);
     QWidget *m_panelContent = nullptr;
@@ -191,6 +193,8 @@ private:
     PersonPickerModel *m_employeeModel = nullptr;
     QList<StudentModel> m_filteredStudents;
 
+    QPushButton *m_catalogLink = nullptr;
+    QVBoxLayout *m_documentColumn = nullptr;
     QWidget *m_templateBox = nullptr;
     QLineEdit *m_templateSearch = nullptr;
     QComboBox *m_templateCategory = nullptr;
