@@ -240,20 +240,29 @@ QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     m_documentColumn = column;
+    // The built-in kinds show until the first server templates come; then
+    // the templates' search and list show instead. Each is made when it is
+    // first shown.
+    return holder;
+}
 
-    // The server templates' search and list are made when the first
-    // templates come; until then the built-in kinds show. The lists start at
-    // a window's first size, as their rows' first measure depends on it.
+void TabPersuratanView::ensureKindList()
+{
+    if (m_kindList)
+        return;
+    // The lists start at a window's first size, as their rows' first
+    // measure depends on it.
     m_kindList = new GrowingListView;
     m_kindList->setObjectName(QStringLiteral("letterKindList"));
     m_kindList->setAccessibleName(QStringLiteral("Jenis surat bawaan"));
     m_kindList->setModel(m_kindModel);
     m_kindList->setItemDelegate(new LetterRowDelegate(m_kindList));
-    column->addWidget(m_kindList);
-
+    m_kindList->hide();
+    m_documentColumn->addWidget(m_kindList);
+    // Made late, it follows the templates' list in the Tab order, if that is made.
+    QWidget::setTabOrder(m_templateList ? static_cast<QWidget *>(m_templateList) : m_catalogLink, m_kindList);
     connect(m_kindList, &GrowingListView::rowActivated, this,
             [this](const QModelIndex &index) { _setTemplate(m_kindModel->keyAt(index.row())); });
-    return holder;
 }
 
 void TabPersuratanView::ensureTemplateBox()
@@ -273,7 +282,7 @@ void TabPersuratanView::ensureTemplateBox()
     m_templateCategory = new QComboBox(m_templateBox);
     m_templateCategory->setObjectName(QStringLiteral("templateCategoryBox"));
     m_templateCategory->setAccessibleName(QStringLiteral("Kategori template"));
-    // Like the kinds' list, it starts at a window's first size.
+    // It starts at a window's first size, as its rows' first measure depends on it.
     m_templateList = new GrowingListView;
     m_templateList->setObjectName(QStringLiteral("templateList"));
     m_templateList->setAccessibleName(QStringLiteral("Daftar template surat"));
@@ -551,7 +560,10 @@ void TabPersuratanView::refresh()
     const bool hasTemplates = !m_letters.templates().isEmpty();
     if (hasTemplates)
         ensureTemplateBox();
-    m_kindList->setVisible(!hasTemplates);
+    else
+        ensureKindList();
+    if (m_kindList)
+        m_kindList->setVisible(!hasTemplates);
     if (m_templateBox) {
         m_templateBox->setVisible(hasTemplates);
         const QSignalBlocker block(m_templateCategory);

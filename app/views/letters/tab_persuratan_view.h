@@ -135,6 +135,7 @@ private:
     QWidget *buildIdentityBox(QWidget *parent);
     void ensureEmployeePart();
     void ensureTemplateBox();
+    void ensureKindList();
     void ensureGeneralPart();
     // The wheel over a drop-down of the panel scrolls the panel.
     void guardWheel(QWidget *part);
