@@ -21,6 +21,7 @@
 #include <utility>
 
 class QGridLayout;
+class QLayout;
 class QStackedWidget;
 class QTextDocument;
 class QVBoxLayout;
@@ -78,7 +79,7 @@ public:
     QString shownText() const;
 
 private:
-    QWidget *buildLetterhead();
+    QLayout *buildLetterhead();
     QWidget *buildPreviewBody();
     QWidget *buildDecreeBody();
     QWidget *buildSignature();
@@ -104,7 +105,6 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_number = nullptr;
     QLabel *m_heading = nullptr;
-    QWidget *m_identityBox = nullptr;
     QList<QLabel *> m_identity;
     QLabel *m_opening = nullptr;
     QList<QLabel *> m_detailLabels;

@@ -176,10 +176,10 @@ QWidget *TabPersuratanView::buildLeftPanel()
     m_catalogLink = catalog;
     pickRow->addWidget(catalog);
     column->addLayout(pickRow);
-    column->addWidget(buildDocumentChoice(content));
+    column->addLayout(buildDocumentChoice());
 
     column->addWidget(strong(QStringLiteral("Sasaran Surat:"), content));
-    column->addWidget(buildTargetTabs(content));
+    column->addLayout(buildTargetTabs(content));
     // The staff and the outside recipient's parts are made when their
     // target is first chosen.
     m_studentPart = buildStudentPart(content);
@@ -233,17 +233,15 @@ void TabPersuratanView::ensureGeneralPart()
     QWidget::setTabOrder(m_generalRecipient, m_generalAddress);
 }
 
-QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
+QLayout *TabPersuratanView::buildDocumentChoice()
 {
-    auto *holder = new QWidget(parent);
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout;
     column->setSpacing(6);
     m_documentColumn = column;
     // The built-in kinds show until the first server templates come; then
     // the templates' search and list show instead. Each is made when it is
     // first shown.
-    return holder;
+    return column;
 }
 
 void TabPersuratanView::ensureKindList()
@@ -269,8 +267,7 @@ void TabPersuratanView::ensureTemplateBox()
 {
     if (m_templateBox)
         return;
-    QWidget *holder = m_documentColumn->parentWidget();
-    m_templateBox = new QWidget(holder);
+    m_templateBox = new QWidget(m_panelContent);
     m_templateBox->hide();
     auto *tc = new QVBoxLayout(m_templateBox);
     tc->setContentsMargins(0, 0, 0, 0);
@@ -335,11 +332,9 @@ QPushButton *TabPersuratanView::_buildTargetTab(const QString &label, LetterTarg
     return button;
 }
 
-QWidget *TabPersuratanView::buildTargetTabs(QWidget *parent)
+QLayout *TabPersuratanView::buildTargetTabs(QWidget *parent)
 {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QHBoxLayout;
     layout->setSpacing(4);
     const struct {
         const char *name;
@@ -350,11 +345,11 @@ QWidget *TabPersuratanView::buildTargetTabs(QWidget *parent)
                 {"targetGuru", QStringLiteral("Guru/GTK"), LetterTargetType::guru, QStyle::SP_FileDialogContentsView},
                 {"targetUmum", QStringLiteral("Umum"), LetterTargetType::umum, QStyle::SP_ComputerIcon}};
     for (const auto &t : tabs) {
-        QPushButton *b = _buildTargetTab(t.label, t.target, t.icon, row);
+        QPushButton *b = _buildTargetTab(t.label, t.target, t.icon, parent);
         b->setObjectName(QString::fromLatin1(t.name));
         layout->addWidget(b, 1);
     }
-    return row;
+    return layout;
 }
 
 QWidget *TabPersuratanView::buildStudentPart(QWidget *parent)

@@ -35,6 +35,7 @@
 class QComboBox;
 class QDialog;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -126,8 +127,8 @@ private:
 
     QWidget *buildLeftPanel();
     // Each part is made under `parent`, its place in the tab.
-    QWidget *buildDocumentChoice(QWidget *parent);
-    QWidget *buildTargetTabs(QWidget *parent);
+    QLayout *buildDocumentChoice();
+    QLayout *buildTargetTabs(QWidget *parent);
     QWidget *buildStudentPart(QWidget *parent);
     QWidget *buildEmployeePart(QWidget *parent);
     QWidget *buildGeneralPart(QWidget *parent);
