@@ -210,7 +210,7 @@ LetterPagePreview::LetterPagePreview(std::function<QWidget *()> editorCanvas, QW
     column->addWidget(m_bodies.constFirst());
     showBody(0);
     column->addSpacing(36);
-    column->addWidget(buildSignature());
+    column->addLayout(buildSignature());
     column->addStretch(1);
 }
 
@@ -490,13 +490,10 @@ void LetterPagePreview::setBody(const LetterBodyContent &c, const LetterTypograp
     }
 }
 
-QWidget *LetterPagePreview::buildSignature()
+QLayout *LetterPagePreview::buildSignature()
 {
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("signatureBlock"));
-    m_signatureStack = new QVBoxLayout(holder);
-    m_signatureStack->setContentsMargins(0, 0, 0, 0);
-    return holder;
+    m_signatureStack = new QVBoxLayout;
+    return m_signatureStack;
 }
 
 QWidget *LetterPagePreview::signerBlock(bool single)
@@ -504,7 +501,6 @@ QWidget *LetterPagePreview::signerBlock(bool single)
     // One block shows at a time: each is made when first shown.
     if (QWidget *made = single ? m_single : m_double)
         return made;
-    QWidget *holder = m_signatureStack->parentWidget();
     auto centredColumn = [](QList<QLabel *> &lines, const char *prefix, SuratQrCodeWidget *qr, int qrAfter,
                             const QList<int> &gaps, QWidget *parent) {
         auto *w = new QWidget(parent);
@@ -529,7 +525,7 @@ QWidget *LetterPagePreview::signerBlock(bool single)
     };
 
     if (single) {
-        m_single = new QWidget(holder);
+        m_single = new QWidget(this);
         m_single->setObjectName(QStringLiteral("oneSignerBlock"));
         m_single->hide();
         m_singleQr = new SuratQrCodeWidget(QString(), 62);
@@ -544,7 +540,7 @@ QWidget *LetterPagePreview::signerBlock(bool single)
         m_signatureStack->insertWidget(0, m_single);
         return m_single;
     }
-    m_double = new QWidget(holder);
+    m_double = new QWidget(this);
     m_double->setObjectName(QStringLiteral("twoSignerBlock"));
     m_double->hide();
     m_doubleQr = new SuratQrCodeWidget(QString(), 54);

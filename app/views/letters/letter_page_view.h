@@ -82,7 +82,7 @@ private:
     QLayout *buildLetterhead();
     QWidget *buildPreviewBody();
     QWidget *buildDecreeBody();
-    QWidget *buildSignature();
+    QLayout *buildSignature();
     // The block of one signer or of two, made when first shown.
     QWidget *signerBlock(bool single);
     QVBoxLayout *m_signatureStack = nullptr;

@@ -188,10 +188,7 @@ QWidget *TabPersuratanView::buildLeftPanel()
     column->addStretch(1);
 
     // The outputs stay in sight below the scrolling choices at every height.
-    auto *outputs = buildOutputs(outer);
-    outputs->setObjectName(QStringLiteral("letterOutputs"));
-    outputs->layout()->setContentsMargins(12, 8, 12, 10);
-    outerLayout->addWidget(outputs);
+    outerLayout->addLayout(buildOutputs(outer));
 
     m_panelContent = content;
     m_panelColumn = column;
@@ -474,11 +471,10 @@ QWidget *TabPersuratanView::buildGeneralPart(QWidget *parent)
     return part;
 }
 
-QWidget *TabPersuratanView::buildOutputs(QWidget *parent)
+QLayout *TabPersuratanView::buildOutputs(QWidget *parent)
 {
-    auto *holder = new QWidget(parent);
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 6, 0, 0);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(12, 8, 12, 10);
     column->setSpacing(6);
     const struct {
         const char *name;
@@ -491,7 +487,7 @@ QWidget *TabPersuratanView::buildOutputs(QWidget *parent)
         {"csvButton", QStringLiteral("Ekspor Riwayat CSV"), QStyle::SP_FileDialogDetailedView, &TabPersuratanView::_triggerExportCsv},
     };
     for (const auto &o : outputs) {
-        auto *b = new QPushButton(icons::standard(o.icon), o.label, holder);
+        auto *b = new QPushButton(icons::standard(o.icon), o.label, parent);
         b->setObjectName(QString::fromLatin1(o.name));
         b->setAccessibleName(o.label);
         b->setMinimumHeight(34);
@@ -502,7 +498,7 @@ QWidget *TabPersuratanView::buildOutputs(QWidget *parent)
                 [this, action] { detach((this->*action)(), "[TabPersuratanView] letter output"); });
         column->addWidget(b);
     }
-    return holder;
+    return column;
 }
 
 QWidget *TabPersuratanView::buildIdentityBox(QWidget *parent)

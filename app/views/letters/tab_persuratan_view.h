@@ -132,7 +132,7 @@ private:
     QWidget *buildStudentPart(QWidget *parent);
     QWidget *buildEmployeePart(QWidget *parent);
     QWidget *buildGeneralPart(QWidget *parent);
-    QWidget *buildOutputs(QWidget *parent);
+    QLayout *buildOutputs(QWidget *parent);
     QWidget *buildIdentityBox(QWidget *parent);
     void ensureEmployeePart();
     void ensureTemplateBox();
