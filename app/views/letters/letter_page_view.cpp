@@ -276,9 +276,9 @@ QWidget *LetterPagePreview::buildPreviewBody()
     column->addSpacing(16);
     column->addWidget(m_heading);
 
-    // Without lines shown it takes no room, its margins neither.
+    // Its margins are set with its lines: without lines it takes no room.
     auto *identity = new QVBoxLayout;
-    identity->setContentsMargins(18, 4, 0, 8);
+    m_identityColumn = identity;
     identity->setSpacing(1);
     for (const char *name : {"identityLine1", "identityLine2", "identityLine3"}) {
         auto *l = letterLabel(name);
@@ -446,6 +446,7 @@ void LetterPagePreview::setBody(const LetterBodyContent &c, const LetterTypograp
     m_number->setText(QStringLiteral("Nomor: ") + c.number);
     m_heading->setFont(letterFont(family, 10.5));
     setShown(m_heading, c.heading);
+    m_identityColumn->setContentsMargins(c.identity.isEmpty() ? QMargins() : QMargins(18, 4, 0, 8));
     for (int i = 0; i < m_identity.size(); ++i) {
         QLabel *l = m_identity.at(i);
         if (i >= c.identity.size()) {

@@ -105,6 +105,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_number = nullptr;
     QLabel *m_heading = nullptr;
+    QVBoxLayout *m_identityColumn = nullptr;
     QList<QLabel *> m_identity;
     QLabel *m_opening = nullptr;
     QList<QLabel *> m_detailLabels;
