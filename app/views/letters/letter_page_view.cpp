@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
 #include <QTextBlock>
@@ -65,17 +66,24 @@ QLabel *letterLabel(const char *name, Qt::Alignment align = Qt::AlignLeft | Qt::
 
 QColor greyInk() { return theme::palette().onSurfaceVariant; }
 
-// A black rule across the sheet.
-QFrame *rule(double height)
+// The letterhead's closing rules across the sheet, a thick one over a thin
+// one, painted by one widget.
+class DoubleRule : public QWidget
 {
-    auto *f = new QFrame;
-    f->setFixedHeight(std::max(1, qRound(height)));
-    f->setAutoFillBackground(true);
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, Qt::black);
-    f->setPalette(p);
-    return f;
-}
+public:
+    static constexpr int kThick = 3;
+    static constexpr int kGap = 2;
+    static constexpr int kThin = 1;
+    DoubleRule() { setFixedHeight(kThick + kGap + kThin); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(0, 0, width(), kThick, Qt::black);
+        p.fillRect(0, kThick + kGap, width(), kThin, Qt::black);
+    }
+};
 
 void setShown(QLabel *label, const QString &text)
 {
@@ -196,22 +204,19 @@ LetterPagePreview::LetterPagePreview(std::function<QWidget *()> editorCanvas, QW
     m_column = column;
     column->setContentsMargins(46, 38, 46, 38);
     column->setSpacing(0);
-    column->addWidget(buildLetterhead());
+    column->addLayout(buildLetterhead());
     column->addSpacing(16);
     m_bodies = {buildPreviewBody(), nullptr, nullptr};
     column->addWidget(m_bodies.constFirst());
     showBody(0);
     column->addSpacing(36);
-    column->addWidget(buildSignature());
+    column->addLayout(buildSignature());
     column->addStretch(1);
 }
 
-QWidget *LetterPagePreview::buildLetterhead()
+QLayout *LetterPagePreview::buildLetterhead()
 {
-    auto *head = new QWidget;
-    head->setObjectName(QStringLiteral("letterhead"));
-    auto *column = new QVBoxLayout(head);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout;
     column->setSpacing(0);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
@@ -235,10 +240,8 @@ QWidget *LetterPagePreview::buildLetterhead()
     row->addWidget(m_schoolLogo, 0, Qt::AlignVCenter);
     column->addLayout(row);
     column->addSpacing(6);
-    column->addWidget(rule(2.5));
-    column->addSpacing(2);
-    column->addWidget(rule(0.8));
-    return head;
+    column->addWidget(new DoubleRule);
+    return column;
 }
 
 void LetterPagePreview::setLetterhead(const LetterheadContent &c, const QString &family)
@@ -273,17 +276,16 @@ QWidget *LetterPagePreview::buildPreviewBody()
     column->addSpacing(16);
     column->addWidget(m_heading);
 
-    m_identityBox = new QWidget;
-    m_identityBox->setObjectName(QStringLiteral("previewIdentity"));
-    auto *identity = new QVBoxLayout(m_identityBox);
-    identity->setContentsMargins(18, 4, 0, 8);
+    // Its margins are set with its lines: without lines it takes no room.
+    auto *identity = new QVBoxLayout;
+    m_identityColumn = identity;
     identity->setSpacing(1);
     for (const char *name : {"identityLine1", "identityLine2", "identityLine3"}) {
         auto *l = letterLabel(name);
         identity->addWidget(l);
         m_identity.append(l);
     }
-    column->addWidget(m_identityBox);
+    column->addLayout(identity);
 
     m_opening = letterLabel("previewOpening");
     column->addWidget(m_opening);
@@ -444,7 +446,7 @@ void LetterPagePreview::setBody(const LetterBodyContent &c, const LetterTypograp
     m_number->setText(QStringLiteral("Nomor: ") + c.number);
     m_heading->setFont(letterFont(family, 10.5));
     setShown(m_heading, c.heading);
-    m_identityBox->setVisible(!c.identity.isEmpty());
+    m_identityColumn->setContentsMargins(c.identity.isEmpty() ? QMargins() : QMargins(18, 4, 0, 8));
     for (int i = 0; i < m_identity.size(); ++i) {
         QLabel *l = m_identity.at(i);
         if (i >= c.identity.size()) {
@@ -489,13 +491,10 @@ void LetterPagePreview::setBody(const LetterBodyContent &c, const LetterTypograp
     }
 }
 
-QWidget *LetterPagePreview::buildSignature()
+QLayout *LetterPagePreview::buildSignature()
 {
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("signatureBlock"));
-    m_signatureStack = new QVBoxLayout(holder);
-    m_signatureStack->setContentsMargins(0, 0, 0, 0);
-    return holder;
+    m_signatureStack = new QVBoxLayout;
+    return m_signatureStack;
 }
 
 QWidget *LetterPagePreview::signerBlock(bool single)
@@ -503,7 +502,6 @@ QWidget *LetterPagePreview::signerBlock(bool single)
     // One block shows at a time: each is made when first shown.
     if (QWidget *made = single ? m_single : m_double)
         return made;
-    QWidget *holder = m_signatureStack->parentWidget();
     auto centredColumn = [](QList<QLabel *> &lines, const char *prefix, SuratQrCodeWidget *qr, int qrAfter,
                             const QList<int> &gaps, QWidget *parent) {
         auto *w = new QWidget(parent);
@@ -528,7 +526,7 @@ QWidget *LetterPagePreview::signerBlock(bool single)
     };
 
     if (single) {
-        m_single = new QWidget(holder);
+        m_single = new QWidget(this);
         m_single->setObjectName(QStringLiteral("oneSignerBlock"));
         m_single->hide();
         m_singleQr = new SuratQrCodeWidget(QString(), 62);
@@ -543,7 +541,7 @@ QWidget *LetterPagePreview::signerBlock(bool single)
         m_signatureStack->insertWidget(0, m_single);
         return m_single;
     }
-    m_double = new QWidget(holder);
+    m_double = new QWidget(this);
     m_double->setObjectName(QStringLiteral("twoSignerBlock"));
     m_double->hide();
     m_doubleQr = new SuratQrCodeWidget(QString(), 54);
@@ -622,8 +620,11 @@ QString LetterPagePreview::shownText() const
 {
     QStringList parts;
     // In layout order: letterhead, the body on show, the signature on show.
-    const QWidget *roots[] = {findChild<QWidget *>(QStringLiteral("letterhead")), m_bodies.at(m_body),
-                              m_single && !m_single->isHidden() ? m_single : m_double};
+    for (const QLabel *l : m_kop) {
+        if (!l->isHidden() && !l->text().isEmpty())
+            parts << l->text();
+    }
+    const QWidget *roots[] = {m_bodies.at(m_body), m_single && !m_single->isHidden() ? m_single : m_double};
     for (const QWidget *root : roots) {
         if (!root)
             continue;

@@ -21,6 +21,7 @@
 #include <utility>
 
 class QGridLayout;
+class QLayout;
 class QStackedWidget;
 class QTextDocument;
 class QVBoxLayout;
@@ -78,10 +79,10 @@ public:
     QString shownText() const;
 
 private:
-    QWidget *buildLetterhead();
+    QLayout *buildLetterhead();
     QWidget *buildPreviewBody();
     QWidget *buildDecreeBody();
-    QWidget *buildSignature();
+    QLayout *buildSignature();
     // The block of one signer or of two, made when first shown.
     QWidget *signerBlock(bool single);
     QVBoxLayout *m_signatureStack = nullptr;
@@ -104,7 +105,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_number = nullptr;
     QLabel *m_heading = nullptr;
-    QWidget *m_identityBox = nullptr;
+    QVBoxLayout *m_identityColumn = nullptr;
     QList<QLabel *> m_identity;
     QLabel *m_opening = nullptr;
     QList<QLabel *> m_detailLabels;

@@ -173,25 +173,22 @@ QWidget *TabPersuratanView::buildLeftPanel()
     catalog->setCursor(Qt::PointingHandCursor);
     labels::setSize(catalog, labels::Size::small);
     connect(catalog, &QPushButton::clicked, this, &TabPersuratanView::_showTemplateCatalogModal);
+    m_catalogLink = catalog;
     pickRow->addWidget(catalog);
     column->addLayout(pickRow);
-    column->addWidget(buildDocumentChoice(content));
+    column->addLayout(buildDocumentChoice());
 
     column->addWidget(strong(QStringLiteral("Sasaran Surat:"), content));
-    column->addWidget(buildTargetTabs(content));
-    // The staff part is made when its target is first chosen.
+    column->addLayout(buildTargetTabs(content));
+    // The staff and the outside recipient's parts are made when their
+    // target is first chosen.
     m_studentPart = buildStudentPart(content);
-    m_generalPart = buildGeneralPart(content);
     column->addWidget(m_studentPart);
-    column->addWidget(m_generalPart);
     column->addWidget(buildIdentityBox(content));
     column->addStretch(1);
 
     // The outputs stay in sight below the scrolling choices at every height.
-    auto *outputs = buildOutputs(outer);
-    outputs->setObjectName(QStringLiteral("letterOutputs"));
-    outputs->layout()->setContentsMargins(12, 8, 12, 10);
-    outerLayout->addWidget(outputs);
+    outerLayout->addLayout(buildOutputs(outer));
 
     m_panelContent = content;
     m_panelColumn = column;
@@ -220,14 +217,55 @@ void TabPersuratanView::ensureEmployeePart()
     QWidget::setTabOrder(m_studentPicker, m_employeePicker);
 }
 
-QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
+void TabPersuratanView::ensureGeneralPart()
 {
-    auto *holder = new QWidget(parent);
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    if (m_generalPart)
+        return;
+    m_generalPart = buildGeneralPart(m_panelContent);
+    m_generalPart->hide();
+    QWidget *before = m_employeePart ? m_employeePart : m_studentPart;
+    m_panelColumn->insertWidget(m_panelColumn->indexOf(before) + 1, m_generalPart);
+    // Its fields follow the pickers in the Tab order, as they read.
+    QWidget::setTabOrder(m_employeePart ? static_cast<QWidget *>(m_employeePicker) : m_studentPicker, m_generalRecipient);
+    QWidget::setTabOrder(m_generalRecipient, m_generalAddress);
+}
 
-    m_templateBox = new QWidget(holder);
+QLayout *TabPersuratanView::buildDocumentChoice()
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(6);
+    m_documentColumn = column;
+    // The built-in kinds show until the first server templates come; then
+    // the templates' search and list show instead. Each is made when it is
+    // first shown.
+    return column;
+}
+
+void TabPersuratanView::ensureKindList()
+{
+    if (m_kindList)
+        return;
+    // The lists start at a window's first size, as their rows' first
+    // measure depends on it.
+    m_kindList = new GrowingListView;
+    m_kindList->setObjectName(QStringLiteral("letterKindList"));
+    m_kindList->setAccessibleName(QStringLiteral("Jenis surat bawaan"));
+    m_kindList->setModel(m_kindModel);
+    m_kindList->setItemDelegate(new LetterRowDelegate(m_kindList));
+    m_kindList->hide();
+    m_documentColumn->addWidget(m_kindList);
+    // Made late, it follows the templates' list in the Tab order, if that is made.
+    QWidget::setTabOrder(m_templateList ? static_cast<QWidget *>(m_templateList) : m_catalogLink, m_kindList);
+    connect(m_kindList, &GrowingListView::rowActivated, this,
+            [this](const QModelIndex &index) { _setTemplate(m_kindModel->keyAt(index.row())); });
+}
+
+void TabPersuratanView::ensureTemplateBox()
+{
+    if (m_templateBox)
+        return;
+    m_templateBox = new QWidget(m_panelContent);
+    m_templateBox->hide();
     auto *tc = new QVBoxLayout(m_templateBox);
     tc->setContentsMargins(0, 0, 0, 0);
     tc->setSpacing(6);
@@ -238,8 +276,7 @@ QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
     m_templateCategory = new QComboBox(m_templateBox);
     m_templateCategory->setObjectName(QStringLiteral("templateCategoryBox"));
     m_templateCategory->setAccessibleName(QStringLiteral("Kategori template"));
-    // The lists start at a window's first size, as their rows' first
-    // measure depends on it.
+    // It starts at a window's first size, as its rows' first measure depends on it.
     m_templateList = new GrowingListView;
     m_templateList->setObjectName(QStringLiteral("templateList"));
     m_templateList->setAccessibleName(QStringLiteral("Daftar template surat"));
@@ -251,14 +288,12 @@ QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
     tc->addWidget(m_templateCategory);
     tc->addWidget(m_templateList);
     tc->addWidget(m_noTemplates);
-    column->addWidget(m_templateBox);
-
-    m_kindList = new GrowingListView;
-    m_kindList->setObjectName(QStringLiteral("letterKindList"));
-    m_kindList->setAccessibleName(QStringLiteral("Jenis surat bawaan"));
-    m_kindList->setModel(m_kindModel);
-    m_kindList->setItemDelegate(new LetterRowDelegate(m_kindList));
-    column->addWidget(m_kindList);
+    m_documentColumn->insertWidget(0, m_templateBox);
+    guardWheel(m_templateBox);
+    // Made late, they would come last in the Tab order: they follow the catalogue link.
+    QWidget::setTabOrder(m_catalogLink, m_templateSearch);
+    QWidget::setTabOrder(m_templateSearch, m_templateCategory);
+    QWidget::setTabOrder(m_templateCategory, m_templateList);
 
     connect(m_templateSearch, &QLineEdit::textEdited, this, [this](const QString &t) {
         m_templateSearchQuery = t;
@@ -274,9 +309,6 @@ QWidget *TabPersuratanView::buildDocumentChoice(QWidget *parent)
         if (const auto t = m_templateModel->templateAt(index))
             _applyTemplateModel(*t);
     });
-    connect(m_kindList, &GrowingListView::rowActivated, this,
-            [this](const QModelIndex &index) { _setTemplate(m_kindModel->keyAt(index.row())); });
-    return holder;
 }
 
 QPushButton *TabPersuratanView::_buildTargetTab(const QString &label, LetterTargetType target,
@@ -297,11 +329,9 @@ QPushButton *TabPersuratanView::_buildTargetTab(const QString &label, LetterTarg
     return button;
 }
 
-QWidget *TabPersuratanView::buildTargetTabs(QWidget *parent)
+QLayout *TabPersuratanView::buildTargetTabs(QWidget *parent)
 {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QHBoxLayout;
     layout->setSpacing(4);
     const struct {
         const char *name;
@@ -312,11 +342,11 @@ QWidget *TabPersuratanView::buildTargetTabs(QWidget *parent)
                 {"targetGuru", QStringLiteral("Guru/GTK"), LetterTargetType::guru, QStyle::SP_FileDialogContentsView},
                 {"targetUmum", QStringLiteral("Umum"), LetterTargetType::umum, QStyle::SP_ComputerIcon}};
     for (const auto &t : tabs) {
-        QPushButton *b = _buildTargetTab(t.label, t.target, t.icon, row);
+        QPushButton *b = _buildTargetTab(t.label, t.target, t.icon, parent);
         b->setObjectName(QString::fromLatin1(t.name));
         layout->addWidget(b, 1);
     }
-    return row;
+    return layout;
 }
 
 QWidget *TabPersuratanView::buildStudentPart(QWidget *parent)
@@ -441,11 +471,10 @@ QWidget *TabPersuratanView::buildGeneralPart(QWidget *parent)
     return part;
 }
 
-QWidget *TabPersuratanView::buildOutputs(QWidget *parent)
+QLayout *TabPersuratanView::buildOutputs(QWidget *parent)
 {
-    auto *holder = new QWidget(parent);
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 6, 0, 0);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(12, 8, 12, 10);
     column->setSpacing(6);
     const struct {
         const char *name;
@@ -458,7 +487,7 @@ QWidget *TabPersuratanView::buildOutputs(QWidget *parent)
         {"csvButton", QStringLiteral("Ekspor Riwayat CSV"), QStyle::SP_FileDialogDetailedView, &TabPersuratanView::_triggerExportCsv},
     };
     for (const auto &o : outputs) {
-        auto *b = new QPushButton(icons::standard(o.icon), o.label, holder);
+        auto *b = new QPushButton(icons::standard(o.icon), o.label, parent);
         b->setObjectName(QString::fromLatin1(o.name));
         b->setAccessibleName(o.label);
         b->setMinimumHeight(34);
@@ -469,7 +498,7 @@ QWidget *TabPersuratanView::buildOutputs(QWidget *parent)
                 [this, action] { detach((this->*action)(), "[TabPersuratanView] letter output"); });
         column->addWidget(b);
     }
-    return holder;
+    return column;
 }
 
 QWidget *TabPersuratanView::buildIdentityBox(QWidget *parent)
@@ -520,18 +549,23 @@ void TabPersuratanView::refresh()
         return;
     // Document choice.
     const bool hasTemplates = !m_letters.templates().isEmpty();
-    m_templateBox->setVisible(hasTemplates);
-    m_kindList->setVisible(!hasTemplates);
-    {
+    if (hasTemplates)
+        ensureTemplateBox();
+    else
+        ensureKindList();
+    if (m_kindList)
+        m_kindList->setVisible(!hasTemplates);
+    if (m_templateBox) {
+        m_templateBox->setVisible(hasTemplates);
         const QSignalBlocker block(m_templateCategory);
         const QStringList choices = m_templateModel->categoryChoices();
         combo_items::replace(m_templateCategory, choices);
         m_templateCategory->setCurrentIndex(std::max(0, int(choices.indexOf(m_templateCategoryFilter))));
+        if (m_templateSearch->text() != m_templateSearchQuery)
+            m_templateSearch->setText(m_templateSearchQuery);
+        m_noTemplates->setVisible(hasTemplates && m_templateModel->keptCount() == 0);
+        m_templateList->setVisible(m_templateModel->keptCount() > 0);
     }
-    if (m_templateSearch->text() != m_templateSearchQuery)
-        m_templateSearch->setText(m_templateSearchQuery);
-    m_noTemplates->setVisible(hasTemplates && m_templateModel->keptCount() == 0);
-    m_templateList->setVisible(m_templateModel->keptCount() > 0);
     m_templateModel->refreshActive();
     m_kindModel->setCurrentKey(m_draft.templateKey());
 
@@ -549,7 +583,10 @@ void TabPersuratanView::refresh()
         ensureEmployeePart();
     if (m_employeePart)
         m_employeePart->setVisible(target == LetterTargetType::guru);
-    m_generalPart->setVisible(target == LetterTargetType::umum);
+    if (target == LetterTargetType::umum)
+        ensureGeneralPart();
+    if (m_generalPart)
+        m_generalPart->setVisible(target == LetterTargetType::umum);
 
     // Students.
     {

@@ -35,6 +35,7 @@
 class QComboBox;
 class QDialog;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -126,14 +127,17 @@ private:
 
     QWidget *buildLeftPanel();
     // Each part is made under `parent`, its place in the tab.
-    QWidget *buildDocumentChoice(QWidget *parent);
-    QWidget *buildTargetTabs(QWidget *parent);
+    QLayout *buildDocumentChoice();
+    QLayout *buildTargetTabs(QWidget *parent);
     QWidget *buildStudentPart(QWidget *parent);
     QWidget *buildEmployeePart(QWidget *parent);
     QWidget *buildGeneralPart(QWidget *parent);
-    QWidget *buildOutputs(QWidget *parent);
+    QLayout *buildOutputs(QWidget *parent);
     QWidget *buildIdentityBox(QWidget *parent);
     void ensureEmployeePart();
+    void ensureTemplateBox();
+    void ensureKindList();
+    void ensureGeneralPart();
     // The wheel over a drop-down of the panel scrolls the panel.
     void guardWheel(QWidget *part);
     QWidget *m_panelContent = nullptr;
@@ -191,6 +195,8 @@ private:
     PersonPickerModel *m_employeeModel = nullptr;
     QList<StudentModel> m_filteredStudents;
 
+    QPushButton *m_catalogLink = nullptr;
+    QVBoxLayout *m_documentColumn = nullptr;
     QWidget *m_templateBox = nullptr;
     QLineEdit *m_templateSearch = nullptr;
     QComboBox *m_templateCategory = nullptr;

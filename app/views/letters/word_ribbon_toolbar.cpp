@@ -155,6 +155,26 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     first->addWidget(m_reset);
     column->addWidget(firstRow);
 
+    // The variable row shows only while editing: made when editing is first chosen.
+    m_column = column;
+
+    connect(m_preview, &QPushButton::clicked, this, [this] { Q_EMIT editorModeChosen(false); });
+    connect(m_editor, &QPushButton::clicked, this, [this] { Q_EMIT editorModeChosen(true); });
+    connect(m_font, &QComboBox::activated, this, [this](int i) { Q_EMIT fontFamilyChosen(m_font->itemText(i)); });
+    connect(m_size, &QComboBox::activated, this,
+            [this](int i) { Q_EMIT fontSizeChosen(m_size->itemData(i).toDouble()); });
+    connect(m_bold, &QToolButton::clicked, this, [this] { Q_EMIT boldToggled(); });
+    connect(m_italic, &QToolButton::clicked, this, [this] { Q_EMIT italicToggled(); });
+    connect(m_underline, &QToolButton::clicked, this, [this] { Q_EMIT underlineToggled(); });
+    connect(m_left, &QToolButton::clicked, this, [this] { Q_EMIT alignmentChosen(Qt::AlignLeft); });
+    connect(m_center, &QToolButton::clicked, this, [this] { Q_EMIT alignmentChosen(Qt::AlignHCenter); });
+    connect(m_justify, &QToolButton::clicked, this, [this] { Q_EMIT alignmentChosen(Qt::AlignJustify); });
+    connect(m_save, &QPushButton::clicked, this, [this] { Q_EMIT saveRequested(); });
+    connect(m_reset, &QPushButton::clicked, this, [this] { Q_EMIT resetRequested(); });
+}
+
+void WordRibbonToolbar::buildVariableRow()
+{
     m_secondRow = new QWidget(this);
     m_secondRow->setObjectName(QStringLiteral("variableRow"));
     auto *second = new QHBoxLayout(m_secondRow);
@@ -177,21 +197,9 @@ WordRibbonToolbar::WordRibbonToolbar(QWidget *parent) : QWidget(parent)
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_chipScroll->setFocusPolicy(Qt::NoFocus);
     second->addWidget(m_chipScroll, 1);
-    column->addWidget(m_secondRow);
-
-    connect(m_preview, &QPushButton::clicked, this, [this] { Q_EMIT editorModeChosen(false); });
-    connect(m_editor, &QPushButton::clicked, this, [this] { Q_EMIT editorModeChosen(true); });
-    connect(m_font, &QComboBox::activated, this, [this](int i) { Q_EMIT fontFamilyChosen(m_font->itemText(i)); });
-    connect(m_size, &QComboBox::activated, this,
-            [this](int i) { Q_EMIT fontSizeChosen(m_size->itemData(i).toDouble()); });
-    connect(m_bold, &QToolButton::clicked, this, [this] { Q_EMIT boldToggled(); });
-    connect(m_italic, &QToolButton::clicked, this, [this] { Q_EMIT italicToggled(); });
-    connect(m_underline, &QToolButton::clicked, this, [this] { Q_EMIT underlineToggled(); });
-    connect(m_left, &QToolButton::clicked, this, [this] { Q_EMIT alignmentChosen(Qt::AlignLeft); });
-    connect(m_center, &QToolButton::clicked, this, [this] { Q_EMIT alignmentChosen(Qt::AlignHCenter); });
-    connect(m_justify, &QToolButton::clicked, this, [this] { Q_EMIT alignmentChosen(Qt::AlignJustify); });
-    connect(m_save, &QPushButton::clicked, this, [this] { Q_EMIT saveRequested(); });
-    connect(m_reset, &QPushButton::clicked, this, [this] { Q_EMIT resetRequested(); });
+    m_column->addWidget(m_secondRow);
+    // Made late, its drop-down would come last in the Tab order.
+    QWidget::setTabOrder(m_reset, m_group);
     connect(m_group, &QComboBox::activated, this, [this](int i) { Q_EMIT variableGroupChosen(m_group->itemText(i)); });
 }
 
@@ -243,6 +251,10 @@ void WordRibbonToolbar::refresh(const State &s)
         theme::setSelected(button, value);
     }
 
+    if (s.isEditorMode && !m_secondRow)
+        buildVariableRow();
+    if (!m_secondRow)
+        return;
     m_secondRow->setVisible(s.isEditorMode);
     {
         const QSignalBlocker block(m_group);

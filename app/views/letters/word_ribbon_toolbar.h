@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QVBoxLayout;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -62,6 +63,7 @@ Q_SIGNALS:
 private:
     QToolButton *toggle(const QString &glyph, const QString &tip, QWidget *parent);
     void rebuildChips(const QStringList &tags);
+    void buildVariableRow();
 
     QPushButton *m_preview = nullptr;
     QPushButton *m_editor = nullptr;
@@ -75,6 +77,7 @@ private:
     QToolButton *m_justify = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_reset = nullptr;
+    QVBoxLayout *m_column = nullptr;
     QWidget *m_secondRow = nullptr;
     QComboBox *m_group = nullptr;
     QScrollArea *m_chipScroll = nullptr;

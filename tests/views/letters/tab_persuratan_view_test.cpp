@@ -212,6 +212,47 @@ TEST_F(LettersTabTest, StartsWithTheSummonsLetterAndDatesRollOverTheYear)
     screenshot("letters_initial.png");
 }
 
+// The person's lines take room on the sheet, their margins with them, only
+// while the letter has some.
+TEST_F(LettersTabTest, TheSheetKeepsRoomForIdentityLinesOnlyWhileItHasSome)
+{
+    openTab();
+    // A kind that leaves the target to the tabs.
+    clickRow(find<QListView>("letterKindList"),
+             [](const QModelIndex &i) { return i.data().toString() == "Surat Keterangan Siswa Aktif"; });
+    QTest::mouseClick(find<QPushButton>("targetUmum"), Qt::LeftButton);
+    auto *recipient = find<QLineEdit>("generalRecipientField");
+    recipient->selectAll();
+    QTest::keyClick(recipient, Qt::Key_Delete);
+    const auto laidOut = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    laidOut();
+    auto *heading = find<QLabel>("previewHeading");
+    auto *opening = find<QLabel>("previewOpening");
+    auto *line = find<QLabel>("identityLine1");
+    QWidget *body = opening->parentWidget();
+    const auto at = [body](QWidget *w) { return w->mapTo(body, QPoint()); };
+    ASSERT_TRUE(heading->isVisible());
+    // No recipient: no lines, and the opening follows the heading at once.
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(at(opening).y(), at(heading).y() + heading->height());
+
+    QTest::keyClicks(recipient, "Kepala Dinas Pendidikan");
+    laidOut();
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), "Kepala Dinas Pendidikan");
+    EXPECT_EQ(at(line).x(), at(heading).x() + 18);
+    EXPECT_EQ(at(line).y(), at(heading).y() + heading->height() + 4);
+    int linesEnd = 0;
+    for (const char *name : {"identityLine1", "identityLine2", "identityLine3"}) {
+        if (auto *shown = find<QLabel>(name); shown->isVisible())
+            linesEnd = at(shown).y() + shown->height();
+    }
+    EXPECT_EQ(at(opening).y(), linesEnd + 8);
+}
+
 TEST_F(LettersTabTest, ChoosingABuiltInKindKeepsTheHeadingAndFollowsItsDescriptor)
 {
     openTab();
