@@ -23,6 +23,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -33,30 +35,63 @@ namespace velto {
 namespace {
 
 // One of the four figures: a tinted square with its icon, the title small
-// and grey, the value large and bold on one line.
+// and grey, the value large and bold on one line. The card paints the
+// square itself and the texts take their fonts directly: a style sheet of a
+// widget's own costs a style of its own under the application's sheet.
+class FigureCard : public QFrame
+{
+public:
+    FigureCard(const QPixmap &mark, const QColor &tint, QWidget *parent)
+        : QFrame(parent), m_mark(mark), m_tint(tint), m_markSpace(new QSpacerItem(40 + kGap, 40, QSizePolicy::Fixed, QSizePolicy::Fixed))
+    {
+    }
+    QSpacerItem *markSpace() const { return m_markSpace; }
+    // The row's spacing, which a layout leaves out beside a spacer.
+    static constexpr int kGap = 12;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        // The square sits at the start of its place, centred in its height.
+        const QRect place = m_markSpace->geometry().adjusted(0, 0, -kGap, 0);
+        const QRect square = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(40, 40), place);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(square), 8, 8);
+        painter.fillPath(rounded, m_tint);
+        const QSize size = m_mark.deviceIndependentSize().toSize();
+        painter.drawPixmap(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size, square), m_mark);
+    }
+
+private:
+    QPixmap m_mark;
+    QColor m_tint;
+    QSpacerItem *m_markSpace;
+};
+
 QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const QColor &iconColour,
                         const QString &title, ElidedLabel *&value, const QString &objectName, QWidget *parent)
 {
-    auto *card = new QFrame(parent);
+    auto *card = new FigureCard(icons::tinted(icons::standard(icon), iconColour).pixmap(22, 22), tint, parent);
     card->setObjectName(objectName);
     theme::setRole(card, theme::Role::card);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    auto *mark = new QLabel(card);
-    mark->setFixedSize(40, 40);
-    mark->setAlignment(Qt::AlignCenter);
-    mark->setPixmap(icons::tinted(icons::standard(icon), iconColour).pixmap(22, 22));
-    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; border: none;").arg(theme::css(tint)));
-    row->addWidget(mark);
+    row->addItem(card->markSpace());
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *caption = labels::plain(title, card);
     theme::setTone(caption, theme::Tone::secondary);
-    caption->setStyleSheet(QStringLiteral("border: none; font-size: 8pt;"));
+    labels::setSize(caption, labels::Size::chip);
     value = new ElidedLabel(card);
     value->setObjectName(objectName + QStringLiteral("Value"));
-    value->setStyleSheet(QStringLiteral("border: none; font-size: 13pt; font-weight: bold;"));
+    QFont figure = value->font();
+    figure.setPointSizeF(13);
+    figure.setBold(true);
+    value->setFont(figure);
     texts->addWidget(caption);
     texts->addWidget(value);
     row->addLayout(texts, 1);
@@ -64,23 +99,21 @@ QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const Q
     return card;
 }
 
-// A filter with its caption above, as form_fields::labelled lays it out;
-// the field is made inside the box, since moving a combo box under a new
-// parent afterwards re-styles its whole popup.
-QWidget *captionedBox(const QString &caption, QWidget *parent)
+// A filter with its caption above, as form_fields::labelled lays it out,
+// in a layout of the section rather than a box widget of its own.
+QVBoxLayout *captioned(const QString &caption, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
+    auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(form_fields::fieldLabel(caption, box));
-    return box;
+    column->addWidget(form_fields::fieldLabel(caption, parent));
+    return column;
 }
 
-void addCaptioned(QWidget *box, QWidget *input)
+void addCaptioned(QVBoxLayout *column, QWidget *input)
 {
-    box->layout()->addWidget(input);
-    form_fields::nameByCaption(static_cast<QLabel *>(box->layout()->itemAt(0)->widget()), input);
+    column->addWidget(input);
+    form_fields::nameByCaption(static_cast<QLabel *>(column->itemAt(0)->widget()), input);
 }
 
 } // namespace
@@ -134,23 +167,23 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     // Filters: 3 : 3 : 4, then the buttons.
     auto *filters = new QHBoxLayout;
     filters->setSpacing(12);
-    QWidget *yearBox = captionedBox(QStringLiteral("TAHUN AJARAN"), this);
-    m_yearFilter = new QComboBox(yearBox);
+    QVBoxLayout *yearBox = captioned(QStringLiteral("TAHUN AJARAN"), this);
+    m_yearFilter = new QComboBox(this);
     m_yearFilter->setObjectName(QStringLiteral("classYearFilter"));
     addCaptioned(yearBox, m_yearFilter);
-    QWidget *gradeBox = captionedBox(QStringLiteral("TINGKAT KELAS"), this);
-    m_gradeFilter = new QComboBox(gradeBox);
+    QVBoxLayout *gradeBox = captioned(QStringLiteral("TINGKAT KELAS"), this);
+    m_gradeFilter = new QComboBox(this);
     m_gradeFilter->setObjectName(QStringLiteral("classGradeFilter"));
     addCaptioned(gradeBox, m_gradeFilter);
-    QWidget *searchBox = captionedBox(QStringLiteral("CARI KELAS"), this);
-    m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."), icons::standard(QStyle::SP_FileDialogContentsView), searchBox);
+    QVBoxLayout *searchBox = captioned(QStringLiteral("CARI KELAS"), this);
+    m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."), icons::standard(QStyle::SP_FileDialogContentsView), this);
     m_search->setObjectName(QStringLiteral("classSearchField"));
     // The holder's kept search still filters the list: the field shows it.
     m_search->setText(m_academic.classSearchQuery());
     addCaptioned(searchBox, m_search);
-    filters->addWidget(yearBox, 3);
-    filters->addWidget(gradeBox, 3);
-    filters->addWidget(searchBox, 4);
+    filters->addLayout(yearBox, 3);
+    filters->addLayout(gradeBox, 3);
+    filters->addLayout(searchBox, 4);
     auto *reset = new QPushButton(QStringLiteral("Reset Filter"), this);
     reset->setObjectName(QStringLiteral("resetClassFilters"));
     theme::setRole(reset, theme::Role::outlined);
