@@ -36,45 +36,69 @@ namespace {
 
 // One of the four figures: a tinted square with its icon, the title small
 // and grey, the value large and bold on one line. The card paints the
-// square itself and the texts take their fonts directly: a style sheet of a
-// widget's own costs a style of its own under the application's sheet.
+// square and the title itself, and the value takes its font directly: a
+// widget more, or a style sheet of a widget's own, costs a style of its own
+// under the application's sheet. The card is named by its title.
+// A place in a layout that the card paints itself: spaced like a widget,
+// where a plain spacer would lose the layout's spacing beside it.
+class PaintedPlace : public QSpacerItem
+{
+public:
+    using QSpacerItem::QSpacerItem;
+    bool isEmpty() const override { return false; }
+};
+
 class FigureCard : public QFrame
 {
 public:
-    FigureCard(const QPixmap &mark, const QColor &tint, QWidget *parent)
-        : QFrame(parent), m_mark(mark), m_tint(tint), m_markSpace(new QSpacerItem(40 + kGap, 40, QSizePolicy::Fixed, QSizePolicy::Fixed))
+    FigureCard(const QPixmap &mark, const QColor &tint, const QString &title, QWidget *parent)
+        : QFrame(parent), m_mark(mark), m_tint(tint), m_title(title)
     {
+        m_markSpace = new PaintedPlace(40, 40, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // As a one-line label of the title would measure.
+        const QSize text = QFontMetrics(titleFont()).boundingRect(QRect(0, 0, 2000, 2000), kTitleAlign, m_title).size();
+        m_titleSpace = new PaintedPlace(text.width(), text.height(), QSizePolicy::Minimum, QSizePolicy::Minimum);
     }
     QSpacerItem *markSpace() const { return m_markSpace; }
-    // The row's spacing, which a layout leaves out beside a spacer.
-    static constexpr int kGap = 12;
+    QSpacerItem *titleSpace() const { return m_titleSpace; }
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
         QFrame::paintEvent(event);
-        // The square sits at the start of its place, centred in its height.
-        const QRect place = m_markSpace->geometry().adjusted(0, 0, -kGap, 0);
-        const QRect square = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(40, 40), place);
         QPainter painter(this);
+        // The square is centred in the height its place has.
+        const QRect square = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(40, 40), m_markSpace->geometry());
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath rounded;
         rounded.addRoundedRect(QRectF(square), 8, 8);
         painter.fillPath(rounded, m_tint);
+        painter.restore();
         const QSize size = m_mark.deviceIndependentSize().toSize();
         painter.drawPixmap(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size, square), m_mark);
+        painter.setFont(titleFont());
+        painter.setPen(theme::palette().onSurfaceVariant);
+        // Cut at its place, as a label's text is at the label's edges.
+        painter.setClipRect(m_titleSpace->geometry());
+        painter.drawText(m_titleSpace->geometry(), kTitleAlign, m_title);
     }
 
 private:
+    static constexpr int kTitleAlign = Qt::AlignLeft | Qt::AlignVCenter;
+    QFont titleFont() const { return labels::font(font(), labels::Size::chip); }
+
     QPixmap m_mark;
     QColor m_tint;
+    QString m_title;
     QSpacerItem *m_markSpace;
+    QSpacerItem *m_titleSpace;
 };
 
 QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const QColor &iconColour,
                         const QString &title, ElidedLabel *&value, const QString &objectName, QWidget *parent)
 {
-    auto *card = new FigureCard(icons::tinted(icons::standard(icon), iconColour).pixmap(22, 22), tint, parent);
+    auto *card = new FigureCard(icons::tinted(icons::standard(icon), iconColour).pixmap(22, 22), tint, title, parent);
     card->setObjectName(objectName);
     theme::setRole(card, theme::Role::card);
     auto *row = new QHBoxLayout(card);
@@ -83,16 +107,13 @@ QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const Q
     row->addItem(card->markSpace());
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *caption = labels::plain(title, card);
-    theme::setTone(caption, theme::Tone::secondary);
-    labels::setSize(caption, labels::Size::chip);
     value = new ElidedLabel(card);
     value->setObjectName(objectName + QStringLiteral("Value"));
     QFont figure = value->font();
     figure.setPointSizeF(13);
     figure.setBold(true);
     value->setFont(figure);
-    texts->addWidget(caption);
+    texts->addItem(card->titleSpace());
     texts->addWidget(value);
     row->addLayout(texts, 1);
     card->setAccessibleName(title);
