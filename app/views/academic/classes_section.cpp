@@ -137,6 +137,16 @@ void addCaptioned(QVBoxLayout *column, QWidget *input)
     form_fields::nameByCaption(static_cast<QLabel *>(column->itemAt(0)->widget()), input);
 }
 
+// The widget that takes focus last before `widget` in the chain: Qt puts
+// only such widgets in a Tab order.
+QWidget *focusableBefore(QWidget *widget)
+{
+    QWidget *before = widget->previousInFocusChain();
+    while (before != widget && before->focusPolicy() == Qt::NoFocus)
+        before = before->previousInFocusChain();
+    return before;
+}
+
 } // namespace
 
 ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
@@ -262,13 +272,23 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     // As high as the page it shows.
     m_list = new StateArea(this, StateArea::Height::shownPage);
     m_list->setObjectName(QStringLiteral("classList"));
-    m_list->setEmptyCard(QStringLiteral("Belum ada data rombel kelas."), [this] { showClassDialog(); });
-    // The cards and the table are built when first shown: a visit shows one.
+    // The empty card, the cards and the table are built when first shown: a visit shows one.
     column->addWidget(m_list);
     column->addStretch();
 
     connect(&m_academic, &AcademicProvider::changed, this, &ClassesSection::refresh);
     refresh();
+}
+
+void ClassesSection::showEmptyCard()
+{
+    if (!m_list->emptyPage()) {
+        m_list->setEmptyCard(QStringLiteral("Belum ada data rombel kelas."), [this] { showClassDialog(); });
+        // The empty card comes before the cards and the table in the Tab order.
+        if (QWidget *first = m_grid ? static_cast<QWidget *>(m_grid) : m_table)
+            QWidget::setTabOrder(focusableBefore(first), m_list->emptyPage()->findChild<QPushButton *>());
+    }
+    m_list->showState(false, true);
 }
 
 int ClassesSection::gridPage()
@@ -284,7 +304,7 @@ int ClassesSection::gridPage()
     m_gridPage = m_list->addContent(m_grid);
     // The cards come before the table in the Tab order, whichever is built first.
     if (m_table)
-        QWidget::setTabOrder(m_table->previousInFocusChain(), m_grid);
+        QWidget::setTabOrder(focusableBefore(m_table), m_grid);
     return m_gridPage;
 }
 
@@ -351,7 +371,7 @@ void ClassesSection::refresh()
     m_model->setClasses(shown);
     // Without classes the empty card shows: the cards and the table wait until there are some.
     if (shown.isEmpty())
-        m_list->showState(false, true);
+        showEmptyCard();
     else
         m_list->showState(false, false, grid ? gridPage() : tablePage());
     if (!shown.isEmpty() && grid)
