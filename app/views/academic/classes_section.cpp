@@ -34,11 +34,6 @@ namespace velto {
 
 namespace {
 
-// One of the four figures: a tinted square with its icon, the title small
-// and grey, the value large and bold on one line. The card paints the
-// square and the title itself, and the value takes its font directly: a
-// widget more, or a style sheet of a widget's own, costs a style of its own
-// under the application's sheet. The card is named by its title.
 // A place in a layout that the card paints itself: spaced like a widget,
 // where a plain spacer would lose the layout's spacing beside it.
 class PaintedPlace : public QSpacerItem
@@ -48,6 +43,11 @@ public:
     bool isEmpty() const override { return false; }
 };
 
+// One of the four figures: a tinted square with its icon, the title small
+// and grey, the value large and bold on one line. The card paints the
+// square and the title itself, and the value takes its font directly: a
+// widget more, or a style sheet of a widget's own, costs a style of its own
+// under the application's sheet. The card is named by its title.
 class FigureCard : public QFrame
 {
 public:
