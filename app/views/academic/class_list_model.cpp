@@ -356,7 +356,9 @@ ClassGridView::ClassGridView(QWidget *parent) : QListView(parent)
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    // Transparent and borderless by the application sheet: a sheet of its own
+    // would give the view, its viewport and its bars a style of their own.
+    theme::setRole(this, theme::Role::cardGrid);
 }
 
 int ClassGridView::columnsFor(int width)

@@ -23,6 +23,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -32,55 +34,117 @@ namespace velto {
 
 namespace {
 
+// A place in a layout that the card paints itself: spaced like a widget,
+// where a plain spacer would lose the layout's spacing beside it.
+class PaintedPlace : public QSpacerItem
+{
+public:
+    using QSpacerItem::QSpacerItem;
+    bool isEmpty() const override { return false; }
+};
+
 // One of the four figures: a tinted square with its icon, the title small
-// and grey, the value large and bold on one line.
+// and grey, the value large and bold on one line. The card paints the
+// square and the title itself, and the value takes its font directly: a
+// widget more, or a style sheet of a widget's own, costs a style of its own
+// under the application's sheet. The card is named by its title.
+class FigureCard : public QFrame
+{
+public:
+    FigureCard(const QPixmap &mark, const QColor &tint, const QString &title, QWidget *parent)
+        : QFrame(parent), m_mark(mark), m_tint(tint), m_title(title)
+    {
+        m_markSpace = new PaintedPlace(40, 40, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // As a one-line label of the title would measure.
+        const QSize text = QFontMetrics(titleFont()).boundingRect(QRect(0, 0, 2000, 2000), kTitleAlign, m_title).size();
+        m_titleSpace = new PaintedPlace(text.width(), text.height(), QSizePolicy::Minimum, QSizePolicy::Minimum);
+    }
+    QSpacerItem *markSpace() const { return m_markSpace; }
+    QSpacerItem *titleSpace() const { return m_titleSpace; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        // The square is centred in the height its place has.
+        const QRect square = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(40, 40), m_markSpace->geometry());
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(square), 8, 8);
+        painter.fillPath(rounded, m_tint);
+        painter.restore();
+        const QSize size = m_mark.deviceIndependentSize().toSize();
+        painter.drawPixmap(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size, square), m_mark);
+        painter.setFont(titleFont());
+        painter.setPen(theme::palette().onSurfaceVariant);
+        // Cut at its place, as a label's text is at the label's edges.
+        painter.setClipRect(m_titleSpace->geometry());
+        painter.drawText(m_titleSpace->geometry(), kTitleAlign, m_title);
+    }
+
+private:
+    static constexpr int kTitleAlign = Qt::AlignLeft | Qt::AlignVCenter;
+    QFont titleFont() const { return labels::font(font(), labels::Size::chip); }
+
+    QPixmap m_mark;
+    QColor m_tint;
+    QString m_title;
+    QSpacerItem *m_markSpace;
+    QSpacerItem *m_titleSpace;
+};
+
 QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const QColor &iconColour,
                         const QString &title, ElidedLabel *&value, const QString &objectName, QWidget *parent)
 {
-    auto *card = new QFrame(parent);
+    auto *card = new FigureCard(icons::tinted(icons::standard(icon), iconColour).pixmap(22, 22), tint, title, parent);
     card->setObjectName(objectName);
     theme::setRole(card, theme::Role::card);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    auto *mark = new QLabel(card);
-    mark->setFixedSize(40, 40);
-    mark->setAlignment(Qt::AlignCenter);
-    mark->setPixmap(icons::tinted(icons::standard(icon), iconColour).pixmap(22, 22));
-    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; border: none;").arg(theme::css(tint)));
-    row->addWidget(mark);
+    row->addItem(card->markSpace());
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *caption = labels::plain(title, card);
-    theme::setTone(caption, theme::Tone::secondary);
-    caption->setStyleSheet(QStringLiteral("border: none; font-size: 8pt;"));
     value = new ElidedLabel(card);
     value->setObjectName(objectName + QStringLiteral("Value"));
-    value->setStyleSheet(QStringLiteral("border: none; font-size: 13pt; font-weight: bold;"));
-    texts->addWidget(caption);
+    QFont figure = value->font();
+    figure.setPointSizeF(13);
+    figure.setBold(true);
+    value->setFont(figure);
+    texts->addItem(card->titleSpace());
     texts->addWidget(value);
     row->addLayout(texts, 1);
     card->setAccessibleName(title);
     return card;
 }
 
-// A filter with its caption above, as form_fields::labelled lays it out;
-// the field is made inside the box, since moving a combo box under a new
-// parent afterwards re-styles its whole popup.
-QWidget *captionedBox(const QString &caption, QWidget *parent)
+// A filter with its caption above, as form_fields::labelled lays it out,
+// in a layout of the section rather than a box widget of its own.
+QVBoxLayout *captioned(const QString &caption, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
+    auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(form_fields::fieldLabel(caption, box));
-    return box;
+    column->addWidget(form_fields::fieldLabel(caption, parent));
+    return column;
 }
 
-void addCaptioned(QWidget *box, QWidget *input)
+void addCaptioned(QVBoxLayout *column, QWidget *input)
 {
-    box->layout()->addWidget(input);
-    form_fields::nameByCaption(static_cast<QLabel *>(box->layout()->itemAt(0)->widget()), input);
+    column->addWidget(input);
+    form_fields::nameByCaption(static_cast<QLabel *>(column->itemAt(0)->widget()), input);
+}
+
+// The widget that takes focus last before `widget` in the chain: Qt puts
+// only such widgets in a Tab order.
+QWidget *focusableBefore(QWidget *widget)
+{
+    QWidget *before = widget->previousInFocusChain();
+    while (before != widget && before->focusPolicy() == Qt::NoFocus)
+        before = before->previousInFocusChain();
+    return before;
 }
 
 } // namespace
@@ -134,23 +198,23 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     // Filters: 3 : 3 : 4, then the buttons.
     auto *filters = new QHBoxLayout;
     filters->setSpacing(12);
-    QWidget *yearBox = captionedBox(QStringLiteral("TAHUN AJARAN"), this);
-    m_yearFilter = new QComboBox(yearBox);
+    QVBoxLayout *yearBox = captioned(QStringLiteral("TAHUN AJARAN"), this);
+    m_yearFilter = new QComboBox(this);
     m_yearFilter->setObjectName(QStringLiteral("classYearFilter"));
     addCaptioned(yearBox, m_yearFilter);
-    QWidget *gradeBox = captionedBox(QStringLiteral("TINGKAT KELAS"), this);
-    m_gradeFilter = new QComboBox(gradeBox);
+    QVBoxLayout *gradeBox = captioned(QStringLiteral("TINGKAT KELAS"), this);
+    m_gradeFilter = new QComboBox(this);
     m_gradeFilter->setObjectName(QStringLiteral("classGradeFilter"));
     addCaptioned(gradeBox, m_gradeFilter);
-    QWidget *searchBox = captionedBox(QStringLiteral("CARI KELAS"), this);
-    m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."), icons::standard(QStyle::SP_FileDialogContentsView), searchBox);
+    QVBoxLayout *searchBox = captioned(QStringLiteral("CARI KELAS"), this);
+    m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."), icons::standard(QStyle::SP_FileDialogContentsView), this);
     m_search->setObjectName(QStringLiteral("classSearchField"));
     // The holder's kept search still filters the list: the field shows it.
     m_search->setText(m_academic.classSearchQuery());
     addCaptioned(searchBox, m_search);
-    filters->addWidget(yearBox, 3);
-    filters->addWidget(gradeBox, 3);
-    filters->addWidget(searchBox, 4);
+    filters->addLayout(yearBox, 3);
+    filters->addLayout(gradeBox, 3);
+    filters->addLayout(searchBox, 4);
     auto *reset = new QPushButton(QStringLiteral("Reset Filter"), this);
     reset->setObjectName(QStringLiteral("resetClassFilters"));
     theme::setRole(reset, theme::Role::outlined);
@@ -208,13 +272,23 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     // As high as the page it shows.
     m_list = new StateArea(this, StateArea::Height::shownPage);
     m_list->setObjectName(QStringLiteral("classList"));
-    m_list->setEmptyCard(QStringLiteral("Belum ada data rombel kelas."), [this] { showClassDialog(); });
-    // The cards and the table are built when first shown: a visit shows one.
+    // The empty card, the cards and the table are built when first shown: a visit shows one.
     column->addWidget(m_list);
     column->addStretch();
 
     connect(&m_academic, &AcademicProvider::changed, this, &ClassesSection::refresh);
     refresh();
+}
+
+void ClassesSection::showEmptyCard()
+{
+    if (!m_list->emptyPage()) {
+        m_list->setEmptyCard(QStringLiteral("Belum ada data rombel kelas."), [this] { showClassDialog(); });
+        // The empty card comes before the cards and the table in the Tab order.
+        if (QWidget *first = m_grid ? static_cast<QWidget *>(m_grid) : m_table)
+            QWidget::setTabOrder(focusableBefore(first), m_list->emptyPage()->findChild<QPushButton *>());
+    }
+    m_list->showState(false, true);
 }
 
 int ClassesSection::gridPage()
@@ -230,7 +304,7 @@ int ClassesSection::gridPage()
     m_gridPage = m_list->addContent(m_grid);
     // The cards come before the table in the Tab order, whichever is built first.
     if (m_table)
-        QWidget::setTabOrder(m_table->previousInFocusChain(), m_grid);
+        QWidget::setTabOrder(focusableBefore(m_table), m_grid);
     return m_gridPage;
 }
 
@@ -297,7 +371,7 @@ void ClassesSection::refresh()
     m_model->setClasses(shown);
     // Without classes the empty card shows: the cards and the table wait until there are some.
     if (shown.isEmpty())
-        m_list->showState(false, true);
+        showEmptyCard();
     else
         m_list->showState(false, false, grid ? gridPage() : tablePage());
     if (!shown.isEmpty() && grid)

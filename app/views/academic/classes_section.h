@@ -43,6 +43,8 @@ private:
     void refillYearFilter();
     void refillGradeFilter();
     void onAction(ClassAction action, int row);
+    // The empty card, built at the first call.
+    void showEmptyCard();
     // The state area's page of the cards or the table, built at the first call.
     int gridPage();
     int tablePage();

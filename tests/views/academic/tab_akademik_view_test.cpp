@@ -196,6 +196,37 @@ TEST_F(AcademicTabTest, ClassesShowAsCardsOrTableWithTheirFigures)
     EXPECT_EQ(figure("totalClassesCard"), "3 Kelas");
 }
 
+// The empty card, the cards and the table are each built when first shown:
+// whichever comes later, the Tab order is the empty card, the cards, the table.
+TEST_F(AcademicTabTest, ListPagesBuiltLaterKeepTheirPlaceInTheTabOrder)
+{
+    for (const velto::ClassViewMode first : {velto::ClassViewMode::Grid, velto::ClassViewMode::Table}) {
+        academic().setClassViewMode(first);
+        openTab();
+        // The next visit starts with the classes the holder has.
+        delete tab;
+        openTab();
+        EXPECT_EQ(window->findChild<QWidget *>("emptyStateCard"), nullptr);
+        const bool grid = first == velto::ClassViewMode::Grid;
+        QTest::mouseClick(find<QWidget>(grid ? "classTableViewButton" : "classGridViewButton"), Qt::LeftButton);
+        QTest::keyClicks(find<QLineEdit>("classSearchField"), "tidak ada");
+        ASSERT_TRUE(find<QPushButton>("emptyStateAddButton")->isVisible());
+        QStringList order;
+        QWidget *w = find<QLineEdit>("classSearchField");
+        for (int i = 0; i < 500 && order.size() < 3; ++i) {
+            w = w->nextInFocusChain();
+            for (const char *name : {"emptyStateAddButton", "classGrid", "classTable"})
+                if (w->objectName() == QLatin1String(name))
+                    order.append(name);
+        }
+        EXPECT_EQ(order, (QStringList{"emptyStateAddButton", "classGrid", "classTable"})) << grid;
+        find<QLineEdit>("classSearchField")->clear();
+        academic().setClassSearchQuery(QString());
+        delete tab;
+        tab = nullptr;
+    }
+}
+
 TEST_F(AcademicTabTest, CardAndTableTextsFollowTheirRules)
 {
     struct Case
