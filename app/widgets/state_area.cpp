@@ -77,12 +77,10 @@ QWidget *StateArea::setEmptyCard(const QString &text, std::function<void()> add)
     auto *mark = new QLabel(card);
     mark->setPixmap(icons::tinted(icons::standard(QStyle::SP_DirIcon), pal.grey).pixmap(48, 48));
     mark->setAlignment(Qt::AlignCenter);
-    mark->setStyleSheet(QStringLiteral("border: none;"));
     QLabel *line = labels::plain(text, card);
     line->setObjectName(QStringLiteral("emptyStateMessage"));
     line->setAlignment(Qt::AlignCenter);
     theme::setTone(line, theme::Tone::muted);
-    line->setStyleSheet(QStringLiteral("border: none;"));
     auto *button = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.onPrimary),
                                    QStringLiteral("Tambah Data Baru"), card);
     button->setObjectName(QStringLiteral("emptyStateAddButton"));
