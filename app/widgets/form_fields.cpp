@@ -105,17 +105,25 @@ QWidget *labelled(const QString &label, const std::function<QWidget *(QWidget *)
                   const QString &helperText, QWidget *parent)
 {
     auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
+    QVBoxLayout *column = labelledColumn(label, makeInput, helperText, box);
     column->setContentsMargins(0, 0, 0, 0);
+    box->setLayout(column);
+    return box;
+}
+
+QVBoxLayout *labelledColumn(const QString &label, const std::function<QWidget *(QWidget *)> &makeInput,
+                            const QString &helperText, QWidget *parent)
+{
+    auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    auto *caption = fieldLabel(label, box);
+    auto *caption = fieldLabel(label, parent);
     column->addWidget(caption);
-    QWidget *input = makeInput(box);
+    QWidget *input = makeInput(parent);
     column->addWidget(input);
     nameByCaption(caption, input);
     if (!helperText.isEmpty())
-        column->addWidget(helperLabel(helperText, box));
-    return box;
+        column->addWidget(helperLabel(helperText, parent));
+    return column;
 }
 
 } // namespace velto::form_fields

@@ -18,6 +18,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QVBoxLayout;
 class QPlainTextEdit;
 
 namespace velto::form_fields {
@@ -47,6 +48,11 @@ QWidget *labelled(const QString &label, QWidget *input, const QString &helperTex
 // popup list at once), one made in place is not.
 QWidget *labelled(const QString &label, const std::function<QWidget *(QWidget *)> &makeInput,
                   const QString &helperText = {}, QWidget *parent = nullptr);
+// The same column as a layout, its widgets made in `parent` (the input by
+// `makeInput(parent)`), for a screen built on each visit: a container
+// widget per field is one more widget to style and lay out.
+QVBoxLayout *labelledColumn(const QString &label, const std::function<QWidget *(QWidget *)> &makeInput,
+                            const QString &helperText, QWidget *parent);
 
 } // namespace velto::form_fields
 

@@ -76,6 +76,18 @@ QIcon tinted(const QIcon &icon, const QColor &color, const QColor &disabledColor
     return out;
 }
 
+QPixmap tintedPixmap(QStyle::StandardPixmap which, const QColor &color, int size)
+{
+    // Never destroyed: pixmaps must not outlive the application object.
+    static auto &kept = *new QHash<QString, QPixmap>;
+    const QString key = QString::number(int(which)) + QLatin1Char(' ') + color.name(QColor::HexArgb)
+                        + QLatin1Char(' ') + QString::number(size);
+    auto found = kept.constFind(key);
+    if (found == kept.constEnd())
+        found = kept.insert(key, tinted(standard(which), color).pixmap(size, size));
+    return *found;
+}
+
 namespace {
 
 void strokeGlyph(QPainter *painter, const QRectF &box, Glyph glyph, const QColor &colour)

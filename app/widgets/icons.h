@@ -16,6 +16,9 @@ namespace velto::icons {
 QIcon standard(QStyle::StandardPixmap which);
 // `icon` as a silhouette in `color` (disabled: in `disabledColor`).
 QIcon tinted(const QIcon &icon, const QColor &color, const QColor &disabledColor = QColor());
+// A standard icon tinted and drawn at `size`, kept for the program: screens
+// built on each visit ask for the same few again.
+QPixmap tintedPixmap(QStyle::StandardPixmap which, const QColor &color, int size);
 
 // Line glyphs drawn into list and table cells (row actions, leading marks),
 // where a pixmap per cell would be scaled on every repaint.

@@ -98,7 +98,7 @@ private:
 QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const QColor &iconColour,
                         const QString &title, ElidedLabel *&value, const QString &objectName, QWidget *parent)
 {
-    auto *card = new FigureCard(icons::tinted(icons::standard(icon), iconColour).pixmap(22, 22), tint, title, parent);
+    auto *card = new FigureCard(icons::tintedPixmap(icon, iconColour, 22), tint, title, parent);
     card->setObjectName(objectName);
     theme::setRole(card, theme::Role::card);
     auto *row = new QHBoxLayout(card);
@@ -118,23 +118,6 @@ QFrame *summaryStatCard(QStyle::StandardPixmap icon, const QColor &tint, const Q
     row->addLayout(texts, 1);
     card->setAccessibleName(title);
     return card;
-}
-
-// A filter with its caption above, as form_fields::labelled lays it out,
-// in a layout of the section rather than a box widget of its own.
-QVBoxLayout *captioned(const QString &caption, QWidget *parent)
-{
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(form_fields::fieldLabel(caption, parent));
-    return column;
-}
-
-void addCaptioned(QVBoxLayout *column, QWidget *input)
-{
-    column->addWidget(input);
-    form_fields::nameByCaption(static_cast<QLabel *>(column->itemAt(0)->widget()), input);
 }
 
 // The widget that takes focus last before `widget` in the chain: Qt puts
@@ -198,20 +181,26 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
     // Filters: 3 : 3 : 4, then the buttons.
     auto *filters = new QHBoxLayout;
     filters->setSpacing(12);
-    QVBoxLayout *yearBox = captioned(QStringLiteral("TAHUN AJARAN"), this);
-    m_yearFilter = new QComboBox(this);
-    m_yearFilter->setObjectName(QStringLiteral("classYearFilter"));
-    addCaptioned(yearBox, m_yearFilter);
-    QVBoxLayout *gradeBox = captioned(QStringLiteral("TINGKAT KELAS"), this);
-    m_gradeFilter = new QComboBox(this);
-    m_gradeFilter->setObjectName(QStringLiteral("classGradeFilter"));
-    addCaptioned(gradeBox, m_gradeFilter);
-    QVBoxLayout *searchBox = captioned(QStringLiteral("CARI KELAS"), this);
-    m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."), icons::standard(QStyle::SP_FileDialogContentsView), this);
-    m_search->setObjectName(QStringLiteral("classSearchField"));
-    // The holder's kept search still filters the list: the field shows it.
-    m_search->setText(m_academic.classSearchQuery());
-    addCaptioned(searchBox, m_search);
+    // Each filter with its caption above, in a layout of the section rather
+    // than a box widget of its own.
+    QVBoxLayout *yearBox = form_fields::labelledColumn(QStringLiteral("TAHUN AJARAN"), [this](QWidget *section) {
+        m_yearFilter = new QComboBox(section);
+        m_yearFilter->setObjectName(QStringLiteral("classYearFilter"));
+        return m_yearFilter;
+    }, {}, this);
+    QVBoxLayout *gradeBox = form_fields::labelledColumn(QStringLiteral("TINGKAT KELAS"), [this](QWidget *section) {
+        m_gradeFilter = new QComboBox(section);
+        m_gradeFilter->setObjectName(QStringLiteral("classGradeFilter"));
+        return m_gradeFilter;
+    }, {}, this);
+    QVBoxLayout *searchBox = form_fields::labelledColumn(QStringLiteral("CARI KELAS"), [this](QWidget *section) {
+        m_search = form_fields::lineEdit(QStringLiteral("Ketik nama kelas..."),
+                                         icons::standard(QStyle::SP_FileDialogContentsView), section);
+        m_search->setObjectName(QStringLiteral("classSearchField"));
+        // The holder's kept search still filters the list: the field shows it.
+        m_search->setText(m_academic.classSearchQuery());
+        return m_search;
+    }, {}, this);
     filters->addLayout(yearBox, 3);
     filters->addLayout(gradeBox, 3);
     filters->addLayout(searchBox, 4);

@@ -22,7 +22,6 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -48,19 +47,6 @@ const QList<QPair<QString, int>> &dayOptions()
                                                  {QStringLiteral("H-3"), 3},
                                                  {QStringLiteral("H-1"), 1}};
     return list;
-}
-
-// The tab is built anew on each visit with the same few icons: each is
-// recoloured and sized once for the program.
-const QPixmap &tintedPixmap(QStyle::StandardPixmap which, const QColor &color, int size)
-{
-    static QHash<QString, QPixmap> kept;
-    const QString key = QString::number(int(which)) + QLatin1Char(' ') + color.name(QColor::HexArgb)
-                        + QLatin1Char(' ') + QString::number(size);
-    auto found = kept.find(key);
-    if (found == kept.end())
-        found = kept.insert(key, icons::tinted(icons::standard(which), color).pixmap(size, size));
-    return *found;
 }
 
 // Shows or hides `widget` only on a change: showing one its page has not
@@ -114,7 +100,7 @@ QBoxLayout *TabTagihanView::_buildHeader(QWidget *parent)
     auto *titleRow = new QHBoxLayout;
     texts->addLayout(titleRow);
     auto *icon = new QLabel(header);
-    icon->setPixmap(tintedPixmap(QStyle::SP_FileDialogDetailedView, pal.violet, 24));
+    icon->setPixmap(icons::tintedPixmap(QStyle::SP_FileDialogDetailedView, pal.violet, 24));
     titleRow->addWidget(icon);
     titleRow->addWidget(labels::sized(QStringLiteral("Tagihan & Paket Berlangganan"), labels::Size::display, labels::Weight::bold,
                                       theme::Tone::none, header),
@@ -155,7 +141,6 @@ Card *TabTagihanView::_buildNotificationCard(QWidget *parent)
     texts->addLayout(titleRow);
     titleRow->addWidget(labels::sized(QStringLiteral("Push Notification Alert Tagihan"), labels::Size::lead, labels::Weight::bold,
                                       theme::Tone::none, card));
-    // In its colour from the start: each change of a pill's colours re-styles it.
     m_alertPill = new Pill(QString(), m_billing.pushAlertEnabled() ? theme::palette().violet : theme::palette().grey, card);
     m_alertPill->setObjectName(QStringLiteral("billingAlertStatusPill"));
     titleRow->addWidget(m_alertPill);
@@ -270,7 +255,7 @@ QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::Stan
     c->addLayout(top);
     top->addWidget(labels::sized(caption, labels::Size::small, labels::Weight::bold, theme::Tone::secondary, card), 1);
     auto *iconLabel = new QLabel(card);
-    iconLabel->setPixmap(tintedPixmap(icon, accent, 24));
+    iconLabel->setPixmap(icons::tintedPixmap(icon, accent, 24));
     top->addWidget(iconLabel);
     *countLabel = labels::sized(QString(), labels::Size::display, labels::Weight::bold, tone, card);
     c->addWidget(*countLabel);
@@ -361,7 +346,7 @@ void TabTagihanView::refresh()
 
     // Notification card.
     m_notifyCard->setAccent(alertsOn ? theme::Tone::violet : theme::Tone::none);
-    m_bell->setPixmap(tintedPixmap(alertsOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted,
+    m_bell->setPixmap(icons::tintedPixmap(alertsOn ? QStyle::SP_MediaVolume : QStyle::SP_MediaVolumeMuted,
                                    alertsOn ? pal.violet : pal.grey, 28));
     m_alertPill->setText(alertsOn ? QStringLiteral("● Notifikasi Perangkat Aktif") : QStringLiteral("○ Nonaktif"));
     m_alertPill->setColors(alertsOn ? pal.violet : pal.grey);

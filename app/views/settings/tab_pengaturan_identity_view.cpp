@@ -36,32 +36,17 @@ QString text(const QLineEdit *edit)
     return edit->text().trimmed();
 }
 
-// A caption above its input (and a note below) as a column of the card's own
-// layout: a container widget per field costs a polish and a layout of its own.
-template <typename MakeInput>
-QVBoxLayout *fieldColumn(QWidget *parent, const QString &caption, MakeInput makeInput, const QString &helperText = {})
-{
-    auto *column = new QVBoxLayout;
-    column->setSpacing(4);
-    QLabel *label = form_fields::fieldLabel(caption, parent);
-    column->addWidget(label);
-    QWidget *input = makeInput();
-    column->addWidget(input);
-    form_fields::nameByCaption(label, input);
-    if (!helperText.isEmpty())
-        column->addWidget(form_fields::helperLabel(helperText, parent));
-    return column;
-}
-
 QVBoxLayout *lineField(QWidget *parent, const QString &caption, QLineEdit *&edit, const QString &hint,
                        const char *name = nullptr, const QIcon &icon = {}, const QString &helperText = {})
 {
-    return fieldColumn(parent, caption, [&] {
-        edit = lineEdit(hint, icon, parent);
+    // A column of the card's own layout: a container widget per field costs
+    // a polish and a layout of its own.
+    return form_fields::labelledColumn(caption, [&](QWidget *column) {
+        edit = lineEdit(hint, icon, column);
         if (name)
             edit->setObjectName(QLatin1String(name));
         return edit;
-    }, helperText);
+    }, helperText, parent);
 }
 
 // Two columns side by side, each as tall as its own fields, at the top.
@@ -163,18 +148,18 @@ Card *SchoolIdentityView::_buildProfilPokokCard(QWidget *parent)
     QLayout *acronym = lineField(card, QStringLiteral("SINGKATAN / AKRONIM"), _acronymCtrl, QStringLiteral("SMPN 3 WANORU"));
     c->addLayout(pair(name, 3, acronym, 2));
 
-    QLayout *level = fieldColumn(card, QStringLiteral("JENJANG PENDIDIKAN *"), [this, card] {
-        m_levelBox = new QComboBox(card);
+    QLayout *level = form_fields::labelledColumn(QStringLiteral("JENJANG PENDIDIKAN *"), [this](QWidget *column) {
+        m_levelBox = new QComboBox(column);
         m_levelBox->setObjectName(QStringLiteral("identityLevelBox"));
         m_levelBox->addItems(levels());
         return m_levelBox;
-    });
-    QLayout *status = fieldColumn(card, QStringLiteral("STATUS LEMBAGA *"), [this, card] {
-        m_statusBox = new QComboBox(card);
+    }, {}, card);
+    QLayout *status = form_fields::labelledColumn(QStringLiteral("STATUS LEMBAGA *"), [this](QWidget *column) {
+        m_statusBox = new QComboBox(column);
         m_statusBox->setObjectName(QStringLiteral("identityStatusBox"));
         m_statusBox->addItems({QStringLiteral("Negeri"), QStringLiteral("Swasta")});
         return m_statusBox;
-    });
+    }, {}, card);
     c->addLayout(pair(level, 1, status, 1));
     // Only a choice by the user replaces the value copied from the profile.
     connect(m_levelBox, &QComboBox::currentTextChanged, this, [this](const QString &value) {
@@ -231,11 +216,11 @@ Card *SchoolIdentityView::_buildPimpinanCard(QWidget *parent)
                                    QStringLiteral("Drs. Yohanes Umbu, M.Pd."));
     QLayout *nip = lineField(card, QStringLiteral("NIP / NUPTK"), _principalNipCtrl, QStringLiteral("196805121994031007"));
     c->addLayout(pair(principal, 1, nip, 1));
-    c->addLayout(fieldColumn(card, QStringLiteral("HEADER / KOP NASKAH DINAS"), [this, card] {
-        _letterHeaderCtrl = form_fields::multiLineEdit(QStringLiteral("Teks kop surat resmi untuk pencetakan dokumen..."), 3, card);
+    c->addLayout(form_fields::labelledColumn(QStringLiteral("HEADER / KOP NASKAH DINAS"), [this](QWidget *column) {
+        _letterHeaderCtrl = form_fields::multiLineEdit(QStringLiteral("Teks kop surat resmi untuk pencetakan dokumen..."), 3, column);
         _letterHeaderCtrl->setObjectName(QStringLiteral("identityLetterHeaderField"));
         return _letterHeaderCtrl;
-    }));
+    }, {}, card));
     c->addStretch(1);
     return card;
 }

@@ -40,15 +40,11 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
     c->addLayout(serverRow);
     // Captions and fields sit in the card's own layouts: a container widget
     // per field costs a polish and a layout of its own.
-    auto *serverColumn = new QVBoxLayout;
-    serverColumn->setSpacing(4);
-    serverRow->addLayout(serverColumn, 1);
-    QLabel *serverCaption = form_fields::fieldLabel(QStringLiteral("URL SERVER API HOSTING"), this);
-    serverColumn->addWidget(serverCaption);
-    m_serverUrl = form_fields::lineEdit(server_endpoints::localHttp(), {}, this);
-    m_serverUrl->setObjectName(QStringLiteral("technicalServerUrlField"));
-    serverColumn->addWidget(m_serverUrl);
-    form_fields::nameByCaption(serverCaption, m_serverUrl);
+    serverRow->addLayout(form_fields::labelledColumn(QStringLiteral("URL SERVER API HOSTING"), [this](QWidget *column) {
+        m_serverUrl = form_fields::lineEdit(server_endpoints::localHttp(), {}, column);
+        m_serverUrl->setObjectName(QStringLiteral("technicalServerUrlField"));
+        return m_serverUrl;
+    }, {}, this), 1);
     m_test = new BusyButton(QStringLiteral("Uji Koneksi Server"),
                             icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), theme::palette().primary), this);
     m_test->setObjectName(QStringLiteral("technicalTestButton"));
@@ -60,17 +56,13 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
 
     auto *aiRow = new QHBoxLayout;
     c->addLayout(aiRow);
-    auto *providerColumn = new QVBoxLayout;
-    providerColumn->setSpacing(4);
-    aiRow->addLayout(providerColumn, 1);
-    QLabel *providerCaption = form_fields::fieldLabel(QStringLiteral("AI PROVIDER"), this);
-    providerColumn->addWidget(providerCaption);
-    m_providerBox = new QComboBox(this);
-    m_providerBox->setObjectName(QStringLiteral("technicalProviderBox"));
-    m_providerBox->addItem(QStringLiteral("Google Gemini AI"), kGemini);
-    m_providerBox->addItem(QStringLiteral("OpenAI ChatGPT"), QStringLiteral("openai"));
-    providerColumn->addWidget(m_providerBox);
-    form_fields::nameByCaption(providerCaption, m_providerBox);
+    aiRow->addLayout(form_fields::labelledColumn(QStringLiteral("AI PROVIDER"), [this](QWidget *column) {
+        m_providerBox = new QComboBox(column);
+        m_providerBox->setObjectName(QStringLiteral("technicalProviderBox"));
+        m_providerBox->addItem(QStringLiteral("Google Gemini AI"), kGemini);
+        m_providerBox->addItem(QStringLiteral("OpenAI ChatGPT"), QStringLiteral("openai"));
+        return m_providerBox;
+    }, {}, this), 1);
 
     auto *keyLayout = new QVBoxLayout;
     keyLayout->setSpacing(4);
