@@ -25,9 +25,7 @@ std::pair<QColor, QColor> colours(theme::Tone accent)
     case theme::Tone::muted:
         return {p.background, p.outlineVariant};
     case theme::Tone::violet:
-        return {QColor((p.violet.red() + 255 * 11) / 12, (p.violet.green() + 255 * 11) / 12,
-                       (p.violet.blue() + 255 * 11) / 12),
-                p.violet};
+        return {theme::wash(p.violet), p.violet};
     case theme::Tone::success:
         return {p.surface, p.success};
     case theme::Tone::primary:

@@ -93,13 +93,12 @@ QString css(const QColor &c)
     return c.name(QColor::HexRgb);
 }
 
-namespace {
-
-// A light wash of a colour over white (an accented card).
 QColor wash(const QColor &c)
 {
     return QColor((c.red() + 255 * 11) / 12, (c.green() + 255 * 11) / 12, (c.blue() + 255 * 11) / 12);
 }
+
+namespace {
 
 void setStyleHook(QWidget *widget, const char *name, const QVariant &value)
 {

@@ -71,6 +71,8 @@ void applyWholeStyleSheet();
 
 // "#rrggbb" for style sheets.
 QString css(const QColor &c);
+// A light wash of `c` over white (an accented card).
+QColor wash(const QColor &c);
 
 // Widgets are styled by the sheet through two dynamic properties: "role",
 // what the widget is, and "tone", the colour of its text. Both are set only
