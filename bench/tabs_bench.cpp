@@ -7,7 +7,8 @@
 // of the same size, and is settled and painted the same way.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/tabs_bench
 // VELTO_BENCH_TAB=PERSURATAN times that tab alone (to profile one tab);
-// VELTO_BENCH_PROFILE and VELTO_BENCH_SPLIT are described at their use.
+// VELTO_BENCH_PROFILE and VELTO_BENCH_SPLIT are described at their use;
+// bench/perf_phases.py splits a profile of those visits by phase.
 
 #include "bench_ratio.h"
 
@@ -137,6 +138,29 @@ void awaitAnswers(int timeoutMs = 10000)
     while (HttpClient::requestsInFlight() > 0 && clock.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     settle();
+}
+
+// The phases of a profiled visit, each a frame of its own so that a
+// profiler's call graph tells them apart.
+__attribute__((noinline)) void visitAway(OfficeRibbonScaffold &window, RibbonTab tab)
+{
+    window.selectTab(tab);
+    awaitAnswers();
+}
+__attribute__((noinline)) void visitBuild(OfficeRibbonScaffold &window, RibbonTab tab)
+{
+    window.selectTab(tab);
+    asm volatile("" ::: "memory"); // no tail call: the frame must stay on the stack
+}
+__attribute__((noinline)) void visitSettle()
+{
+    settle();
+    asm volatile("" ::: "memory");
+}
+__attribute__((noinline)) void visitGrab(OfficeRibbonScaffold &window)
+{
+    benchmark::DoNotOptimize(window.grab());
+    asm volatile("" ::: "memory");
 }
 
 struct TabCase
@@ -273,15 +297,14 @@ void BM_OpenTab(benchmark::State &state)
         for (const TabCase &c : kTabs) {
             if (!timed(c))
                 continue;
-            window.selectTab(c.tab == RibbonTab::Home ? RibbonTab::Sync : RibbonTab::Home);
-            awaitAnswers();
+            visitAway(window, c.tab == RibbonTab::Home ? RibbonTab::Sync : RibbonTab::Home);
             QElapsedTimer clock;
             clock.start();
-            window.selectTab(c.tab);
+            visitBuild(window, c.tab);
             const double built = clock.nsecsElapsed() / 1e6;
-            settle();
+            visitSettle();
             const double settled = clock.nsecsElapsed() / 1e6;
-            benchmark::DoNotOptimize(window.grab());
+            visitGrab(window);
             const double painted = clock.nsecsElapsed() / 1e6;
             awaitAnswers();
             clock.restart();
