@@ -1,5 +1,6 @@
 #include "widgets/theme.h"
 
+#include "widgets/kept_text.h"
 #include "widgets/keyboard_contract.h"
 
 #include <QApplication>
@@ -542,7 +543,7 @@ void applyTheme(QApplication &app, Sheet sheet)
 {
     const Palette &p = palette();
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+        app.setStyle(new kept_text::KeptTextStyle(fusion));
 
     QPalette pal;
     pal.setColor(QPalette::Window, p.background);
