@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -132,6 +133,7 @@ PaintedShadow::PaintedShadow(QWidget *panel, const ShadowLook &look)
     , m_panel(panel)
     , m_look(look)
     , m_tile(shadowTile(look))
+    , m_key(QStringLiteral("velto-shadow/") + keyOf(look) + u'/')
 {
     setObjectName(panel->objectName() + QStringLiteral("Shadow"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -192,22 +194,23 @@ bool PaintedShadow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void PaintedShadow::paintEvent(QPaintEvent *)
+// Nine pieces of the tile: corners as they are, edges and middle
+// stretched. The middle lies under the panel's opaque face unless the
+// offset moves it past the panel's rounding, so it is left out then.
+void PaintedShadow::drawPieces(QPainter &p, const ShadowLook &look, const QRect &target)
 {
-    if (!m_panel)
-        return;
-    QPainter p(this);
-    const int corner = std::max(m_look.cornerRadius, 1);
-    const int edge = m_look.blurRadius + corner;
-    const QRect target = fullRect().translated(-pos());
-    // Nine pieces: corners as they are, edges and middle stretched. The
-    // middle lies under the panel's opaque face unless the offset moves it
-    // past the panel's rounding, so it is left out then.
-    const int side = m_tile.width();
+    drawPieces(p, shadowTile(look), look, target);
+}
+
+void PaintedShadow::drawPieces(QPainter &p, const QPixmap &tile, const ShadowLook &look, const QRect &target)
+{
+    const int corner = std::max(look.cornerRadius, 1);
+    const int edge = look.blurRadius + corner;
+    const int side = tile.width();
     const int sourceCuts[] = {0, edge, side - edge, side};
     const int xCuts[] = {target.left(), target.left() + edge, target.right() + 1 - edge, target.right() + 1};
     const int yCuts[] = {target.top(), target.top() + edge, target.bottom() + 1 - edge, target.bottom() + 1};
-    const bool middleHidden = std::abs(m_look.offset.x()) <= corner && std::abs(m_look.offset.y()) <= corner;
+    const bool middleHidden = std::abs(look.offset.x()) <= corner && std::abs(look.offset.y()) <= corner;
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             if (row == 1 && column == 1 && middleHidden)
@@ -216,9 +219,44 @@ void PaintedShadow::paintEvent(QPaintEvent *)
             const QRect from(QPoint(sourceCuts[column], sourceCuts[row]),
                              QPoint(sourceCuts[column + 1] - 1, sourceCuts[row + 1] - 1));
             if (to.isValid() && from.isValid())
-                p.drawPixmap(to, m_tile, from);
+                p.drawPixmap(to, tile, from);
         }
     }
+}
+
+void PaintedShadow::paintEvent(QPaintEvent *)
+{
+    if (!m_panel)
+        return;
+    QPainter p(this);
+    const QRect target = fullRect().translated(-pos());
+    const int corner = std::max(m_look.cornerRadius, 1);
+    const int edge = m_look.blurRadius + corner;
+    const bool middleHidden = std::abs(m_look.offset.x()) <= corner && std::abs(m_look.offset.y()) <= corner;
+    if (!middleHidden || target.width() <= 2 * edge || target.height() <= 2 * edge || devicePixelRatioF() != 1) {
+        drawPieces(p, m_tile, m_look, target);
+        return;
+    }
+    // Stretching the edges is most of a shadow's paint, and screens repaint
+    // the same panels at the same sizes: the stretched shadow is kept by
+    // look and size and its band copied as it is (over a transparent
+    // picture the pieces land unchanged, so the result is the same).
+    const QString key = m_key + QString::number(target.width()) + u'x' + QString::number(target.height());
+    QPixmap whole;
+    if (!QPixmapCache::find(key, &whole)) {
+        whole = QPixmap(target.size());
+        whole.fill(Qt::transparent);
+        QPainter into(&whole);
+        drawPieces(into, m_tile, m_look, QRect(QPoint(0, 0), target.size()));
+        into.end();
+        QPixmapCache::insert(key, whole);
+    }
+    const int w = target.width();
+    const int h = target.height();
+    const QRect band[] = {{0, 0, w, edge}, {0, h - edge, w, edge}, {0, edge, edge, h - 2 * edge},
+                          {w - edge, edge, edge, h - 2 * edge}};
+    for (const QRect &piece : band)
+        p.drawPixmap(piece.topLeft() + target.topLeft(), whole, piece);
 }
 
 } // namespace velto

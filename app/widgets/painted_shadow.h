@@ -6,6 +6,8 @@
 // (a caret blink, a hover); this one only follows the panel's geometry.
 
 #include <QColor>
+
+class QPainter;
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -34,6 +36,10 @@ public:
 
     QWidget *panel() const { return m_panel; }
 
+    // The shadow of a panel whose shadow rectangle is `target`, drawn from
+    // its pieces; a shown shadow paints the same.
+    static void drawPieces(QPainter &painter, const ShadowLook &look, const QRect &target);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -44,9 +50,12 @@ private:
     // The shadow's rectangle in the parent's coordinates, before clipping.
     QRect fullRect() const;
 
+    static void drawPieces(QPainter &painter, const QPixmap &tile, const ShadowLook &look, const QRect &target);
+
     QPointer<QWidget> m_panel;
     ShadowLook m_look;
     QPixmap m_tile;
+    QString m_key; // the start of its kept pictures' keys
 };
 
 } // namespace velto

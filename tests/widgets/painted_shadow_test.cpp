@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -74,6 +75,47 @@ TEST_F(PaintedShadowTest, FollowsItsPanelAndStaysInsideTheParent)
     EXPECT_FALSE(gone && gone->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
+}
+
+} // namespace
+
+namespace {
+
+// A shown shadow copies its kept picture; it must land exactly as the
+// shadow drawn piece by piece, at any size and place, cut to its parent
+// or not, and again on a repaint.
+TEST_F(PaintedShadowTest, PaintsExactlyAsItsPiecesAtEverySize)
+{
+    const ShadowLook looks[] = {{6, {0, 1}, QColor(0, 0, 0, 40), 8}, {24, {0, 4}, QColor(0, 0, 0, 80), 12}};
+    const QRect panels[] = {{30, 30, 200, 120}, {41, 37, 333, 95}, {0, 10, 260, 60}, {60, 60, 37, 37}};
+    for (const ShadowLook &look : looks) {
+        for (const QRect &at : panels) {
+            QWidget page;
+            page.resize(420, 260);
+            page.setAttribute(Qt::WA_StyledBackground, false);
+            auto *panel = new QWidget(&page); // unpainted: what is under it shows
+            panel->setGeometry(at);
+            PaintedShadow::attach(panel, look);
+            page.show();
+            test::spin(10);
+
+            QImage expected(page.size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(page.palette().window().color());
+            {
+                QPainter p(&expected);
+                p.setClipRect(page.rect());
+                const QRect target = at.translated(look.offset)
+                                         .adjusted(-look.blurRadius, -look.blurRadius, look.blurRadius, look.blurRadius);
+                PaintedShadow::drawPieces(p, look, target);
+            }
+            for (int round = 0; round < 2; ++round) {
+                QImage actual(page.size(), QImage::Format_ARGB32_Premultiplied);
+                page.render(&actual);
+                EXPECT_TRUE(actual == expected) << "blur " << look.blurRadius << " panel " << at.x() << ',' << at.y()
+                                                << ' ' << at.width() << 'x' << at.height() << " round " << round;
+            }
+        }
+    }
 }
 
 } // namespace
