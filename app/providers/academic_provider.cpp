@@ -286,11 +286,32 @@ struct AcademicLocalRead
     struct Stamps
     {
         quint64 classes = 0, years = 0, teachers = 0, subjects = 0, categories = 0, lessonSlots = 0, lessons = 0;
+
+        bool operator==(const Stamps &) const = default;
     };
     Stamps stamps;
 };
 
 namespace {
+
+AcademicLocalRead::Stamps stampsNow(const Database &db)
+{
+    const auto stampOf = [&db](std::initializer_list<QString> names) {
+        quint64 stamp = 0;
+        for (const QString &name : names)
+            stamp = std::max(stamp, db.changeStamp(name));
+        return stamp;
+    };
+    AcademicLocalRead::Stamps at;
+    at.classes = stampOf({tables::academicClasses});
+    at.years = stampOf({tables::academicYears, tables::schoolYearPeriods});
+    at.teachers = stampOf({tables::academicClasses, tables::employees});
+    at.subjects = stampOf({tables::subjects});
+    at.categories = stampOf({tables::scheduleCategories});
+    at.lessonSlots = stampOf({tables::schedulePeriods});
+    at.lessons = stampOf({tables::schedules});
+    return at;
+}
 
 template<typename Record>
 QList<Record> recordsOf(const Rows &rows)
@@ -372,21 +393,9 @@ QList<Record> readOrdered(Transaction &txn, const QString &table, const QString 
 AcademicLocalRead readLocalAcademic(Transaction &txn, const Database &db,
                                     const std::shared_ptr<const AcademicLocalRead> &kept)
 {
-    const auto stampOf = [&db](std::initializer_list<QString> names) {
-        quint64 stamp = 0;
-        for (const QString &name : names)
-            stamp = std::max(stamp, db.changeStamp(name));
-        return stamp;
-    };
     AcademicLocalRead local;
-    AcademicLocalRead::Stamps &at = local.stamps;
-    at.classes = stampOf({tables::academicClasses});
-    at.years = stampOf({tables::academicYears, tables::schoolYearPeriods});
-    at.teachers = stampOf({tables::academicClasses, tables::employees});
-    at.subjects = stampOf({tables::subjects});
-    at.categories = stampOf({tables::scheduleCategories});
-    at.lessonSlots = stampOf({tables::schedulePeriods});
-    at.lessons = stampOf({tables::schedules});
+    local.stamps = stampsNow(db);
+    const AcademicLocalRead::Stamps &at = local.stamps;
     const auto same = [&kept](quint64 AcademicLocalRead::Stamps::*part, quint64 now) {
         return kept && kept->stamps.*part == now;
     };
@@ -418,13 +427,18 @@ QCoro::Task<> AcademicProvider::_loadFromLocalDatabase(Database *db)
 {
     QPointer<AcademicProvider> self(this);
     const std::shared_ptr<const AcademicLocalRead> kept = m_localRead;
-    std::function<std::shared_ptr<const AcademicLocalRead>(Transaction &)> readAll = [db, kept](Transaction &txn) {
-        return std::make_shared<const AcademicLocalRead>(readLocalAcademic(txn, *db, kept));
-    };
-    const std::shared_ptr<const AcademicLocalRead> local =
-        co_await db->transaction<std::shared_ptr<const AcademicLocalRead>>(std::move(readAll));
-    if (!self)
-        co_return;
+    std::shared_ptr<const AcademicLocalRead> local = kept;
+    // No table moved since the last read: the lists are made again from it
+    // here, without a trip to the database thread (a reload the server
+    // does not answer writes nothing, and both its reads were such trips).
+    if (!kept || !(kept->stamps == stampsNow(*db))) {
+        std::function<std::shared_ptr<const AcademicLocalRead>(Transaction &)> readAll = [db, kept](Transaction &txn) {
+            return std::make_shared<const AcademicLocalRead>(readLocalAcademic(txn, *db, kept));
+        };
+        local = co_await db->transaction<std::shared_ptr<const AcademicLocalRead>>(std::move(readAll));
+        if (!self)
+            co_return;
+    }
     m_localRead = local;
     m_academicYears = local->years;
     // The grade and year names come from the lists just taken.

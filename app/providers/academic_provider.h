@@ -230,7 +230,8 @@ Q_SIGNALS:
 
 private:
     // Refills the six lists (and the built-in grade levels when there are
-    // none) without notifying. Throws on a database failure.
+    // none) without notifying; when no table changed since the last read,
+    // from that read alone. Throws on a database failure.
     QCoro::Task<> _loadFromLocalDatabase(Database *db);
     QCoro::Task<> runReload();
     void takeClassAnswer(const QJsonObject &answer);

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -125,14 +124,14 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
         {kSubjects, [&scope](QWidget *page) { return academic_sections::subjects(scope, page); }},
         {kPromotion, [&scope](QWidget *page) { return academic_sections::promotion(scope, page); }},
     };
-    sectionArea(m_academic.activeSection().value_or(kClasses));
     column->addWidget(m_body, 1);
 
     connect(&m_academic, &AcademicProvider::changed, this, &TabAkademikView::refresh);
-    m_wasLoading = m_academic.isLoading();
+    // The visit's loads start before the first frame (a frame waits behind
+    // every queued call), so that frame shows the busy page: the section
+    // is built when the load ends, not before it to be hidden at once.
+    startVisitLoads();
     refresh();
-    // The tab's loads start once its first frame is up.
-    QTimer::singleShot(0, this, &TabAkademikView::startVisitLoads);
 }
 
 void TabAkademikView::startVisitLoads()

@@ -156,6 +156,28 @@ TEST_F(AcademicTabTest, EveryVisitReloadsAndTheBodyWaitsForTheLoad)
     ASSERT_TRUE(waitUntil([&] { return !academic().isLoading(); }));
     EXPECT_EQ(body->currentWidget()->objectName(), "schedulesSectionScroll");
     EXPECT_EQ(server.count("GET", "/classes"), before + 1);
+
+    // The first frame of a visit already shows the busy page: the stored
+    // section is not flashed before the reload hides it.
+    delete tab;
+    server.scriptNext("GET", "/classes", FakeReply::delayed(300));
+    struct FirstPaint : QObject
+    {
+        QString shown;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && shown.isEmpty())
+                shown = static_cast<QStackedWidget *>(watched)->currentWidget()->objectName();
+            return false;
+        }
+    } firstPaint;
+    tab = new TabAkademikView(*scope);
+    tab->findChild<QStackedWidget *>(QStringLiteral("academicBody"))->installEventFilter(&firstPaint);
+    window->layout()->addWidget(tab);
+    ASSERT_TRUE(waitUntil([&] { return !firstPaint.shown.isEmpty(); }));
+    EXPECT_EQ(firstPaint.shown, "academicBusyPage");
+    ASSERT_TRUE(waitUntil([&] { return !academic().isLoading(); }));
+    tab->findChild<QStackedWidget *>(QStringLiteral("academicBody"))->removeEventFilter(&firstPaint);
 }
 
 TEST_F(AcademicTabTest, ClassesShowAsCardsOrTableWithTheirFigures)
