@@ -221,10 +221,8 @@ QLayout *TabSinkronisasiView::_buildActions(QWidget *parent)
         b->setMinimumHeight(38);
         row->addWidget(b, 1);
     }
-    m_reserveLabel = labels::plain(QString(), box);
-    m_reserveLabel->setObjectName(QStringLiteral("syncReserveLabel"));
-    m_reserveLabel->setWordWrap(true);
-    column->addWidget(m_reserveLabel);
+    // The lease's note under the buttons is made with the first lease.
+    m_actions = column;
     connect(m_sync, &QPushButton::clicked, this, [this] { detach(_runSync(), "[TabSinkronisasiView] sync"); });
     connect(m_relogin, &QPushButton::clicked, this,
             [this] { detach(_showReloginDialog(m_serverUrl), "[TabSinkronisasiView] relogin"); });
@@ -326,12 +324,18 @@ void TabSinkronisasiView::refresh()
     m_sync->setBusy(m_app.isSyncing());
     m_reserve->setBusy(m_isReserving);
     if (m_reserveMessage) {
+        if (!m_reserveLabel) {
+            // Made when first shown: hidden from the start it would still be
+            // styled on every visit, and again when its role came.
+            m_reserveLabel = labels::plain(QString(), m_actions->parentWidget());
+            m_reserveLabel->setObjectName(QStringLiteral("syncReserveLabel"));
+            m_reserveLabel->setWordWrap(true);
+            m_actions->addWidget(m_reserveLabel);
+        }
         m_reserveLabel->setText(*m_reserveMessage);
         theme::setRole(m_reserveLabel, theme::Role::notice);
         theme::setTone(m_reserveLabel, m_reserveOk ? theme::Tone::success : theme::Tone::error);
         m_reserveLabel->show();
-    } else {
-        m_reserveLabel->hide();
     }
 }
 

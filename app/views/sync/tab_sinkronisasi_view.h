@@ -83,6 +83,7 @@ private:
     QPushButton *m_relogin = nullptr;
     BusyButton *m_reserve = nullptr;
     QLabel *m_reserveLabel = nullptr;
+    QVBoxLayout *m_actions = nullptr; // the buttons' row and the lease's note
     QWidget *m_listFrame = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QLabel *m_allSynced = nullptr;
