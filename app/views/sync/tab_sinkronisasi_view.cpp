@@ -268,9 +268,8 @@ void TabSinkronisasiView::refresh()
     // even the same one: they follow only what they show.
     if (m_shownCloud != cloud) {
         m_shownCloud = cloud;
-        m_modeIcon->setPixmap(icons::tinted(icons::standard(cloud ? QStyle::SP_DriveNetIcon : QStyle::SP_ComputerIcon),
-                                            cloud ? pal.primary : pal.grey)
-                                  .pixmap(36, 36));
+        m_modeIcon->setPixmap(icons::tintedPixmap(cloud ? QStyle::SP_DriveNetIcon : QStyle::SP_ComputerIcon,
+                                                  cloud ? pal.primary : pal.grey, 36));
         m_cloud->setIcon(icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), cloud ? Qt::white : pal.primary));
         m_local->setIcon(
             icons::tinted(icons::standard(QStyle::SP_ComputerIcon), !cloud ? QColor(Qt::white) : pal.onSurfaceVariant));
@@ -299,10 +298,8 @@ void TabSinkronisasiView::refresh()
     const bool online = m_app.isOnline();
     if (m_shownOnline != online) {
         m_shownOnline = online;
-        m_connectivityIcon->setPixmap(
-            icons::tinted(icons::standard(online ? QStyle::SP_DriveNetIcon : QStyle::SP_MessageBoxWarning),
-                          online ? pal.success : pal.amber)
-                .pixmap(32, 32));
+        m_connectivityIcon->setPixmap(icons::tintedPixmap(online ? QStyle::SP_DriveNetIcon : QStyle::SP_MessageBoxWarning,
+                                                          online ? pal.success : pal.amber, 32));
     }
     m_connectivity->setText(online ? QStringLiteral("Online (Terhubung ke API)")
                                    : QStringLiteral("Offline Mode (Local SQLite Active)"));
@@ -314,8 +311,7 @@ void TabSinkronisasiView::refresh()
     const int pending = m_app.pendingCount();
     if (m_shownPendingAlert != (pending > 0)) {
         m_shownPendingAlert = pending > 0;
-        m_pendingIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_ArrowUp), pending > 0 ? pal.error : pal.primary)
-                                     .pixmap(32, 32));
+        m_pendingIcon->setPixmap(icons::tintedPixmap(QStyle::SP_ArrowUp, pending > 0 ? pal.error : pal.primary, 32));
     }
     m_pendingCount->setText(QString::number(pending) + QStringLiteral(" Surat Menunggu Kirim"));
     theme::setTone(m_pendingCount, pending > 0 ? theme::Tone::error : theme::Tone::none);
@@ -368,7 +364,7 @@ void TabSinkronisasiView::refreshPendingList()
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(14, 10, 14, 10);
         auto *icon = new QLabel(entry);
-        icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.amber).pixmap(22, 22));
+        icon->setPixmap(icons::tintedPixmap(QStyle::SP_BrowserReload, pal.amber, 22));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
