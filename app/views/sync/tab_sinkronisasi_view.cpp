@@ -9,6 +9,7 @@
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "providers/letter_provider.h"
+#include "providers/settings_provider.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/labels.h"
 #include "widgets/form_fields.h"
@@ -67,7 +68,11 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
     column->addStretch(1);
 
     connect(&m_app, &AppProvider::changed, this, &TabSinkronisasiView::refresh);
-    connect(&m_letters, &LetterProvider::changed, this, &TabSinkronisasiView::refresh);
+    // The list is made again only when the letters change.
+    connect(&m_letters, &LetterProvider::changed, this, [this] {
+        refresh();
+        refreshPendingList();
+    });
     // One truth about the server: a request that found it gone (or back)
     // after the ping makes the ping's text stale, so it is asked again.
     connect(&ServerReach::instance(), &ServerReach::changed, this, [this] {
@@ -78,9 +83,23 @@ TabSinkronisasiView::TabSinkronisasiView(AppScope &scope, QWidget *parent)
             detach(_checkPing(m_serverUrl), "[TabSinkronisasiView] ping");
         }
     });
+    // The settings holder keeps the stored address until the vault is
+    // written again: then the page opens on it, styled for it before its
+    // first polish, and only the ping is left to ask.
+    if (scope.isCreated<SettingsProvider>() && scope.get<SettingsProvider>().holdsStoredValues()) {
+        m_serverUrl = scope.get<SettingsProvider>().serverBaseUrl();
+        m_isLoadingUrl = false;
+    }
+    // The ping label is hidden until the answer; toned for the answer the
+    // server last gave, a like answer shows it without a re-polish.
+    theme::setTone(m_pingLabel, ServerReach::instance().last() == ServerReach::Seen::unreachable ? theme::Tone::error
+                                                                                               : theme::Tone::success);
     refresh();
-    // Read once the screen is in place, so it always starts from "Memuat URL server...".
-    QTimer::singleShot(0, this, [this] { detach(_loadCurrentServer(), "[TabSinkronisasiView] loadCurrentServer"); });
+    refreshPendingList();
+    if (!m_isLoadingUrl)
+        detach(_checkPing(m_serverUrl), "[TabSinkronisasiView] ping");
+    else // read once the screen is in place, so it starts from "Memuat URL server..."
+        QTimer::singleShot(0, this, [this] { detach(_loadCurrentServer(), "[TabSinkronisasiView] loadCurrentServer"); });
 }
 
 QWidget *TabSinkronisasiView::_buildServerCard(QWidget *parent)
@@ -202,10 +221,8 @@ QLayout *TabSinkronisasiView::_buildActions(QWidget *parent)
         b->setMinimumHeight(38);
         row->addWidget(b, 1);
     }
-    m_reserveLabel = labels::plain(QString(), box);
-    m_reserveLabel->setObjectName(QStringLiteral("syncReserveLabel"));
-    m_reserveLabel->setWordWrap(true);
-    column->addWidget(m_reserveLabel);
+    // The lease's note under the buttons is made with the first lease.
+    m_actions = column;
     connect(m_sync, &QPushButton::clicked, this, [this] { detach(_runSync(), "[TabSinkronisasiView] sync"); });
     connect(m_relogin, &QPushButton::clicked, this,
             [this] { detach(_showReloginDialog(m_serverUrl), "[TabSinkronisasiView] relogin"); });
@@ -247,9 +264,16 @@ void TabSinkronisasiView::refresh()
 {
     const auto &pal = theme::palette();
     const bool cloud = isCloudMode();
-    m_modeIcon->setPixmap(icons::tinted(icons::standard(cloud ? QStyle::SP_DriveNetIcon : QStyle::SP_ComputerIcon),
-                                        cloud ? pal.primary : pal.grey)
-                              .pixmap(36, 36));
+    // A picture set again lays out and paints its label (or button) again,
+    // even the same one: they follow only what they show.
+    if (m_shownCloud != cloud) {
+        m_shownCloud = cloud;
+        m_modeIcon->setPixmap(icons::tintedPixmap(cloud ? QStyle::SP_DriveNetIcon : QStyle::SP_ComputerIcon,
+                                                  cloud ? pal.primary : pal.grey, 36));
+        m_cloud->setIcon(icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), cloud ? Qt::white : pal.primary));
+        m_local->setIcon(
+            icons::tinted(icons::standard(QStyle::SP_ComputerIcon), !cloud ? QColor(Qt::white) : pal.onSurfaceVariant));
+    }
     m_modeBadge->setText(cloud ? QStringLiteral("ONLINE CLOUD") : QStringLiteral("OFFLINE LOKAL"));
     theme::setRole(m_modeBadge, theme::Role::badge);
     theme::setTone(m_modeBadge, cloud ? theme::Tone::primary : theme::Tone::secondary);
@@ -268,16 +292,15 @@ void TabSinkronisasiView::refresh()
     theme::setTone(m_local, theme::Tone::secondary);
     theme::setSelected(m_cloud, cloud);
     theme::setSelected(m_local, !cloud);
-    m_cloud->setIcon(icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), cloud ? Qt::white : pal.primary));
-    m_local->setIcon(icons::tinted(icons::standard(QStyle::SP_ComputerIcon), !cloud ? QColor(Qt::white) : pal.onSurfaceVariant));
     for (QPushButton *b : {m_cloud, m_local, m_reloginServer})
         b->setEnabled(!m_isSwitching);
 
     const bool online = m_app.isOnline();
-    m_connectivityIcon->setPixmap(
-        icons::tinted(icons::standard(online ? QStyle::SP_DriveNetIcon : QStyle::SP_MessageBoxWarning),
-                      online ? pal.success : pal.amber)
-            .pixmap(32, 32));
+    if (m_shownOnline != online) {
+        m_shownOnline = online;
+        m_connectivityIcon->setPixmap(icons::tintedPixmap(online ? QStyle::SP_DriveNetIcon : QStyle::SP_MessageBoxWarning,
+                                                          online ? pal.success : pal.amber, 32));
+    }
     m_connectivity->setText(online ? QStringLiteral("Online (Terhubung ke API)")
                                    : QStringLiteral("Offline Mode (Local SQLite Active)"));
     theme::setTone(m_connectivity, online ? theme::Tone::success : theme::Tone::amber);
@@ -286,8 +309,10 @@ void TabSinkronisasiView::refresh()
                         + m_app.lastSyncedAtText().value_or(QStringLiteral("Belum pernah sinkron")));
 
     const int pending = m_app.pendingCount();
-    m_pendingIcon->setPixmap(icons::tinted(icons::standard(QStyle::SP_ArrowUp), pending > 0 ? pal.error : pal.primary)
-                                 .pixmap(32, 32));
+    if (m_shownPendingAlert != (pending > 0)) {
+        m_shownPendingAlert = pending > 0;
+        m_pendingIcon->setPixmap(icons::tintedPixmap(QStyle::SP_ArrowUp, pending > 0 ? pal.error : pal.primary, 32));
+    }
     m_pendingCount->setText(QString::number(pending) + QStringLiteral(" Surat Menunggu Kirim"));
     theme::setTone(m_pendingCount, pending > 0 ? theme::Tone::error : theme::Tone::none);
     theme::setStrong(m_pendingCount);
@@ -295,14 +320,19 @@ void TabSinkronisasiView::refresh()
     m_sync->setBusy(m_app.isSyncing());
     m_reserve->setBusy(m_isReserving);
     if (m_reserveMessage) {
+        if (!m_reserveLabel) {
+            // Made when first shown: hidden from the start it would still be
+            // styled on every visit, and again when its role came.
+            m_reserveLabel = labels::plain(QString(), m_actions->parentWidget());
+            m_reserveLabel->setObjectName(QStringLiteral("syncReserveLabel"));
+            m_reserveLabel->setWordWrap(true);
+            m_actions->addWidget(m_reserveLabel);
+        }
         m_reserveLabel->setText(*m_reserveMessage);
         theme::setRole(m_reserveLabel, theme::Role::notice);
         theme::setTone(m_reserveLabel, m_reserveOk ? theme::Tone::success : theme::Tone::error);
         m_reserveLabel->show();
-    } else {
-        m_reserveLabel->hide();
     }
-    refreshPendingList();
 }
 
 void TabSinkronisasiView::refreshPendingList()
@@ -334,7 +364,7 @@ void TabSinkronisasiView::refreshPendingList()
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(14, 10, 14, 10);
         auto *icon = new QLabel(entry);
-        icon->setPixmap(icons::tinted(icons::standard(QStyle::SP_BrowserReload), pal.amber).pixmap(22, 22));
+        icon->setPixmap(icons::tintedPixmap(QStyle::SP_BrowserReload, pal.amber, 22));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);

@@ -62,6 +62,10 @@ private:
     std::optional<QString> m_pingText;
     bool m_isPinging = false;
     int m_pingReach = 0; // what the server status said when the ping text was set
+    // What the pictures show now, so that a refresh sets only those that change.
+    std::optional<bool> m_shownCloud;
+    std::optional<bool> m_shownOnline;
+    std::optional<bool> m_shownPendingAlert;
 
     QLabel *m_modeIcon = nullptr;
     QLabel *m_modeBadge = nullptr;
@@ -79,6 +83,7 @@ private:
     QPushButton *m_relogin = nullptr;
     BusyButton *m_reserve = nullptr;
     QLabel *m_reserveLabel = nullptr;
+    QVBoxLayout *m_actions = nullptr; // the buttons' row and the lease's note
     QWidget *m_listFrame = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QLabel *m_allSynced = nullptr;

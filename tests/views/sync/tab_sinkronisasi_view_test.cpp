@@ -140,6 +140,39 @@ TEST_F(SyncTabTest, ShowsTheStoredAddressAndWhetherItAnswers)
     EXPECT_EQ(child<QLabel>(dead, "syncPingLabel")->text(), "• Tidak Terjangkau");
 }
 
+// The settings holder's address stands for the stored one only while the
+// vault is unchanged since it read it: opened on a stale one, the tab would
+// name and ping a server the program no longer talks to.
+TEST_F(SyncTabTest, OpensOnTheHoldersAddressOnlyWhileItIsTheStoredOne)
+{
+    const struct {
+        const char *name;
+        bool storedAnotherSince; // the vault written after the holder read it
+    } cases[] = {{"holder current", false}, {"holder stale", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dead = deadServer();
+        useServer(dead);
+        await(settings().loadSettings());
+        ASSERT_TRUE(settings().holdsStoredValues());
+        if (c.storedAnotherSince)
+            useServer(server.baseUrl());
+        const QString stored = c.storedAnotherSince ? server.baseUrl() : dead;
+
+        auto *tab = new TabSinkronisasiView(*scope);
+        EXPECT_EQ(child<QLabel>(tab, "syncAddressLabel")->text(),
+                  c.storedAnotherSince ? QStringLiteral("Memuat URL server...") : stored);
+        show(tab);
+        ASSERT_TRUE(waitUntil([&] { return shownPing(tab).has_value(); }));
+        EXPECT_EQ(child<QLabel>(tab, "syncAddressLabel")->text(), stored);
+        EXPECT_EQ(child<QLabel>(tab, "syncModeBadge")->text(), "OFFLINE LOKAL");
+        // The ping asks the address shown.
+        EXPECT_TRUE(shownPing(tab)->startsWith(c.storedAnotherSince ? "Aktif (" : "Tidak Terjangkau"))
+            << shownPing(tab)->toStdString();
+        delete tab;
+    }
+}
+
 TEST_F(SyncTabTest, LeaseOf25ShowsTheBlockOrTheRefusal)
 {
     server.setNumbering(QJsonObject{{"last_number", 100}, {"format", "{NO}"}, {"unit_code", "SMP"}});
