@@ -75,6 +75,9 @@ SchoolIdentityView::SchoolIdentityView(AppProvider &app, SettingsProvider &setti
 {
     setObjectName(QStringLiteral("SchoolIdentityView"));
     QWidget *content = form_fields::scrollingPage(this, QStringLiteral("identityContent"));
+    // The page fills the whole view with its own background: the view's
+    // fill under it would be a second full-size fill on every paint.
+    content->parentWidget()->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
