@@ -75,6 +75,9 @@ SchoolIdentityView::SchoolIdentityView(AppProvider &app, SettingsProvider &setti
 {
     setObjectName(QStringLiteral("SchoolIdentityView"));
     QWidget *content = form_fields::scrollingPage(this, QStringLiteral("identityContent"));
+    // The page fills the whole view with its own background: the view's
+    // fill under it would be a second full-size fill on every paint.
+    content->parentWidget()->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);
@@ -104,10 +107,14 @@ SchoolIdentityView::SchoolIdentityView(AppProvider &app, SettingsProvider &setti
 QHBoxLayout *SchoolIdentityView::_buildHeader(QWidget *header)
 {
     // A row of the page's layout, with the style's spacing rather than the page's.
+    // Asked once: asking the style about the page before its polish styles it
+    // an extra time on every visit.
+    static const int across = header->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, header);
+    static const int down = header->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, header);
     auto *row = new QHBoxLayout;
-    row->setSpacing(header->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, header));
+    row->setSpacing(across);
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(header->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, header));
+    texts->setSpacing(down);
     row->addLayout(texts, 1);
     texts->addWidget(labels::sized(QStringLiteral("Pengaturan Identitas Sekolah"), labels::Size::display, labels::Weight::bold,
                                    theme::Tone::none, header));

@@ -25,6 +25,19 @@ namespace velto {
 
 namespace {
 const QString kGemini = QStringLiteral("gemini");
+
+QString keyHintText()
+{
+    return QStringLiteral("AIza... / sk-...");
+}
+
+// Puts `late` right after `before` among their parent's children, where a
+// screen reader would have found it had it been made in order.
+void placeAfter(QWidget *late, QWidget *before)
+{
+    late->stackUnder(before);
+    before->stackUnder(late);
+}
 } // namespace
 
 TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider &settings, QWidget *parent)
@@ -49,10 +62,8 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
                             icons::tinted(icons::standard(QStyle::SP_DriveNetIcon), theme::palette().primary), this);
     m_test->setObjectName(QStringLiteral("technicalTestButton"));
     serverRow->addWidget(m_test, 0, Qt::AlignBottom);
-    m_testResultLabel = labels::plain(QString(), this);
-    m_testResultLabel->setObjectName(QStringLiteral("technicalTestResultLabel"));
-    m_testResultLabel->setWordWrap(true);
-    c->addWidget(m_testResultLabel);
+    m_column = c;
+    m_serverRow = serverRow;
 
     auto *aiRow = new QHBoxLayout;
     c->addLayout(aiRow);
@@ -64,19 +75,15 @@ TechnicalSettingsCard::TechnicalSettingsCard(AppProvider &app, SettingsProvider 
         return m_providerBox;
     }, {}, this), 1);
 
-    auto *keyLayout = new QVBoxLayout;
-    keyLayout->setSpacing(4);
+    m_keyLayout = new QVBoxLayout;
+    m_keyLayout->setSpacing(4);
     m_keyLabel = form_fields::fieldLabel(QStringLiteral("GEMINI API KEY"), this);
     m_keyLabel->setObjectName(QStringLiteral("technicalKeyLabel"));
-    keyLayout->addWidget(m_keyLabel);
-    const QString keyHint = QStringLiteral("AIza... / sk-...");
-    m_geminiKey = new SecretLineEdit(keyHint, this);
+    m_keyLayout->addWidget(m_keyLabel);
+    m_geminiKey = new SecretLineEdit(keyHintText(), this);
     m_geminiKey->setObjectName(QStringLiteral("technicalGeminiKeyField"));
-    m_openAiKey = new SecretLineEdit(keyHint, this);
-    m_openAiKey->setObjectName(QStringLiteral("technicalOpenAiKeyField"));
-    keyLayout->addWidget(m_geminiKey);
-    keyLayout->addWidget(m_openAiKey);
-    aiRow->addLayout(keyLayout, 2);
+    m_keyLayout->addWidget(m_geminiKey);
+    aiRow->addLayout(m_keyLayout, 2);
 
     m_save = new QPushButton(icons::tinted(icons::standard(QStyle::SP_DialogApplyButton), Qt::white),
                              QStringLiteral("Simpan Pengaturan Teknis"), this);
@@ -124,7 +131,10 @@ void TechnicalSettingsCard::applySettings(bool onlyUntouched)
     };
     fill(m_serverUrl, m_settings.serverBaseUrl());
     fill(m_geminiKey, m_settings.geminiApiKey());
-    fill(m_openAiKey, m_settings.openAiApiKey());
+    if (m_openAiKey)
+        fill(m_openAiKey, m_settings.openAiApiKey());
+    else
+        m_openAiKeyText = m_settings.openAiApiKey();
     m_aiModel = m_settings.aiModel();
     if (!onlyUntouched || !m_providerChosen)
         m_aiProvider = m_settings.aiProvider();
@@ -136,6 +146,33 @@ void TechnicalSettingsCard::setAiProvider(const QString &provider)
     refresh();
 }
 
+SecretLineEdit *TechnicalSettingsCard::openAiKeyField()
+{
+    if (!m_openAiKey) {
+        m_openAiKey = new SecretLineEdit(keyHintText(), this);
+        m_openAiKey->setObjectName(QStringLiteral("technicalOpenAiKeyField"));
+        m_openAiKey->setAccessibleName(QStringLiteral("OPENAI API KEY"));
+        m_openAiKey->setText(m_openAiKeyText);
+        m_keyLayout->insertWidget(m_keyLayout->indexOf(m_geminiKey) + 1, m_openAiKey);
+        placeAfter(m_openAiKey, m_geminiKey);
+        QWidget::setTabOrder(m_geminiKey, m_openAiKey);
+    }
+    return m_openAiKey;
+}
+
+QLabel *TechnicalSettingsCard::testResultLabel()
+{
+    if (!m_testResultLabel) {
+        m_testResultLabel = labels::plain(QString(), this);
+        m_testResultLabel->setObjectName(QStringLiteral("technicalTestResultLabel"));
+        m_testResultLabel->setWordWrap(true);
+        // Under the server's row.
+        m_column->insertWidget(m_column->indexOf(m_serverRow) + 1, m_testResultLabel);
+        placeAfter(m_testResultLabel, m_test);
+    }
+    return m_testResultLabel;
+}
+
 void TechnicalSettingsCard::refresh()
 {
     const bool gemini = m_aiProvider == kGemini;
@@ -143,18 +180,19 @@ void TechnicalSettingsCard::refresh()
     m_providerBox->setCurrentIndex(index);
     m_keyLabel->setText(gemini ? QStringLiteral("GEMINI API KEY") : QStringLiteral("OPENAI API KEY"));
     m_geminiKey->setAccessibleName(QStringLiteral("GEMINI API KEY"));
-    m_openAiKey->setAccessibleName(QStringLiteral("OPENAI API KEY"));
-    m_keyLabel->setBuddy(gemini ? static_cast<QWidget *>(m_geminiKey) : m_openAiKey);
+    m_keyLabel->setBuddy(gemini ? static_cast<QWidget *>(m_geminiKey) : openAiKeyField());
     m_geminiKey->setVisible(gemini);
-    m_openAiKey->setVisible(!gemini);
+    if (m_openAiKey)
+        m_openAiKey->setVisible(!gemini);
     m_test->setBusy(m_isTesting);
     if (m_testResult) {
+        QLabel *label = testResultLabel();
         const bool ok = m_testResult->contains(QLatin1String("Berhasil"));
-        m_testResultLabel->setText(*m_testResult);
-        theme::setTone(m_testResultLabel, ok ? theme::Tone::success : theme::Tone::error);
-        theme::setStrong(m_testResultLabel);
-        m_testResultLabel->show();
-    } else {
+        label->setText(*m_testResult);
+        theme::setTone(label, ok ? theme::Tone::success : theme::Tone::error);
+        theme::setStrong(label);
+        label->show();
+    } else if (m_testResultLabel) {
         m_testResultLabel->clear();
         m_testResultLabel->hide();
     }
@@ -195,7 +233,7 @@ QCoro::Task<> TechnicalSettingsCard::_saveAiAndServerSettings()
     SettingsProvider &settings = m_settings;
     const QString address = m_serverUrl->text().trimmed();
     const QString geminiKey = m_geminiKey->text().trimmed();
-    const QString openAiKey = m_openAiKey->text().trimmed();
+    const QString openAiKey = (m_openAiKey ? m_openAiKey->text() : m_openAiKeyText).trimmed();
     const QString provider = m_aiProvider;
     QString model = m_aiModel.trimmed();
     if (model.isEmpty())

@@ -13,6 +13,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QLayout;
+class QVBoxLayout;
 
 namespace velto {
 
@@ -41,12 +43,22 @@ private:
     void applySettings(bool onlyUntouched);
     QCoro::Task<> followFirstLoad();
     void refresh();
+    // The OpenAI key's field and the test's answer are hidden until the
+    // provider is OpenAI or a test has answered; each is made then, in its
+    // place among the card's parts.
+    SecretLineEdit *openAiKeyField();
+    QLabel *testResultLabel();
 
     AppProvider &m_app;
     SettingsProvider &m_settings;
     QLineEdit *m_serverUrl = nullptr;
     SecretLineEdit *m_geminiKey = nullptr;
     SecretLineEdit *m_openAiKey = nullptr;
+    // The OpenAI key while its field is not made yet.
+    QString m_openAiKeyText;
+    QVBoxLayout *m_keyLayout = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QLayout *m_serverRow = nullptr;
     QComboBox *m_providerBox = nullptr;
     QLabel *m_keyLabel = nullptr;
     QLabel *m_testResultLabel = nullptr;

@@ -409,6 +409,35 @@ TEST_F(SettingsTabTest, ConnectionTestReportsLiveAndDeadAddresses)
     EXPECT_EQ(await(CredentialVault::instance().getServerBaseUrl()), server.baseUrl());
 }
 
+// The OpenAI key's field and the test's answer appear only later; each then
+// takes its place: the field right after the drop-down on Tab, the answer
+// between the server's row and the provider's.
+TEST_F(SettingsTabTest, LateFieldsOfTheTechnicalCardTakeTheirPlaces)
+{
+    openTab();
+    TechnicalSettingsCard *card = child<TechnicalSettingsCard>(identity, "identityTechnicalCard");
+    ASSERT_TRUE(waitUntil([&] { return card->hasLoadedValues(); }));
+    chooseProvider(card, QStringLiteral("openai"));
+    auto *openAi = child<SecretLineEdit>(card, "technicalOpenAiKeyField");
+    EXPECT_TRUE(openAi->isVisible());
+    EXPECT_EQ(child<QLabel>(card, "technicalKeyLabel")->buddy(), openAi);
+    // The widgets Tab reaches from the drop-down, in order.
+    QList<QWidget *> reached;
+    for (QWidget *w = child<QComboBox>(card, "technicalProviderBox")->nextInFocusChain(); reached.size() < 2 && w != card;
+         w = w->nextInFocusChain())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            reached << w;
+    EXPECT_EQ(reached, (QList<QWidget *>{openAi, child<QPushButton>(card, "technicalSaveButton")}));
+
+    child<QLineEdit>(card, "technicalServerUrlField")->clear();
+    QTest::mouseClick(child<BusyButton>(card, "technicalTestButton"), Qt::LeftButton);
+    auto *answer = child<QLabel>(card, "technicalTestResultLabel");
+    ASSERT_TRUE(waitUntil([&] { return answer->isVisible(); }));
+    const int top = answer->mapTo(card, QPoint()).y();
+    EXPECT_GT(top, child<QLineEdit>(card, "technicalServerUrlField")->mapTo(card, QPoint()).y());
+    EXPECT_LT(top, child<QComboBox>(card, "technicalProviderBox")->mapTo(card, QPoint()).y());
+}
+
 // An opening shows what is stored: the card takes the holder's values while
 // the vault is unchanged since the holder read it, and reads it again after
 // a write that did not go through the holder.
