@@ -1,6 +1,7 @@
 #include "views/billing/billing_orders_model.h"
 
 #include "core/support/number_format.h"
+#include "views/billing/kept_text.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
@@ -8,6 +9,7 @@
 #include "widgets/theme.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,6 +23,19 @@ QRect arrowRect(const QRect &cell)
 {
     return QRect(cell.center().x() - 12, cell.center().y() - 12, 24, 24);
 }
+
+// One line left and centred in `box`, elided to its width.
+void drawLine(QPainter *painter, const QRect &box, const QString &text, const QFont &font)
+{
+    constexpr Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    if (kept_text::width(text, font) <= box.width()) {
+        kept_text::draw(painter, box, align, text, font);
+        return;
+    }
+    painter->setFont(font);
+    painter->drawText(box, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+}
+
 } // namespace
 
 BillingOrdersModel::BillingOrdersModel(QObject *parent) : RecordRowsModel(parent) {}
@@ -114,6 +129,7 @@ void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     // The cell's background (hover, focus) without text; a plain cell has none to draw.
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    const QString text = index.data().toString();
     opt.text.clear();
     const bool plainCell = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus))
                            && opt.backgroundBrush.style() == Qt::NoBrush && opt.icon.isNull()
@@ -127,24 +143,19 @@ void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->save();
     const QRect cell = option.rect;
     if (pill.isValid()) {
-        paintPill(painter, QPoint(cell.left() + kCellPadX, cell.center().y()), index.data().toString(),
-                  pill.value<QColor>(), opt.font);
+        paintPill(painter, QPoint(cell.left() + kCellPadX, cell.center().y()), text, pill.value<QColor>(), opt.font);
     } else if (!second.isEmpty()) {
         const auto &pal = theme::palette();
-        QFont main = opt.font;
+        const QFont &main = opt.font;
         const QFont small = labels::font(opt.font, labels::Size::caption);
-        const QFontMetrics fm(main), sm(small);
         // Two lines sharing the cell's height, as a two-label column would.
-        const QRect text = cell.adjusted(kCellPadX, 2, -kCellPadX, -2);
-        const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
-        const QRect bottom(text.left(), top.bottom() + 1, text.width(), text.height() - top.height());
-        painter->setFont(main);
+        const QRect box = cell.adjusted(kCellPadX, 2, -kCellPadX, -2);
+        const QRect top(box.left(), box.top(), box.width(), box.height() / 2);
+        const QRect bottom(box.left(), top.bottom() + 1, box.width(), box.height() - top.height());
         painter->setPen(pal.onSurface);
-        painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
-                          fm.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
-        painter->setFont(small);
+        drawLine(painter, top, text, main);
         painter->setPen(pal.grey);
-        painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(second, Qt::ElideRight, text.width()));
+        drawLine(painter, bottom, second, small);
     } else {
         const QRect target = arrowRect(cell);
         if (opt.state & QStyle::State_MouseOver) {
@@ -159,6 +170,46 @@ void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         arrow.paint(painter, iconRect);
     }
     painter->restore();
+}
+
+BillingOrdersHeader::BillingOrdersHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    // As the table's own header is made.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+QSize BillingOrdersHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    ensurePolished();
+    // The header measures every title again for each size hint it is asked,
+    // and forgets its hint on each column resize: the titles measure the same
+    // on every visit, so each size is kept by what it depends on here (the
+    // model gives no header font, icon or size of its own).
+    struct Kept
+    {
+        QString sheet;
+        const QStyle *style = nullptr;
+        QFont font;
+        bool sortShown = false;
+        QHash<QString, QSize> sizes;
+    };
+    static auto &kept = *new Kept;
+    const QString sheet = qApp->styleSheet();
+    const QFont now = font();
+    if (kept.style != style() || kept.font != now || kept.sortShown != isSortIndicatorShown()
+        || !(kept.sheet.isSharedWith(sheet) || kept.sheet == sheet)) {
+        kept.sheet = sheet;
+        kept.style = style();
+        kept.font = now;
+        kept.sortShown = isSortIndicatorShown();
+        kept.sizes.clear();
+    }
+    const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    auto found = kept.sizes.constFind(title);
+    if (found == kept.sizes.constEnd())
+        found = kept.sizes.insert(title, QHeaderView::sectionSizeFromContents(logicalIndex));
+    return *found;
 }
 
 bool BillingOrdersDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -7,6 +7,7 @@
 #include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QList>
 #include <QStyledItemDelegate>
 
@@ -32,6 +33,17 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+};
+
+// The orders table's column titles.
+class BillingOrdersHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit BillingOrdersHeader(QWidget *parent = nullptr);
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
 };
 
 class BillingOrdersDelegate : public QStyledItemDelegate
