@@ -186,29 +186,31 @@ QSize BillingOrdersHeader::sectionSizeFromContents(int logicalIndex) const
     // and forgets its hint on each column resize: the titles measure the same
     // on every visit, so each size is kept by what it depends on here (the
     // model gives no header font, icon or size of its own).
+    // The header is asked before and after its page's style reaches it, in
+    // two fonts: both are kept.
     struct Kept
     {
         QString sheet;
         const QStyle *style = nullptr;
-        QFont font;
         bool sortShown = false;
-        QHash<QString, QSize> sizes;
+        QHash<std::pair<QString, QFont>, QSize> sizes;
     };
     static auto &kept = *new Kept;
     const QString sheet = qApp->styleSheet();
-    const QFont now = font();
-    if (kept.style != style() || kept.font != now || kept.sortShown != isSortIndicatorShown()
+    if (kept.style != style() || kept.sortShown != isSortIndicatorShown()
         || !(kept.sheet.isSharedWith(sheet) || kept.sheet == sheet)) {
         kept.sheet = sheet;
         kept.style = style();
-        kept.font = now;
         kept.sortShown = isSortIndicatorShown();
         kept.sizes.clear();
     }
-    const QString title = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
-    auto found = kept.sizes.constFind(title);
+    // A few titles in a font or two; more only if fonts keep changing.
+    if (kept.sizes.size() >= 256)
+        kept.sizes.clear();
+    std::pair key(model() ? model()->headerData(logicalIndex, orientation()).toString() : QString(), font());
+    auto found = kept.sizes.constFind(key);
     if (found == kept.sizes.constEnd())
-        found = kept.sizes.insert(title, QHeaderView::sectionSizeFromContents(logicalIndex));
+        found = kept.sizes.insert(std::move(key), QHeaderView::sectionSizeFromContents(logicalIndex));
     return *found;
 }
 
