@@ -122,7 +122,7 @@ void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QString second = index.data(BillingOrdersModel::SecondLineRole).toString();
     const bool action = index.data(BillingOrdersModel::ActionRole).toBool();
     if (!pill.isValid() && second.isEmpty() && !action) {
-        QStyledItemDelegate::paint(painter, option, index);
+        paintPlain(painter, option, index);
         return;
     }
 
@@ -212,6 +212,42 @@ QSize BillingOrdersHeader::sectionSizeFromContents(int logicalIndex) const
     if (found == kept.sizes.constEnd())
         found = kept.sizes.insert(std::move(key), QHeaderView::sectionSizeFromContents(logicalIndex));
     return *found;
+}
+
+void BillingOrdersDelegate::paintPlain(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    // The style's text box: the cell less its focus margin.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect box = opt.rect.adjusted(margin, 0, -margin, 0);
+    const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+    // One line of text on a bare cell is drawn as the style draws it, from a
+    // kept layout; anything else (a background, an icon, wrapped or elided
+    // text) the style draws.
+    const bool bare = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing))
+                      && opt.backgroundBrush.style() == Qt::NoBrush && opt.icon.isNull()
+                      && !(opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText))
+                      && opt.direction == Qt::LeftToRight && !opt.text.isEmpty()
+                      && !opt.text.contains(QLatin1Char('\n')) && !opt.text.contains(QChar::LineSeparator)
+                      && kept_text::width(opt.text, opt.font) <= box.width();
+    if (!bare) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const int height = kept_text::itemLineHeight(box.width(), align, opt.text, opt.font);
+    const QRect line = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, QSize(box.width(), height), box);
+    painter->save();
+    painter->setClipRect(opt.rect, Qt::IntersectClip);
+    painter->setPen(opt.palette.color(group, QPalette::Text));
+    kept_text::drawItemLine(painter, QPointF(box.x(), line.top()), box.width(), align, opt.text, opt.font);
+    painter->restore();
 }
 
 bool BillingOrdersDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

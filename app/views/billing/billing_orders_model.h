@@ -58,6 +58,9 @@ public:
 
 Q_SIGNALS:
     void openRequested(int row);
+
+private:
+    void paintPlain(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 };
 
 } // namespace velto

@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QStyle>
+#include <QTextLayout>
+
+#include <memory>
 
 namespace velto::kept_text {
 
@@ -46,6 +49,49 @@ const QStaticText &laidOut(const QString &text, const QFont &font)
         found = store.insert(std::move(key), laid);
     }
     return *found;
+}
+
+struct ItemKey
+{
+    QString text;
+    QFont font;
+    int width = 0;
+    int align = 0;
+
+    bool operator==(const ItemKey &) const = default;
+};
+
+size_t qHash(const ItemKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.align);
+}
+
+QTextLayout &itemLayout(int width, Qt::Alignment align, const QString &text, const QFont &font)
+{
+    static auto &store = *new QHash<ItemKey, std::shared_ptr<QTextLayout>>;
+    ItemKey key{text, font, width, int(align)};
+    auto found = store.constFind(key);
+    if (found == store.constEnd()) {
+        if (store.size() >= kMaxKept)
+            store.clear();
+        auto layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(align);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout->endLayout();
+        found = store.insert(std::move(key), std::move(layout));
+    }
+    return **found;
 }
 
 // Paints the label while its text fits on one line.
@@ -105,6 +151,17 @@ void draw(QPainter *painter, const QRectF &box, Qt::Alignment align, const QStri
         y = box.top() + (box.height() - h) / 2;
     painter->setFont(font);
     painter->drawStaticText(QPointF(x, y), laid);
+}
+
+void drawItemLine(QPainter *painter, const QPointF &position, int width, Qt::Alignment align, const QString &text,
+                  const QFont &font)
+{
+    itemLayout(width, align, text, font).draw(painter, position);
+}
+
+int itemLineHeight(int width, Qt::Alignment align, const QString &text, const QFont &font)
+{
+    return itemLayout(width, align, text, font).boundingRect().size().toSize().height();
 }
 
 void paintFittingLines(QLabel *label)

@@ -20,6 +20,14 @@ qreal width(const QString &text, const QFont &font);
 // it when it fits the box, with the painter's pen.
 void draw(QPainter *painter, const QRectF &box, Qt::Alignment align, const QString &text, const QFont &font);
 
+// Draws a view item's one-line text as the style does (a text layout of
+// the item's width drawn at `position`), from a layout kept by text, font,
+// width and alignment.
+void drawItemLine(QPainter *painter, const QPointF &position, int width, Qt::Alignment align, const QString &text,
+                  const QFont &font);
+// The height of that layout's bounds, whole pixels.
+int itemLineHeight(int width, Qt::Alignment align, const QString &text, const QFont &font);
+
 // Paints a word-wrapped plain label from laid-out text while its text fits
 // on one line; QLabel paints it otherwise.
 void paintFittingLines(QLabel *label);

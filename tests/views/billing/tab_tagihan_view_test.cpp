@@ -380,10 +380,28 @@ public:
     }
 };
 
-TEST_F(BillingTabTest, KeptTextPaintsWhatQPainterAndTheLabelWouldPaint)
+TEST_F(BillingTabTest, CellsHeaderAndHelperTextsFromKeptTextLookAsQtDrawsThem)
 {
     auto *tab = loadAndOpen(QJsonObject{{"orders", QJsonArray{order("ORD-20260910-1JCTVF", "completed", "paid")}}});
     auto *table = child<QTableView>(tab, "ordersTable");
+
+    // Plain cells: the same pixels as the style's own drawing, at the column's
+    // width and at one too narrow for the text (elided by the style).
+    QStyledItemDelegate styled;
+    for (int column : {int(BillingOrdersModel::Number), int(BillingOrdersModel::Date), int(BillingOrdersModel::Total)}) {
+        const QModelIndex index = table->model()->index(0, column);
+        const int wide = table->columnWidth(column);
+        for (int width : {wide, 40}) {
+            table->setColumnWidth(column, width);
+            const QRect cell(table->viewport()->mapTo(window.get(), table->visualRect(index).topLeft()),
+                             table->visualRect(index).size());
+            const QImage kept = window->grab(cell).toImage();
+            table->setItemDelegateForColumn(column, &styled);
+            EXPECT_EQ(kept, window->grab(cell).toImage()) << "column " << column << " at " << width;
+            table->setItemDelegateForColumn(column, nullptr);
+        }
+        table->setColumnWidth(column, wide);
+    }
 
     // The pill and two-line cells: the same pixels as drawing their texts
     // with QPainter, in the window and with a text too long for its cell.
