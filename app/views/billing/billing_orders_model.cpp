@@ -1,6 +1,7 @@
 #include "views/billing/billing_orders_model.h"
 
 #include "core/support/number_format.h"
+#include "views/billing/kept_text.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
@@ -8,6 +9,7 @@
 #include "widgets/theme.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,6 +23,19 @@ QRect arrowRect(const QRect &cell)
 {
     return QRect(cell.center().x() - 12, cell.center().y() - 12, 24, 24);
 }
+
+// One line left and centred in `box`, elided to its width.
+void drawLine(QPainter *painter, const QRect &box, const QString &text, const QFont &font)
+{
+    constexpr Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    if (kept_text::width(text, font) <= box.width()) {
+        kept_text::draw(painter, box, align, text, font);
+        return;
+    }
+    painter->setFont(font);
+    painter->drawText(box, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+}
+
 } // namespace
 
 BillingOrdersModel::BillingOrdersModel(QObject *parent) : RecordRowsModel(parent) {}
@@ -107,13 +122,14 @@ void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QString second = index.data(BillingOrdersModel::SecondLineRole).toString();
     const bool action = index.data(BillingOrdersModel::ActionRole).toBool();
     if (!pill.isValid() && second.isEmpty() && !action) {
-        QStyledItemDelegate::paint(painter, option, index);
+        paintPlain(painter, option, index);
         return;
     }
 
     // The cell's background (hover, focus) without text; a plain cell has none to draw.
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    const QString text = index.data().toString();
     opt.text.clear();
     const bool plainCell = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus))
                            && opt.backgroundBrush.style() == Qt::NoBrush && opt.icon.isNull()
@@ -127,24 +143,19 @@ void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->save();
     const QRect cell = option.rect;
     if (pill.isValid()) {
-        paintPill(painter, QPoint(cell.left() + kCellPadX, cell.center().y()), index.data().toString(),
-                  pill.value<QColor>(), opt.font);
+        paintPill(painter, QPoint(cell.left() + kCellPadX, cell.center().y()), text, pill.value<QColor>(), opt.font);
     } else if (!second.isEmpty()) {
         const auto &pal = theme::palette();
-        QFont main = opt.font;
+        const QFont &main = opt.font;
         const QFont small = labels::font(opt.font, labels::Size::caption);
-        const QFontMetrics fm(main), sm(small);
         // Two lines sharing the cell's height, as a two-label column would.
-        const QRect text = cell.adjusted(kCellPadX, 2, -kCellPadX, -2);
-        const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
-        const QRect bottom(text.left(), top.bottom() + 1, text.width(), text.height() - top.height());
-        painter->setFont(main);
+        const QRect box = cell.adjusted(kCellPadX, 2, -kCellPadX, -2);
+        const QRect top(box.left(), box.top(), box.width(), box.height() / 2);
+        const QRect bottom(box.left(), top.bottom() + 1, box.width(), box.height() - top.height());
         painter->setPen(pal.onSurface);
-        painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
-                          fm.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
-        painter->setFont(small);
+        drawLine(painter, top, text, main);
         painter->setPen(pal.grey);
-        painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(second, Qt::ElideRight, text.width()));
+        drawLine(painter, bottom, second, small);
     } else {
         const QRect target = arrowRect(cell);
         if (opt.state & QStyle::State_MouseOver) {
@@ -158,6 +169,84 @@ void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                              kArrowSize, kArrowSize);
         arrow.paint(painter, iconRect);
     }
+    painter->restore();
+}
+
+BillingOrdersHeader::BillingOrdersHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    // As the table's own header is made.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+QSize BillingOrdersHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    ensurePolished();
+    // The header measures every title again for each size hint it is asked,
+    // and forgets its hint on each column resize: the titles measure the same
+    // on every visit, so each size is kept by what it depends on here (the
+    // model gives no header font, icon or size of its own).
+    // The header is asked before and after its page's style reaches it, in
+    // two fonts: both are kept.
+    struct Kept
+    {
+        QString sheet;
+        const QStyle *style = nullptr;
+        bool sortShown = false;
+        QHash<std::pair<QString, QFont>, QSize> sizes;
+    };
+    static auto &kept = *new Kept;
+    const QString sheet = qApp->styleSheet();
+    if (kept.style != style() || kept.sortShown != isSortIndicatorShown()
+        || !(kept.sheet.isSharedWith(sheet) || kept.sheet == sheet)) {
+        kept.sheet = sheet;
+        kept.style = style();
+        kept.sortShown = isSortIndicatorShown();
+        kept.sizes.clear();
+    }
+    // A few titles in a font or two; more only if fonts keep changing.
+    if (kept.sizes.size() >= 256)
+        kept.sizes.clear();
+    std::pair key(model() ? model()->headerData(logicalIndex, orientation()).toString() : QString(), font());
+    auto found = kept.sizes.constFind(key);
+    if (found == kept.sizes.constEnd())
+        found = kept.sizes.insert(std::move(key), QHeaderView::sectionSizeFromContents(logicalIndex));
+    return *found;
+}
+
+void BillingOrdersDelegate::paintPlain(QPainter *painter, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    // The style's text box: the cell less its focus margin.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect box = opt.rect.adjusted(margin, 0, -margin, 0);
+    const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+    // One line of text on a bare cell is drawn as the style draws it, from a
+    // kept layout; anything else (a background, an icon, wrapped or elided
+    // text) the style draws.
+    const bool bare = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing))
+                      && opt.backgroundBrush.style() == Qt::NoBrush && opt.icon.isNull()
+                      && !(opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText))
+                      && opt.direction == Qt::LeftToRight && !opt.text.isEmpty()
+                      && !opt.text.contains(QLatin1Char('\n')) && !opt.text.contains(QChar::LineSeparator)
+                      && kept_text::width(opt.text, opt.font) <= box.width();
+    if (!bare) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const int height = kept_text::itemLineHeight(box.width(), align, opt.text, opt.font);
+    const QRect line = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, QSize(box.width(), height), box);
+    painter->save();
+    painter->setClipRect(opt.rect, Qt::IntersectClip);
+    painter->setPen(opt.palette.color(group, QPalette::Text));
+    kept_text::drawItemLine(painter, QPointF(box.x(), line.top()), box.width(), align, opt.text, opt.font);
     painter->restore();
 }
 

@@ -7,6 +7,7 @@
 #include "widgets/record_rows_model.h"
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QList>
 #include <QStyledItemDelegate>
 
@@ -34,6 +35,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 };
 
+// The orders table's column titles.
+class BillingOrdersHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit BillingOrdersHeader(QWidget *parent = nullptr);
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+};
+
 class BillingOrdersDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -46,6 +58,9 @@ public:
 
 Q_SIGNALS:
     void openRequested(int row);
+
+private:
+    void paintPlain(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 };
 
 } // namespace velto

@@ -10,6 +10,7 @@
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "views/billing/billing_orders_model.h"
+#include "views/billing/kept_text.h"
 #include "views/billing/tab_tagihan_dialogs.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/card.h"
@@ -56,6 +57,14 @@ void setShown(QWidget *widget, bool shown)
     const bool hidden = widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden();
     if (hidden == shown)
         widget->setVisible(shown);
+}
+
+// The kit's helper text, painted from laid-out text while it fits one line.
+QLabel *helperLabel(const QString &text, QWidget *parent)
+{
+    QLabel *label = form_fields::helperLabel(text, parent);
+    kept_text::paintFittingLines(label);
+    return label;
 }
 
 QString sampleHint()
@@ -105,7 +114,7 @@ QBoxLayout *TabTagihanView::_buildHeader(QWidget *parent)
     titleRow->addWidget(labels::sized(QStringLiteral("Tagihan & Paket Berlangganan"), labels::Size::display, labels::Weight::bold,
                                       theme::Tone::none, header),
                         1);
-    texts->addWidget(form_fields::helperLabel(QStringLiteral(
+    texts->addWidget(helperLabel(QStringLiteral(
         "Informasi paket layanan aktif, kuota kapasitas siswa & guru, serta riwayat faktur pembayaran institusi."), header));
 
     m_refresh = new QToolButton(header);
@@ -145,7 +154,7 @@ Card *TabTagihanView::_buildNotificationCard(QWidget *parent)
     m_alertPill->setObjectName(QStringLiteral("billingAlertStatusPill"));
     titleRow->addWidget(m_alertPill);
     titleRow->addStretch(1);
-    texts->addWidget(form_fields::helperLabel(QStringLiteral(
+    texts->addWidget(helperLabel(QStringLiteral(
         "Menampilkan peringatan jatuh tempo dan masa aktif berlangganan institusi langsung di perangkat ini."), card));
     m_switch = new Switch(QString(), card);
     m_switch->setObjectName(QStringLiteral("alertSwitch"));
@@ -266,7 +275,7 @@ QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::Stan
     (*bar)->setFixedHeight(8);
     theme::setTone(*bar, tone);
     c->addWidget(*bar);
-    *percentLabel = form_fields::helperLabel(QString(), card);
+    *percentLabel = helperLabel(QString(), card);
     c->addWidget(*percentLabel);
     return card;
 }
@@ -287,6 +296,7 @@ Card *TabTagihanView::_buildOrdersCard(QWidget *parent)
     m_table = new QTableView(card);
     m_table->setObjectName(QStringLiteral("ordersTable"));
     m_table->setAccessibleName(QStringLiteral("Riwayat Transaksi & Faktur Tagihan"));
+    m_table->setHorizontalHeader(new BillingOrdersHeader(m_table));
     // Filled before the table takes it: the table then lays its rows out once, not again on a reset.
     m_orders->setOrders(m_billing.orders());
     m_table->setModel(m_orders);
@@ -389,7 +399,7 @@ void TabTagihanView::refreshOrders()
     m_ordersCount->setText(QString::number(orders.size()) + QStringLiteral(" Transaksi"));
     // The note is made the first time there is nothing to list.
     if (orders.isEmpty() && !m_emptyOrders) {
-        m_emptyOrders = form_fields::helperLabel(
+        m_emptyOrders = helperLabel(
             QStringLiteral("Belum ada riwayat transaksi atau faktur tagihan untuk sekolah ini."), m_ordersCard);
         m_emptyOrders->setObjectName(QStringLiteral("billingEmptyOrdersLabel"));
         m_emptyOrders->setAlignment(Qt::AlignCenter);

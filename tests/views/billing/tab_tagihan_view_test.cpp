@@ -3,18 +3,25 @@
 #include "core/support/number_format.h"
 #include "widgets/busy_indicator.h"
 #include "views/billing/billing_orders_model.h"
+#include "views/billing/kept_text.h"
 #include "views/billing/tab_tagihan_dialogs.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "views/billing/tab_tagihan_view.h"
 #include "widgets/card.h"
+#include "widgets/form_fields.h"
+#include "widgets/labels.h"
 #include "widgets/chip.h"
 #include "widgets/switch.h"
 #include "support/find_child.h"
 
+#include <QHeaderView>
+#include <QImage>
 #include <QJsonArray>
+#include <QPainter>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -340,6 +347,109 @@ TEST_F(BillingTabTest, ASubscriptionWithOrdersShowsItsFiguresAndEachOrder)
     EXPECT_TRUE(child<QTableView>(tab, "ordersTable")->isVisible());
     EXPECT_EQ(statusTexts(tab), (QStringList{"LUNAS", "MENUNGGU PEMBAYARAN"}));
     screenshot(QStringLiteral("tab_tagihan.png"));
+}
+
+// The order cells drawn with QPainter::drawText and the kit's pill.
+class ReferenceCells : public QStyledItemDelegate
+{
+public:
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QString text = index.data().toString();
+        const QVariant pill = index.data(BillingOrdersModel::PillColorRole);
+        painter->save();
+        if (pill.isValid()) {
+            paintPill(painter, QPoint(option.rect.left() + 6, option.rect.center().y()), text, pill.value<QColor>(),
+                      option.font);
+        } else {
+            const QString second = index.data(BillingOrdersModel::SecondLineRole).toString();
+            const QFont small = labels::font(option.font, labels::Size::caption);
+            const QRect box = option.rect.adjusted(6, 2, -6, -2);
+            const QRect top(box.left(), box.top(), box.width(), box.height() / 2);
+            const QRect bottom(box.left(), top.bottom() + 1, box.width(), box.height() - top.height());
+            painter->setFont(option.font);
+            painter->setPen(theme::palette().onSurface);
+            painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(option.font).elidedText(text, Qt::ElideRight, box.width()));
+            painter->setFont(small);
+            painter->setPen(theme::palette().grey);
+            painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(small).elidedText(second, Qt::ElideRight, box.width()));
+        }
+        painter->restore();
+    }
+};
+
+TEST_F(BillingTabTest, CellsHeaderAndHelperTextsFromKeptTextLookAsQtDrawsThem)
+{
+    auto *tab = loadAndOpen(QJsonObject{{"orders", QJsonArray{order("ORD-20260910-1JCTVF", "completed", "paid")}}});
+    auto *table = child<QTableView>(tab, "ordersTable");
+
+    // Plain cells: the same pixels as the style's own drawing, at the column's
+    // width and at one too narrow for the text (elided by the style).
+    QStyledItemDelegate styled;
+    for (int column : {int(BillingOrdersModel::Number), int(BillingOrdersModel::Date), int(BillingOrdersModel::Total)}) {
+        const QModelIndex index = table->model()->index(0, column);
+        const int wide = table->columnWidth(column);
+        for (int width : {wide, 40}) {
+            table->setColumnWidth(column, width);
+            const QRect cell(table->viewport()->mapTo(window.get(), table->visualRect(index).topLeft()),
+                             table->visualRect(index).size());
+            const QImage kept = window->grab(cell).toImage();
+            table->setItemDelegateForColumn(column, &styled);
+            EXPECT_EQ(kept, window->grab(cell).toImage()) << "column " << column << " at " << width;
+            table->setItemDelegateForColumn(column, nullptr);
+        }
+        table->setColumnWidth(column, wide);
+    }
+
+    // The pill and two-line cells: the same pixels as drawing their texts
+    // with QPainter, in the window and with a text too long for its cell.
+    ReferenceCells reference;
+    for (const QString &package : {QStringLiteral("Paket Premium"),
+                                   QStringLiteral("Paket Premium dengan nama yang amat sangat panjang sekali")}) {
+        auto *model = static_cast<BillingOrdersModel *>(table->model());
+        BillingOrderModel changed = model->orderAt(0);
+        changed.packageName = package;
+        model->setOrders({changed});
+        for (int column : {int(BillingOrdersModel::Package), int(BillingOrdersModel::Method), int(BillingOrdersModel::Status)}) {
+            const QModelIndex index = table->model()->index(0, column);
+            const QRect cell(table->viewport()->mapTo(window.get(), table->visualRect(index).topLeft()),
+                             table->visualRect(index).size());
+            const QImage kept = window->grab(cell).toImage();
+            table->setItemDelegateForColumn(column, &reference);
+            EXPECT_EQ(kept, window->grab(cell).toImage()) << "column " << column << ", " << package.toStdString();
+            table->setItemDelegateForColumn(column, nullptr);
+        }
+    }
+
+    // The header's kept title sizes are those a plain header measures, also after its font changes.
+    QHeaderView plain(Qt::Horizontal);
+    plain.setModel(table->model());
+    for (int points : {0, 15}) {
+        if (points) {
+            QFont font = plain.font();
+            font.setPointSize(points);
+            plain.setFont(font);
+            table->horizontalHeader()->setFont(font);
+        }
+        plain.ensurePolished();
+        EXPECT_EQ(table->horizontalHeader()->sizeHint(), plain.sizeHint()) << "font " << points;
+    }
+
+    // A wrapped helper text paints as the label would, on one line or on several.
+    const QString text = QStringLiteral("Informasi paket layanan aktif, kuota kapasitas siswa & guru.");
+    for (int width : {600, 120}) {
+        QWidget host;
+        auto *kept = form_fields::helperLabel(text, &host);
+        kept_text::paintFittingLines(kept);
+        auto *own = form_fields::helperLabel(text, &host);
+        for (QLabel *label : {kept, own}) {
+            label->ensurePolished();
+            label->resize(width, label->heightForWidth(width));
+        }
+        EXPECT_EQ(kept->grab().toImage(), own->grab().toImage()) << "at " << width;
+    }
 }
 
 } // namespace

@@ -1,0 +1,173 @@
+#include "views/billing/kept_text.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QLabel>
+#include <QPainter>
+#include <QStaticText>
+#include <QStyle>
+#include <QTextLayout>
+
+#include <memory>
+
+namespace velto::kept_text {
+
+namespace {
+
+struct Key
+{
+    QString text;
+    QFont font;
+
+    bool operator==(const Key &) const = default;
+};
+
+size_t qHash(const Key &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font);
+}
+
+// The tab shows a few dozen texts; data adds more, so the store starts over past this.
+constexpr qsizetype kMaxKept = 1024;
+
+const QStaticText &laidOut(const QString &text, const QFont &font)
+{
+    // Never destroyed: the fonts it holds must not outlive the application object.
+    static auto &store = *new QHash<Key, QStaticText>;
+    Key key{text, font};
+    auto found = store.constFind(key);
+    if (found == store.constEnd()) {
+        if (store.size() >= kMaxKept)
+            store.clear();
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        laid.setTextOption(option);
+        laid.prepare(QTransform(), font);
+        found = store.insert(std::move(key), laid);
+    }
+    return *found;
+}
+
+struct ItemKey
+{
+    QString text;
+    QFont font;
+    int width = 0;
+    int align = 0;
+
+    bool operator==(const ItemKey &) const = default;
+};
+
+size_t qHash(const ItemKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.align);
+}
+
+QTextLayout &itemLayout(int width, Qt::Alignment align, const QString &text, const QFont &font)
+{
+    static auto &store = *new QHash<ItemKey, std::shared_ptr<QTextLayout>>;
+    ItemKey key{text, font, width, int(align)};
+    auto found = store.constFind(key);
+    if (found == store.constEnd()) {
+        if (store.size() >= kMaxKept)
+            store.clear();
+        auto layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(align);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout->endLayout();
+        found = store.insert(std::move(key), std::move(layout));
+    }
+    return **found;
+}
+
+// Paints the label while its text fits on one line.
+class FittingLinePainter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto *label = static_cast<QLabel *>(watched);
+        const QString shown = label->text();
+        const bool selectable = label->textInteractionFlags()
+                                & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable);
+        if (shown.isEmpty() || label->textFormat() != Qt::PlainText || selectable || !label->isEnabled()
+            || label->frameWidth() != 0 || label->indent() > 0 || label->buddy() || shown.contains(QLatin1Char('\n')))
+            return false;
+        const int m = label->margin();
+        const QRect box = label->contentsRect().adjusted(m, m, -m, -m);
+        const QFont font = label->font();
+        if (width(shown, font) > box.width())
+            return false;
+        // One line that fits is where the wrapping QLabel puts it too.
+        QPainter painter(label);
+        painter.setPen(QPen(label->palette().brush(label->foregroundRole()), 0));
+        draw(&painter, box, QStyle::visualAlignment(label->layoutDirection(), label->alignment()), shown, font);
+        return true;
+    }
+};
+
+} // namespace
+
+qreal width(const QString &text, const QFont &font)
+{
+    return laidOut(text, font).size().width();
+}
+
+void draw(QPainter *painter, const QRectF &box, Qt::Alignment align, const QString &text, const QFont &font)
+{
+    const QStaticText &laid = laidOut(text, font);
+    // Placed as QPainter places one line in a box: by the line's natural
+    // width and its ascent plus descent.
+    const QFontMetricsF metrics(font);
+    const qreal w = laid.size().width();
+    const qreal h = metrics.ascent() + metrics.descent();
+    qreal x = box.left();
+    if (align & Qt::AlignRight)
+        x = box.left() + box.width() - w;
+    else if (align & Qt::AlignHCenter)
+        x = box.left() + (box.width() - w) / 2;
+    qreal y = box.top();
+    if (align & Qt::AlignBottom)
+        y = box.top() + box.height() - h;
+    else if (align & Qt::AlignVCenter)
+        y = box.top() + (box.height() - h) / 2;
+    painter->setFont(font);
+    painter->drawStaticText(QPointF(x, y), laid);
+}
+
+void drawItemLine(QPainter *painter, const QPointF &position, int width, Qt::Alignment align, const QString &text,
+                  const QFont &font)
+{
+    itemLayout(width, align, text, font).draw(painter, position);
+}
+
+int itemLineHeight(int width, Qt::Alignment align, const QString &text, const QFont &font)
+{
+    return itemLayout(width, align, text, font).boundingRect().size().toSize().height();
+}
+
+void paintFittingLines(QLabel *label)
+{
+    static auto *painter = new FittingLinePainter;
+    label->installEventFilter(painter);
+}
+
+} // namespace velto::kept_text

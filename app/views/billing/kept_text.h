@@ -1,0 +1,35 @@
+#pragma once
+
+// One-line texts of the billing tab laid out once and drawn from there.
+// The tab is built and painted anew on each visit with the same texts;
+// QPainter::drawText shapes its text again on every call.
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QLabel;
+class QPainter;
+
+namespace velto::kept_text {
+
+// The natural width of `text` on one line in `font`.
+qreal width(const QString &text, const QFont &font);
+
+// Draws `text` on one line where QPainter::drawText(box, align, text) puts
+// it when it fits the box, with the painter's pen.
+void draw(QPainter *painter, const QRectF &box, Qt::Alignment align, const QString &text, const QFont &font);
+
+// Draws a view item's one-line text as the style does (a text layout of
+// the item's width drawn at `position`), from a layout kept by text, font,
+// width and alignment.
+void drawItemLine(QPainter *painter, const QPointF &position, int width, Qt::Alignment align, const QString &text,
+                  const QFont &font);
+// The height of that layout's bounds, whole pixels.
+int itemLineHeight(int width, Qt::Alignment align, const QString &text, const QFont &font);
+
+// Paints a word-wrapped plain label from laid-out text while its text fits
+// on one line; QLabel paints it otherwise.
+void paintFittingLines(QLabel *label);
+
+} // namespace velto::kept_text
