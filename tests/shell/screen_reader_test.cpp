@@ -177,8 +177,9 @@ TEST_F(ScreenReaderTest, ARegisterNarrowedToNothingListsNoOldRows)
         SCOPED_TRACE(r.view);
         mainWindow()->selectTab(r.tab);
         flushDeletes();
-        auto *view = router->findChild<QAbstractItemView *>(QLatin1String(r.view));
-        ASSERT_TRUE(view);
+        // A register may be built only when its first load has answered.
+        QAbstractItemView *view = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (view = router->findChild<QAbstractItemView *>(QLatin1String(r.view))); }));
         ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() > 0; }));
         spin(200);
         const QStringList before = cellNames(view);

@@ -1,7 +1,7 @@
 #include "views/billing/billing_orders_model.h"
 
 #include "core/support/number_format.h"
-#include "views/billing/kept_text.h"
+#include "views/billing/billing_text.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
@@ -28,8 +28,8 @@ QRect arrowRect(const QRect &cell)
 void drawLine(QPainter *painter, const QRect &box, const QString &text, const QFont &font)
 {
     constexpr Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-    if (kept_text::width(text, font) <= box.width()) {
-        kept_text::draw(painter, box, align, text, font);
+    if (billing_text::width(text, font) <= box.width()) {
+        billing_text::draw(painter, box, align, text, font);
         return;
     }
     painter->setFont(font);
@@ -233,7 +233,7 @@ void BillingOrdersDelegate::paintPlain(QPainter *painter, const QStyleOptionView
                       && !(opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText))
                       && opt.direction == Qt::LeftToRight && !opt.text.isEmpty()
                       && !opt.text.contains(QLatin1Char('\n')) && !opt.text.contains(QChar::LineSeparator)
-                      && kept_text::width(opt.text, opt.font) <= box.width();
+                      && billing_text::width(opt.text, opt.font) <= box.width();
     if (!bare) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -241,12 +241,12 @@ void BillingOrdersDelegate::paintPlain(QPainter *painter, const QStyleOptionView
     QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
-    const int height = kept_text::itemLineHeight(box.width(), align, opt.text, opt.font);
+    const int height = billing_text::itemLineHeight(box.width(), align, opt.text, opt.font);
     const QRect line = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, QSize(box.width(), height), box);
     painter->save();
     painter->setClipRect(opt.rect, Qt::IntersectClip);
     painter->setPen(opt.palette.color(group, QPalette::Text));
-    kept_text::drawItemLine(painter, QPointF(box.x(), line.top()), box.width(), align, opt.text, opt.font);
+    billing_text::drawItemLine(painter, QPointF(box.x(), line.top()), box.width(), align, opt.text, opt.font);
     painter->restore();
 }
 

@@ -10,7 +10,6 @@
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
 #include "views/billing/billing_orders_model.h"
-#include "views/billing/kept_text.h"
 #include "views/billing/tab_tagihan_dialogs.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/card.h"
@@ -59,13 +58,6 @@ void setShown(QWidget *widget, bool shown)
         widget->setVisible(shown);
 }
 
-// The kit's helper text, painted from laid-out text while it fits one line.
-QLabel *helperLabel(const QString &text, QWidget *parent)
-{
-    QLabel *label = form_fields::helperLabel(text, parent);
-    kept_text::paintFittingLines(label);
-    return label;
-}
 
 QString sampleHint()
 {
@@ -114,7 +106,7 @@ QBoxLayout *TabTagihanView::_buildHeader(QWidget *parent)
     titleRow->addWidget(labels::sized(QStringLiteral("Tagihan & Paket Berlangganan"), labels::Size::display, labels::Weight::bold,
                                       theme::Tone::none, header),
                         1);
-    texts->addWidget(helperLabel(QStringLiteral(
+    texts->addWidget(form_fields::helperLabel(QStringLiteral(
         "Informasi paket layanan aktif, kuota kapasitas siswa & guru, serta riwayat faktur pembayaran institusi."), header));
 
     m_refresh = new QToolButton(header);
@@ -154,7 +146,7 @@ Card *TabTagihanView::_buildNotificationCard(QWidget *parent)
     m_alertPill->setObjectName(QStringLiteral("billingAlertStatusPill"));
     titleRow->addWidget(m_alertPill);
     titleRow->addStretch(1);
-    texts->addWidget(helperLabel(QStringLiteral(
+    texts->addWidget(form_fields::helperLabel(QStringLiteral(
         "Menampilkan peringatan jatuh tempo dan masa aktif berlangganan institusi langsung di perangkat ini."), card));
     m_switch = new Switch(QString(), card);
     m_switch->setObjectName(QStringLiteral("alertSwitch"));
@@ -275,7 +267,7 @@ QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::Stan
     (*bar)->setFixedHeight(8);
     theme::setTone(*bar, tone);
     c->addWidget(*bar);
-    *percentLabel = helperLabel(QString(), card);
+    *percentLabel = form_fields::helperLabel(QString(), card);
     c->addWidget(*percentLabel);
     return card;
 }
@@ -399,7 +391,7 @@ void TabTagihanView::refreshOrders()
     m_ordersCount->setText(QString::number(orders.size()) + QStringLiteral(" Transaksi"));
     // The note is made the first time there is nothing to list.
     if (orders.isEmpty() && !m_emptyOrders) {
-        m_emptyOrders = helperLabel(
+        m_emptyOrders = form_fields::helperLabel(
             QStringLiteral("Belum ada riwayat transaksi atau faktur tagihan untuk sekolah ini."), m_ordersCard);
         m_emptyOrders->setObjectName(QStringLiteral("billingEmptyOrdersLabel"));
         m_emptyOrders->setAlignment(Qt::AlignCenter);

@@ -3,7 +3,7 @@
 #include "core/support/number_format.h"
 #include "widgets/busy_indicator.h"
 #include "views/billing/billing_orders_model.h"
-#include "views/billing/kept_text.h"
+#include "views/billing/billing_text.h"
 #include "views/billing/tab_tagihan_dialogs.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "views/billing/tab_tagihan_view.h"
@@ -435,20 +435,6 @@ TEST_F(BillingTabTest, CellsHeaderAndHelperTextsFromKeptTextLookAsQtDrawsThem)
         }
         plain.ensurePolished();
         EXPECT_EQ(table->horizontalHeader()->sizeHint(), plain.sizeHint()) << "font " << points;
-    }
-
-    // A wrapped helper text paints as the label would, on one line or on several.
-    const QString text = QStringLiteral("Informasi paket layanan aktif, kuota kapasitas siswa & guru.");
-    for (int width : {600, 120}) {
-        QWidget host;
-        auto *kept = form_fields::helperLabel(text, &host);
-        kept_text::paintFittingLines(kept);
-        auto *own = form_fields::helperLabel(text, &host);
-        for (QLabel *label : {kept, own}) {
-            label->ensurePolished();
-            label->resize(width, label->heightForWidth(width));
-        }
-        EXPECT_EQ(kept->grab().toImage(), own->grab().toImage()) << "at " << width;
     }
 }
 

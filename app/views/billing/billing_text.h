@@ -1,6 +1,7 @@
 #pragma once
 
-// One-line texts of the billing tab laid out once and drawn from there.
+// One-line texts of the billing tab's orders table laid out once and drawn
+// from there (labels and buttons are kept by the program's style).
 // The tab is built and painted anew on each visit with the same texts;
 // QPainter::drawText shapes its text again on every call.
 
@@ -8,10 +9,9 @@
 #include <QRectF>
 #include <QString>
 
-class QLabel;
 class QPainter;
 
-namespace velto::kept_text {
+namespace velto::billing_text {
 
 // The natural width of `text` on one line in `font`.
 qreal width(const QString &text, const QFont &font);
@@ -28,8 +28,5 @@ void drawItemLine(QPainter *painter, const QPointF &position, int width, Qt::Ali
 // The height of that layout's bounds, whole pixels.
 int itemLineHeight(int width, Qt::Alignment align, const QString &text, const QFont &font);
 
-// Paints a word-wrapped plain label from laid-out text while its text fits
-// on one line; QLabel paints it otherwise.
-void paintFittingLines(QLabel *label);
 
-} // namespace velto::kept_text
+} // namespace velto::billing_text

@@ -1,9 +1,7 @@
-#include "views/billing/kept_text.h"
+#include "views/billing/billing_text.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QLabel>
 #include <QPainter>
 #include <QStaticText>
 #include <QStyle>
@@ -11,7 +9,7 @@
 
 #include <memory>
 
-namespace velto::kept_text {
+namespace velto::billing_text {
 
 namespace {
 
@@ -94,36 +92,6 @@ QTextLayout &itemLayout(int width, Qt::Alignment align, const QString &text, con
     return **found;
 }
 
-// Paints the label while its text fits on one line.
-class FittingLinePainter : public QObject
-{
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Paint)
-            return false;
-        auto *label = static_cast<QLabel *>(watched);
-        const QString shown = label->text();
-        const bool selectable = label->textInteractionFlags()
-                                & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable);
-        if (shown.isEmpty() || label->textFormat() != Qt::PlainText || selectable || !label->isEnabled()
-            || label->frameWidth() != 0 || label->indent() > 0 || label->buddy() || shown.contains(QLatin1Char('\n')))
-            return false;
-        const int m = label->margin();
-        const QRect box = label->contentsRect().adjusted(m, m, -m, -m);
-        const QFont font = label->font();
-        if (width(shown, font) > box.width())
-            return false;
-        // One line that fits is where the wrapping QLabel puts it too.
-        QPainter painter(label);
-        painter.setPen(QPen(label->palette().brush(label->foregroundRole()), 0));
-        draw(&painter, box, QStyle::visualAlignment(label->layoutDirection(), label->alignment()), shown, font);
-        return true;
-    }
-};
-
 } // namespace
 
 qreal width(const QString &text, const QFont &font)
@@ -164,10 +132,5 @@ int itemLineHeight(int width, Qt::Alignment align, const QString &text, const QF
     return itemLayout(width, align, text, font).boundingRect().size().toSize().height();
 }
 
-void paintFittingLines(QLabel *label)
-{
-    static auto *painter = new FittingLinePainter;
-    label->installEventFilter(painter);
-}
 
-} // namespace velto::kept_text
+} // namespace velto::billing_text
