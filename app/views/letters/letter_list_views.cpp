@@ -2,6 +2,7 @@
 
 #include "views/letters/letter_list_models.h"
 #include "widgets/icons.h"
+#include "widgets/kept_text.h"
 #include "widgets/labels.h"
 #include "widgets/theme.h"
 
@@ -122,7 +123,7 @@ void paintHeader(QPainter *p, const QStyleOptionViewItem &option, const QModelIn
     const int badgeWidth = badge ? advanceOf(f, badgeText) + 16 : advanceOf(f, count) + 8;
     const QRect text = r.adjusted(22, 0, -badgeWidth - 6, 0);
     const QString category = index.data(Qt::DisplayRole).toString();
-    p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, elided(f, badge ? category.toUpper() : category, text.width()));
+    kept_text::draw(p, text, Qt::AlignVCenter | Qt::AlignLeft, elided(f, badge ? category.toUpper() : category, text.width()));
     const QRect b(r.right() - badgeWidth, r.center().y() - 10, badgeWidth, 20);
     if (badge) {
         p->setPen(Qt::NoPen);
@@ -130,7 +131,7 @@ void paintHeader(QPainter *p, const QStyleOptionViewItem &option, const QModelIn
         p->drawRoundedRect(b, 10, 10);
     }
     p->setPen(badge ? pal.violet : pal.onSurfaceVariant);
-    p->drawText(b, Qt::AlignCenter, badge ? badgeText : count);
+    kept_text::draw(p, b, Qt::AlignCenter, badge ? badgeText : count);
 }
 
 } // namespace
@@ -180,11 +181,10 @@ void LetterRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         first = name.left(cut);
         second = elided(f, name.mid(cut).trimmed(), text.width());
     }
-    p->drawText(QRect(text.left(), text.top(), text.width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter,
-                elided(f, first, text.width()));
-    if (!second.isEmpty())
-        p->drawText(QRect(text.left(), text.top() + lineSpacing, text.width(), lineSpacing),
-                    Qt::AlignLeft | Qt::AlignVCenter, second);
+    kept_text::draw(p, QRect(text.left(), text.top(), text.width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter,
+             elided(f, first, text.width()));
+    kept_text::draw(p, QRect(text.left(), text.top() + lineSpacing, text.width(), lineSpacing),
+             Qt::AlignLeft | Qt::AlignVCenter, second);
     p->restore();
 }
 
