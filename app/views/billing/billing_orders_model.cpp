@@ -2,6 +2,7 @@
 
 #include "core/support/number_format.h"
 #include "views/billing/billing_text.h"
+#include "widgets/kept_text.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
@@ -28,12 +29,11 @@ QRect arrowRect(const QRect &cell)
 void drawLine(QPainter *painter, const QRect &box, const QString &text, const QFont &font)
 {
     constexpr Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-    if (billing_text::width(text, font) <= box.width()) {
-        billing_text::draw(painter, box, align, text, font);
-        return;
-    }
     painter->setFont(font);
-    painter->drawText(box, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+    if (billing_text::width(text, font) <= box.width())
+        kept_text::draw(painter, box, align, text);
+    else
+        painter->drawText(box, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
 }
 
 } // namespace

@@ -99,28 +99,6 @@ qreal width(const QString &text, const QFont &font)
     return laidOut(text, font).size().width();
 }
 
-void draw(QPainter *painter, const QRectF &box, Qt::Alignment align, const QString &text, const QFont &font)
-{
-    const QStaticText &laid = laidOut(text, font);
-    // Placed as QPainter places one line in a box: by the line's natural
-    // width and its ascent plus descent.
-    const QFontMetricsF metrics(font);
-    const qreal w = laid.size().width();
-    const qreal h = metrics.ascent() + metrics.descent();
-    qreal x = box.left();
-    if (align & Qt::AlignRight)
-        x = box.left() + box.width() - w;
-    else if (align & Qt::AlignHCenter)
-        x = box.left() + (box.width() - w) / 2;
-    qreal y = box.top();
-    if (align & Qt::AlignBottom)
-        y = box.top() + box.height() - h;
-    else if (align & Qt::AlignVCenter)
-        y = box.top() + (box.height() - h) / 2;
-    painter->setFont(font);
-    painter->drawStaticText(QPointF(x, y), laid);
-}
-
 void drawItemLine(QPainter *painter, const QPointF &position, int width, Qt::Alignment align, const QString &text,
                   const QFont &font)
 {

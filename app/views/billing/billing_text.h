@@ -16,10 +16,6 @@ namespace velto::billing_text {
 // The natural width of `text` on one line in `font`.
 qreal width(const QString &text, const QFont &font);
 
-// Draws `text` on one line where QPainter::drawText(box, align, text) puts
-// it when it fits the box, with the painter's pen.
-void draw(QPainter *painter, const QRectF &box, Qt::Alignment align, const QString &text, const QFont &font);
-
 // Draws a view item's one-line text as the style does (a text layout of
 // the item's width drawn at `position`), from a layout kept by text, font,
 // width and alignment.
@@ -27,6 +23,5 @@ void drawItemLine(QPainter *painter, const QPointF &position, int width, Qt::Ali
                   const QFont &font);
 // The height of that layout's bounds, whole pixels.
 int itemLineHeight(int width, Qt::Alignment align, const QString &text, const QFont &font);
-
 
 } // namespace velto::billing_text
