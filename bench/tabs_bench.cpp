@@ -123,7 +123,11 @@ void settle(int timeoutMs = 10000)
         const int before = g_events->count;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const bool idle = SqliteDatabase::worker().activeThreadCount() == 0;
+        // With VELTO_BENCH_ANSWERS set a visit also waits for its requests'
+        // answers (here the refusals), for a tab that shows nothing until they come.
+        static const bool answers = qEnvironmentVariableIsSet("VELTO_BENCH_ANSWERS");
+        const bool idle = SqliteDatabase::worker().activeThreadCount() == 0
+                          && (!answers || HttpClient::requestsInFlight() == 0);
         quiet = g_events->count == before && idle ? quiet + 1 : 0;
     }
 }
