@@ -310,6 +310,11 @@ QNetworkReply *HttpClient::start(const QString &method, const QString &path, con
                                  const Headers &headers)
 {
     QNetworkRequest request(buildUrl(m_config.baseUrl, path, options.query));
+    // Qt asks for the default TLS configuration on every request, plain
+    // HTTP too, and works out the TLS backend again each time; the program
+    // never changes that default, so it is read once.
+    static const QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    request.setSslConfiguration(tls);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Content-Type", "application/json");
     for (const auto &[name, value] : headers)

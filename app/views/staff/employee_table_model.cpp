@@ -1,6 +1,7 @@
 #include "views/staff/employee_table_model.h"
 
 #include "providers/employee_provider.h"
+#include "widgets/kept_text.h"
 #include "widgets/labels.h"
 #include "widgets/theme.h"
 
@@ -165,7 +166,7 @@ void EmployeeRowDelegate::paintChip(QPainter *painter, const QRect &area, const 
     painter->setBrush(fill);
     painter->drawRoundedRect(chip, chip.height() / 2.0, chip.height() / 2.0);
     painter->setPen(ink);
-    painter->drawText(chip, Qt::AlignCenter, shown);
+    kept_text::draw(painter, chip, Qt::AlignCenter, shown);
 }
 
 void EmployeeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -203,16 +204,16 @@ void EmployeeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         bold.setBold(true);
         painter->setFont(bold);
         painter->setPen(pal.violet);
-        painter->drawText(avatar, Qt::AlignCenter, initialOf(name));
+        kept_text::draw(painter, avatar, Qt::AlignCenter, initialOf(name));
         const QRect text = cell.adjusted(40, 0, 0, 0);
         const QFontMetrics bfm(bold);
         const int top = cell.center().y() - fm.height();
         painter->setPen(pal.onSurface);
-        painter->drawText(QRect(text.left(), top, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        kept_text::draw(painter, QRect(text.left(), top, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           bfm.elidedText(name, Qt::ElideRight, text.width()));
         painter->setFont(font);
         painter->setPen(pal.onSurfaceVariant);
-        painter->drawText(QRect(text.left(), top + fm.height() + 2, text.width(), fm.height()),
+        kept_text::draw(painter, QRect(text.left(), top + fm.height() + 2, text.width(), fm.height()),
                           Qt::AlignLeft | Qt::AlignVCenter,
                           fm.elidedText(index.data(EmployeeTableModel::NipLineRole).toString(), Qt::ElideRight,
                                         text.width()));
@@ -225,7 +226,7 @@ void EmployeeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     case EmployeeTableModel::PhoneAccount: {
         const int top = cell.center().y() - fm.height() - 2;
         painter->setPen(pal.onSurface);
-        painter->drawText(QRect(cell.left(), top, cell.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        kept_text::draw(painter, QRect(cell.left(), top, cell.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, cell.width()));
         const bool linked = index.data(EmployeeTableModel::LinkedRole).toBool();
         const QFont small = labels::font(font, labels::Size::small);

@@ -2,6 +2,7 @@
 
 #include "providers/student_provider.h"
 #include "views/students/tab_siswa_view.h"
+#include "widgets/kept_text.h"
 #include "widgets/chip.h"
 #include "widgets/labels.h"
 #include "widgets/theme.h"
@@ -223,11 +224,11 @@ void StudentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->setFont(fonts.mark);
         painter->setPen(accent);
         const QRect markBox(option.rect.left() + 6, option.rect.top(), 18, option.rect.height());
-        painter->drawText(markBox, Qt::AlignCenter, female ? QStringLiteral("\u2640") : QStringLiteral("\u2642"));
+        kept_text::draw(painter, markBox, Qt::AlignCenter, female ? QStringLiteral("\u2640") : QStringLiteral("\u2642"));
         painter->setFont(fonts.base);
         painter->setPen(option.palette.color(QPalette::Text));
         const QRect textBox = option.rect.adjusted(28, 0, -4, 0);
-        painter->drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+        kept_text::draw(painter, textBox, Qt::AlignVCenter | Qt::AlignLeft,
                           option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textBox.width()));
         painter->restore();
         break;
@@ -253,7 +254,7 @@ void StudentTableDelegate::paintStudent(QPainter *painter, const QStyleOptionVie
     painter->drawEllipse(avatar);
     painter->setFont(fontsFor(option.font).bold);
     painter->setPen(pal.primary);
-    painter->drawText(avatar, Qt::AlignCenter, index.data(StudentTableModel::InitialsRole).toString());
+    kept_text::draw(painter, avatar, Qt::AlignCenter, index.data(StudentTableModel::InitialsRole).toString());
     painter->restore();
 
     QStyleOptionViewItem text = option;
