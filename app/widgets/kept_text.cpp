@@ -92,6 +92,18 @@ std::shared_ptr<Laid> layOut(const Key &key)
     return laid;
 }
 
+std::shared_ptr<Laid> laidOut(const Key &key)
+{
+    auto &store = kept();
+    auto found = store.constFind(key);
+    if (found == store.constEnd()) {
+        if (store.size() >= kMaxKept)
+            store.clear();
+        found = store.insert(key, layOut(key));
+    }
+    return *found;
+}
+
 // Whether the kept layouts draw this exactly as QPainter would.
 bool covered(const QPainter *painter, int flags, const QString &text)
 {
@@ -156,14 +168,7 @@ void draw(QPainter *painter, const QRect &rect, int asked, const QString &text)
     const QPaintDevice *device = painter->device();
     Key key{shown, painter->font(), wrap ? qMax<qreal>(0, r.width()) : qreal(0x01000000), int(direction),
             device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0};
-    auto &store = kept();
-    auto found = store.constFind(key);
-    if (found == store.constEnd()) {
-        if (store.size() >= kMaxKept)
-            store.clear();
-        found = store.insert(key, layOut(key));
-    }
-    const std::shared_ptr<Laid> laid = *found;
+    const std::shared_ptr<Laid> laid = laidOut(key);
     if (laid->lines.empty())
         return;
 
@@ -203,6 +208,14 @@ void draw(QPainter *painter, const QRect &rect, int asked, const QString &text)
     }
     if (restore)
         painter->restore();
+}
+
+qreal width(const QString &text, const QFont &font)
+{
+    if (text.isEmpty())
+        return 0;
+    const std::shared_ptr<Laid> laid = laidOut(Key{text, font, qreal(0x01000000), int(Qt::LeftToRight), 0, 0});
+    return laid->lines.empty() ? 0 : laid->lines.back().width;
 }
 
 KeptTextStyle::KeptTextStyle(QStyle *base) : QProxyStyle(base) {}

@@ -11,11 +11,14 @@
 
 class QPainter;
 class QRect;
+class QFont;
 class QString;
 
 namespace velto::kept_text {
 
 void draw(QPainter *painter, const QRect &rect, int flags, const QString &text);
+// The natural width of `text` on one line in `font`, from the same kept layouts.
+qreal width(const QString &text, const QFont &font);
 
 // The program's style: Fusion, with its item texts (labels, buttons, tool
 // buttons, headers) drawn by draw() above.

@@ -30,7 +30,7 @@ void drawLine(QPainter *painter, const QRect &box, const QString &text, const QF
 {
     constexpr Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     painter->setFont(font);
-    if (billing_text::width(text, font) <= box.width())
+    if (kept_text::width(text, font) <= box.width())
         kept_text::draw(painter, box, align, text);
     else
         painter->drawText(box, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
@@ -233,7 +233,7 @@ void BillingOrdersDelegate::paintPlain(QPainter *painter, const QStyleOptionView
                       && !(opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::WrapText))
                       && opt.direction == Qt::LeftToRight && !opt.text.isEmpty()
                       && !opt.text.contains(QLatin1Char('\n')) && !opt.text.contains(QChar::LineSeparator)
-                      && billing_text::width(opt.text, opt.font) <= box.width();
+                      && kept_text::width(opt.text, opt.font) <= box.width();
     if (!bare) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

@@ -1,10 +1,7 @@
 #include "views/billing/billing_text.h"
 
-#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QStaticText>
-#include <QStyle>
 #include <QTextLayout>
 
 #include <memory>
@@ -13,41 +10,8 @@ namespace velto::billing_text {
 
 namespace {
 
-struct Key
-{
-    QString text;
-    QFont font;
-
-    bool operator==(const Key &) const = default;
-};
-
-size_t qHash(const Key &key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.text, key.font);
-}
-
 // The tab shows a few dozen texts; data adds more, so the store starts over past this.
 constexpr qsizetype kMaxKept = 1024;
-
-const QStaticText &laidOut(const QString &text, const QFont &font)
-{
-    // Never destroyed: the fonts it holds must not outlive the application object.
-    static auto &store = *new QHash<Key, QStaticText>;
-    Key key{text, font};
-    auto found = store.constFind(key);
-    if (found == store.constEnd()) {
-        if (store.size() >= kMaxKept)
-            store.clear();
-        QStaticText laid(text);
-        laid.setTextFormat(Qt::PlainText);
-        QTextOption option;
-        option.setWrapMode(QTextOption::ManualWrap);
-        laid.setTextOption(option);
-        laid.prepare(QTransform(), font);
-        found = store.insert(std::move(key), laid);
-    }
-    return *found;
-}
 
 struct ItemKey
 {
@@ -94,11 +58,6 @@ QTextLayout &itemLayout(int width, Qt::Alignment align, const QString &text, con
 
 } // namespace
 
-qreal width(const QString &text, const QFont &font)
-{
-    return laidOut(text, font).size().width();
-}
-
 void drawItemLine(QPainter *painter, const QPointF &position, int width, Qt::Alignment align, const QString &text,
                   const QFont &font)
 {
@@ -109,6 +68,5 @@ int itemLineHeight(int width, Qt::Alignment align, const QString &text, const QF
 {
     return itemLayout(width, align, text, font).boundingRect().size().toSize().height();
 }
-
 
 } // namespace velto::billing_text

@@ -1,7 +1,8 @@
 #pragma once
 
-// One-line texts of the billing tab's orders table laid out once and drawn
-// from there (labels and buttons are kept by the program's style).
+// The billing tab's order cells, laid out as the style lays a view item's
+// text, once, and drawn from there (labels and buttons are kept by the
+// program's style, plain boxed lines by the kit's kept text).
 // The tab is built and painted anew on each visit with the same texts;
 // QPainter::drawText shapes its text again on every call.
 
@@ -12,9 +13,6 @@
 class QPainter;
 
 namespace velto::billing_text {
-
-// The natural width of `text` on one line in `font`.
-qreal width(const QString &text, const QFont &font);
 
 // Draws a view item's one-line text as the style does (a text layout of
 // the item's width drawn at `position`), from a layout kept by text, font,
