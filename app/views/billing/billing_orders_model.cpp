@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 
 namespace velto {
 
@@ -177,6 +178,24 @@ BillingOrdersHeader::BillingOrdersHeader(QWidget *parent) : QHeaderView(Qt::Hori
     // As the table's own header is made.
     setSectionsClickable(true);
     setHighlightSections(true);
+}
+
+// The first resize comes as the header is shown, before anything is
+// painted: the last column stretches then, and the table, told of it, would
+// paint itself whole once more after its first frame.
+bool BillingOrdersHeader::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::Resize || viewport()->isVisible())
+        return QHeaderView::viewportEvent(event);
+    bool handled = false;
+    {
+        const QSignalBlocker quiet(this);
+        handled = QHeaderView::viewportEvent(event);
+    }
+    // What the table would do on hearing of the resize, without the repaint.
+    if (parentWidget())
+        QMetaObject::invokeMethod(parentWidget(), "updateGeometries", Qt::DirectConnection);
+    return handled;
 }
 
 QSize BillingOrdersHeader::sectionSizeFromContents(int logicalIndex) const

@@ -44,6 +44,7 @@ public:
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
+    bool viewportEvent(QEvent *event) override;
 };
 
 class BillingOrdersDelegate : public QStyledItemDelegate

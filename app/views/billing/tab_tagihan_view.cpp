@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -289,6 +290,9 @@ Card *TabTagihanView::_buildOrdersCard(QWidget *parent)
     m_table->setObjectName(QStringLiteral("ordersTable"));
     m_table->setAccessibleName(QStringLiteral("Riwayat Transaksi & Faktur Tagihan"));
     m_table->setHorizontalHeader(new BillingOrdersHeader(m_table));
+    // Sized before the rows exist, so no row is resized (a resize repaints
+    // the whole table once more after its first frame).
+    m_table->verticalHeader()->setDefaultSectionSize(48);
     // Filled before the table takes it: the table then lays its rows out once, not again on a reset.
     m_orders->setOrders(m_billing.orders());
     m_table->setModel(m_orders);
@@ -307,9 +311,13 @@ Card *TabTagihanView::_buildOrdersCard(QWidget *parent)
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const int widths[] = {200, 200, 140, 140, 200, 220, 70};
-    for (int i = 0; i < BillingOrdersModel::ColumnCount; ++i)
-        m_table->setColumnWidth(i, widths[i]);
-    m_table->verticalHeader()->setDefaultSectionSize(48);
+    {
+        // The table is not shown yet and lays itself out when it is; told of
+        // each resize, it would repaint itself whole after its first frame.
+        const QSignalBlocker quiet(m_table->horizontalHeader());
+        for (int i = 0; i < BillingOrdersModel::ColumnCount; ++i)
+            m_table->horizontalHeader()->resizeSection(i, widths[i]);
+    }
     connect(delegate, &BillingOrdersDelegate::openRequested, this,
             [this](int row) { _showInvoiceDetail(m_orders->orderAt(row)); });
     card->contentLayout()->addWidget(m_table);

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QPushButton>
@@ -439,3 +440,29 @@ TEST_F(BillingTabTest, CellsHeaderAndHelperTextsFromKeptTextLookAsQtDrawsThem)
 }
 
 } // namespace
+
+// The table's columns are sized while it is hidden and settle as it first
+// shows; its scroll range must already follow them then, wide or narrow.
+TEST_F(BillingTabTest, TheOrdersTableOpensLaidOutWideAndNarrow)
+{
+    const QJsonObject document{{"orders", QJsonArray{order("ORD-1", "completed", "paid"), order("ORD-2", "pending", "pending")}}};
+    for (int width : {1920, 900}) {
+        window->resize(width, 900);
+        auto *tab = loadAndOpen(document);
+        auto *table = child<QTableView>(tab, "ordersTable");
+        const QHeaderView *header = table->horizontalHeader();
+        EXPECT_EQ(header->sectionSize(0), 200) << width;
+        EXPECT_EQ(header->sectionSize(5), 220) << width;
+        const int room = table->viewport()->width();
+        if (width == 1920)
+            EXPECT_EQ(header->length(), room) << "the last column fills the row";
+        else
+            EXPECT_GT(header->length(), room);
+        // Laid out again from scratch, nothing moves.
+        const int range = table->horizontalScrollBar()->maximum();
+        EXPECT_EQ(range > 0, header->length() > room) << width;
+        QMetaObject::invokeMethod(table, "updateGeometries");
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), range) << width;
+        delete tab;
+    }
+}
