@@ -463,6 +463,8 @@ TEST_F(BillingTabTest, TheOrdersTableOpensLaidOutWideAndNarrow)
         EXPECT_EQ(range > 0, header->length() > room) << width;
         QMetaObject::invokeMethod(table, "updateGeometries");
         EXPECT_EQ(table->horizontalScrollBar()->maximum(), range) << width;
+        if (width == 900)
+            screenshot(QStringLiteral("tab_tagihan_narrow.png"));
         delete tab;
     }
 }
