@@ -2,10 +2,10 @@
 
 #include "core/support/number_format.h"
 #include "views/billing/billing_text.h"
-#include "widgets/kept_text.h"
 #include "views/billing/tab_tagihan_figures.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
+#include "widgets/kept_text.h"
 #include "widgets/labels.h"
 #include "widgets/theme.h"
 
@@ -180,9 +180,19 @@ BillingOrdersHeader::BillingOrdersHeader(QWidget *parent) : QHeaderView(Qt::Hori
     setHighlightSections(true);
 }
 
+// Until the table is first shown, it is not told of column resizes: each
+// would queue a repaint of the whole table, run after its first frame. It
+// lays itself out as it is shown, and after the header's first resize.
+void BillingOrdersHeader::setColumnWidths(std::initializer_list<int> widths)
+{
+    const QSignalBlocker quiet(this);
+    int column = 0;
+    for (int width : widths)
+        resizeSection(column++, width);
+}
+
 // The first resize comes as the header is shown, before anything is
-// painted: the last column stretches then, and the table, told of it, would
-// paint itself whole once more after its first frame.
+// painted: the last column stretches then.
 bool BillingOrdersHeader::viewportEvent(QEvent *event)
 {
     if (event->type() != QEvent::Resize || viewport()->isVisible())

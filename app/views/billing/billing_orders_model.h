@@ -41,6 +41,8 @@ class BillingOrdersHeader : public QHeaderView
     Q_OBJECT
 public:
     explicit BillingOrdersHeader(QWidget *parent = nullptr);
+    // The columns' widths, given before the table is first shown.
+    void setColumnWidths(std::initializer_list<int> widths);
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;

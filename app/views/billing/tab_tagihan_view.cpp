@@ -29,7 +29,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -58,7 +57,6 @@ void setShown(QWidget *widget, bool shown)
     if (hidden == shown)
         widget->setVisible(shown);
 }
-
 
 QString sampleHint()
 {
@@ -289,7 +287,8 @@ Card *TabTagihanView::_buildOrdersCard(QWidget *parent)
     m_table = new QTableView(card);
     m_table->setObjectName(QStringLiteral("ordersTable"));
     m_table->setAccessibleName(QStringLiteral("Riwayat Transaksi & Faktur Tagihan"));
-    m_table->setHorizontalHeader(new BillingOrdersHeader(m_table));
+    auto *header = new BillingOrdersHeader(m_table);
+    m_table->setHorizontalHeader(header);
     // Sized before the rows exist, so no row is resized (a resize repaints
     // the whole table once more after its first frame).
     m_table->verticalHeader()->setDefaultSectionSize(48);
@@ -307,17 +306,10 @@ Card *TabTagihanView::_buildOrdersCard(QWidget *parent)
     m_table->setWordWrap(false);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int widths[] = {200, 200, 140, 140, 200, 220, 70};
-    {
-        // The table is not shown yet and lays itself out when it is; told of
-        // each resize, it would repaint itself whole after its first frame.
-        const QSignalBlocker quiet(m_table->horizontalHeader());
-        for (int i = 0; i < BillingOrdersModel::ColumnCount; ++i)
-            m_table->horizontalHeader()->resizeSection(i, widths[i]);
-    }
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setColumnWidths({200, 200, 140, 140, 200, 220, 70});
     connect(delegate, &BillingOrdersDelegate::openRequested, this,
             [this](int row) { _showInvoiceDetail(m_orders->orderAt(row)); });
     card->contentLayout()->addWidget(m_table);

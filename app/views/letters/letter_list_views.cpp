@@ -182,9 +182,9 @@ void LetterRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         second = elided(f, name.mid(cut).trimmed(), text.width());
     }
     kept_text::draw(p, QRect(text.left(), text.top(), text.width(), lineSpacing), Qt::AlignLeft | Qt::AlignVCenter,
-             elided(f, first, text.width()));
+                    elided(f, first, text.width()));
     kept_text::draw(p, QRect(text.left(), text.top() + lineSpacing, text.width(), lineSpacing),
-             Qt::AlignLeft | Qt::AlignVCenter, second);
+                    Qt::AlignLeft | Qt::AlignVCenter, second);
     p->restore();
 }
 

@@ -210,13 +210,13 @@ void EmployeeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         const int top = cell.center().y() - fm.height();
         painter->setPen(pal.onSurface);
         kept_text::draw(painter, QRect(text.left(), top, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          bfm.elidedText(name, Qt::ElideRight, text.width()));
+                        bfm.elidedText(name, Qt::ElideRight, text.width()));
         painter->setFont(font);
         painter->setPen(pal.onSurfaceVariant);
         kept_text::draw(painter, QRect(text.left(), top + fm.height() + 2, text.width(), fm.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          fm.elidedText(index.data(EmployeeTableModel::NipLineRole).toString(), Qt::ElideRight,
-                                        text.width()));
+                        Qt::AlignLeft | Qt::AlignVCenter,
+                        fm.elidedText(index.data(EmployeeTableModel::NipLineRole).toString(), Qt::ElideRight,
+                                      text.width()));
         break;
     }
     case EmployeeTableModel::Position:
@@ -227,7 +227,7 @@ void EmployeeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         const int top = cell.center().y() - fm.height() - 2;
         painter->setPen(pal.onSurface);
         kept_text::draw(painter, QRect(cell.left(), top, cell.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, cell.width()));
+                        fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, cell.width()));
         const bool linked = index.data(EmployeeTableModel::LinkedRole).toBool();
         const QFont small = labels::font(font, labels::Size::small);
         painter->setFont(small);

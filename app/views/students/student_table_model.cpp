@@ -229,7 +229,7 @@ void StudentTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->setPen(option.palette.color(QPalette::Text));
         const QRect textBox = option.rect.adjusted(28, 0, -4, 0);
         kept_text::draw(painter, textBox, Qt::AlignVCenter | Qt::AlignLeft,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textBox.width()));
+                        option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textBox.width()));
         painter->restore();
         break;
     }
