@@ -75,7 +75,8 @@ QVariant BillingOrdersModel::data(const QModelIndex &index, int role) const
         case Status:
             return billing_figures::orderStatus(order).label;
         case Action:
-            return role == Qt::AccessibleTextRole ? QVariant(QStringLiteral("Lihat Faktur")) : QVariant();
+            return role == Qt::AccessibleTextRole ? QVariant(RowActions::accessibleText(BillingOrdersDelegate::actions()))
+                                                  : QVariant();
         }
     }
     switch (role) {
@@ -115,6 +116,19 @@ QVariant BillingOrdersModel::headerData(int section, Qt::Orientation orientation
                                     QStringLiteral("METODE PEMBAYARAN"), QStringLiteral("STATUS"),
                                     QStringLiteral("AKSI")};
     return section >= 0 && section < titles.size() ? QVariant(titles.at(section)) : QVariant();
+}
+
+BillingOrdersDelegate::BillingOrdersDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_actions(new RowActions(actions(), this))
+{
+    connect(m_actions, &RowActions::triggered, this,
+            [this](int, const QModelIndex &index) { Q_EMIT openRequested(index.row()); });
+}
+
+const QList<RowAction> &BillingOrdersDelegate::actions()
+{
+    static const QList<RowAction> list{{icons::Glyph::View, QStringLiteral("Lihat Faktur")}};
+    return list;
 }
 
 void BillingOrdersDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -285,7 +299,7 @@ bool BillingOrdersDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
     if (index.data(BillingOrdersModel::ActionRole).toBool() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && arrowRect(option.rect).contains(mouse->position().toPoint())) {
-            Q_EMIT openRequested(index.row());
+            m_actions->trigger(0, index);
             return true;
         }
     }

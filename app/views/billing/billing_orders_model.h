@@ -5,6 +5,7 @@
 
 #include "models/billing_model.h"
 #include "widgets/record_rows_model.h"
+#include "widgets/row_actions.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -53,7 +54,12 @@ class BillingOrdersDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit BillingOrdersDelegate(QObject *parent = nullptr);
+
+    // The one row action, "Lihat Faktur": the arrow is painted here, its
+    // keys (Enter, the menu key) come from the view the table attaches it to.
+    static const QList<RowAction> &actions();
+    RowActions *rowActions() const { return m_actions; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -64,6 +70,8 @@ Q_SIGNALS:
 
 private:
     void paintPlain(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+    RowActions *m_actions;
 };
 
 } // namespace velto

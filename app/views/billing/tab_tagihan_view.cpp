@@ -301,7 +301,8 @@ Card *TabTagihanView::_buildOrdersCard(QWidget *parent)
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setFocusPolicy(Qt::NoFocus);
+    // One Tab stop: the arrows pick the row, Enter opens its invoice.
+    m_table->setFocusPolicy(Qt::StrongFocus);
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -312,6 +313,7 @@ Card *TabTagihanView::_buildOrdersCard(QWidget *parent)
     header->setColumnWidths({200, 200, 140, 140, 200, 220, 70});
     connect(delegate, &BillingOrdersDelegate::openRequested, this,
             [this](int row) { _showInvoiceDetail(m_orders->orderAt(row)); });
+    delegate->rowActions()->attach(m_table);
     card->contentLayout()->addWidget(m_table);
     return card;
 }

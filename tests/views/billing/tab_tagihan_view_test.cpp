@@ -171,6 +171,27 @@ TEST_F(BillingTabTest, OrdersShowTheirRealStatusAndTheInvoiceSaysTheSame)
     EXPECT_TRUE(waitUntil([&] { return !tab->findChild<InvoiceDialog *>() || !tab->findChild<InvoiceDialog *>()->isVisible(); }));
 }
 
+TEST_F(BillingTabTest, TheKeyboardOpensTheCurrentOrdersInvoice)
+{
+    auto *tab = loadAndOpen(QJsonObject{{"orders", QJsonArray{order("ORD-1", "completed", "paid"),
+                                                              order("ORD-2", "pending", "pending")}}});
+    QTableView *table = child<QTableView>(tab, "ordersTable");
+    ASSERT_TRUE(table->focusPolicy() & Qt::TabFocus) << "Tab must reach the orders";
+    const QString said = table->model()->index(0, BillingOrdersModel::Action).data(Qt::AccessibleTextRole).toString();
+    EXPECT_TRUE(said.startsWith("Lihat Faktur (Enter)")) << qPrintable(said);
+
+    table->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return table->hasFocus(); }));
+    EXPECT_EQ(table->currentIndex().row(), 0) << "focus lands on the first order";
+    QTest::keyClick(table, Qt::Key_Down);
+    screenshot(QStringLiteral("tab_tagihan_keyboard.png"));
+    QTest::keyClick(table, Qt::Key_Return);
+    auto *dialog = tab->findChild<InvoiceDialog *>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->rows().contains(qMakePair(QStringLiteral("Status"), QStringLiteral("MENUNGGU PEMBAYARAN"))))
+        << "the second order's invoice, not the first";
+}
+
 TEST_F(BillingTabTest, ARefreshUpdatesTheOrderListInPlace)
 {
     auto *tab = loadAndOpen(QJsonObject{{"orders", QJsonArray{order("ORD-1", "pending", "pending"),
