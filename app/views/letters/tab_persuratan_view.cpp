@@ -575,8 +575,9 @@ Chip *TabPersuratanView::_buildTagChip(const QString &tag)
     chip->setAccessibleName(QStringLiteral("Sisipkan ") + tag);
     chip->setColor(theme::palette().violet);
     labels::setSize(chip, labels::Size::chip, labels::Weight::bold);
-    // The caret and selection stay in the field being edited.
-    chip->setFocusPolicy(Qt::NoFocus);
+    // A click leaves the caret and selection in the field being edited; Tab
+    // still reaches the chip, and Space puts the tag in that field.
+    chip->setFocusPolicy(Qt::TabFocus);
     connect(chip, &Chip::clicked, this, [this, tag] { _insertTag(tag); });
     return chip;
 }

@@ -282,8 +282,8 @@ void WordRibbonToolbar::rebuildChips(const QStringList &tags)
         chip->setObjectName(QStringLiteral("variableChip"));
         chip->setAccessibleName(QStringLiteral("Sisipkan ") + tag);
         chip->setColor(theme::palette().violet);
-        // The caret and selection stay in the field being edited.
-        chip->setFocusPolicy(Qt::NoFocus);
+        // A click leaves the caret in the field being edited; Tab still reaches it.
+        chip->setFocusPolicy(Qt::TabFocus);
         connect(chip, &Chip::clicked, this, [this, tag] { Q_EMIT tagChosen(tag); });
         layout->addWidget(chip);
     }

@@ -497,7 +497,7 @@ TEST_F(LettersTabTest, TheDraftAssistantWritesTheLetterAndSwitchesToEditing)
     EXPECT_TRUE(fieldText("pembukaField").contains(sample_values::school().name));
 }
 
-TEST_F(LettersTabTest, ChipsInsertAtTheCaretWithoutTakingFocus)
+TEST_F(LettersTabTest, ChipsInsertAtTheCaretWithoutTakingFocusAndByKeyboard)
 {
     openTab();
     QTest::mouseClick(find<QPushButton>("modeEditor"), Qt::LeftButton);
@@ -521,6 +521,20 @@ TEST_F(LettersTabTest, ChipsInsertAtTheCaretWithoutTakingFocus)
     // The preview fills it in: "keperluan" comes after "waktu" among the variables.
     EXPECT_TRUE(find<LetterPagePreview>("letterPreview")->shownText().contains(
         "09.00" + fieldText("keperluanField") + " - Selesai"));
+
+    // By keyboard: Tab reaches a chip, Space puts its tag where the caret was
+    // and gives the field back.
+    QTest::mouseClick(find<QPushButton>("modeEditor"), Qt::LeftButton);
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(chips.at(0)->focusPolicy() & Qt::TabFocus) << "Tab must reach the chips";
+    EXPECT_FALSE(chips.at(0)->focusPolicy() & Qt::ClickFocus) << "a click must leave the caret in the field";
+    chips.at(0)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return chips.at(0)->hasFocus(); }));
+    QTest::keyClick(chips.at(0), Qt::Key_Space);
+    EXPECT_TRUE(fieldText("waktuField").startsWith("09.00{{keperluan}}" + chips.at(0)->text()))
+        << qPrintable(fieldText("waktuField"));
+    EXPECT_TRUE(waitUntil([&] { return field->hasFocus(); })) << "back in the field, to go on typing";
 }
 
 TEST_F(LettersTabTest, AnEmptyCatalogueSaysSoAndADownloadOfNothingIsAFailure)
