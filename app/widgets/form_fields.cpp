@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -140,6 +141,10 @@ SecretLineEdit::SecretLineEdit(const QString &hint, QWidget *parent) : QLineEdit
     m_reveal->setCheckable(true);
     m_reveal->setToolTip(QStringLiteral("Tampilkan"));
     m_reveal->setText(QStringLiteral("Tampilkan"));
+    // The eye is not a Tab stop: the key shows it to the keyboard too.
+    m_reveal->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F8));
+    m_reveal->setShortcutContext(Qt::WidgetShortcut);
+    setAccessibleDescription(QStringLiteral("Alt+F8 menampilkan atau menyembunyikan isinya"));
     connect(m_reveal, &QAction::toggled, this, &SecretLineEdit::setRevealed);
 }
 

@@ -377,6 +377,15 @@ TEST_F(SettingsTabTest, TechnicalCardShowsTheStoredValuesNotTheInitialOnes)
     EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->echoMode(), QLineEdit::Password);
     velto::test::child<QAction>(child<SecretLineEdit>(card, "technicalOpenAiKeyField"), "secretReveal")->trigger();
     EXPECT_EQ(child<SecretLineEdit>(card, "technicalOpenAiKeyField")->echoMode(), QLineEdit::Normal);
+    // By keyboard, in the field: Alt+F8 hides it again and shows it.
+    auto *key = child<SecretLineEdit>(card, "technicalOpenAiKeyField");
+    key->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return key->hasFocus(); }));
+    QTest::keyClick(key, Qt::Key_F8, Qt::AltModifier);
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    QTest::keyClick(key, Qt::Key_F8, Qt::AltModifier);
+    EXPECT_EQ(key->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(key->text(), "sk-tersimpan") << "the key is not typed into";
 }
 
 TEST_F(SettingsTabTest, ConnectionTestReportsLiveAndDeadAddresses)
