@@ -71,9 +71,8 @@ QWidget *scrollingPage(QWidget *owner, const QString &contentName)
     outer->addWidget(scroll);
     auto *content = new QWidget;
     content->setObjectName(contentName);
-    content->setAttribute(Qt::WA_StyledBackground);
-    theme::setRole(content, theme::Role::page);
     scroll->setWidget(content);
+    theme::setPageGround(content);
     return content;
 }
 

@@ -190,6 +190,15 @@ void setStyleFlag(QWidget *widget, const char *name, bool on)
     setStyleHook(widget, name, on);
 }
 
+void setPageGround(QWidget *widget)
+{
+    QPalette ground = widget->palette();
+    ground.setColor(QPalette::Window, palette().background);
+    widget->setPalette(ground);
+    widget->setBackgroundRole(QPalette::Window);
+    widget->setAutoFillBackground(true);
+}
+
 namespace {
 
 // The push-button roles, one row each: the colours of a button at rest,

@@ -121,4 +121,12 @@ void setSelected(QWidget *widget, bool selected);
 // Any other flag the sheet matches (e.g. "compact").
 void setStyleFlag(QWidget *widget, const char *name, bool on);
 
+// A page's ground in the screen background colour, filled by the widget
+// itself rather than by the sheet's page rule. A widget that fills its whole
+// rectangle hides what lies beneath it, so the window and a scroll area's
+// viewport under it are not filled first; a widget it covers whole is not
+// painted at all, so nothing beneath may wait for its own paint event. For a
+// widget that covers its rectangle, such as a scroll area's content page.
+void setPageGround(QWidget *widget);
+
 } // namespace velto::theme

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QPalette>
 #include <QRegularExpression>
 
@@ -97,6 +98,30 @@ TEST(Theme, EveryRoleAndToneHasARule)
         const QString selector = QStringLiteral("[tone=\"%1\"]").arg(theme::name(tone));
         EXPECT_TRUE(sheet.contains(selector)) << selector.toStdString();
     }
+}
+
+// A page ground paints the page colour itself, and what it covers is not
+// filled first: the window under a tab's page was filled whole on every paint.
+TEST(Theme, APageGroundPaintsThePageColourAndSparesWhatLiesBeneath)
+{
+    theme::applyTheme(*qApp);
+    struct Counting : QWidget
+    {
+        int paints = 0;
+        void paintEvent(QPaintEvent *) override { ++paints; }
+    } under;
+    under.resize(300, 200);
+    auto *page = new QWidget(&under);
+    page->setGeometry(under.rect());
+    theme::setPageGround(page);
+    under.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&under));
+    QCoreApplication::processEvents();
+    under.paints = 0;
+    under.repaint();
+    EXPECT_EQ(under.paints, 0) << "the covered window is painted beneath the page";
+    const QImage image = page->grab().toImage();
+    EXPECT_EQ(image.pixelColor(150, 100).rgb(), theme::palette().background.rgb());
 }
 
 // The setters store the names the sheet matches, and read back.

@@ -40,10 +40,10 @@ QScrollArea *scrolling(QWidget *parent, QVBoxLayout *&layout)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     theme::setRole(area, theme::Role::clear);
     auto *page = new QWidget(area->viewport());
-    theme::setRole(page, theme::Role::page);
     layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 16, 20, 20);
     area->setWidget(page);
+    theme::setPageGround(page);
     return area;
 }
 
@@ -62,7 +62,7 @@ TabAkademikView::TabAkademikView(AppScope &scope, QWidget *parent)
     , m_academic(scope.get<AcademicProvider>())
 {
     setObjectName(QStringLiteral("tabAkademikView"));
-    theme::setRole(this, theme::Role::page);
+    theme::setPageGround(this);
     const auto &pal = theme::palette();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

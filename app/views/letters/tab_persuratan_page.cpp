@@ -197,8 +197,8 @@ QWidget *TabPersuratanView::buildPage()
     m_pageScroll = scroll;
     auto *host = new QWidget;
     host->setObjectName(QStringLiteral("letterPageBackground"));
-    theme::setRole(host, theme::Role::page);
     scroll->setWidget(host);
+    theme::setPageGround(host);
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);

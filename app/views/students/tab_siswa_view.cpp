@@ -23,8 +23,7 @@ namespace velto {
 TabSiswaView::TabSiswaView(AppScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("tabSiswaView"));
-    setAttribute(Qt::WA_StyledBackground);
-    theme::setRole(this, theme::Role::page);
+    theme::setPageGround(this);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(16, 10, 16, 8);
     root->setSpacing(8);
