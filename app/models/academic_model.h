@@ -282,7 +282,7 @@ struct PromotionStudentItem
     // Whether `id` is the server's student id (else a local row id), and the
     // local row when the item was read from the local register.
     bool idIsServerId = true;
-    std::optional<qint64> localRowId;
+    std::optional<qint64> localRowId = std::nullopt;
 
     bool isMale() const;
 };

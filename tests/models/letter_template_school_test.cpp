@@ -40,8 +40,9 @@ TEST(LetterModel, TemplateData)
     for (const Case &c : cases) {
         const auto data = LetterModel::fromMap({{"template_data", c.in}}).templateData;
         EXPECT_EQ(data.has_value(), c.size.has_value()) << c.in.toString().toStdString();
-        if (data && c.size)
+        if (data && c.size) {
             EXPECT_EQ(data->size(), *c.size);
+        }
     }
 }
 

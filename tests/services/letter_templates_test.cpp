@@ -70,8 +70,9 @@ TEST(SuratTemplateRegistry, FindMetaTriesFourTestsPerDescriptorInOrder)
     for (const auto &c : cases) {
         const auto meta = SuratTemplateRegistry::findMeta(c.name, c.file);
         EXPECT_EQ(meta.has_value(), c.key.has_value()) << c.name.toStdString();
-        if (meta && c.key)
+        if (meta && c.key) {
             EXPECT_EQ(meta->templateKey, *c.key) << c.name.toStdString();
+        }
     }
 }
 

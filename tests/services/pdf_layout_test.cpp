@@ -40,8 +40,9 @@ TEST(PdfLayout, WrapKeepsTheWordsAndFitsTheWidth)
     for (const Case &c : cases) {
         const QStringList lines = canvas.wrap(font, c.text, c.width);
         SCOPED_TRACE(c.text.toStdString() + " at " + std::to_string(c.width));
-        if (!c.expected.isEmpty())
+        if (!c.expected.isEmpty()) {
             EXPECT_EQ(lines, c.expected);
+        }
         for (const QString &line : lines)
             EXPECT_LE(canvas.textWidth(font, line), c.width) << line.toStdString();
         if (!c.text.contains(QStringLiteral("Supercal")))

@@ -144,8 +144,9 @@ TabWalk walkByTab(int limit = 600)
 void shot(QWidget *what, const QString &name)
 {
     const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR");
-    if (!dir.isEmpty() && what)
+    if (!dir.isEmpty() && what) {
         EXPECT_TRUE(what->grab().save(QDir(QString::fromUtf8(dir)).filePath(name + QStringLiteral(".png"))));
+    }
 }
 
 class KeyboardContractTest : public SignedInFixture

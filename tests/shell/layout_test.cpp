@@ -62,8 +62,9 @@ protected:
         startRouter();
         EXPECT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
         LoginView *view = loginView();
-        if (view)
+        if (view) {
             EXPECT_TRUE(waitForLoginIdle(view));
+        }
         return view;
     }
 };

@@ -125,8 +125,9 @@ protected:
     {
         SignedInFixture::SetUp();
         // Run beside the accessibility bus, the bridge must really be on.
-        if (qEnvironmentVariableIsSet("VELTO_EXPECT_ACCESSIBILITY_BRIDGE"))
+        if (qEnvironmentVariableIsSet("VELTO_EXPECT_ACCESSIBILITY_BRIDGE")) {
             ASSERT_TRUE(QAccessible::isActive()) << "Qt's AT-SPI bridge is on";
+        }
     }
 };
 
@@ -150,8 +151,9 @@ TEST_F(ScreenReaderTest, TheTreeIsWalkedThroughSynchronisationsAndTabChanges)
         spin(100);
         // The pulls replaced the rows: the tree follows them (Qt follows
         // changes only while a reader is there).
-        if (QAccessible::isActive())
+        if (QAccessible::isActive()) {
             EXPECT_EQ(viewsOutOfStep(mainWindow()).join(QStringLiteral("; ")).toStdString(), "") << "round " << round;
+        }
     }
     EXPECT_GT(walker.walks(), 3) << "the walker read the tree again and again (" << walker.nodes() << " nodes)";
 }
@@ -201,8 +203,9 @@ TEST_F(ScreenReaderTest, ARegisterNarrowedToNothingListsNoOldRows)
         ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() > 0; }));
         spin(100);
         EXPECT_EQ(cellNames(view).size(), before.size());
-        if (QAccessible::isActive())
+        if (QAccessible::isActive()) {
             EXPECT_EQ(cellNames(view), heldNames(view));
+        }
     }
 }
 

@@ -27,8 +27,9 @@ protected:
         EXPECT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
         LoginView *view = loginView();
         EXPECT_TRUE(view);
-        if (view)
+        if (view) {
             EXPECT_TRUE(waitForLoginIdle(view));
+        }
         return view;
     }
 

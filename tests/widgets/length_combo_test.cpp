@@ -17,7 +17,7 @@ struct ComboCase
     int characters;
     QStringList items;
     bool withIcon = false;
-    QString placeholder;
+    QString placeholder = {};
     bool bold = false;
 };
 

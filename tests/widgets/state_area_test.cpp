@@ -127,8 +127,9 @@ TEST_F(StateAreaTest, AShownPageAreaIsAsTallAsThePageItShows)
         const bool shown = height == velto::StateArea::Height::shownPage;
         EXPECT_EQ(area.sizeHint().height() < 400, shown);
         EXPECT_EQ(area.minimumSizeHint().height() < 400, shown);
-        if (shown)
+        if (shown) {
             EXPECT_EQ(area.sizeHint().height(), empty->sizeHint().height());
+        }
         area.showState(false, false);
         EXPECT_GE(area.sizeHint().height(), 400);
     }

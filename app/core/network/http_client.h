@@ -53,7 +53,7 @@ public:
         QString baseUrl;
         int connectTimeoutMs = 12000;
         int receiveTimeoutMs = 15000; // between pieces of the answer; 0: no limit
-        std::shared_ptr<HttpSession> session; // null: a one-off client without a session
+        std::shared_ptr<HttpSession> session = {}; // null: a one-off client without a session
         int totalTimeoutMs = 60000; // the whole request, however it trickles; 0: no limit
         bool followRedirects = true; // false: a 3xx is the answer
     };

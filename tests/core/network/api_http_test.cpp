@@ -112,8 +112,9 @@ TEST(ApiHttpOutcome, AnAnswerThatIsNotTheExpectedShapeIsNoSuccess)
         const velto::Outcome created = velto::api_http::acceptedCreate(answer, &id);
         EXPECT_EQ(created.success, c.create);
         EXPECT_EQ(id.has_value(), c.create);
-        if (!created.success)
+        if (!created.success) {
             EXPECT_EQ(created.kind, velto::OutcomeKind::refused);
+        }
     }
     const velto::Outcome refused = velto::api_http::acceptedChange(
         Answer{200, QJsonObject{{"success", false}, {"message", "Operasi gagal di server."}}, {}});

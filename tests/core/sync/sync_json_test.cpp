@@ -28,8 +28,9 @@ TEST(SyncJson, ListOfAnAnswer)
     for (const Case &c : cases) {
         const auto list = sync_json::answerList(parse(c.body), QString::fromLatin1(c.alternative));
         EXPECT_EQ(list.has_value(), c.found) << c.body;
-        if (list)
+        if (list) {
             EXPECT_EQ(list->size(), c.size) << c.body;
+        }
     }
 }
 

@@ -173,8 +173,9 @@ TEST_F(SettingsTabTest, TheSynchronisedProfileFillsTheTabAndARenameSurvivesTheNe
     QStringList keys = before.keys() + after.keys();
     keys.removeDuplicates();
     for (const QString &key : keys) {
-        if (key != QLatin1String("school_name"))
+        if (key != QLatin1String("school_name")) {
             EXPECT_TRUE(sameValue(before.value(key), after.value(key))) << key.toStdString();
+        }
     }
 }
 

@@ -257,8 +257,9 @@ TEST_F(SyncTabTest, AnEmptyPasswordStoresTheAddressAndAsksForIt)
     spin(100);
     const QStringList problems = layoutProblems(tab->findChild<ReloginDialog *>());
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
-    if (const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR"); !dir.isEmpty())
+    if (const QByteArray dir = qgetenv("VELTO_SCREENSHOT_DIR"); !dir.isEmpty()) {
         EXPECT_TRUE(tab->findChild<ReloginDialog *>()->grab().save(QDir(QString::fromUtf8(dir)).filePath("relogin_error.png")));
+    }
 }
 
 TEST_F(SyncTabTest, CloudSwitchWithoutAPasswordStoresTheAddressAndOpensTheSignIn)
