@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QRegion>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -253,9 +254,16 @@ void PaintedShadow::paintEvent(QPaintEvent *)
     }
     const int w = target.width();
     const int h = target.height();
-    const QRect band[] = {{0, 0, w, edge}, {0, h - edge, w, edge}, {0, edge, edge, h - 2 * edge},
-                          {w - edge, edge, edge, h - 2 * edge}};
-    for (const QRect &piece : band)
+    // The band's inner half lies under the panel's opaque face, all but its
+    // rounded corners: only what shows is blended.
+    const QRect panel = m_panel->geometry().translated(-pos() - target.topLeft());
+    QRegion shown(0, 0, w, edge);
+    shown += QRect(0, h - edge, w, edge);
+    shown += QRect(0, edge, edge, h - 2 * edge);
+    shown += QRect(w - edge, edge, edge, h - 2 * edge);
+    shown -= panel.adjusted(corner, 0, -corner, 0);
+    shown -= panel.adjusted(0, corner, 0, -corner);
+    for (const QRect &piece : shown)
         p.drawPixmap(piece.topLeft() + target.topLeft(), whole, piece);
 }
 

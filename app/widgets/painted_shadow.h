@@ -4,6 +4,8 @@
 // blurred image cached per look. A drop-shadow graphics effect renders the
 // whole panel off screen and blurs it again on every repaint of any child
 // (a caret blink, a hover); this one only follows the panel's geometry.
+// The panel's face is taken as opaque but for its rounded corners (the
+// look's cornerRadius): nothing of the shadow is drawn under the rest.
 
 #include <QColor>
 

@@ -81,9 +81,32 @@ TEST_F(PaintedShadowTest, FollowsItsPanelAndStaysInsideTheParent)
 
 namespace {
 
-// A shown shadow copies its kept picture; it must land exactly as the
-// shadow drawn piece by piece, at any size and place, cut to its parent
-// or not, and again on a repaint.
+// Opaque but for its corner squares, as a rounded panel's face is.
+class RoundedFace : public QWidget
+{
+public:
+    RoundedFace(int corner, QWidget *parent) : QWidget(parent), m_corner(corner) {}
+    void paintFace(QPainter &p) const
+    {
+        p.fillRect(rect().adjusted(m_corner, 0, -m_corner, 0), Qt::darkCyan);
+        p.fillRect(rect().adjusted(0, m_corner, 0, -m_corner), Qt::darkCyan);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        paintFace(p);
+    }
+
+private:
+    int m_corner;
+};
+
+// A shown shadow copies its kept picture, and only where the panel's face
+// leaves it showing; it must land exactly as the shadow drawn piece by piece
+// under that face, at any size and place, cut to its parent or not, and
+// again on a repaint.
 TEST_F(PaintedShadowTest, PaintsExactlyAsItsPiecesAtEverySize)
 {
     const ShadowLook looks[] = {{6, {0, 1}, QColor(0, 0, 0, 40), 8}, {24, {0, 4}, QColor(0, 0, 0, 80), 12}};
@@ -93,7 +116,9 @@ TEST_F(PaintedShadowTest, PaintsExactlyAsItsPiecesAtEverySize)
             QWidget page;
             page.resize(420, 260);
             page.setAttribute(Qt::WA_StyledBackground, false);
-            auto *panel = new QWidget(&page); // unpainted: what is under it shows
+            // A rounded panel's face: opaque but for its corner squares,
+            // where the shadow must show.
+            auto *panel = new RoundedFace(look.cornerRadius, &page);
             panel->setGeometry(at);
             PaintedShadow::attach(panel, look);
             page.show();
@@ -107,6 +132,8 @@ TEST_F(PaintedShadowTest, PaintsExactlyAsItsPiecesAtEverySize)
                 const QRect target = at.translated(look.offset)
                                          .adjusted(-look.blurRadius, -look.blurRadius, look.blurRadius, look.blurRadius);
                 PaintedShadow::drawPieces(p, look, target);
+                p.translate(at.topLeft());
+                panel->paintFace(p);
             }
             for (int round = 0; round < 2; ++round) {
                 QImage actual(page.size(), QImage::Format_ARGB32_Premultiplied);
