@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QHash>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 
@@ -296,12 +295,9 @@ void BillingOrdersDelegate::paintPlain(QPainter *painter, const QStyleOptionView
 bool BillingOrdersDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                         const QModelIndex &index)
 {
-    if (index.data(BillingOrdersModel::ActionRole).toBool() && event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && arrowRect(option.rect).contains(mouse->position().toPoint())) {
-            m_actions->trigger(0, index);
-            return true;
-        }
+    if (index.data(BillingOrdersModel::ActionRole).toBool() && row_actions::clickedIn(event, arrowRect(option.rect))) {
+        m_actions->trigger(0, index);
+        return true;
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
