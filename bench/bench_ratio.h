@@ -49,6 +49,8 @@ public:
     // and their ratio then says more about the machine than about the code.
     double pairedRatio() const { return median(pairRatios()); }
 
+    const std::vector<double> &referenceTimes() const { return m_reference; }
+
     // The ratio of every pair, in the order they ran.
     std::vector<double> pairRatios() const
     {

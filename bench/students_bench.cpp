@@ -7,7 +7,9 @@
 //              of the same table;
 //   export:    the offline CSV export of every student to the Downloads
 //              folder, beside the same rows through the C library written
-//              with stdio, and the longest UI-thread gap while it runs.
+//              with stdio and synced as our file is (and, for comparison,
+//              written without the sync), and the longest UI-thread gap
+//              while it runs.
 // Run by hand: QT_QPA_PLATFORM=offscreen build/bench/students_bench
 // (VELTO_BENCH_ITERATIONS=300 for a profile)
 
@@ -36,6 +38,7 @@
 
 #include <sqlite3.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -211,10 +214,15 @@ void putField(FILE *out, const unsigned char *text)
     std::fputc('"', out);
 }
 
-// The plainest export: the same rows through the C library, written with stdio.
-void referenceExport(sqlite3 *raw, const QString &path)
+// The plainest export: the same rows through the C library, written with
+// stdio. `durable` writes it as every user file is written here, so that a
+// crash leaves the old file or the whole new one: under a temporary name,
+// synced to disk, then renamed into place.
+void referenceExport(sqlite3 *raw, const QString &path, bool durable)
 {
-    FILE *out = std::fopen(path.toLocal8Bit().constData(), "wb");
+    const QByteArray target = path.toLocal8Bit();
+    const QByteArray written = durable ? target + ".part" : target;
+    FILE *out = std::fopen(written.constData(), "wb");
     std::fputs("\xEF\xBB\xBFNo,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n", out);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(raw,
@@ -233,7 +241,13 @@ void referenceExport(sqlite3 *raw, const QString &path)
         std::fputc('\n', out);
     }
     sqlite3_finalize(stmt);
+    if (durable) {
+        std::fflush(out);
+        ::fsync(::fileno(out));
+    }
     std::fclose(out);
+    if (durable)
+        std::rename(written.constData(), target.constData());
 }
 
 void BM_StudentExportCsv(benchmark::State &state)
@@ -246,6 +260,7 @@ void BM_StudentExportCsv(benchmark::State &state)
     sqlite3_open_v2(LocalDatabase::databasePath().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     const QString referencePath = QDir(QDir::tempPath()).filePath(QStringLiteral("velto-export-reference.csv"));
     velto::bench::RatioTimer timer;
+    velto::bench::RatioTimer bare;
     student_export::Request request;
     request.format = QStringLiteral("excel");
     request.classFilter = StudentProvider::allClasses;
@@ -280,10 +295,17 @@ void BM_StudentExportCsv(benchmark::State &state)
         }
         QFile::remove(result.path);
         state.SetIterationTime(ms / 1000);
-        timer.reference([&] { referenceExport(raw, referencePath); });
+        timer.reference([&] { referenceExport(raw, referencePath, true); });
+        bare.addOurs(ms);
+        bare.reference([&] { referenceExport(raw, referencePath, false); });
     }
     QFile::remove(referencePath);
     timer.report(state, QStringLiteral("student CSV export, %1 students").arg(count).toUtf8().constData(), 1.5);
+    // The same rows written straight to the file, not synced: what the sync
+    // and the rename cost at this size.
+    std::printf("BARE  student CSV export, %d students, beside a write that is not synced: reference %.2f ms, "
+                "paired ratio %.2f\n",
+                count, velto::bench::RatioTimer::median(bare.referenceTimes()), bare.pairedRatio());
     state.counters["max_ui_gap_ms"] = longestGap;
     state.counters["max_ui_busy_ms"] = busiestGap;
     std::printf("GAP   longest UI-thread gap during the export of %d students: %.0f ms, most UI-thread CPU time "

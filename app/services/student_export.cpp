@@ -476,13 +476,14 @@ QCoro::Task<ExportResult> exportStudents(Request request, QList<ClassModel> clas
         // The local file is made while the server is asked, so the clerk
         // waits for the longer of the two, not for both; it is written only
         // when the server gives no file (else its work is dropped). The
-        // request goes first: what it reads before sending is not queued
-        // behind the local read.
+        // local read is queued first, so the database steps through the rows
+        // while this thread builds and sends the request; the session the
+        // request reads is kept after its first read, so it seldom waits.
+        QCoro::Task<LocalDocument> local =
+            localDocument(request, gender, search, csv, choice.label, Clock::now());
         const QString path = QStringLiteral("/students/export/") + (csv ? QStringLiteral("excel")
                                                                         : QStringLiteral("pdf"));
         QCoro::Task<api_http::Answer> asked = api_http::getBytes(path, query);
-        QCoro::Task<LocalDocument> local =
-            localDocument(request, gender, search, csv, choice.label, Clock::now());
         try {
             const api_http::Answer answer = co_await std::move(asked);
             if (answer.status == 200 && !answer.bytes.isEmpty()) {
