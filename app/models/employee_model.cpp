@@ -1,5 +1,6 @@
 #include "models/employee_model.h"
 
+#include "core/database/database.h"
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 #include "models/student_model.h"
@@ -10,11 +11,6 @@ using namespace read;
 
 namespace {
 
-std::optional<QString> opt(const QVariantMap &m, const QString &key)
-{
-    return text(m.value(key));
-}
-
 // The text "null" is what some servers send for a missing account.
 std::optional<QString> accountOf(const QVariant &value)
 {
@@ -24,37 +20,40 @@ std::optional<QString> accountOf(const QVariant &value)
     return t->trimmed();
 }
 
-EmployeeModel readCommon(const QVariantMap &m)
+// Shared by rows and JSON. `Map` is a QVariantMap or a scan's NamedRow:
+// they read alike.
+template<typename Map>
+EmployeeModel readCommon(const Map &m)
 {
     EmployeeModel e;
-    e.schoolId = strictInt(m, QStringLiteral("school_id"));
+    e.schoolId = strictIntAt(m, QStringLiteral("school_id"));
     e.name = textOr(first(m, {QStringLiteral("name"), QStringLiteral("full_name"), QStringLiteral("nama")}),
                     QString());
     e.nip = textOr(m.value(QStringLiteral("nip")), QString());
     e.nik = textOr(m.value(QStringLiteral("nik")), QString());
     e.gender = StudentModel::parseGender(m.value(QStringLiteral("gender")));
-    e.subject = opt(m, QStringLiteral("subject"));
-    e.joinDate = opt(m, QStringLiteral("join_date"));
-    e.birthPlace = opt(m, QStringLiteral("birth_place"));
-    e.birthDate = opt(m, QStringLiteral("birth_date"));
-    e.address = opt(m, QStringLiteral("address"));
-    e.email = opt(m, QStringLiteral("email"));
-    e.updatedAt = opt(m, QStringLiteral("updated_at"));
+    e.subject = textAt(m, QStringLiteral("subject"));
+    e.joinDate = textAt(m, QStringLiteral("join_date"));
+    e.birthPlace = textAt(m, QStringLiteral("birth_place"));
+    e.birthDate = textAt(m, QStringLiteral("birth_date"));
+    e.address = textAt(m, QStringLiteral("address"));
+    e.email = textAt(m, QStringLiteral("email"));
+    e.updatedAt = textAt(m, QStringLiteral("updated_at"));
     return e;
 }
 
-} // namespace
-
-EmployeeModel EmployeeModel::fromMap(const QVariantMap &row)
+// A stored row.
+template<typename Map>
+EmployeeModel readRow(const Map &row)
 {
     EmployeeModel e = readCommon(row);
-    e.id = strictInt(row, QStringLiteral("id"));
+    e.id = strictIntAt(row, QStringLiteral("id"));
     // The server id comes from its own column alone: a local id is never a server id.
-    e.serverId = strictInt(row, QStringLiteral("server_id"));
+    e.serverId = strictIntAt(row, QStringLiteral("server_id"));
     e.employmentType =
         textOr(row.value(QStringLiteral("employment_type")), QStringLiteral("PNS / Tetap Yayasan"));
     e.position = textOr(row.value(QStringLiteral("position")), QStringLiteral("Guru Mapel"));
-    e.phone = opt(row, QStringLiteral("phone"));
+    e.phone = textAt(row, QStringLiteral("phone"));
     e.userAccount =
         accountOf(first(row, {QStringLiteral("user_account"), QStringLiteral("username")}));
     const QVariant linked = row.value(QStringLiteral("is_user_linked"));
@@ -62,6 +61,18 @@ EmployeeModel EmployeeModel::fromMap(const QVariantMap &row)
     e.isActive = isTrue(row.value(QStringLiteral("is_active")));
     e.syncStatus = textOr(row.value(QStringLiteral("sync_status")), QStringLiteral("synced"));
     return e;
+}
+
+} // namespace
+
+EmployeeModel EmployeeModel::fromMap(const QVariantMap &row)
+{
+    return readRow(row);
+}
+
+EmployeeModel EmployeeModel::fromRow(const NamedRow &row)
+{
+    return readRow(row);
 }
 
 EmployeeModel EmployeeModel::fromJson(const QJsonObject &json)

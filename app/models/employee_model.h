@@ -11,6 +11,8 @@
 
 namespace velto {
 
+class NamedRow;
+
 // One teacher or staff member (table `employees`).
 struct EmployeeModel
 {
@@ -42,6 +44,8 @@ struct EmployeeModel
     // Throw ConversionError when an id holds anything but an integer or
     // `user` is needed but is not an object.
     static EmployeeModel fromMap(const QVariantMap &row);
+    // The same from a row of a scan.
+    static EmployeeModel fromRow(const NamedRow &row);
     static EmployeeModel fromJson(const QJsonObject &json);
     static EmployeeModel fromJson(const QVariantMap &json);
 

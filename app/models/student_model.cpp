@@ -1,5 +1,6 @@
 #include "models/student_model.h"
 
+#include "core/database/database.h"
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 
@@ -9,34 +10,31 @@ using namespace read;
 
 namespace {
 
-std::optional<QString> opt(const QVariantMap &m, const QString &key)
-{
-    return text(m.value(key));
-}
-
-// Shared by rows and JSON: the fields both read the same way.
-StudentModel readCommon(const QVariantMap &m)
+// Shared by rows and JSON: the fields both read the same way. `Map` is a
+// QVariantMap or a scan's NamedRow: they read alike.
+template<typename Map>
+StudentModel readCommon(const Map &m)
 {
     StudentModel s;
-    s.schoolId = strictInt(m, QStringLiteral("school_id"));
+    s.schoolId = strictIntAt(m, QStringLiteral("school_id"));
     s.name = textOr(first(m, {QStringLiteral("name"), QStringLiteral("full_name"), QStringLiteral("nama")}),
                     QString());
     s.nis = textOr(m.value(QStringLiteral("nis")), QString());
     s.nisn = textOr(m.value(QStringLiteral("nisn")), QString());
     s.gender = StudentModel::parseGender(m.value(QStringLiteral("gender")));
-    s.classId = strictInt(m, QStringLiteral("class_id"));
-    s.nik = opt(m, QStringLiteral("nik"));
-    s.birthPlace = opt(m, QStringLiteral("birth_place"));
-    s.birthDate = opt(m, QStringLiteral("birth_date"));
-    s.religion = opt(m, QStringLiteral("religion"));
-    s.address = opt(m, QStringLiteral("address"));
-    s.fatherName = opt(m, QStringLiteral("father_name"));
-    s.motherName = opt(m, QStringLiteral("mother_name"));
-    s.guardianName = opt(m, QStringLiteral("guardian_name"));
-    s.transportation = opt(m, QStringLiteral("transportation"));
-    s.residenceType = opt(m, QStringLiteral("residence_type"));
+    s.classId = strictIntAt(m, QStringLiteral("class_id"));
+    s.nik = textAt(m, QStringLiteral("nik"));
+    s.birthPlace = textAt(m, QStringLiteral("birth_place"));
+    s.birthDate = textAt(m, QStringLiteral("birth_date"));
+    s.religion = textAt(m, QStringLiteral("religion"));
+    s.address = textAt(m, QStringLiteral("address"));
+    s.fatherName = textAt(m, QStringLiteral("father_name"));
+    s.motherName = textAt(m, QStringLiteral("mother_name"));
+    s.guardianName = textAt(m, QStringLiteral("guardian_name"));
+    s.transportation = textAt(m, QStringLiteral("transportation"));
+    s.residenceType = textAt(m, QStringLiteral("residence_type"));
     s.isAlumni = isTrue(m.value(QStringLiteral("is_alumni")));
-    s.updatedAt = opt(m, QStringLiteral("updated_at"));
+    s.updatedAt = textAt(m, QStringLiteral("updated_at"));
     return s;
 }
 
@@ -51,24 +49,36 @@ std::optional<QString> trimmedValue(const std::optional<QString> &v)
     return t;
 }
 
+// A stored row.
+template<typename Map>
+StudentModel readRow(const Map &row)
+{
+    StudentModel s = readCommon(row);
+    s.id = strictIntAt(row, QStringLiteral("id"));
+    // The server id comes from its own column alone: a local id is never a server id.
+    s.serverId = strictIntAt(row, QStringLiteral("server_id"));
+    s.className = textOr(row.value(QStringLiteral("class_name")), QString());
+    s.email = textAt(row, QStringLiteral("email"));
+    s.phone = textAt(row, QStringLiteral("phone"));
+    s.parentName = text(first(row, {QStringLiteral("parent_name"), QStringLiteral("father_name")}));
+    s.parentPhone = textAt(row, QStringLiteral("parent_phone"));
+    s.previousSchool = textAt(row, QStringLiteral("previous_school"));
+    s.kipNumber = textAt(row, QStringLiteral("kip_number"));
+    s.isActive = isTrue(row.value(QStringLiteral("is_active")));
+    s.syncStatus = textOr(row.value(QStringLiteral("sync_status")), QStringLiteral("synced"));
+    return s;
+}
+
 } // namespace
 
 StudentModel StudentModel::fromMap(const QVariantMap &row)
 {
-    StudentModel s = readCommon(row);
-    s.id = strictInt(row, QStringLiteral("id"));
-    // The server id comes from its own column alone: a local id is never a server id.
-    s.serverId = strictInt(row, QStringLiteral("server_id"));
-    s.className = textOr(row.value(QStringLiteral("class_name")), QString());
-    s.email = opt(row, QStringLiteral("email"));
-    s.phone = opt(row, QStringLiteral("phone"));
-    s.parentName = text(first(row, {QStringLiteral("parent_name"), QStringLiteral("father_name")}));
-    s.parentPhone = opt(row, QStringLiteral("parent_phone"));
-    s.previousSchool = opt(row, QStringLiteral("previous_school"));
-    s.kipNumber = opt(row, QStringLiteral("kip_number"));
-    s.isActive = isTrue(row.value(QStringLiteral("is_active")));
-    s.syncStatus = textOr(row.value(QStringLiteral("sync_status")), QStringLiteral("synced"));
-    return s;
+    return readRow(row);
+}
+
+StudentModel StudentModel::fromRow(const NamedRow &row)
+{
+    return readRow(row);
 }
 
 StudentModel StudentModel::fromJson(const QJsonObject &json)
@@ -79,15 +89,15 @@ StudentModel StudentModel::fromJson(const QJsonObject &json)
 StudentModel StudentModel::fromJson(const QVariantMap &m)
 {
     StudentModel s = readCommon(m);
-    s.serverId = strictInt(m, QStringLiteral("id"));
+    s.serverId = strictIntAt(m, QStringLiteral("id"));
     if (const auto cls = objectIf(m, QStringLiteral("class")))
         s.className = textOr(cls->value(QStringLiteral("name")), QString());
     else
         s.className = textOr(m.value(QStringLiteral("class_name")), QString());
-    s.email = opt(m, QStringLiteral("email"));
+    s.email = textAt(m, QStringLiteral("email"));
     if (!s.email) {
         if (const auto user = strictObject(m, QStringLiteral("user")))
-            s.email = opt(*user, QStringLiteral("email"));
+            s.email = textAt(*user, QStringLiteral("email"));
     }
     s.phone = text(first(m, {QStringLiteral("phone"), QStringLiteral("mobile_phone")}));
     s.parentName = text(first(m, {QStringLiteral("father_name"), QStringLiteral("parent_name")}));

@@ -11,6 +11,8 @@
 
 namespace velto {
 
+class NamedRow;
+
 // One student of the register (table `students`).
 struct StudentModel
 {
@@ -49,6 +51,8 @@ struct StudentModel
 
     // Throw ConversionError when an id column holds anything but an integer.
     static StudentModel fromMap(const QVariantMap &row);
+    // The same from a row of a scan.
+    static StudentModel fromRow(const NamedRow &row);
     static StudentModel fromJson(const QJsonObject &json);
     static StudentModel fromJson(const QVariantMap &json);
 

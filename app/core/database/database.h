@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -65,6 +66,32 @@ public:
     virtual QVariant value(int column) const = 0;
 };
 
+// The columns of a scan by name, looked up once for all of its rows.
+class ScanColumns
+{
+public:
+    explicit ScanColumns(const RowCursor &cursor);
+    // -1 for a column the statement lacks.
+    int indexOf(const QString &column) const;
+
+private:
+    QHash<QString, int> m_at;
+};
+
+// One row of a scan read by column name as a Row reads it (a column the
+// statement lacks is an invalid QVariant), so that records are made straight
+// from the rows without a map for each.
+class NamedRow
+{
+public:
+    NamedRow(const RowCursor &cursor, const ScanColumns &columns) : m_cursor(cursor), m_columns(columns) {}
+    QVariant value(const QString &column) const;
+
+private:
+    const RowCursor &m_cursor;
+    const ScanColumns &m_columns;
+};
+
 // One statement of a batch.
 struct Statement
 {
@@ -89,7 +116,15 @@ public:
                        const QVariantList &whereArgs = {}) = 0;
     virtual void execute(const QString &sql, const QVariantList &args = {}) = 0;
     virtual std::optional<qint64> firstIntValue(const QString &sql, const QVariantList &args = {}) = 0;
+    // Every row of `sql` handed to `visit` where SQLite keeps it, as
+    // Database::scan does.
+    virtual void scan(const QString &sql, const QVariantList &args,
+                      const std::function<void(const RowCursor &)> &visit) = 0;
 };
+
+// The SELECT that `query(table, options)` runs, with the values it binds
+// after `options.whereArgs` (the limit and offset) appended to `args`.
+QString selectSql(const QString &table, const QueryOptions &options, QVariantList &args);
 
 class Database
 {

@@ -13,7 +13,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <concepts>
 #include <functional>
+#include <optional>
 
 namespace velto::register_page {
 
@@ -52,21 +54,55 @@ QCoro::Task<CountedPage> countAndReadPage(Database *db, QString table, QString w
 // The pages `total` rows fill; one when there are none.
 int pageCount(int total, int pageSize);
 
-// The records of `rows`; a row that does not convert is skipped, and logged
-// under `who` (a class prefix such as "[StudentProvider]").
+// Appends the record `make` gives; one that does not convert is skipped, and
+// logged under `who` (a class prefix such as "[StudentProvider]").
+template<typename Record, typename Make>
+void appendRecord(QList<Record> &list, const char *who, Make &&make)
+{
+    try {
+        list.append(make());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << who << "Skipped an unreadable row:" << e.what();
+    }
+}
+
+// The records of `rows`; a row that does not convert is skipped and logged.
 template<typename Record>
 QList<Record> records(const Rows &rows, const char *who)
 {
     QList<Record> list;
     list.reserve(rows.size());
-    for (const Row &row : rows) {
-        try {
-            list.append(Record::fromMap(row));
-        } catch (const std::exception &e) {
-            qWarning().noquote() << who << "Skipped an unreadable row:" << e.what();
-        }
-    }
+    for (const Row &row : rows)
+        appendRecord(list, who, [&row] { return Record::fromMap(row); });
     return list;
+}
+
+// A record that reads itself from a scan's row as from a Row.
+template<typename Record>
+concept ReadsNamedRows = requires(const NamedRow &row) {
+    { Record::fromRow(row) } -> std::same_as<Record>;
+};
+
+// The records `query(table, options)` reads; a record that reads a scan's
+// rows is made from them without a map per row.
+template<typename Record>
+QList<Record> readRecords(Transaction &txn, const QString &table, const QueryOptions &options, const char *who)
+{
+    if constexpr (ReadsNamedRows<Record>) {
+        QVariantList args = options.whereArgs;
+        const QString sql = selectSql(table, options, args);
+        QList<Record> list;
+        std::optional<ScanColumns> columns;
+        txn.scan(sql, args, [&](const RowCursor &cursor) {
+            if (!columns)
+                columns.emplace(cursor);
+            const NamedRow row(cursor, *columns);
+            appendRecord(list, who, [&row] { return Record::fromRow(row); });
+        });
+        return list;
+    } else {
+        return records<Record>(txn.query(table, options), who);
+    }
 }
 
 // countAndReadPage with the page's records made on the database worker:
@@ -85,7 +121,7 @@ QCoro::Task<CountedRecords<Record>> countAndReadRecords(Database *db, QString ta
     std::function<CountedRecords<Record>(Transaction &)> body = [asked, table, who](Transaction &txn) {
         CountedRecords<Record> result;
         result.total = int(txn.firstIntValue(asked.countSql, asked.options.whereArgs).value_or(0));
-        result.records = records<Record>(txn.query(table, asked.options), who);
+        result.records = readRecords<Record>(txn, table, asked.options, who);
         return result;
     };
     co_return co_await db->transaction<CountedRecords<Record>>(body);

@@ -278,6 +278,25 @@ private:
 
 } // namespace
 
+ScanColumns::ScanColumns(const RowCursor &cursor)
+{
+    const int columns = cursor.columnCount();
+    m_at.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        m_at.insert(cursor.columnName(c), c);
+}
+
+int ScanColumns::indexOf(const QString &column) const
+{
+    return m_at.value(column, -1);
+}
+
+QVariant NamedRow::value(const QString &column) const
+{
+    const int at = m_columns.indexOf(column);
+    return at < 0 ? QVariant() : m_cursor.value(at);
+}
+
 void SqliteConnection::scan(const QString &sql, const QVariantList &args,
                             const std::function<void(const RowCursor &)> &visit)
 {
@@ -471,12 +490,11 @@ Rows SqliteConnection::run(const QString &sql, const QVariantList &args, QString
     return rows;
 }
 
-Rows SqliteConnection::query(const QString &table, const QueryOptions &options)
+QString selectSql(const QString &table, const QueryOptions &options, QVariantList &args)
 {
     QString sql = QStringLiteral("SELECT ")
                   + (options.columns.isEmpty() ? QStringLiteral("*") : options.columns.join(QStringLiteral(", ")))
                   + QStringLiteral(" FROM ") + table;
-    QVariantList args = options.whereArgs;
     if (!options.where.isEmpty())
         sql += QStringLiteral(" WHERE ") + options.where;
     if (!options.groupBy.isEmpty())
@@ -491,6 +509,13 @@ Rows SqliteConnection::query(const QString &table, const QueryOptions &options)
         sql += QStringLiteral(" OFFSET ?");
         args << qlonglong(*options.offset);
     }
+    return sql;
+}
+
+Rows SqliteConnection::query(const QString &table, const QueryOptions &options)
+{
+    QVariantList args = options.whereArgs;
+    const QString sql = selectSql(table, options, args);
     return run(sql, args);
 }
 

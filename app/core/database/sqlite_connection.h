@@ -55,7 +55,8 @@ public:
     // The rows of the last statement of `sql` as value lists.
     Table rawTable(const QString &sql, const QVariantList &args = {});
     // Every row of `sql` handed to `visit` where SQLite keeps it.
-    void scan(const QString &sql, const QVariantList &args, const std::function<void(const RowCursor &)> &visit);
+    void scan(const QString &sql, const QVariantList &args,
+              const std::function<void(const RowCursor &)> &visit) override;
 
     // Each job on the worker is bracketed by these: the stamps of the
     // tables a job changed move once per job.

@@ -112,15 +112,6 @@ bool isPresent(const QVariantMap &map, const QString &key)
     return !isAbsent(map.value(key));
 }
 
-QVariant first(const QVariantMap &map, std::initializer_list<QString> keys)
-{
-    for (const QString &key : keys) {
-        const QVariant v = map.value(key);
-        if (!isAbsent(v))
-            return v;
-    }
-    return {};
-}
 
 bool isInteger(const QVariant &value)
 {

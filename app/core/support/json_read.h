@@ -43,7 +43,25 @@ bool isAbsent(const QVariant &value);
 bool isPresent(const QVariantMap &map, const QString &key);
 
 // The value of the first present key among the alternatives, else invalid.
-QVariant first(const QVariantMap &map, std::initializer_list<QString> keys);
+// `Map` is anything with `QVariant value(const QString &) const`.
+template<typename Map>
+QVariant first(const Map &map, std::initializer_list<QString> keys)
+{
+    for (const QString &key : keys) {
+        QVariant v = map.value(key);
+        if (!isAbsent(v))
+            return v;
+    }
+    return {};
+}
+
+// The text at `key` of `map` (a QVariantMap or a scan's NamedRow), as text() reads it.
+template<typename Map>
+std::optional<QString> textAt(const Map &map, const QString &key);
+
+// The integer at `key` of `map`, as strictInt() reads it.
+template<typename Map>
+std::optional<qint64> strictIntAt(const Map &map, const QString &key);
 
 bool isInteger(const QVariant &value);
 bool isNumber(const QVariant &value);
@@ -96,6 +114,18 @@ QVariant orNull(const std::optional<T> &value)
 }
 
 inline QVariant flag(bool value) { return value ? 1 : 0; }
+
+template<typename Map>
+std::optional<QString> textAt(const Map &map, const QString &key)
+{
+    return text(map.value(key));
+}
+
+template<typename Map>
+std::optional<qint64> strictIntAt(const Map &map, const QString &key)
+{
+    return strictInt(map.value(key), key);
+}
 
 } // namespace read
 } // namespace velto

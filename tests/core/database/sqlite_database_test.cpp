@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/database/local_database.h"
+#include "core/database/register_page.h"
+#include "models/employee_model.h"
+#include "models/student_model.h"
 #include "support/await.h"
 #include "support/test_env.h"
 
@@ -331,4 +334,53 @@ TEST_F(SqliteDatabaseTest, ScansHandOverStoredTextAndLeaveTheStatementReady)
     EXPECT_EQ(scan(sql, {QStringLiteral("Cici")}).names.size(), 2);
     EXPECT_THROW(scan(sql, {}), DatabaseError);
     EXPECT_EQ(scan(sql, {QStringLiteral("Budi")}).names.size(), 2);
+}
+
+// The page `countAndReadRecords` reads of `table`, beside the same rows read
+// into maps and made into records from those: every record must come out
+// the same, NULLs, odd stored values and unreadable rows alike.
+template<typename Model>
+void expectThePageReadsAsItsRows(Database *db, const QString &table, int stored, int readable)
+{
+    const velto::register_page::CountedRecords<Model> page = await(
+        velto::register_page::countAndReadRecords<Model>(db, table, QString(), {}, "name ASC", 1, 50, "[Test]"));
+    const QList<Model> fromMaps = velto::register_page::records<Model>(
+        await(db->rawQuery("SELECT * FROM " + table + " ORDER BY name ASC")), "[Test]");
+    EXPECT_EQ(page.total, stored);
+    ASSERT_EQ(fromMaps.size(), readable);
+    ASSERT_EQ(page.records.size(), fromMaps.size());
+    for (qsizetype i = 0; i < fromMaps.size(); ++i) {
+        SCOPED_TRACE(fromMaps.at(i).name.toStdString());
+        EXPECT_EQ(page.records.at(i).toMap(), fromMaps.at(i).toMap());
+        EXPECT_EQ(page.records.at(i).isActive, fromMaps.at(i).isActive);
+    }
+}
+
+// A page of a register is read straight from the scanned rows, not through a
+// map per row.
+TEST_F(SqliteDatabaseTest, APageOfStudentsOrStaffReadsAsTheirRowsDo)
+{
+    await(db->execute(
+        "INSERT INTO students (server_id, school_id, name, nis, nisn, gender, class_id, class_name, email, phone, "
+        "parent_name, father_name, parent_phone, is_active, is_alumni, sync_status, updated_at) VALUES "
+        "(11, 1, 'Ani', '001', '9001', 'Perempuan', 4, '7A', 'a@b.id', '0812', 'Bu Ani', 'Pak Ani', '0813', 1, 0, "
+        "'synced', '2026-01-02 03:04:05'), "
+        "(NULL, NULL, 'Budi', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'Pak Budi', NULL, 0, 1, NULL, "
+        "'2026-01-02 03:04:05'), "
+        "('tiga', 1, 'Caca', '003', '', 'l', NULL, '', '', '', '', '', '', '1', '0', 'pending', "
+        "'2026-01-02 03:04:05'), "
+        "(14, 1, 'Dedi', 4, 9004, 'male', '5', '8B', NULL, NULL, NULL, NULL, NULL, 1, 0, 'pending', "
+        "'2026-01-02 03:04:05')"));
+    // Caca's server id is no number: her row is skipped on both roads.
+    expectThePageReadsAsItsRows<velto::StudentModel>(db, "students", 4, 3);
+
+    await(db->execute(
+        "INSERT INTO employees (server_id, school_id, name, nip, nik, gender, employment_type, position, email, "
+        "phone, is_active, sync_status, updated_at) VALUES "
+        "(21, 1, 'Eka', '1980', '3201', 'P', 'Honorer', 'Guru Kelas', 'e@k.id', '0815', 1, 'synced', "
+        "'2026-01-02 03:04:05'), "
+        "(NULL, NULL, 'Fajar', NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, NULL, '2026-01-02 03:04:05'), "
+        "(2.5, 1, 'Gita', '', '', 'x', '', '', '', '', '1', 'pending', '2026-01-02 03:04:05')"));
+    // Gita's server id is no whole number.
+    expectThePageReadsAsItsRows<velto::EmployeeModel>(db, "employees", 3, 2);
 }
