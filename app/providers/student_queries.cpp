@@ -63,8 +63,13 @@ QCoro::Task<QList<StudentModel>> loadStudents(QString where, QVariantList args, 
     options.where = where;
     options.whereArgs = args;
     options.orderBy = orderBy;
-    const Rows rows = co_await db->query(tables::students, options);
-    co_return register_page::records<StudentModel>(rows, "[StudentQueries]");
+    QVariantList bound = options.whereArgs;
+    const QString sql = selectSql(tables::students, options, bound);
+    // Made on the database worker straight from the rows: a school's every
+    // student, with no map per row and none of the work on this thread.
+    const register_page::RecordMaker<StudentModel> made("[StudentQueries]");
+    co_await db->scan(sql, bound, made);
+    co_return made.take();
 }
 
 QCoro::Task<ActiveStudents> loadActiveStudents()

@@ -15,7 +15,9 @@
 
 #include <concepts>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace velto::register_page {
 
@@ -83,6 +85,38 @@ concept ReadsNamedRows = requires(const NamedRow &row) {
     { Record::fromRow(row) } -> std::same_as<Record>;
 };
 
+// What a scan hands each row to, to make records of `Record` straight from
+// the rows; an unreadable row is skipped and logged. Every copy (the scan
+// keeps one on the worker) adds to the same list.
+template<typename Record>
+    requires ReadsNamedRows<Record>
+class RecordMaker
+{
+public:
+    explicit RecordMaker(const char *who) : m_state(std::make_shared<State>()) { m_state->who = who; }
+
+    void operator()(const RowCursor &cursor) const
+    {
+        State &s = *m_state;
+        if (!s.columns)
+            s.columns.emplace(cursor);
+        const NamedRow row(cursor, *s.columns);
+        appendRecord(s.records, s.who, [&row] { return Record::fromRow(row); });
+    }
+
+    // The records made so far; read once the scan is over.
+    QList<Record> take() const { return std::exchange(m_state->records, {}); }
+
+private:
+    struct State
+    {
+        const char *who = nullptr;
+        std::optional<ScanColumns> columns;
+        QList<Record> records;
+    };
+    std::shared_ptr<State> m_state;
+};
+
 // The records `query(table, options)` reads; a record that reads a scan's
 // rows is made from them without a map per row.
 template<typename Record>
@@ -91,15 +125,9 @@ QList<Record> readRecords(Transaction &txn, const QString &table, const QueryOpt
     if constexpr (ReadsNamedRows<Record>) {
         QVariantList args = options.whereArgs;
         const QString sql = selectSql(table, options, args);
-        QList<Record> list;
-        std::optional<ScanColumns> columns;
-        txn.scan(sql, args, [&](const RowCursor &cursor) {
-            if (!columns)
-                columns.emplace(cursor);
-            const NamedRow row(cursor, *columns);
-            appendRecord(list, who, [&row] { return Record::fromRow(row); });
-        });
-        return list;
+        const RecordMaker<Record> made(who);
+        txn.scan(sql, args, made);
+        return made.take();
     } else {
         return records<Record>(txn.query(table, options), who);
     }

@@ -4,6 +4,7 @@
 #include "core/database/register_page.h"
 #include "models/employee_model.h"
 #include "models/student_model.h"
+#include "providers/student_queries.h"
 #include "support/await.h"
 #include "support/test_env.h"
 
@@ -340,20 +341,27 @@ TEST_F(SqliteDatabaseTest, ScansHandOverStoredTextAndLeaveTheStatementReady)
 // into maps and made into records from those: every record must come out
 // the same, NULLs, odd stored values and unreadable rows alike.
 template<typename Model>
-void expectThePageReadsAsItsRows(Database *db, const QString &table, int stored, int readable)
+void expectTheSameRecords(const QList<Model> &read, const QList<Model> &fromMaps)
+{
+    ASSERT_EQ(read.size(), fromMaps.size());
+    for (qsizetype i = 0; i < fromMaps.size(); ++i) {
+        SCOPED_TRACE(fromMaps.at(i).name.toStdString());
+        EXPECT_EQ(read.at(i).toMap(), fromMaps.at(i).toMap());
+        EXPECT_EQ(read.at(i).isActive, fromMaps.at(i).isActive);
+    }
+}
+
+template<typename Model>
+QList<Model> expectThePageReadsAsItsRows(Database *db, const QString &table, int stored, int readable)
 {
     const velto::register_page::CountedRecords<Model> page = await(
         velto::register_page::countAndReadRecords<Model>(db, table, QString(), {}, "name ASC", 1, 50, "[Test]"));
     const QList<Model> fromMaps = velto::register_page::records<Model>(
         await(db->rawQuery("SELECT * FROM " + table + " ORDER BY name ASC")), "[Test]");
     EXPECT_EQ(page.total, stored);
-    ASSERT_EQ(fromMaps.size(), readable);
-    ASSERT_EQ(page.records.size(), fromMaps.size());
-    for (qsizetype i = 0; i < fromMaps.size(); ++i) {
-        SCOPED_TRACE(fromMaps.at(i).name.toStdString());
-        EXPECT_EQ(page.records.at(i).toMap(), fromMaps.at(i).toMap());
-        EXPECT_EQ(page.records.at(i).isActive, fromMaps.at(i).isActive);
-    }
+    EXPECT_EQ(fromMaps.size(), readable);
+    expectTheSameRecords(page.records, fromMaps);
+    return fromMaps;
 }
 
 // A page of a register is read straight from the scanned rows, not through a
@@ -372,7 +380,9 @@ TEST_F(SqliteDatabaseTest, APageOfStudentsOrStaffReadsAsTheirRowsDo)
         "(14, 1, 'Dedi', 4, 9004, 'male', '5', '8B', NULL, NULL, NULL, NULL, NULL, 1, 0, 'pending', "
         "'2026-01-02 03:04:05')"));
     // Caca's server id is no number: her row is skipped on both roads.
-    expectThePageReadsAsItsRows<velto::StudentModel>(db, "students", 4, 3);
+    const QList<velto::StudentModel> students = expectThePageReadsAsItsRows<velto::StudentModel>(db, "students", 4, 3);
+    // The letters and envelopes read the whole register the same way.
+    expectTheSameRecords(await(velto::student_queries::loadStudents(QString(), {}, "name ASC")), students);
 
     await(db->execute(
         "INSERT INTO employees (server_id, school_id, name, nip, nik, gender, employment_type, position, email, "
