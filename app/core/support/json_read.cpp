@@ -112,7 +112,6 @@ bool isPresent(const QVariantMap &map, const QString &key)
     return !isAbsent(map.value(key));
 }
 
-
 bool isInteger(const QVariant &value)
 {
     if (isAbsent(value))

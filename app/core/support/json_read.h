@@ -55,14 +55,6 @@ QVariant first(const Map &map, std::initializer_list<QString> keys)
     return {};
 }
 
-// The text at `key` of `map` (a QVariantMap or a scan's NamedRow), as text() reads it.
-template<typename Map>
-std::optional<QString> textAt(const Map &map, const QString &key);
-
-// The integer at `key` of `map`, as strictInt() reads it.
-template<typename Map>
-std::optional<qint64> strictIntAt(const Map &map, const QString &key);
-
 bool isInteger(const QVariant &value);
 bool isNumber(const QVariant &value);
 bool isText(const QVariant &value);
@@ -115,12 +107,15 @@ QVariant orNull(const std::optional<T> &value)
 
 inline QVariant flag(bool value) { return value ? 1 : 0; }
 
+// The text at `key` of `map` (a QVariantMap or a scan's NamedRow), as text()
+// reads it.
 template<typename Map>
 std::optional<QString> textAt(const Map &map, const QString &key)
 {
     return text(map.value(key));
 }
 
+// The integer at `key` of `map`, as strictInt() reads it.
 template<typename Map>
 std::optional<qint64> strictIntAt(const Map &map, const QString &key)
 {
