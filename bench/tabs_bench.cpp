@@ -9,6 +9,9 @@
 // VELTO_BENCH_TAB=PERSURATAN times that tab alone (to profile one tab);
 // VELTO_BENCH_PROFILE and VELTO_BENCH_SPLIT are described at their use;
 // bench/perf_phases.py splits a profile of those visits by phase.
+// VELTO_BENCH_SHEET=one runs everything (ours and the reference) under a
+// style sheet of one rule, =none under no style sheet: it measures what
+// the style sheet costs a visit, apart from what its rules draw.
 
 #include "bench_ratio.h"
 
@@ -367,6 +370,11 @@ int main(int argc, char **argv)
     qputenv("USERPROFILE", profile.path().toUtf8());
     qputenv("HOME", profile.path().toUtf8());
     theme::applyTheme(app);
+    const QString sheet = qEnvironmentVariable("VELTO_BENCH_SHEET");
+    if (sheet == QLatin1String("one"))
+        app.setStyleSheet(QStringLiteral("QToolTip { color: white; }"));
+    else if (sheet == QLatin1String("none"))
+        app.setStyleSheet(QString());
     EventCounter events;
     g_events = &events;
     app.installEventFilter(&events);
