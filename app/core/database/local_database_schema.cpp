@@ -173,6 +173,35 @@ void createTable(Transaction &db, QLatin1String table, const char *columns)
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(QLatin1String(table), all));
 }
 
+// What the registers ask by day, class or waiting state. Created at every
+// open so that files of any age get them; without them a sheet or a page
+// reads every row a school has ever stored.
+void ensureIndexes(Transaction &db)
+{
+    static const char *const kIndexes[] = {
+        "idx_student_attendances_day ON student_attendances (date, session_type, student_id)",
+        "idx_student_attendances_class ON student_attendances (class_id, date, session_type)",
+        "idx_student_attendances_pending ON student_attendances (class_id, date, session_type) "
+        "WHERE sync_status = 'pending'",
+        "idx_employee_attendances_day ON employee_attendances (date)",
+        "idx_employee_attendances_pending ON employee_attendances (method) WHERE sync_status = 'pending'",
+        "idx_correspondence_order ON correspondence (date, id)",
+        "idx_correspondence_kind ON correspondence (correspondence_type, date, id)",
+        "idx_correspondence_sync ON correspondence (sync_status)",
+        "idx_students_class ON students (class_id)",
+        "idx_students_class_name ON students (class_name)",
+        "idx_students_class_name_lower ON students (LOWER(class_name))",
+    };
+    for (const char *index : kIndexes) {
+        // One that cannot be made (a table of an odd old file) leaves the rest.
+        try {
+            db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QLatin1String(index));
+        } catch (const DatabaseError &e) {
+            qWarning().noquote() << "[LocalDatabase] Index not made:" << e.what();
+        }
+    }
+}
+
 } // namespace
 
 void LocalDatabase::_createDB(Transaction &db, int version)
@@ -439,6 +468,7 @@ void LocalDatabase::_onOpenDB(Transaction &db)
     guardedStep("academic", db, &LocalDatabase::_ensureAcademicColumns);
     guardedStep("numberings", db, &LocalDatabase::_ensureNumberingColumns);
     guardedStep("student push", db, &LocalDatabase::_ensureStudentPushColumns);
+    guardedStep("indexes", db, &ensureIndexes);
 }
 
 void LocalDatabase::_ensureStudentColumns(Transaction &db)

@@ -190,20 +190,35 @@ TEST_F(LocalDatabaseTest, NewFileHasTheWholeSchemaAtVersion3)
 
 // A new file takes the later columns in its CREATE statements instead of
 // adding them one ALTER TABLE at a time; it must end with exactly the columns
-// (order, type, default) that the repair gives an older file.
+// (order, type, default) and the indexes that the repair gives an older file.
 TEST_F(LocalDatabaseTest, NewFileHasTheColumnsTheRepairGivesAnOlderOne)
 {
     const auto describe = [&](Database *db) {
         QMap<QString, QStringList> layout;
-        for (const QString &table : kAllTables)
+        for (const QString &table : kAllTables) {
             for (const auto &row : await(db->rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(table))))
                 layout[table] << QStringLiteral("%1 %2 %3 %4 %5")
                                      .arg(row.value("name").toString(), row.value("type").toString(),
                                           row.value("notnull").toString(), row.value("dflt_value").toString(),
                                           row.value("pk").toString());
+            QStringList indexes;
+            for (const auto &row : await(db->rawQuery(
+                     QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql "
+                                    "IS NOT NULL"),
+                     {table})))
+                indexes << row.value("sql").toString();
+            indexes.sort();
+            layout[table] << indexes;
+        }
         return layout;
     };
-    const QMap<QString, QStringList> fresh = describe(open());
+    Database *created = open();
+    const QMap<QString, QStringList> fresh = describe(created);
+    // A release before the indexes had none.
+    QStringList drops;
+    for (const auto &row :
+         await(created->rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))))
+        drops << QStringLiteral("DROP INDEX %1").arg(row.value("name").toString());
     LocalDatabase::resetForTests();
 
     // The same file as a release before the repaired columns had it.
@@ -221,7 +236,6 @@ TEST_F(LocalDatabaseTest, NewFileHasTheColumnsTheRepairGivesAnOlderOne)
         {"schedules", {"category_name"}},
         {"numberings", {"offline_max_number"}},
     };
-    QStringList drops;
     for (const auto &t : later) {
         ASSERT_TRUE(fresh.value(QLatin1String(t.table)).size() > t.columns.size()) << t.table;
         for (const QString &column : t.columns) {
