@@ -8,13 +8,14 @@
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 
+#include <QCoroSignal>
 #include <QDebug>
 #include <QHash>
-#include <QMap>
-#include <tuple>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace velto {
 
@@ -45,9 +46,10 @@ QCoro::Task<bool> classKnownToServer(Database *db, qint64 classId)
     co_return !found.isEmpty();
 }
 
-// The marks the server holds for the class and day, by student id. A mark
-// whose key is not an integer ends the reading; the ones before it stay.
-QCoro::Task<QHash<qint64, QVariantMap>> serverMarks(qint64 classId, QString date)
+// The marks the server holds for the class and day, by student id; none
+// when its answer could not be read. A mark whose key is not an integer
+// ends the reading; the ones before it stay.
+QCoro::Task<std::optional<QHash<qint64, QVariantMap>>> serverMarks(qint64 classId, QString date)
 {
     QHash<qint64, QVariantMap> marks;
     try {
@@ -57,12 +59,19 @@ QCoro::Task<QHash<qint64, QVariantMap>> serverMarks(qint64 classId, QString date
         query.insert(QStringLiteral("type"), QStringLiteral("daily"));
         const api_http::Answer answer = co_await api_http::get(QStringLiteral("/student-attendance"), query);
         if (answer.status != 200)
-            co_return marks;
+            co_return std::nullopt;
         QJsonArray items;
-        if (answer.body.isObject())
-            items = answer.body.toObject().value(QStringLiteral("data")).toArray();
-        else if (answer.body.isArray())
+        if (answer.body.isObject()) {
+            const QJsonValue data = answer.body.toObject().value(QStringLiteral("data"));
+            // An answer that names no list says nothing of the marks.
+            if (!data.isArray())
+                co_return std::nullopt;
+            items = data.toArray();
+        } else if (answer.body.isArray()) {
             items = answer.body.toArray();
+        } else {
+            co_return std::nullopt;
+        }
         for (const QJsonValue &item : std::as_const(items)) {
             if (!item.isObject())
                 continue;
@@ -77,9 +86,23 @@ QCoro::Task<QHash<qint64, QVariantMap>> serverMarks(qint64 classId, QString date
         }
     } catch (const std::exception &e) {
         qDebug() << "[AttendanceProvider] Attendance marks not read:" << e.what();
+        if (marks.isEmpty())
+            co_return std::nullopt;
     }
     co_return marks;
 }
+
+// "column IN (?, ?, …)" for `count` values.
+QString inList(const QString &column, qsizetype count)
+{
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), count);
+    return column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// Longer lists of students read the day's marks whole rather than bind
+// thousands of values.
+constexpr qsizetype kListedStudentsAtMost = 500;
 
 QString identityText(const QVariant &value)
 {
@@ -99,50 +122,117 @@ bool markBelongsTo(const QVariantMap &mark, const QVariantMap &student)
            || (!markName.isEmpty() && markName == identityText(student.value(QStringLiteral("name"))));
 }
 
-// The server id of the student a stored mark was made for: the mark names
-// the student by server id, or by local id when the student had none yet
-// (pushed since). None while the student is not on the server.
-QCoro::Task<std::optional<qint64>> serverStudentOf(Database *db, QVariantMap mark)
+// The server ids of the students stored marks were made for, by the mark's
+// row id. A mark names its student by server id, or by local id when the
+// student had none yet (pushed since); a mark of a student not on the
+// server has none.
+QCoro::Task<QHash<qint64, qint64>> serverStudentsOf(Database *db, Rows marks)
 {
-    const std::optional<qint64> key = read::strictInt(mark, QStringLiteral("student_id"));
-    if (!key)
-        co_return std::nullopt;
+    QHash<qint64, qint64> result;
+    QList<qint64> keys;
+    for (const Row &mark : std::as_const(marks)) {
+        const std::optional<qint64> key = read::strictInt(mark, QStringLiteral("student_id"));
+        if (key && !keys.contains(*key))
+            keys.append(*key);
+    }
+    if (keys.isEmpty())
+        co_return result;
     QueryOptions byEither;
     byEither.columns = {QStringLiteral("id"), QStringLiteral("server_id"), QStringLiteral("name"), QStringLiteral("nis")};
-    byEither.where = QStringLiteral("server_id = ? OR id = ?");
-    byEither.whereArgs = {*key, *key};
+    byEither.where = inList(QStringLiteral("server_id"), keys.size()) + QStringLiteral(" OR ") +
+                     inList(QStringLiteral("id"), keys.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const qint64 key : std::as_const(keys))
+            byEither.whereArgs.append(key);
+    }
     const Rows students = co_await db->query(tables::students, byEither);
-    // A mark read from the server's sheet of a student not pulled here yet.
-    if (students.isEmpty())
-        co_return key;
-    // The server id first: that is what a mark of a known student carries.
-    for (const Row &student : students) {
-        if (read::strictInt(student, QStringLiteral("server_id")) == key && markBelongsTo(mark, student))
-            co_return key;
+    for (const Row &mark : std::as_const(marks)) {
+        const std::optional<qint64> key = read::strictInt(mark, QStringLiteral("student_id"));
+        const std::optional<qint64> rowId = read::strictInt(mark, QStringLiteral("id"));
+        if (!key || !rowId)
+            continue;
+        std::optional<qint64> found;
+        bool named = false;
+        // The server id first: that is what a mark of a known student carries.
+        for (const Row &student : students) {
+            const bool byServer = read::strictInt(student, QStringLiteral("server_id")) == key;
+            named = named || byServer || read::strictInt(student, QStringLiteral("id")) == key;
+            if (byServer && markBelongsTo(mark, student)) {
+                found = key;
+                break;
+            }
+        }
+        for (int i = 0; !found && i < students.size(); ++i) {
+            const Row &student = students.at(i);
+            if (read::strictInt(student, QStringLiteral("id")) == key && markBelongsTo(mark, student)) {
+                found = read::strictInt(student, QStringLiteral("server_id"));
+                if (!found)
+                    break;
+            }
+        }
+        // A mark read from the server's sheet of a student not pulled here yet.
+        if (!named)
+            found = key;
+        if (found)
+            result.insert(*rowId, *found);
     }
-    for (const Row &student : students) {
-        if (read::strictInt(student, QStringLiteral("id")) == key && markBelongsTo(mark, student))
-            co_return read::strictInt(student, QStringLiteral("server_id"));
-    }
-    co_return std::nullopt;
+    co_return result;
 }
 
-// Marks stored here for the day and session that were not sent yet, by the
-// student's server id: they win over the server's until they reach it.
-QCoro::Task<QHash<qint64, QVariantMap>> pendingMarks(Database *db, QString date, QString session)
+// The marks stored for the day and session of these students (by any id
+// they are stored under), oldest first.
+QCoro::Task<Rows> storedMarksOf(Database *db, QString date, QString session, QList<qint64> studentIds)
 {
-    QueryOptions options;
-    options.where = QStringLiteral("date = ? AND session_type = ? AND sync_status = 'pending'");
-    options.whereArgs = {date, session};
-    options.orderBy = QStringLiteral("id ASC");
-    const Rows rows = co_await db->query(tables::studentAttendances, options);
-    QHash<qint64, QVariantMap> byStudent;
-    for (const Row &row : rows) {
-        const std::optional<qint64> student = co_await serverStudentOf(db, row);
-        if (student)
-            byStudent.insert(*student, row);
+    if (studentIds.isEmpty())
+        co_return Rows{};
+    QueryOptions day;
+    day.where = QStringLiteral("date = ? AND session_type = ?");
+    day.whereArgs = {date, session};
+    if (studentIds.size() <= kListedStudentsAtMost) {
+        day.where += QStringLiteral(" AND ") + inList(QStringLiteral("student_id"), studentIds.size());
+        for (const qint64 id : std::as_const(studentIds))
+            day.whereArgs.append(id);
     }
-    co_return byStudent;
+    day.orderBy = QStringLiteral("id ASC");
+    co_return co_await db->query(tables::studentAttendances, day);
+}
+
+// The marks stored here for a class's members, by the member's server id:
+// the waiting ones, and every one (the newest of each).
+struct MembersMarks
+{
+    QHash<qint64, Row> pending;
+    QHash<qint64, Row> stored;
+};
+
+QCoro::Task<MembersMarks> membersMarks(Database *db, QString date, QString session, QList<qint64> memberIds)
+{
+    MembersMarks result;
+    if (memberIds.isEmpty())
+        co_return result;
+    // A mark made before a member's push carries the member's local id.
+    QList<qint64> ids = memberIds;
+    QueryOptions locals;
+    locals.columns = {QStringLiteral("id")};
+    locals.where = inList(QStringLiteral("server_id"), memberIds.size());
+    for (const qint64 id : std::as_const(memberIds))
+        locals.whereArgs.append(id);
+    for (const Row &student : co_await db->query(tables::students, locals)) {
+        const std::optional<qint64> id = read::strictInt(student, QStringLiteral("id"));
+        if (id && !ids.contains(*id))
+            ids.append(*id);
+    }
+    const Rows marks = co_await storedMarksOf(db, date, session, ids);
+    const QHash<qint64, qint64> owners = co_await serverStudentsOf(db, marks);
+    for (const Row &mark : marks) {
+        const auto owner = owners.constFind(read::strictInt(mark, QStringLiteral("id")).value_or(0));
+        if (owner == owners.constEnd() || !memberIds.contains(*owner))
+            continue;
+        result.stored.insert(*owner, mark);
+        if (mark.value(QStringLiteral("sync_status")).toString() == QLatin1String("pending"))
+            result.pending.insert(*owner, mark);
+    }
+    co_return result;
 }
 
 // The sheet from the server's member list; empty when the server gave none.
@@ -160,9 +250,19 @@ QCoro::Task<BuiltSheet> serverSheet(Database *db, qint64 classId, QString classN
         if (!list.isArray() || list.toArray().isEmpty())
             co_return sheet;
         const QJsonArray members = list.toArray();
+        QList<qint64> memberIds;
+        for (const QJsonValue &item : members) {
+            if (!item.isObject())
+                continue;
+            const QJsonObject member = item.toObject();
+            const QJsonValue id = member.contains(QStringLiteral("student_id")) ? member.value(QStringLiteral("student_id"))
+                                                                                : member.value(QStringLiteral("id"));
+            if (id.isDouble() && id.toDouble() == double(id.toInteger()))
+                memberIds.append(id.toInteger());
+        }
 
-        const QHash<qint64, QVariantMap> marks = co_await serverMarks(classId, date);
-        const QHash<qint64, QVariantMap> pending = co_await pendingMarks(db, date, session);
+        const std::optional<QHash<qint64, QVariantMap>> marks = co_await serverMarks(classId, date);
+        const MembersMarks local = co_await membersMarks(db, date, session, memberIds);
 
         for (const QJsonValue &item : members) {
             if (!item.isObject())
@@ -183,15 +283,20 @@ QCoro::Task<BuiltSheet> serverSheet(Database *db, qint64 classId, QString classN
             row.date = date;
             row.sessionType = session;
             row.syncStatus = QStringLiteral("pending");
-            if (const auto stored = pending.constFind(row.studentId); stored != pending.constEnd()) {
-                const StudentAttendanceModel local = StudentAttendanceModel::fromMap(*stored);
-                row.id = local.id;
-                row.status = local.status;
-                row.notes = local.notes;
-            } else if (const auto mark = marks.constFind(row.studentId); mark != marks.constEnd()) {
-                row.status = StudentAttendanceModel::statusFromServer(
-                    read::textOr(mark->value(QStringLiteral("status")), QString()));
-                row.notes = read::text(mark->value(QStringLiteral("notes")));
+            // A mark waiting here wins over the server's; without the
+            // server's marks, what is stored here is shown.
+            const QHash<qint64, Row> &ours = marks ? local.pending : local.stored;
+            if (const auto stored = ours.constFind(row.studentId); stored != ours.constEnd()) {
+                const StudentAttendanceModel kept = StudentAttendanceModel::fromMap(*stored);
+                row.id = kept.id;
+                row.status = kept.status;
+                row.notes = kept.notes;
+            } else if (marks) {
+                if (const auto mark = marks->constFind(row.studentId); mark != marks->constEnd()) {
+                    row.status = StudentAttendanceModel::statusFromServer(
+                        read::textOr(mark->value(QStringLiteral("status")), QString()));
+                    row.notes = read::text(mark->value(QStringLiteral("notes")));
+                }
             }
             sheet.rows.append(row);
             sheet.knownToServer.append(true);
@@ -232,10 +337,19 @@ QCoro::Task<BuiltSheet> localSheet(Database *db, std::optional<qint64> classId, 
     students.orderBy = QStringLiteral("name ASC");
     const Rows studentRows = co_await db->query(tables::students, students);
 
-    QueryOptions day;
-    day.where = QStringLiteral("date = ? AND session_type = ?");
-    day.whereArgs = {date, session};
-    const Rows storedRows = co_await db->query(tables::studentAttendances, day);
+    // The marks of these students only, under either id they may carry.
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const Row &student : studentRows) {
+        for (const QString &column : {QStringLiteral("server_id"), QStringLiteral("id")}) {
+            const std::optional<qint64> id = read::strictInt(student, column);
+            if (id && !seen.contains(*id)) {
+                seen.insert(*id);
+                ids.append(*id);
+            }
+        }
+    }
+    const Rows storedRows = co_await storedMarksOf(db, date, session, ids);
     // By student id; one id may name two students (a local id and a server id).
     QHash<qint64, QList<Row>> stored;
     for (const Row &row : storedRows)
@@ -370,6 +484,9 @@ struct MarkToSend
     qint64 storedStudent = 0; // as the row names the student
     QString status;
     QString notes;
+    // The stored rows the send stands for; when empty, the student's
+    // waiting rows of the day.
+    QList<qint64> rows;
 };
 
 // One send of a class's marks of a day; on acceptance the rows are marked
@@ -403,9 +520,18 @@ QCoro::Task<Outcome> sendMarks(Database *db, qint64 classId, QString date, QStri
         std::function<void(Transaction &)> markSent = [marks, date, session](Transaction &txn) {
             const QString where =
                 QStringLiteral("student_id = ? AND date = ? AND session_type = ? AND sync_status = 'pending'");
+            // A row saved again while the send was on its way still waits.
+            const QString sameRow = QStringLiteral(
+                "id = ? AND sync_status = 'pending' AND IFNULL(status, '') = ? AND IFNULL(notes, '') = ?");
             const Row synced{{QStringLiteral("sync_status"), QStringLiteral("synced")}};
-            for (const MarkToSend &m : marks)
-                txn.update(tables::studentAttendances, synced, where, QVariantList{m.storedStudent, date, session});
+            for (const MarkToSend &m : marks) {
+                if (m.rows.isEmpty()) {
+                    txn.update(tables::studentAttendances, synced, where, QVariantList{m.storedStudent, date, session});
+                    continue;
+                }
+                for (const qint64 row : m.rows)
+                    txn.update(tables::studentAttendances, synced, sameRow, QVariantList{row, m.status, m.notes});
+            }
         };
         co_await db->transaction<void>(markSent);
     } catch (const std::exception &e) {
@@ -425,6 +551,12 @@ QCoro::Task<Outcome> AttendanceProvider::saveStudentAttendancesOutcome()
     const SheetKey key = m_sheetKey.value_or(
         SheetKey{m_selectedClassId, m_selectedClassName, dates::isoDate(m_studentDate), m_studentSessionType});
 
+    // A re-send of waiting marks leaves this sheet to the save.
+    ++m_savesUnderway;
+    const auto saved = qScopeGuard([self] {
+        if (self)
+            --self->m_savesUnderway;
+    });
     Database *db = nullptr;
     try {
         db = co_await LocalDatabase::database();
@@ -468,7 +600,7 @@ QCoro::Task<Outcome> AttendanceProvider::saveStudentAttendancesOutcome()
         if (!knownToServer.value(i, false))
             continue;
         const StudentAttendanceModel &row = rows.at(i);
-        marks.append(MarkToSend{row.studentId, row.studentId, row.status, row.notes.value_or(QString())});
+        marks.append(MarkToSend{row.studentId, row.studentId, row.status, row.notes.value_or(QString()), {}});
     }
     const Outcome sent = co_await sendMarks(db, *key.classId, key.date, key.session, marks);
     if (sent) {
@@ -488,47 +620,74 @@ QCoro::Task<Outcome> AttendanceProvider::saveStudentAttendancesOutcome()
 
 QCoro::Task<Outcome> AttendanceProvider::sendPendingStudentMarks()
 {
-    if (m_sendingMarks)
-        co_return Outcome::ok();
     QPointer<AttendanceProvider> self(this);
+    // One send at a time; a later ask waits for it and looks again, since
+    // marks may have become sendable meanwhile.
+    while (m_sendingMarks) {
+        co_await qCoro(this, &AttendanceProvider::pendingMarksSendEnded);
+        if (!self)
+            co_return Outcome::ok();
+    }
     m_sendingMarks = true;
     SendTally tally;
     try {
         Database *db = co_await LocalDatabase::database();
-        QueryOptions waiting;
-        waiting.where = QStringLiteral("sync_status = 'pending' AND class_id IS NOT NULL");
-        waiting.orderBy = QStringLiteral("date ASC, id ASC");
-        const Rows rows = co_await db->query(tables::studentAttendances, waiting);
-        // One send per class, day and session, as the sheet sends them.
-        QMap<std::tuple<qint64, QString, QString>, QList<MarkToSend>> groups;
-        for (const Row &row : rows) {
-            const std::optional<qint64> classId = read::strictInt(row, QStringLiteral("class_id"));
-            if (!classId)
+        // The sheets with a mark waiting, from the index of waiting marks:
+        // with nothing waiting this is the only read.
+        const Table waiting = co_await db->rawTable(QStringLiteral(
+            "SELECT DISTINCT class_id, date, session_type FROM student_attendances "
+            "WHERE sync_status = 'pending' AND class_id IS NOT NULL ORDER BY class_id, date, session_type"));
+        for (const QVariantList &group : waiting.rows) {
+            const qint64 classId = group.value(0).toLongLong();
+            const QString date = group.value(1).toString();
+            const QString session = read::textOr(group.value(2), sessionMasuk);
+            if (!co_await classKnownToServer(db, classId))
                 continue;
-            const std::optional<qint64> student = co_await serverStudentOf(db, row);
-            if (!student)
-                continue; // not on the server yet: it waits for the student's push
-            MarkToSend mark{*student, read::strictInt(row, QStringLiteral("student_id")).value_or(0),
-                            read::textOr(row.value(QStringLiteral("status")), kHadir),
-                            read::textOr(row.value(QStringLiteral("notes")), QString())};
-            groups[{*classId, read::textOr(row.value(QStringLiteral("date")), QString()),
-                    read::textOr(row.value(QStringLiteral("session_type")), sessionMasuk)}]
-                .append(mark);
-        }
-        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-            const auto &[classId, date, session] = it.key();
-            const bool known = co_await classKnownToServer(db, classId);
-            if (!known)
+            // The server takes a post as the class's whole sheet of the day:
+            // every stored mark of it goes, as the save sends them.
+            QueryOptions sheet;
+            sheet.where = QStringLiteral("class_id = ? AND date = ? AND session_type = ?");
+            sheet.whereArgs = {classId, date, session};
+            sheet.orderBy = QStringLiteral("id ASC");
+            const Rows rows = co_await db->query(tables::studentAttendances, sheet);
+            const QHash<qint64, qint64> owners = co_await serverStudentsOf(db, rows);
+            QList<MarkToSend> marks;
+            QHash<qint64, qsizetype> markOf; // server student → position in marks
+            bool sendsWaiting = false;
+            for (const Row &row : rows) {
+                const qint64 rowId = read::strictInt(row, QStringLiteral("id")).value_or(0);
+                const auto owner = owners.constFind(rowId);
+                if (owner == owners.constEnd())
+                    continue; // not on the server yet: it waits for the student's push
+                sendsWaiting = sendsWaiting || row.value(QStringLiteral("sync_status")).toString() == QLatin1String("pending");
+                MarkToSend mark{*owner, read::strictInt(row, QStringLiteral("student_id")).value_or(0),
+                                read::textOr(row.value(QStringLiteral("status")), kHadir),
+                                read::textOr(row.value(QStringLiteral("notes")), QString()), {rowId}};
+                // The newest mark of a student stands for the older ones.
+                if (const auto at = markOf.constFind(*owner); at != markOf.constEnd()) {
+                    mark.rows = marks.at(*at).rows + mark.rows;
+                    marks[*at] = mark;
+                } else {
+                    markOf.insert(*owner, marks.size());
+                    marks.append(mark);
+                }
+            }
+            if (!sendsWaiting)
                 continue;
-            const Outcome sent = co_await sendMarks(db, classId, date, session, it.value());
-            if (!tally.add(sent, int(it.value().size())))
+            // A save underway sends its sheet itself, and this again after.
+            if (!self || m_savesUnderway > 0)
+                break;
+            const Outcome sent = co_await sendMarks(db, classId, date, session, marks);
+            if (!tally.add(sent, int(marks.size())))
                 break;
         }
     } catch (const std::exception &e) {
         tally.fail(Outcome::failure(QString::fromUtf8(e.what())));
     }
-    if (self)
+    if (self) {
         m_sendingMarks = false;
+        Q_EMIT pendingMarksSendEnded();
+    }
     Outcome result = tally.result();
     if (!result && tally.left() > 0)
         result.message =

@@ -124,6 +124,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A send of the waiting student marks is over.
+    void pendingMarksSendEnded();
 
 private:
     // What the rows of the sheet were loaded for; a save stores and sends
@@ -151,6 +153,7 @@ private:
     quint64 m_sheetGeneration = 0;
     bool m_loadingStudents = false;
     bool m_sendingMarks = false;
+    int m_savesUnderway = 0;
     bool m_sheetEdited = false;
     quint64 m_sheetEdits = 0;
 

@@ -206,6 +206,44 @@ TEST_F(AttendanceTest, NoUsableMemberListFallsBackToTheLocalSheet)
     EXPECT_GT(p.studentAttendances().at(0).studentId, 0);
 }
 
+TEST_F(AttendanceTest, UnreadableServerMarksShowTheMarksStoredHere)
+{
+    seedLocalStudents();
+    // Saved and sent earlier: the server had them, this computer keeps them.
+    insertRow("student_attendances", {{"student_id", 101}, {"student_name", "Budi"}, {"nis", "1001"},
+                                      {"class_id", 10}, {"date", kDay}, {"session_type", "masuk"},
+                                      {"status", "Sakit"}, {"notes", "Demam"}, {"sync_status", "synced"}});
+    insertRow("student_attendances", {{"student_id", 102}, {"student_name", "Citra"}, {"nis", "1002"},
+                                      {"class_id", 10}, {"date", kDay}, {"session_type", "masuk"},
+                                      {"status", "Izin"}, {"sync_status", "synced"}});
+    const struct
+    {
+        const char *what;
+        FakeReply reply;
+    } unreadable[] = {
+        {"server error", FakeReply::error(500)},
+        {"html page", FakeReply::rawText(200, "<html>maintenance</html>", "text/html")},
+        {"no list named", FakeReply::json(200, QJsonObject{{"success", false}})},
+        {"not found", FakeReply::error(404)},
+    };
+    for (const auto &c : unreadable) {
+        server.clearScripts();
+        server.script("GET", "/student-attendance", c.reply);
+        AttendanceProvider p;
+        loadClass(p, 10, "X IPA 1");
+        // The members came from the server; their marks from here.
+        EXPECT_EQ(names(p), (QStringList{"Budi", "Citra", "Dewi"})) << c.what;
+        EXPECT_EQ(statuses(p), (QStringList{"Sakit", "Izin", "Hadir"})) << c.what;
+        EXPECT_EQ(p.studentAttendances().first().notes.value_or(""), "Demam") << c.what;
+    }
+    // A readable answer is the server's word, even when it lost a mark.
+    server.clearScripts();
+    server.setRecords("student_attendance", QJsonArray{mark(102, "absent")});
+    AttendanceProvider p;
+    loadClass(p, 10, "X IPA 1");
+    EXPECT_EQ(statuses(p), (QStringList{"Hadir", "Alpa", "Hadir"}));
+}
+
 TEST_F(AttendanceTest, AMemberWithABadIdEndsTheServerSheetKeepingEarlierRows)
 {
     seedLocalStudents();
@@ -377,6 +415,52 @@ TEST_F(AttendanceTest, AMarkMadeBeforeTheStudentsPushStaysTheirs)
     EXPECT_EQ(byStudent.value(150), "sick");          // under the server id, never the local one
     EXPECT_EQ(byStudent.value(andi), "present");      // Joko keeps his own mark
     EXPECT_EQ(rowsOf("student_attendances", "date = ? AND session_type = 'masuk'", {kDay}).size(), 4);
+}
+
+TEST_F(AttendanceTest, ResendingWaitingMarksSendsTheWholeSheet)
+{
+    seedLocalStudents();
+    // The server takes a post as the class's whole sheet of the day.
+    server.setHandler("POST", "/student-attendance", [this](const velto::test::RecordedRequest &request) {
+        const QJsonObject body = request.body.toObject();
+        QJsonArray kept;
+        for (const QJsonValue &m : server.records("student_attendance")) {
+            const QJsonObject o = m.toObject();
+            if (o.value("class_id").toInteger() != body.value("class_id").toInteger()
+                || o.value("date").toString() != body.value("date").toString())
+                kept.append(o);
+        }
+        for (const QJsonValue &m : body.value("attendance").toArray()) {
+            QJsonObject o = m.toObject();
+            o.insert("class_id", body.value("class_id"));
+            o.insert("date", body.value("date"));
+            kept.append(o);
+        }
+        server.setRecords("student_attendance", kept);
+        return FakeReply::json(200, QJsonObject{{"success", true}});
+    });
+    server.script("GET", "/classes/10/members", FakeReply::error(500));
+    AttendanceProvider p;
+    loadClass(p, 10, "X IPA 1");
+    ASSERT_EQ(names(p), (QStringList{"Andi Baru", "Budi", "Citra"}));
+    p.updateStudentStatus(0, "Sakit");
+    p.updateStudentStatus(1, "Izin");
+    ASSERT_TRUE(await(p.saveStudentAttendances()));
+    // Andi had no server id: his mark waits for his push.
+    ASSERT_EQ(server.count("POST", "/student-attendance"), 1);
+
+    await(db().update("students", {{"server_id", 150}}, "name = 'Andi Baru'"));
+    EXPECT_TRUE(await(p.sendPendingStudentMarks()));
+    ASSERT_EQ(server.count("POST", "/student-attendance"), 2);
+    QHash<qint64, QString> onServer;
+    for (const QJsonValue &m : server.records("student_attendance"))
+        onServer.insert(m.toObject().value("student_id").toInteger(), m.toObject().value("status").toString());
+    EXPECT_EQ(onServer, (QHash<qint64, QString>{{150, "sick"}, {101, "permitted"}, {102, "present"}}));
+    EXPECT_TRUE(rowsOf("student_attendances", "sync_status = 'pending'").isEmpty());
+
+    // Nothing waits any more: a visit's re-send posts nothing.
+    EXPECT_TRUE(await(p.sendPendingStudentMarks()));
+    EXPECT_EQ(server.count("POST", "/student-attendance"), 2);
 }
 
 TEST_F(AttendanceTest, TheBatchCommitsWholeOrNotAtAll)
