@@ -400,6 +400,33 @@ QCoro::Task<BuiltSheet> localSheet(Database *db, std::optional<qint64> classId, 
     co_return sheet;
 }
 
+// The first class of the active school year (the newest year when none is
+// marked active); the first of all classes when that year has none.
+QCoro::Task<Rows> firstClass(Database *db)
+{
+    QueryOptions first;
+    first.orderBy = QStringLiteral("grade_level ASC, name ASC");
+    first.limit = 1;
+    QueryOptions year;
+    year.columns = {QStringLiteral("id"), QStringLiteral("server_id")};
+    year.orderBy = QStringLiteral("is_active DESC, id DESC");
+    year.limit = 1;
+    const Rows years = co_await db->query(tables::academicYears, year);
+    if (!years.isEmpty()) {
+        // Classes name their year by its server id, or by its local id when
+        // the year was written here.
+        QueryOptions ofYear = first;
+        ofYear.where = QStringLiteral("academic_year_id IN (?, ?)");
+        const QVariant localId = years.first().value(QStringLiteral("id"));
+        const QVariant serverId = years.first().value(QStringLiteral("server_id"));
+        ofYear.whereArgs = {read::isAbsent(serverId) ? localId : serverId, localId};
+        Rows classes = co_await db->query(tables::academicClasses, ofYear);
+        if (!classes.isEmpty())
+            co_return classes;
+    }
+    co_return co_await db->query(tables::academicClasses, first);
+}
+
 } // namespace
 
 AttendanceProvider::AttendanceProvider(QObject *parent) : QObject(parent), m_studentDate(Clock::today()) {}
@@ -421,10 +448,7 @@ QCoro::Task<> AttendanceProvider::fetchStudentAttendances()
             co_return;
 
         if ((!key.classId || *key.classId == 0) && key.className.isEmpty()) {
-            QueryOptions first;
-            first.orderBy = QStringLiteral("grade_level ASC, name ASC");
-            first.limit = 1;
-            const Rows classes = co_await db->query(tables::academicClasses, first);
+            const Rows classes = co_await firstClass(db);
             if (!current())
                 co_return;
             if (!classes.isEmpty()) {

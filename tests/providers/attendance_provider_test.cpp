@@ -303,6 +303,22 @@ TEST_F(AttendanceTest, WithoutAChosenClassTheFirstClassIsTaken)
     EXPECT_EQ(names(p), QStringList{"Gita"});
 }
 
+TEST_F(AttendanceTest, WithoutAChosenClassTheActiveYearsFirstClassIsTaken)
+{
+    // Ten years of classes: an old year's "IX A" sorts before this year's.
+    insertRow("academic_years", {{"id", 1}, {"server_id", 31}, {"name", "2016/2017"}, {"is_active", 0}});
+    insertRow("academic_years", {{"id", 2}, {"server_id", 32}, {"name", "2026/2027"}, {"is_active", 1}});
+    insertRow("academic_years", {{"id", 3}, {"name", "2027/2028"}, {"is_active", 0}});
+    insertRow("academic_classes", {{"id", 9}, {"server_id", 9}, {"name", "IX A"}, {"grade_level", "09"},
+                                   {"academic_year_id", 31}});
+    await(db().update("academic_classes", {{"academic_year_id", 32}}, "id = 10"));
+    await(db().update("academic_classes", {{"academic_year_id", 2}}, "id = 1000000001"));
+    AttendanceProvider p;
+    await(p.fetchStudentAttendances());
+    EXPECT_EQ(p.selectedClassName(), "X IPA 1");
+    EXPECT_EQ(p.selectedClassId().value_or(0), 10);
+}
+
 TEST_F(AttendanceTest, SaveWritesOneBatchAndSendsOnce)
 {
     seedLocalStudents();

@@ -415,8 +415,17 @@ bool PresensiSiswaView::chooseClassAutomatically()
     QTimer::singleShot(0, this, [this] {
         if (m_classes.isEmpty())
             return;
-        const ClassModel &first = m_classes.first();
-        m_attendance.setSelectedClass(first.serverId ? first.serverId : first.id, first.name);
+        // The active year's first class: the list holds every year's.
+        const ClassModel *first = &m_classes.first();
+        if (const std::optional<AcademicYearModel> year = m_academic.activeYear()) {
+            for (const ClassModel &c : std::as_const(m_classes)) {
+                if (c.academicYearId && (c.academicYearId == year->id || c.academicYearId == year->serverId)) {
+                    first = &c;
+                    break;
+                }
+            }
+        }
+        m_attendance.setSelectedClass(first->serverId ? first->serverId : first->id, first->name);
     });
     return true;
 }
