@@ -319,10 +319,13 @@ QCoro::Task<BuiltSheet> localSheet(Database *db, std::optional<qint64> classId, 
         if (named) {
             // A student of another class of the same name (another school
             // year's 9A) is matched by its class id, never by the name.
-            where << QStringLiteral("(class_id = ? OR ((class_name = ? OR LOWER(class_name) = ?) AND NOT EXISTS "
-                                    "(SELECT 1 FROM academic_classes other WHERE other.server_id = students.class_id "
-                                    "AND other.server_id <> ?)))");
-            args << *classId << className << className.toLower() << *classId;
+            // Each branch of the OR on an index of its own.
+            const QString notAnotherClass = QStringLiteral(
+                "NOT EXISTS (SELECT 1 FROM academic_classes other WHERE other.server_id = students.class_id "
+                "AND other.server_id <> ?)");
+            where << QStringLiteral("(class_id = ? OR (class_name = ? AND %1) OR (LOWER(class_name) = ? AND %1))")
+                         .arg(notAnotherClass);
+            args << *classId << className << *classId << className.toLower() << *classId;
         } else {
             where << QStringLiteral("class_id = ?");
             args << *classId;
