@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/database/database.h"
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
 
@@ -17,19 +18,23 @@ QString k(const char *key)
     return QString::fromLatin1(key);
 }
 
-std::optional<QString> opt(const QVariantMap &m, const char *key)
+// `Map` is a QVariantMap or a scan's NamedRow: they read alike.
+template<typename Map>
+std::optional<QString> opt(const Map &m, const char *key)
 {
     return text(m.value(k(key)));
 }
 
-std::optional<qint64> sint(const QVariantMap &m, const char *key)
+template<typename Map>
+std::optional<qint64> sint(const Map &m, const char *key)
 {
-    return strictInt(m, k(key));
+    return strictIntAt(m, k(key));
 }
 
-int sintOr(const QVariantMap &m, const char *key, int fallback)
+template<typename Map>
+int sintOr(const Map &m, const char *key, int fallback)
 {
-    return static_cast<int>(strictIntOr(m, k(key), fallback));
+    return static_cast<int>(strictIntAt(m, k(key)).value_or(fallback));
 }
 
 QString stamp(const std::optional<QString> &updatedAt)
@@ -59,7 +64,10 @@ QString firstName(const QVariantMap &m, const char *a, const char *b)
 
 // ---- ClassModel ----
 
-ClassModel ClassModel::fromMap(const QVariantMap &r)
+namespace {
+
+template<typename Map>
+ClassModel classRow(const Map &r)
 {
     ClassModel c;
     c.id = sint(r, "id");
@@ -81,6 +89,18 @@ ClassModel ClassModel::fromMap(const QVariantMap &r)
     c.status = textOr(r.value(k("status")), QStringLiteral("active"));
     c.updatedAt = opt(r, "updated_at");
     return c;
+}
+
+} // namespace
+
+ClassModel ClassModel::fromMap(const QVariantMap &r)
+{
+    return classRow(r);
+}
+
+ClassModel ClassModel::fromRow(const NamedRow &r)
+{
+    return classRow(r);
 }
 
 ClassModel ClassModel::fromJson(const QJsonObject &json)
@@ -528,7 +548,10 @@ bool SchedulePeriodModel::operator==(const SchedulePeriodModel &o) const
 
 // ---- ScheduleModel ----
 
-ScheduleModel ScheduleModel::fromMap(const QVariantMap &r)
+namespace {
+
+template<typename Map>
+ScheduleModel scheduleRow(const Map &r)
 {
     ScheduleModel s;
     s.id = sint(r, "id");
@@ -550,6 +573,18 @@ ScheduleModel ScheduleModel::fromMap(const QVariantMap &r)
     s.notes = opt(r, "notes");
     s.updatedAt = opt(r, "updated_at");
     return s;
+}
+
+} // namespace
+
+ScheduleModel ScheduleModel::fromMap(const QVariantMap &r)
+{
+    return scheduleRow(r);
+}
+
+ScheduleModel ScheduleModel::fromRow(const NamedRow &r)
+{
+    return scheduleRow(r);
 }
 
 ScheduleModel ScheduleModel::fromJson(const QJsonObject &json)

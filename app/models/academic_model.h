@@ -17,6 +17,8 @@
 
 namespace velto {
 
+class NamedRow;
+
 // One class of a school year (table `academic_classes`).
 struct ClassModel
 {
@@ -41,6 +43,7 @@ struct ClassModel
     std::optional<QString> updatedAt;
 
     static ClassModel fromMap(const QVariantMap &row);
+    static ClassModel fromRow(const NamedRow &row);
     // Local id = server id, so a pulled class keeps the server's id.
     static ClassModel fromJson(const QJsonObject &json);
     static ClassModel fromJson(const QVariantMap &json);
@@ -211,6 +214,7 @@ struct ScheduleModel
     std::optional<QString> updatedAt;
 
     static ScheduleModel fromMap(const QVariantMap &row);
+    static ScheduleModel fromRow(const NamedRow &row);
     static ScheduleModel fromJson(const QJsonObject &json);
     static ScheduleModel fromJson(const QVariantMap &json);
     QVariantMap toMap() const;

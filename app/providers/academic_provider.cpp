@@ -1,6 +1,7 @@
 #include "providers/academic_provider.h"
 
 #include "core/database/local_database.h"
+#include "core/database/register_page.h"
 #include "core/database/tables.h"
 #include "core/network/api_http.h"
 #include "core/support/json_read.h"
@@ -385,7 +386,22 @@ QList<Record> readOrdered(Transaction &txn, const QString &table, const QString 
 {
     QueryOptions order;
     order.orderBy = orderBy;
-    return recordsOf<Record>(txn.query(table, order));
+    if constexpr (register_page::ReadsNamedRows<Record>) {
+        // Straight from the rows, with no map per row (12,000 lessons at a
+        // large school); a row that does not convert fails the read as before.
+        QVariantList args;
+        const QString sql = selectSql(table, order, args);
+        QList<Record> list;
+        std::optional<ScanColumns> columns;
+        txn.scan(sql, args, [&list, &columns](const RowCursor &cursor) {
+            if (!columns)
+                columns.emplace(cursor);
+            list.append(Record::fromRow(NamedRow(cursor, *columns)));
+        });
+        return list;
+    } else {
+        return recordsOf<Record>(txn.query(table, order));
+    }
 }
 
 // Reads the parts whose tables changed since `kept` was read (every part

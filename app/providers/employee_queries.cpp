@@ -40,8 +40,12 @@ QCoro::Task<QList<EmployeeModel>> loadActiveEmployees()
     QueryOptions options;
     options.where = QStringLiteral("is_active = 1");
     options.orderBy = QStringLiteral("name ASC");
-    const Rows rows = co_await db->query(tables::employees, options);
-    const QList<EmployeeModel> employees = register_page::records<EmployeeModel>(rows, "[EmployeeQueries]");
+    QVariantList bound;
+    const QString sql = selectSql(tables::employees, options, bound);
+    // Made on the database worker straight from the rows, with no map per row.
+    const register_page::RecordMaker<EmployeeModel> made("[EmployeeQueries]");
+    co_await db->scan(sql, bound, made);
+    const QList<EmployeeModel> employees = made.take();
     kept.stamp = stamp;
     kept.employees = employees;
     co_return employees;
