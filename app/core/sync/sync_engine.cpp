@@ -56,34 +56,47 @@ QVariant jsonTextOrNull(const QJsonValue &value)
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
-// The row of a letter as the server sent it, or nothing without a uuid.
-std::optional<Row> serverLetterRow(const QJsonObject &letter, const QString &now)
+// The columns of a pulled letter, in the order serverLetterValues gives them.
+const QStringList &letterColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("server_id"),   QStringLiteral("uuid"),          QStringLiteral("reference_number"),
+        QStringLiteral("correspondence_type"), QStringLiteral("category"), QStringLiteral("type"),
+        QStringLiteral("template_id"), QStringLiteral("template_data"), QStringLiteral("subject"),
+        QStringLiteral("date"),        QStringLiteral("sender"),        QStringLiteral("recipient"),
+        QStringLiteral("description"), QStringLiteral("qr_code"),       QStringLiteral("is_locked"),
+        QStringLiteral("sync_status"), QStringLiteral("created_at"),    QStringLiteral("updated_at")};
+    return columns;
+}
+
+// The row of a letter as the server sent it, in letterColumns' order, or
+// nothing without a uuid. A list, not a map: a first pull converts every
+// letter of the school.
+std::optional<QVariantList> serverLetterValues(const QJsonObject &letter, const QString &now)
 {
     const QString uuid = read::textOr(letter.value(QLatin1String("uuid")), QString());
     if (uuid.isEmpty())
         return std::nullopt;
     const QJsonValue data = letter.value(QLatin1String("template_data"));
-    Row row;
-    row.insert(QStringLiteral("server_id"), integerOrNull(letter.value(QLatin1String("id"))));
-    row.insert(QStringLiteral("uuid"), uuid);
-    row.insert(QStringLiteral("reference_number"), textOrNull(letter.value(QLatin1String("reference_number"))));
-    row.insert(QStringLiteral("correspondence_type"),
-               read::textOr(letter.value(QLatin1String("correspondence_type")), QStringLiteral("outgoing")));
-    row.insert(QStringLiteral("category"), textOrNull(letter.value(QLatin1String("category"))));
-    row.insert(QStringLiteral("type"), textOrNull(letter.value(QLatin1String("type"))));
-    row.insert(QStringLiteral("template_id"), integerOrNull(letter.value(QLatin1String("template_id"))));
-    row.insert(QStringLiteral("template_data"), jsonTextOrNull(data));
-    row.insert(QStringLiteral("subject"), read::textOr(letter.value(QLatin1String("subject")), QStringLiteral("Surat Dinas")));
-    row.insert(QStringLiteral("date"), read::textOr(letter.value(QLatin1String("date")), now.left(10)));
-    row.insert(QStringLiteral("sender"), textOrNull(letter.value(QLatin1String("sender"))));
-    row.insert(QStringLiteral("recipient"), textOrNull(letter.value(QLatin1String("recipient"))));
-    row.insert(QStringLiteral("description"), textOrNull(letter.value(QLatin1String("description"))));
-    row.insert(QStringLiteral("qr_code"), textOrNull(letter.value(QLatin1String("qr_code"))));
-    row.insert(QStringLiteral("is_locked"), read::isTrue(letter.value(QLatin1String("is_locked"))) ? 1 : 0);
-    row.insert(QStringLiteral("sync_status"), kSynced);
-    row.insert(QStringLiteral("created_at"), read::textOr(letter.value(QLatin1String("created_at")), now));
-    row.insert(QStringLiteral("updated_at"), read::textOr(letter.value(QLatin1String("updated_at")), now));
-    return row;
+    return QVariantList{
+        integerOrNull(letter.value(QLatin1String("id"))),
+        uuid,
+        textOrNull(letter.value(QLatin1String("reference_number"))),
+        read::textOr(letter.value(QLatin1String("correspondence_type")), QStringLiteral("outgoing")),
+        textOrNull(letter.value(QLatin1String("category"))),
+        textOrNull(letter.value(QLatin1String("type"))),
+        integerOrNull(letter.value(QLatin1String("template_id"))),
+        jsonTextOrNull(data),
+        read::textOr(letter.value(QLatin1String("subject")), QStringLiteral("Surat Dinas")),
+        read::textOr(letter.value(QLatin1String("date")), now.left(10)),
+        textOrNull(letter.value(QLatin1String("sender"))),
+        textOrNull(letter.value(QLatin1String("recipient"))),
+        textOrNull(letter.value(QLatin1String("description"))),
+        textOrNull(letter.value(QLatin1String("qr_code"))),
+        read::isTrue(letter.value(QLatin1String("is_locked"))) ? 1 : 0,
+        kSynced,
+        read::textOr(letter.value(QLatin1String("created_at")), now),
+        read::textOr(letter.value(QLatin1String("updated_at")), now)};
 }
 
 SyncResult failureOf(const QString &message, bool needsRelogin)
@@ -429,17 +442,6 @@ QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> pa
 
     // Runs on the database worker, so a large letter list never holds up the UI.
     std::function<int(Transaction &)> write = [school, numbering, parsed, now, syncedAt](Transaction &txn) {
-        QList<Row> letters;
-        {
-            const QJsonArray serverLetters = parsed->value(QLatin1String("letters")).toArray();
-            for (const QJsonValue &element : serverLetters) {
-                if (!element.isObject())
-                    continue;
-                if (auto row = serverLetterRow(element.toObject(), now))
-                    letters.append(*row);
-            }
-        }
-        *parsed = QJsonObject();
         if (school)
             sync_store::mergeSchoolProfile(txn, *school);
         if (numbering)
@@ -447,22 +449,48 @@ QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> pa
         // The local letters' states read once, not one query per letter:
         // uuid -> whether its row is synced.
         QHash<QString, bool> known;
-        for (const Row &row : txn.rawQuery(QStringLiteral("SELECT uuid, sync_status FROM %1 WHERE uuid IS NOT NULL")
-                                               .arg(tables::correspondence)))
-            known.insert(row.value(QStringLiteral("uuid")).toString(),
-                         row.value(QStringLiteral("sync_status")).toString() == kSynced);
+        const QString states =
+            QStringLiteral("SELECT uuid, sync_status FROM %1 WHERE uuid IS NOT NULL").arg(tables::correspondence);
+        txn.scan(states, {}, [&known](const RowCursor &row) {
+            known.insert(row.value(0).toString(), row.value(1).toString() == kSynced);
+        });
+        // Each letter is converted and written in turn, as a list of values:
+        // no map per letter, and no converted copy of the whole answer.
+        QStringList marks;
+        QStringList assignments;
+        for (const QString &column : letterColumns()) {
+            marks << QStringLiteral("?");
+            assignments << column + QStringLiteral(" = ?");
+        }
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(tables::correspondence, letterColumns().join(QStringLiteral(", ")),
+                                        marks.join(QStringLiteral(", ")));
+        const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE uuid = ?")
+                                   .arg(tables::correspondence, assignments.join(QStringLiteral(", ")));
+        const qsizetype uuidAt = letterColumns().indexOf(QStringLiteral("uuid"));
         int written = 0;
-        for (const Row &letter : letters) {
-            const QString uuid = letter.value(QStringLiteral("uuid")).toString();
-            const auto local = known.constFind(uuid);
-            if (local == known.cend()) {
-                txn.insert(tables::correspondence, letter);
-                known.insert(uuid, true);
-                ++written;
-            } else if (*local) {
-                written += txn.update(tables::correspondence, letter, QStringLiteral("uuid = ?"), {uuid}) > 0 ? 1 : 0;
+        {
+            const QJsonArray serverLetters = parsed->value(QLatin1String("letters")).toArray();
+            *parsed = QJsonObject();
+            for (const QJsonValue &element : serverLetters) {
+                if (!element.isObject())
+                    continue;
+                std::optional<QVariantList> letter = serverLetterValues(element.toObject(), now);
+                if (!letter)
+                    continue;
+                const QString uuid = letter->at(uuidAt).toString();
+                const auto local = known.constFind(uuid);
+                if (local == known.cend()) {
+                    txn.execute(insert, *letter);
+                    known.insert(uuid, true);
+                    ++written;
+                } else if (*local) {
+                    letter->append(uuid);
+                    txn.execute(update, *letter);
+                    ++written;
+                }
+                // A local change not yet pushed keeps its row.
             }
-            // A local change not yet pushed keeps its row.
         }
         setting_keys::lastSyncedAt.setIn(txn, syncedAt);
         return written;
