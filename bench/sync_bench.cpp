@@ -89,7 +89,7 @@ void seedAcademic(test::FakeSchoolServer &server, int lessons)
     server.setRecords("schedules", schedules);
 }
 
-void seed(test::FakeSchoolServer &server, int studentCount = 5000)
+void seed(test::FakeSchoolServer &server, int studentCount = 5000, int letterCount = 2000)
 {
     QJsonArray classes;
     for (int i = 1; i <= 40; ++i)
@@ -119,7 +119,7 @@ void seed(test::FakeSchoolServer &server, int studentCount = 5000)
                                      {"position", "Guru Mapel"},
                                      {"is_active", true}});
     QJsonArray letters;
-    for (int i = 1; i <= 2000; ++i)
+    for (int i = 1; i <= letterCount; ++i)
         letters.append(QJsonObject{{"id", i},
                                    {"uuid", QStringLiteral("surat-%1").arg(i)},
                                    {"reference_number", QStringLiteral("421/%1/SMP/XII/2026").arg(i)},
@@ -181,6 +181,19 @@ double anonymousMegabytes()
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("RssAnon:"))
             return line.mid(8).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The most resident memory the process has held so far.
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
 }
@@ -457,7 +470,7 @@ SyncRun timedSync(int expectedPulled)
 class ServerProcess
 {
 public:
-    ServerProcess(int students, bool uncompressed, int lessons = 0)
+    ServerProcess(int students, bool uncompressed, int lessons = 0, int letters = 2000)
     {
         m_child.setProcessChannelMode(QProcess::SeparateChannels);
         m_child.setStandardErrorFile(QProcess::nullDevice());
@@ -466,6 +479,8 @@ public:
             arguments << QStringLiteral("--uncompressed");
         if (lessons > 0)
             arguments << QStringLiteral("--lessons=%1").arg(lessons);
+        if (letters != 2000)
+            arguments << QStringLiteral("--letters=%1").arg(letters);
         m_child.start(QCoreApplication::applicationFilePath(), arguments);
         while (m_baseUrl.isEmpty() && m_child.waitForReadyRead(60000))
             read();
@@ -521,14 +536,14 @@ private:
     QList<test::RecordedRequest> m_log;
 };
 
-int serveChild(int argc, char **argv, int students, bool uncompressed, int lessons)
+int serveChild(int argc, char **argv, int students, bool uncompressed, int lessons, int letters)
 {
     QCoreApplication app(argc, argv);
     test::FakeSchoolServer server;
     if (!server.start())
         return 1;
     server.setRequireAuth(false);
-    seed(server, students);
+    seed(server, students, letters);
     if (lessons > 0)
         seedAcademic(server, lessons);
     if (uncompressed)
@@ -577,10 +592,10 @@ void signInTo(const QString &baseUrl)
     ApiClient::instance().resetClient();
 }
 
-void runFullSyncBench(benchmark::State &state, bool uncompressed)
+void runFullSyncBench(benchmark::State &state, bool uncompressed, int letters = 2000)
 {
     const int students = int(state.range(0));
-    ServerProcess server(students, uncompressed);
+    ServerProcess server(students, uncompressed, 0, letters);
     if (server.baseUrl().isEmpty()) {
         state.SkipWithError("the server process did not start");
         return;
@@ -596,10 +611,13 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
     double worstStall = 0;
     double afterOursMb = 0;
     double afterOursAnonMb = 0;
+    double peakOursMb = 0;
+    double firstMs = 0;
+    double firstStall = 0;
     for (auto _ : state) {
         server.clearLog();
         // The students, 300 staff, 40 classes and 2,000 letters.
-        const SyncRun run = timedSync(students + 2340);
+        const SyncRun run = timedSync(students + 340 + letters);
         if (!run.ok) {
             state.SkipWithError(run.message.toUtf8().constData());
             break;
@@ -607,6 +625,9 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
         if (afterOursMb == 0) {
             // After our first sync, before the reference client adds its own.
             QThreadPool::globalInstance()->waitForDone();
+            peakOursMb = peakMegabytes();
+            firstMs = run.ms;
+            firstStall = run.stallMs;
             afterOursMb = residentMegabytes();
             afterOursAnonMb = anonymousMegabytes();
         }
@@ -631,6 +652,9 @@ void runFullSyncBench(benchmark::State &state, bool uncompressed)
                 idleMb, afterOursMb, afterOursMb - idleMb, afterMb);
     std::printf("HEAP  anonymous pages idle %.1f MB, after our first sync %.1f MB (+%.1f MB)\n",
                 idleAnonMb, afterOursAnonMb, afterOursAnonMb - idleAnonMb);
+    std::printf("PEAK  %d letters: resident peak during our first sync %.1f MB (from %.1f); first sync %.0f ms, "
+                "its longest UI gap %.0f ms; longest UI gap of all runs %.0f ms\n",
+                letters, peakOursMb, idleMb, firstMs, firstStall, worstStall);
     std::fflush(stdout);
 }
 
@@ -644,6 +668,13 @@ BENCHMARK(BM_FullSync)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+// A school with ten years of letters: the first sync writes 100,000 of them.
+void BM_FullSyncManyLetters(benchmark::State &state) { runFullSyncBench(state, false, int(state.range(1))); }
+BENCHMARK(BM_FullSyncManyLetters)
+    ->Args({1000, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
 BENCHMARK(BM_FullSyncUncompressed)->Arg(5000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The academic tab's "Segarkan Data": the local tables read, the four pulls
@@ -732,13 +763,16 @@ int main(int argc, char **argv)
         if (std::strncmp(argv[i], "--serve=", 8) == 0) {
             bool uncompressed = false;
             int lessons = 0;
+            int letters = 2000;
             for (int j = i + 1; j < argc; ++j) {
                 if (std::strcmp(argv[j], "--uncompressed") == 0)
                     uncompressed = true;
                 else if (std::strncmp(argv[j], "--lessons=", 10) == 0)
                     lessons = std::atoi(argv[j] + 10);
+                else if (std::strncmp(argv[j], "--letters=", 10) == 0)
+                    letters = std::atoi(argv[j] + 10);
             }
-            return serveChild(argc, argv, std::atoi(argv[i] + 8), uncompressed, lessons);
+            return serveChild(argc, argv, std::atoi(argv[i] + 8), uncompressed, lessons, letters);
         }
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
