@@ -213,6 +213,11 @@ struct FakeSchoolServer::Impl
     bool stopping = false;
 
     QMap<QString, QJsonArray> collections;
+    // A database's ids: a deleted record's id is never given again.
+    bool idsNeverReused = false;
+    QMap<QString, qint64> highestId;
+    QList<std::tuple<QString, QString, QString>> uniqueFields; // collection, field, refusal message
+    bool attendanceReplacesDay = false;
     // A server always knows its school; tests that need another set it.
     QJsonObject school{{"id", 1}, {"school_name", "Sekolah Uji"}};
     QJsonObject settings;
@@ -254,10 +259,28 @@ struct FakeSchoolServer::Impl
 
     qint64 nextId(const QString &name) const
     {
-        qint64 max = 0;
+        qint64 max = idsNeverReused ? highestId.value(name) : 0;
         for (const QJsonValue &v : collections.value(name))
             max = std::max(max, idOf(v.toObject().value("id")));
         return max + 1;
+    }
+
+    // The message of a create or update whose unique field another record holds.
+    std::optional<QString> takenBy(const QString &name, const QJsonObject &item, qint64 ownId) const
+    {
+        for (const auto &[collection, field, message] : uniqueFields) {
+            if (collection != name)
+                continue;
+            const QString value = item.value(field).toString();
+            if (value.isEmpty())
+                continue;
+            for (const QJsonValue &v : collections.value(name)) {
+                const QJsonObject other = v.toObject();
+                if (idOf(other.value("id")) != ownId && other.value(field).toString() == value)
+                    return message;
+            }
+        }
+        return std::nullopt;
     }
 
     qint64 nextPeriodId() const
@@ -285,6 +308,7 @@ struct FakeSchoolServer::Impl
         if (!item.contains("created_at"))
             item.insert("created_at", nowIso());
         item.insert("updated_at", nowIso());
+        highestId[name] = std::max(highestId.value(name), idOf(item.value("id")));
         col(name).append(item);
         return item;
     }
@@ -348,6 +372,8 @@ struct FakeSchoolServer::Impl
         routes.append({"POST", path, true, [name, label](Impl &s, const Ctx &c) {
                            QJsonObject item = c.body();
                            item.remove("id");
+                           if (const auto taken = s.takenBy(name, item, 0))
+                               return FakeReply::json(422, QJsonObject{{"success", false}, {"message", *taken}});
                            item = s.add(name, item);
                            return FakeReply::json(201, ok({{"message", label + " berhasil ditambahkan."}, {"data", item}}));
                        }});
@@ -366,6 +392,8 @@ struct FakeSchoolServer::Impl
                            for (auto it = body.begin(); it != body.end(); ++it)
                                if (it.key() != "id")
                                    item.insert(it.key(), it.value());
+                           if (const auto taken = s.takenBy(name, item, c.id()))
+                               return FakeReply::json(422, QJsonObject{{"success", false}, {"message", *taken}});
                            item.insert("updated_at", nowIso());
                            s.col(name)[i] = item;
                            return FakeReply::json(200, ok({{"message", label + " berhasil diperbarui."}, {"data", item}}));
@@ -478,6 +506,14 @@ void FakeSchoolServer::Impl::addRoutes()
                        const qint64 classId = idOf(b.value("class_id"));
                        const QString date = b.value("date").toString();
                        QJsonArray &marks = s.col("student_attendance");
+                       if (s.attendanceReplacesDay) {
+                           for (int i = marks.size() - 1; i >= 0; --i) {
+                               const QJsonObject m = marks[i].toObject();
+                               if (idOf(m.value("class_id")) == classId && m.value("date").toString() == date
+                                   && m.value("type") == b.value("type"))
+                                   marks.removeAt(i);
+                           }
+                       }
                        for (const QJsonValue &v : b.value("attendance").toArray()) {
                            const QJsonObject row = v.toObject();
                            const qint64 studentId = idOf(row.value("student_id"));
@@ -1258,6 +1294,31 @@ void FakeSchoolServer::setBilling(const QJsonObject &document)
 {
     std::lock_guard lock(d->mutex);
     d->billing = document;
+}
+
+void FakeSchoolServer::setIdsNeverReused(bool never)
+{
+    std::lock_guard lock(d->mutex);
+    d->idsNeverReused = never;
+}
+
+void FakeSchoolServer::resetRecords()
+{
+    std::lock_guard lock(d->mutex);
+    d->collections.clear();
+    d->highestId.clear();
+}
+
+void FakeSchoolServer::setUniqueField(const QString &collection, const QString &field, const QString &message)
+{
+    std::lock_guard lock(d->mutex);
+    d->uniqueFields.append({collection, field, message});
+}
+
+void FakeSchoolServer::setAttendanceReplacesDay(bool replaces)
+{
+    std::lock_guard lock(d->mutex);
+    d->attendanceReplacesDay = replaces;
 }
 
 void FakeSchoolServer::setDefaultPageSize(int size)

@@ -126,6 +126,17 @@ public:
     // The billing document of GET "/api/billing" (below the prefix).
     QJsonObject billing() const;
     void setBilling(const QJsonObject &document);
+    // Ids as a database gives them: a deleted record's id is never given
+    // again (off: the next id is the highest held plus one).
+    void setIdsNeverReused(bool never);
+    // Every record gone and the ids starting again from 1, as after a restore.
+    void resetRecords();
+    // A create or update of `collection` whose `field` another record holds
+    // is refused 422 with `message` (e.g. a student's NISN).
+    void setUniqueField(const QString &collection, const QString &field, const QString &message);
+    // A student-attendance post is the whole sheet of its class, day and
+    // session: the marks it does not name are dropped (off: merged by student).
+    void setAttendanceReplacesDay(bool replaces);
     // Pages of the paged lists when the request gives no per_page.
     void setDefaultPageSize(int size);
 
