@@ -95,8 +95,8 @@ const char *kindName(Kind kind)
 
 struct Model
 {
-    int nextKey = 10; // the seeded students have 1 and 2
-    std::array<std::vector<int>, kindCount> keys{std::vector<int>{1, 2}, {}, {}, {}};
+    int nextKey = 10; // the seeded students have 1 and 2, the seeded class 3
+    std::array<std::vector<int>, kindCount> keys{std::vector<int>{1, 2}, {}, std::vector<int>{3}, {}};
     int version = 1;
     bool letterStarted = false;
 };
@@ -461,6 +461,26 @@ struct Visit : Command
     void show(std::ostream &os) const override { os << "visit every tab"; }
 };
 
+// Signs `w.user` in as the clerk would: again while a scripted fault eats the
+// attempts; out of reach, a user never verified here cannot sign in offline,
+// so the one before signs in; at worst the clerk waits for the server.
+void signIn(World &w, const QString &previous)
+{
+    AppProvider &app = w.scope->get<AppProvider>();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const SignInOutcome in = await(app.login(w.user, QStringLiteral("rahasia")), 60000);
+        World::quiesce();
+        if (in.success)
+            return;
+        w.heard.append({QStringLiteral("sign-in"), false, in.message});
+        if (attempt == 2)
+            w.user = previous;
+        if (attempt == 3)
+            w.heal();
+    }
+    RC_FAIL("the clerk could not sign in again as " + text(w.user));
+}
+
 struct SignOutIn : Command
 {
     bool otherUser = *rc::gen::arbitrary<bool>();
@@ -472,12 +492,11 @@ struct SignOutIn : Command
             await(app.logout(), 60000);
             World::quiesce();
             const QString before = w.letterToken;
+            const QString previous = w.user;
             if (otherUser)
                 w.user = w.user == QLatin1String("tu@sekolah.id") ? QStringLiteral("wali@sekolah.id")
                                                                   : QStringLiteral("tu@sekolah.id");
-            const SignInOutcome in = await(app.login(w.user, QStringLiteral("rahasia")), 60000);
-            RC_ASSERT(in.success);
-            World::quiesce();
+            signIn(w, previous);
             lettersVisit(w);
             const LetterDraft &draft = w.scope->get<LetterProvider>().draft();
             if (!before.isEmpty() && draft.text(LetterDraft::Text::Keperluan) == before)
@@ -663,6 +682,7 @@ struct OtherDesktop : Command
                                 }));
             if (remove) {
                 t.goneFromServer = true;
+                w.marks.remove(key); // its marks went with it
                 if (t.told == Told::waiting && !t.deletedHere && t.confirmed)
                     t.doomed = true; // its edit can no longer land
                 else if (!t.deletedHere)
@@ -770,9 +790,7 @@ struct Settle : Command
             if (app.isOfflineSession()) {
                 // An offline sign-in has no token: the clerk signs in again first.
                 await(app.logout(), 60000);
-                const SignInOutcome in = await(app.login(w.user, QStringLiteral("rahasia")), 60000);
-                RC_ASSERT(in.success);
-                World::quiesce();
+                signIn(w, w.user);
                 w.letterToken.clear();
             }
             syncOnce(w, "settle: first sync");

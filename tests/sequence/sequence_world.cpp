@@ -134,6 +134,23 @@ void World::seed()
                                                             {"capacity", 32},
                                                             {"status", "active"}});
     // What another desktop entered before this one first synchronised.
+    {
+        Truth t;
+        t.kind = Kind::klass;
+        t.key = 3;
+        t.byOtherDesktop = true;
+        t.value = nameOf(Kind::klass, 3, 0);
+        t.written = {t.value};
+        t.serverMay = {t.value};
+        const QJsonObject added = server.addRecord(QStringLiteral("classes"), QJsonObject{{"id", 2},
+                                                                                          {"class_name", t.value},
+                                                                                          {"academic_year_id", 1},
+                                                                                          {"grade_level", "VIII"},
+                                                                                          {"capacity", 30},
+                                                                                          {"status", "active"}});
+        boundIds[QStringLiteral("classes")].insert(added.value("id").toInteger(), 3);
+        records.insert(3, t);
+    }
     for (int key = 1; key <= 2; ++key) {
         Truth t;
         t.kind = Kind::student;
@@ -179,6 +196,12 @@ void World::startScope()
     // The billing holder's alerts would reach for the desktop's notifier.
     scope->registerHolder<BillingProvider>([] { return std::make_unique<BillingProvider>(); }, {});
     scope->get<AppProvider>();
+    // The holders the screens use, created as the main window creates them.
+    scope->get<StudentProvider>();
+    scope->get<EmployeeProvider>();
+    scope->get<AcademicProvider>();
+    scope->get<AttendanceProvider>();
+    scope->get<LetterProvider>();
     quiesce();
 }
 
@@ -235,6 +258,7 @@ void World::check(const QString &step)
     RC_ASSERT(integrity.first().values().value(0).toString() == QStringLiteral("ok"));
     for (Truth &truth : records)
         checkRecord(truth, step);
+    checkLists(step);
     checkServerBindings(step);
     checkIdentity(step);
     checkLetters(step);
@@ -299,6 +323,29 @@ void World::checkRecord(Truth &t, const QString &step)
             RC_FAIL(who + ": told deleted, but it is back on this computer as " + text(*here));
         if (t.told == Told::saved && there && !t.goneFromServer)
             RC_FAIL(who + ": told deleted, but the server still has it");
+    }
+}
+
+// What the registers show: no record listed twice.
+void World::checkLists(const QString &step)
+{
+    QStringList names;
+    for (const StudentModel &s : scope->get<StudentProvider>().students())
+        names << s.name;
+    for (const EmployeeModel &e : scope->get<EmployeeProvider>().employees())
+        names << e.name;
+    for (const ClassModel &c : scope->get<AcademicProvider>().classes())
+        names << c.name;
+    for (const SubjectModel &s : scope->get<AcademicProvider>().subjects())
+        names << s.name;
+    QSet<QString> seen;
+    for (const QString &name : std::as_const(names)) {
+        static const QRegularExpression version(QStringLiteral("\\.\\d+$"));
+        QString key = name;
+        key.remove(version);
+        if (seen.contains(key))
+            RC_FAIL("after " + text(step) + ": " + text(name) + " is listed twice");
+        seen.insert(key);
     }
 }
 

@@ -135,6 +135,7 @@ private:
     void checkIdentity(const QString &step);
     void checkLetters(const QString &step);
     void checkMarks(const QString &step);
+    void checkLists(const QString &step);
     void seed();
     QDateTime m_now;
 };
