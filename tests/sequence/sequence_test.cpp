@@ -109,9 +109,17 @@ void step(World &w, const std::string &name, const std::function<void()> &body)
 {
     w.tick();
     w.stepFailed = false;
-    body();
-    World::quiesce();
-    w.check(QString::fromStdString(name));
+    try {
+        body();
+        World::quiesce();
+        w.check(QString::fromStdString(name));
+    } catch (const rc::detail::CaseResult &result) {
+        // Printed here too: a sequence that fails only now and then still
+        // shows what broke, though its replay passed.
+        if (result.type == rc::detail::CaseResult::Type::Failure)
+            std::cerr << "[sequence] " << name << ": " << result.description << std::endl;
+        throw;
+    }
 }
 
 void hear(World &w, const std::string &what, const Outcome &o)
