@@ -179,12 +179,10 @@ QCoro::Task<QHash<qint64, qint64>> serverStudentsOf(Database *db, Rows marks)
     co_return result;
 }
 
-// The marks stored for the day and session of these students (by any id
-// they are stored under), oldest first.
-QCoro::Task<Rows> storedMarksOf(Database *db, QString date, QString session, QList<qint64> studentIds)
+// The read of the marks stored for the day and session of these students
+// (by any id they are stored under), oldest first.
+QueryOptions marksOfStudents(const QString &date, const QString &session, const QList<qint64> &studentIds)
 {
-    if (studentIds.isEmpty())
-        co_return Rows{};
     QueryOptions day;
     day.where = QStringLiteral("date = ? AND session_type = ?");
     day.whereArgs = {date, session};
@@ -194,7 +192,14 @@ QCoro::Task<Rows> storedMarksOf(Database *db, QString date, QString session, QLi
             day.whereArgs.append(id);
     }
     day.orderBy = QStringLiteral("id ASC");
-    co_return co_await db->query(tables::studentAttendances, day);
+    return day;
+}
+
+QCoro::Task<Rows> storedMarksOf(Database *db, QString date, QString session, QList<qint64> studentIds)
+{
+    if (studentIds.isEmpty())
+        co_return Rows{};
+    co_return co_await db->query(tables::studentAttendances, marksOfStudents(date, session, studentIds));
 }
 
 // The marks stored here for a class's members, by the member's server id:
@@ -335,24 +340,41 @@ QCoro::Task<BuiltSheet> localSheet(Database *db, std::optional<qint64> classId, 
         args << className << className.toLower();
     }
     QueryOptions students;
+    students.columns = {QStringLiteral("id"),       QStringLiteral("server_id"), QStringLiteral("name"),
+                        QStringLiteral("nis"),      QStringLiteral("nisn"),      QStringLiteral("class_id"),
+                        QStringLiteral("class_name")};
     students.where = where.join(QStringLiteral(" AND "));
     students.whereArgs = args;
     students.orderBy = QStringLiteral("name ASC");
-    const Rows studentRows = co_await db->query(tables::students, students);
-
-    // The marks of these students only, under either id they may carry.
-    QList<qint64> ids;
-    QSet<qint64> seen;
-    for (const Row &student : studentRows) {
-        for (const QString &column : {QStringLiteral("server_id"), QStringLiteral("id")}) {
-            const std::optional<qint64> id = read::strictInt(student, column);
-            if (id && !seen.contains(*id)) {
-                seen.insert(*id);
-                ids.append(*id);
+    // The students and then the marks of these students only (under either
+    // id they may carry), in one job of the database worker.
+    struct SheetRows
+    {
+        Rows students;
+        Rows marks;
+    };
+    std::function<SheetRows(Transaction &)> readSheet = [students, date, session](Transaction &txn) {
+        SheetRows rows;
+        rows.students = txn.query(tables::students, students);
+        QList<qint64> ids;
+        QSet<qint64> seen;
+        for (const Row &student : std::as_const(rows.students)) {
+            for (const QString &column : {QStringLiteral("server_id"), QStringLiteral("id")}) {
+                const std::optional<qint64> id = read::strictInt(student, column);
+                if (id && !seen.contains(*id)) {
+                    seen.insert(*id);
+                    ids.append(*id);
+                }
             }
         }
-    }
-    const Rows storedRows = co_await storedMarksOf(db, date, session, ids);
+        if (!ids.isEmpty())
+            rows.marks = txn.query(tables::studentAttendances, marksOfStudents(date, session, ids));
+        return rows;
+    };
+    const SheetRows sheetRows = co_await db->transaction<SheetRows>(readSheet);
+    const Rows &studentRows = sheetRows.students;
+    const Rows &storedRows = sheetRows.marks;
+
     // By student id; one id may name two students (a local id and a server id).
     QHash<qint64, QList<Row>> stored;
     for (const Row &row : storedRows)

@@ -127,7 +127,21 @@ QCoro::Task<> AttendanceProvider::fetchEmployeeAttendances()
         ofToday.where = QStringLiteral("date = ?");
         ofToday.whereArgs = {day};
         ofToday.orderBy = QStringLiteral("id DESC");
-        const Rows dayRows = co_await db->query(tables::employeeAttendances, ofToday);
+        QueryOptions active;
+        active.columns = {QStringLiteral("id"), QStringLiteral("server_id"), QStringLiteral("name"),
+                          QStringLiteral("nip")};
+        active.where = QStringLiteral("is_active = 1");
+        active.orderBy = QStringLiteral("name ASC");
+        // Both lists in one job of the database worker.
+        using DayLists = std::pair<Rows, Rows>;
+        std::function<DayLists(Transaction &)> readLists = [ofToday, active](Transaction &txn) {
+            DayLists lists;
+            lists.first = txn.query(tables::employeeAttendances, ofToday);
+            lists.second = txn.query(tables::employees, active);
+            return lists;
+        };
+        const DayLists lists = co_await db->transaction<DayLists>(readLists);
+        const Rows &dayRows = lists.first;
 
         QHash<qint64, Row> byId;
         QHash<QString, Row> byNip;
@@ -148,10 +162,7 @@ QCoro::Task<> AttendanceProvider::fetchEmployeeAttendances()
             }
         }
 
-        QueryOptions active;
-        active.where = QStringLiteral("is_active = 1");
-        active.orderBy = QStringLiteral("name ASC");
-        const Rows staff = co_await db->query(tables::employees, active);
+        const Rows &staff = lists.second;
         if (!self)
             co_return;
         for (const Row &member : staff) {
