@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -292,6 +293,23 @@ Reference &reference()
     return r;
 }
 
+// Runs `start`, then the event loop until `done` holds after a change of
+// `holder`: to the moment the holder says so, not to a polling tick.
+template<typename Holder, typename Start, typename Done>
+void untilSettled(Holder &holder, Start &&start, Done &&done)
+{
+    QEventLoop loop;
+    const QMetaObject::Connection watch = QObject::connect(&holder, &Holder::changed, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    start();
+    if (!done())
+        loop.exec();
+    QObject::disconnect(watch);
+}
+
 // Runs `work` on the UI thread's event loop with a 5 ms timer beside it;
 // keeps the longest gap between its ticks.
 template<typename F>
@@ -341,8 +359,9 @@ void BM_AttendanceSheet(benchmark::State &state)
         waitUntil([&] { return !attendance.isLoadingStudents(); }, 60000);
         const double ms = timer.ours([&] {
             timedOnUi([&] {
-                attendance.setSelectedClass(classId, name);
-                waitUntil([&] { return !attendance.isLoadingStudents(); }, 60000);
+                untilSettled(
+                    attendance, [&] { attendance.setSelectedClass(classId, name); },
+                    [&] { return !attendance.isLoadingStudents(); });
             });
         });
         if (attendance.studentAttendances().size() != kStudents / kClassesPerYear) {
@@ -437,8 +456,8 @@ void lettersRound(benchmark::State &state, bool search)
         const double ms = timer.ours([&] {
             timedOnUi([&] {
                 if (search) {
-                    letters.setSearchQuery(word);
-                    waitUntil([&] { return !letters.isLoading(); }, 60000);
+                    untilSettled(
+                        letters, [&] { letters.setSearchQuery(word); }, [&] { return !letters.isLoading(); });
                 } else {
                     await(letters.loadLetters(page));
                 }
