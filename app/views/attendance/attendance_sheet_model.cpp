@@ -4,10 +4,12 @@
 #include "widgets/labels.h"
 #include "widgets/theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTableView>
 
 namespace velto {
 
@@ -47,6 +49,32 @@ QColor tint(const QString &status)
     if (status == QLatin1String("Alpa"))
         return p.errorContainer;
     return p.successContainer;
+}
+
+QString forKey(int key, const QString &current)
+{
+    const QStringList &statuses = all();
+    if (key == Qt::Key_Space) {
+        const auto at = statuses.indexOf(current);
+        return statuses.at(at < 0 ? 0 : (at + 1) % statuses.size());
+    }
+    for (const QString &status : statuses)
+        if (key == Qt::Key_A + (letter(status).at(0).unicode() - u'A'))
+            return status;
+    return {};
+}
+
+void announce(QTableView *sheet, int row)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(sheet);
+    QAccessibleTableInterface *cells = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface *cell = cells ? cells->cellAt(row, AttendanceSheetModel::Status) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent named(cell, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }
 
 } // namespace attendance_status
@@ -111,15 +139,15 @@ QVariant AttendanceSheetModel::data(const QModelIndex &index, int role) const
         case Nis:
             return row.nis;
         case Status:
-            return QStringLiteral("Status kehadiran: ") + row.status;
+            return QStringLiteral("Status kehadiran %1: %2").arg(row.studentName, row.status);
         case Notes:
             return notes.isEmpty() ? QStringLiteral("Catatan kosong") : notes;
         }
     }
     if (role == Qt::AccessibleDescriptionRole && index.column() == Status)
-        return QStringLiteral("Tekan H, S, I atau A untuk mengubah status");
+        return QStringLiteral("Tekan H, S, I atau A untuk mengubah status, Spasi untuk status berikutnya");
     if (role == Qt::ToolTipRole && index.column() == Status)
-        return QStringLiteral("H = Hadir, S = Sakit, I = Izin, A = Alpa");
+        return QStringLiteral("H = Hadir, S = Sakit, I = Izin, A = Alpa, Spasi = status berikutnya");
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {

@@ -11,6 +11,8 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+class QTableView;
+
 namespace velto {
 
 class AttendanceProvider;
@@ -22,6 +24,11 @@ QString letter(const QString &status);
 // The status's colour and its light tint, from the theme.
 QColor colour(const QString &status);
 QColor tint(const QString &status);
+// The status a key gives a row now holding `current`: its letter, or Space
+// for the next one in the order of the circles; empty for any other key.
+QString forKey(int key, const QString &current);
+// Tells a screen reader the status cell of `row` now reads otherwise.
+void announce(QTableView *sheet, int row);
 } // namespace attendance_status
 
 class AttendanceSheetModel : public RecordRowsModel<QAbstractTableModel, qint64>

@@ -507,17 +507,24 @@ void PresensiSiswaView::fitTableToRows()
 
 bool PresensiSiswaView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The sheet's keys: H, S, I or A marks the current row, Space moves it to
+    // the next status; the notes column types instead.
     if (watched == m_table && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QModelIndex current = m_table->currentIndex();
         if (current.isValid() && current.column() != AttendanceSheetModel::Notes &&
-            key->modifiers() == Qt::NoModifier) {
-            const QString typed = key->text().toUpper();
-            for (const QString &status : attendance_status::all()) {
-                if (!typed.isEmpty() && typed == attendance_status::letter(status)) {
-                    m_attendance.updateStudentStatus(current.row(), status);
-                    return true;
-                }
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const QString status = attendance_status::forKey(key->key(), current.data(AttendanceSheetModel::StatusRole).toString());
+            if (!status.isEmpty()) {
+                const int row = current.row();
+                m_attendance.updateStudentStatus(row, status);
+                // The keyboard stands on the status it changed, which a screen reader reads out.
+                const QModelIndex cell = m_model->index(row, AttendanceSheetModel::Status);
+                if (current != cell)
+                    m_table->setCurrentIndex(cell);
+                else
+                    attendance_status::announce(m_table, row);
+                return true;
             }
         }
     }
