@@ -212,6 +212,9 @@ void StudentFormDialog::setStep(int step)
     m_pages->setCurrentIndex(m_step);
     m_back->setVisible(m_step > 0);
     m_forward->setVisible(m_step < 2);
+    // Enter goes on to the next step; only the last step's Enter saves.
+    m_forward->setDefault(m_step < 2);
+    m_save->setDefault(m_step == 2);
 }
 
 RecordTextField *StudentFormDialog::text(const QString &key, const QString &initial, const QString &hint, int maxLines,
