@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -39,15 +40,53 @@ QLabel *helperLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+namespace {
+
+// Paints the icon over the field once the field has painted itself.
+class LeadingIconPainter : public QObject
+{
+public:
+    LeadingIconPainter(QLineEdit *edit, QIcon icon, int size) : QObject(edit), m_icon(std::move(icon)), m_size(size)
+    {
+        edit->installEventFilter(this);
+    }
+
+    static constexpr int inset = 9;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto *edit = static_cast<QLineEdit *>(watched);
+        static_cast<QObject *>(edit)->event(event);
+        QPainter painter(edit);
+        const QRect at(inset, (edit->height() - m_size) / 2, m_size, m_size);
+        m_icon.paint(&painter, at, Qt::AlignCenter, edit->isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        return true;
+    }
+
+private:
+    QIcon m_icon;
+    int m_size;
+};
+
+} // namespace
+
+void leadingIcon(QLineEdit *edit, const QIcon &icon, int size)
+{
+    new LeadingIconPainter(edit, icon, size);
+    const QMargins margins = edit->textMargins();
+    edit->setTextMargins(LeadingIconPainter::inset + size, margins.top(), margins.right(), margins.bottom());
+}
+
 QLineEdit *lineEdit(const QString &hint, const QIcon &icon, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setPlaceholderText(hint);
     edit->setMinimumHeight(30);
-    // The leading icon is decoration; its button still needs a name for
-    // screen readers, so it repeats the hint.
     if (!icon.isNull())
-        edit->addAction(icon, QLineEdit::LeadingPosition)->setText(hint);
+        leadingIcon(edit, icon);
     return edit;
 }
 

@@ -29,6 +29,11 @@ QLabel *fieldLabel(const QString &text, QWidget *parent = nullptr);
 QLabel *helperLabel(const QString &text, QWidget *parent = nullptr);
 
 QLineEdit *lineEdit(const QString &hint, const QIcon &icon = {}, QWidget *parent = nullptr);
+
+// A decorative icon at the start of `edit`, painted in the field itself: an
+// icon action would be a button of its own to a screen reader, which then
+// hears the field's name twice.
+void leadingIcon(QLineEdit *edit, const QIcon &icon, int size = 16);
 QPlainTextEdit *multiLineEdit(const QString &hint, int lines, QWidget *parent = nullptr);
 
 // Fills `owner` with a frameless vertical scroll area and returns the page

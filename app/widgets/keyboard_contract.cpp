@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
@@ -19,9 +20,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -160,6 +163,12 @@ public:
         case QEvent::FocusOut:
             if (m_ring && m_ring->target() == watched)
                 m_ring->hide();
+            if (watched->isWidgetType())
+                focusLeft(static_cast<QWidget *>(watched));
+            break;
+        case QEvent::EnabledChange:
+            if (watched->isWidgetType())
+                enabledChanged(static_cast<QWidget *>(watched));
             break;
         case QEvent::Resize:
             if (m_ring && m_ring->target() == watched && m_ring->isVisible())
@@ -186,6 +195,8 @@ public:
                 rememberCleanState(static_cast<QWidget *>(watched));
             if (event->type() == QEvent::KeyPress && qobject_cast<QDialog *>(watched))
                 return escapeOnDialog(static_cast<QDialog *>(watched), static_cast<QKeyEvent *>(event));
+            if (event->type() == QEvent::KeyPress && watched->isWidgetType())
+                return enterOnButton(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
             break;
         default:
             break;
@@ -210,6 +221,60 @@ private:
         if (!m_ring)
             m_ring = new FocusRing(w);
         m_ring->follow(w);
+    }
+
+    // Qt hands the focus of a control that disables itself (a button whose
+    // work has started) to the next one, where the next keys would type or
+    // press. The focus waits on no control instead, and comes back to the
+    // control when it is enabled again, unless the clerk moved it meanwhile.
+    void focusLeft(QWidget *w)
+    {
+        m_justLeft = w;
+        m_justLeftReason = m_lastMarked == w ? Qt::TabFocusReason : Qt::MouseFocusReason;
+        // The change that disabled it follows at once, in the same call.
+        QTimer::singleShot(0, this, [this] { m_justLeft = nullptr; });
+    }
+
+    void enabledChanged(QWidget *w)
+    {
+        if (!w->isEnabled()) {
+            if (w != m_justLeft || w->window() == w)
+                return;
+            m_justLeft = nullptr;
+            QWidget *now = QApplication::focusWidget();
+            if (now && now != w && now->window() == w->window())
+                now->clearFocus();
+            m_parked = w;
+            m_parkedReason = m_justLeftReason;
+            return;
+        }
+        if (w != m_parked || !w->isEnabled())
+            return;
+        m_parked = nullptr;
+        if (w->isVisible() && !w->window()->focusWidget())
+            w->setFocus(m_parkedReason);
+    }
+
+    // Enter presses the focused button, as Space does; Qt does it only for
+    // a dialog's push buttons.
+    static bool enterOnButton(QWidget *w, QKeyEvent *key)
+    {
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || w != QApplication::focusWidget())
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return false;
+        auto *push = qobject_cast<QPushButton *>(button);
+        if (push && (push->autoDefault() || push->isDefault()))
+            return false;
+        // Boxes and switches are checked by Space; push and tool buttons are
+        // pressed, also where they stand for tabs.
+        if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)
+            || (button->isCheckable() && !push && !qobject_cast<QToolButton *>(button)))
+            return false;
+        button->click();
+        return true;
     }
 
     // Before the first key or click in a dialog: what it holds now is what
@@ -312,6 +377,10 @@ private:
 
     QPointer<FocusRing> m_ring;
     QPointer<QWidget> m_lastMarked;
+    QPointer<QWidget> m_justLeft;
+    Qt::FocusReason m_justLeftReason = Qt::OtherFocusReason;
+    QPointer<QWidget> m_parked;
+    Qt::FocusReason m_parkedReason = Qt::OtherFocusReason;
 };
 
 QPointer<Contract> &installed()

@@ -7,7 +7,10 @@
 //  - a table or list is one Tab stop: Tab leaves it, the arrows move inside;
 //  - a dialog opens on its first field, never on its close cross or on a
 //    scrolling container, and Enter presses its main button;
-//  - Escape on a dialog whose fields were changed asks before closing it.
+//  - Escape on a dialog whose fields were changed asks before closing it;
+//  - Enter presses the focused button, as Space does;
+//  - a focused control that disables itself keeps the keyboard: it waits on
+//    no control and comes back to it when it is enabled again.
 
 class QApplication;
 class QDialog;

@@ -10,6 +10,8 @@
 
 #include "support/await.h"
 #include "support/ribbon_lookup.h"
+#include "views/attendance/attendance_sheet_model.h"
+#include "views/layout/file_menu_overlay.h"
 #include "views/layout/ribbon_tabs.h"
 #include "widgets/keyboard_contract.h"
 
@@ -25,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTextEdit>
 
 #include <set>
@@ -245,6 +249,20 @@ TEST_F(KeyboardContractTest, CtrlTabWalksTheTabsBothWays)
         EXPECT_EQ(mainWindow()->selectedTab(), s.to) << tabIndex(s.from) << (s.back ? " back" : " on");
     }
 
+    // Ctrl+Shift+Tab as an X server hands it over: the Tab key with Shift
+    // held, or Backtab with only Control left.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } backKeys[] = {{Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier}, {Qt::Key_Backtab, Qt::ControlModifier}};
+    for (const auto &k : backKeys) {
+        mainWindow()->selectTab(RibbonTab::Staff);
+        flushDeletes();
+        ribbonTab(window(), RibbonTab::Staff)->setFocus(Qt::TabFocusReason);
+        press(k.key, k.modifiers);
+        EXPECT_EQ(mainWindow()->selectedTab(), RibbonTab::Students) << int(k.key);
+    }
+
     // On the tab row the arrows move along it and select.
     mainWindow()->selectTab(RibbonTab::Staff);
     ribbonTab(window(), RibbonTab::Staff)->setFocus(Qt::TabFocusReason);
@@ -405,6 +423,250 @@ TEST_F(DialogKeysTest, EscapeClosesAnUntouchedFormAndAsksBeforeAChangedOneCloses
         EXPECT_TRUE(waitUntil([&] { return !shownDialog(QString::fromUtf8(c.dialog)); })) << "closed after yes";
         flushDeletes();
     }
+}
+
+// Presses Tab until `target` holds the keyboard; false when it never does.
+bool tabTo(const QWidget *target, int limit = 80)
+{
+    for (int i = 0; i < limit && focused() != target; ++i)
+        press(Qt::Key_Tab);
+    return focused() == target;
+}
+
+template<typename W>
+W *shown(const QWidget *root, const char *name)
+{
+    for (W *w : root->findChildren<W *>(QLatin1String(name)))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+TEST_F(KeyboardContractTest, AClassIsMarkedPresentSickOrExcusedByKeys)
+{
+    press(Qt::Key_2, Qt::AltModifier);
+    flushDeletes();
+    ASSERT_EQ(mainWindow()->selectedTab(), RibbonTab::Students);
+    // The sub-view's switch is a button: Enter presses it.
+    QPushButton *attendancePill = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (attendancePill = shown<QPushButton>(window(), "presensiSiswaPill")); }));
+    ASSERT_TRUE(tabTo(attendancePill));
+    press(Qt::Key_Return);
+    QTableView *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = shown<QTableView>(window(), "attendanceSheet");
+        return sheet && sheet->model()->rowCount() >= 2 && programIdle();
+    }, 20000));
+    ASSERT_TRUE(tabTo(sheet));
+
+    const auto status = [&](int row) {
+        return sheet->model()->index(row, AttendanceSheetModel::Status).data(AttendanceSheetModel::StatusRole).toString();
+    };
+    const auto spoken = [&](int row) {
+        return sheet->model()->index(row, AttendanceSheetModel::Status).data(Qt::AccessibleTextRole).toString();
+    };
+    const QString first = sheet->model()->index(0, AttendanceSheetModel::Name).data().toString();
+    // A status key marks the row and leaves the keyboard on its status,
+    // which a screen reader reads with the student's name.
+    const struct {
+        int key;
+        int row;
+        const char *status;
+    } steps[] = {
+        {Qt::Key_S, 0, "Sakit"},
+        {Qt::Key_Down, 1, "Hadir"},
+        {Qt::Key_I, 1, "Izin"},
+        {Qt::Key_Space, 1, "Alpa"},  // Space: the next status
+        {Qt::Key_Space, 1, "Hadir"}, // after Alpa comes Hadir again
+        {Qt::Key_Up, 0, "Sakit"},
+        {Qt::Key_H, 0, "Hadir"},
+        {Qt::Key_S, 0, "Sakit"},
+    };
+    for (const auto &step : steps) {
+        press(step.key);
+        EXPECT_EQ(sheet->currentIndex().row(), step.row) << step.status;
+        EXPECT_EQ(sheet->currentIndex().column(), int(AttendanceSheetModel::Status)) << step.status;
+        EXPECT_EQ(status(step.row), QLatin1String(step.status));
+    }
+    press(Qt::Key_Down);
+    press(Qt::Key_I);
+    EXPECT_EQ(spoken(0), QStringLiteral("Status kehadiran %1: Sakit").arg(first));
+    EXPECT_EQ(status(1), QStringLiteral("Izin"));
+    auto *count = shown<QLabel>(window(), "attendanceCountSakit");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), QStringLiteral("1"));
+    EXPECT_EQ(focused(), sheet);
+}
+
+TEST_F(KeyboardContractTest, EnterPressesTheFocusedButton)
+{
+    // A ribbon command.
+    mainWindow()->selectTab(RibbonTab::Home);
+    flushDeletes();
+    RibbonButton *students = ribbonCommand(window(), QStringLiteral("Siswa"));
+    ASSERT_TRUE(students);
+    ribbonTab(window(), RibbonTab::Home)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tabTo(students));
+    press(Qt::Key_Return);
+    EXPECT_EQ(mainWindow()->selectedTab(), RibbonTab::Students);
+
+    // The billing chip of the title bar, with the keypad's Enter.
+    QWidget *chip = window()->findChild<QWidget *>(QStringLiteral("billingChip"));
+    ASSERT_TRUE(chip);
+    ASSERT_TRUE(tabTo(chip));
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(mainWindow()->selectedTab(), RibbonTab::Billing);
+
+    // A push button of a screen.
+    press(Qt::Key_1, Qt::AltModifier);
+    flushDeletes();
+    QPushButton *sync = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sync = shown<QPushButton>(window(), "berandaSyncButton")) && sync->isEnabled(); }));
+    const int pulls = server.count(QStringLiteral("GET"), QStringLiteral("/students"));
+    ASSERT_TRUE(tabTo(sync));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return server.count(QStringLiteral("GET"), QStringLiteral("/students")) > pulls; }))
+        << "Enter started the synchronisation";
+    EXPECT_TRUE(waitUntil([&] { return !scope->get<AppProvider>().isSyncing(); }, 30000));
+}
+
+// A button that disables itself while its work runs keeps the keyboard:
+// keys pressed meanwhile reach no other control, and the focus is back on
+// the button when its work is done.
+TEST_F(KeyboardContractTest, TheSyncButtonKeepsTheKeyboardWhileItRuns)
+{
+    press(Qt::Key_0, Qt::AltModifier);
+    flushDeletes();
+    QPushButton *sync = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sync = shown<QPushButton>(window(), "syncSyncButton")) && sync->isEnabled(); }));
+    ASSERT_TRUE(tabTo(sync));
+    server.scriptNext(QStringLiteral("GET"), QStringLiteral("/students"), FakeReply::delayed(1500));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !sync->isEnabled(); }));
+    EXPECT_FALSE(focused() && focused()->window() == window()) << "focus moved to " << describe(focused()).toStdString();
+    // A second Space starts nothing else (the re-login dialog least of all).
+    press(Qt::Key_Space);
+    spin(100);
+    EXPECT_FALSE(shownDialog(QStringLiteral("syncReloginDialog")));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QDialog *>(w) && w->isVisible()) << describe(w).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return sync->isEnabled(); }, 30000));
+    EXPECT_EQ(focused(), sync);
+    EXPECT_TRUE(keyboard::focusRing()) << "it came back by key: it shows its ring";
+}
+
+TEST_F(KeyboardContractTest, TheFileMenuKeepsTheKeyboardUntilEscapeGivesItBack)
+{
+    QToolButton *file = ribbonTab(window(), RibbonTab::File);
+    ribbonTab(window(), RibbonTab::Home)->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Left); // the arrows stop on FILE without opening it
+    ASSERT_EQ(focused(), file);
+    press(Qt::Key_Return);
+    auto *menu = window()->findChild<FileMenuOverlay *>();
+    ASSERT_TRUE(menu);
+    const QStringList order{QStringLiteral("fileMenuSyncEntry"), QStringLiteral("fileMenuSettingsEntry"),
+                            QStringLiteral("fileMenuLogoutEntry")};
+    QStringList reached;
+    for (int i = 0; i < 4; ++i) {
+        QWidget *now = focused();
+        ASSERT_TRUE(now && menu->isAncestorOf(now)) << "Tab " << i << " left the menu for " << describe(now).toStdString();
+        reached << now->objectName();
+        EXPECT_TRUE(keyboard::focusRing() && keyboard::focusRing()->parentWidget() == now)
+            << now->objectName().toStdString() << " shows no ring";
+        press(Qt::Key_Tab);
+    }
+    EXPECT_EQ(reached, order + QStringList{order.first()});
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused()->objectName(), order.first());
+    press(Qt::Key_Up);
+    EXPECT_EQ(focused()->objectName(), order.last());
+
+    press(Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_FALSE(window()->findChild<FileMenuOverlay *>());
+    EXPECT_EQ(focused(), file);
+
+    // Opened again, Enter on an entry goes where it says, keyboard and all.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(window()->findChild<FileMenuOverlay *>());
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    flushDeletes();
+    EXPECT_EQ(mainWindow()->selectedTab(), RibbonTab::Settings);
+    EXPECT_EQ(focused(), ribbonTab(window(), RibbonTab::Settings));
+}
+
+TEST_F(DialogKeysTest, EnterInTheStudentFormGoesThroughItsStepsBeforeItSaves)
+{
+    QDialog *dialog = open(kForms[0]);
+    ASSERT_TRUE(dialog);
+    auto *steps = dialog->findChild<QStackedWidget *>();
+    ASSERT_TRUE(steps);
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(focused()));
+    QTest::keyClicks(focused(), QStringLiteral("S"));
+    const int sent = server.count(QStringLiteral("POST"), QStringLiteral("/students"));
+    for (int step = 1; step <= 2; ++step) {
+        press(Qt::Key_Return);
+        EXPECT_EQ(steps->currentIndex(), step);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(focused() && steps->currentWidget()->isAncestorOf(focused()) && isField(focused()))
+            << "step " << step + 1 << " opens on " << describe(focused()).toStdString();
+    }
+    EXPECT_EQ(server.count(QStringLiteral("POST"), QStringLiteral("/students")), sent) << "nothing saved before the last step";
+    // The last step's Enter saves: the name is all the form asks for.
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !shownDialog(QStringLiteral("studentFormDialog")); }));
+    EXPECT_TRUE(waitUntil([&] { return server.count(QStringLiteral("POST"), QStringLiteral("/students")) == sent + 1; }));
+}
+
+// The sign-in screen by keyboard against a server that answers late.
+class SignInKeysTest : public ShellFixture
+{
+};
+
+TEST_F(SignInKeysTest, TheCheckButtonKeepsTheKeyboardWhileTheCheckRuns)
+{
+    useServer(server.baseUrl());
+    startRouter();
+    ASSERT_TRUE(waitForScreen(RootAuthRouter::Screen::login));
+    LoginView *view = loginView();
+    ASSERT_TRUE(waitForLoginIdle(view));
+    router->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(router.get()));
+    auto *address = child<QLineEdit>(view, "serverUrlField");
+    auto *check = child<QPushButton>(view, "checkConnectionButton");
+    auto *identifier = child<QLineEdit>(view, "identifierField");
+    const auto pings = [&] { return server.count(QStringLiteral("GET"), QStringLiteral("/ping")); };
+
+    // Enter in the address checks it.
+    address->setFocus(Qt::TabFocusReason);
+    int before = pings();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return pings() == before + 1 && !login_screen::checking(view); }));
+
+    // Space and Enter on the button, each through a check that takes time.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(int(key));
+        ASSERT_TRUE(tabTo(check));
+        server.scriptNext(QStringLiteral("GET"), QStringLiteral("/ping"), FakeReply::delayed(1200));
+        before = pings();
+        press(key);
+        ASSERT_TRUE(login_screen::checking(view));
+        QTest::keyClicks(focused() ? focused() : router.get(), QStringLiteral("admin"));
+        EXPECT_TRUE(identifier->text().isEmpty()) << "typed into the e-mail field: " << identifier->text().toStdString();
+        EXPECT_NE(focused(), identifier);
+        ASSERT_TRUE(waitUntil([&] { return !login_screen::checking(view); }));
+        EXPECT_EQ(pings(), before + 1);
+        EXPECT_EQ(focused(), check) << describe(focused()).toStdString();
+    }
+
+    // Moved by the clerk meanwhile, the keyboard stays where it was put.
+    server.scriptNext(QStringLiteral("GET"), QStringLiteral("/ping"), FakeReply::delayed(800));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(login_screen::checking(view));
+    identifier->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return !login_screen::checking(view); }));
+    EXPECT_EQ(focused(), identifier);
 }
 
 } // namespace

@@ -108,23 +108,24 @@ TEST_F(MainWindowTest, SwitchingTabsCreatesAndDeletesTabScreens)
     // Selecting the shown tab again keeps its screen.
     QTest::mouseClick(ribbonTab(window, RibbonTab::Settings), Qt::LeftButton);
     EXPECT_EQ(currentTab(window), settings.data());
-    // A screen reader hears which tab is open: it alone is checked, also
-    // after the second click.
+    // A screen reader hears which tab is open: it alone is the selected
+    // page tab, also after the second click.
     for (RibbonTab tab : {RibbonTab::Home, RibbonTab::Settings, RibbonTab::Sync}) {
-        const QAccessible::State state = QAccessible::queryAccessibleInterface(ribbonTab(window, tab))->state();
-        EXPECT_EQ(bool(state.checked), tab == RibbonTab::Settings) << int(tab);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(ribbonTab(window, tab));
+        EXPECT_EQ(iface->role(), QAccessible::PageTab) << int(tab);
+        EXPECT_EQ(bool(iface->state().selected), tab == RibbonTab::Settings) << int(tab);
+        EXPECT_FALSE(iface->state().checkable) << int(tab);
     }
 
-    // A screen reader opens a tab by its action, which toggles the button
-    // without a click.
+    // A screen reader opens a tab by its press action.
     QAccessibleInterface *agenda = QAccessible::queryAccessibleInterface(ribbonTab(window, RibbonTab::Agenda));
     ASSERT_TRUE(agenda && agenda->actionInterface());
-    agenda->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    agenda->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(window->selectedTab(), RibbonTab::Agenda);
     EXPECT_EQ(currentTab(window)->property("tabIndex").toInt(), 6);
-    agenda->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    agenda->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(window->selectedTab(), RibbonTab::Agenda);
-    EXPECT_TRUE(ribbonTab(window, RibbonTab::Agenda)->isChecked()) << "toggling the open tab keeps it open";
+    EXPECT_TRUE(ribbonTab(window, RibbonTab::Agenda)->isChecked()) << "pressing the open tab keeps it open";
 
     // A command that selects a tab from inside its own click.
     QTest::mouseClick(ribbonTab(window, RibbonTab::Home), Qt::LeftButton);

@@ -118,10 +118,8 @@ void PresensiPegawaiView::buildUi()
     attendanceSearchController->setPlaceholderText(QStringLiteral("Cari nama pegawai / tanggal..."));
     attendanceSearchController->setAccessibleName(QStringLiteral("Cari nama pegawai"));
     attendanceSearchController->setClearButtonEnabled(true);
-    QAction *searchMark = attendanceSearchController->addAction(
-        icons::tinted(icons::standard(QStyle::SP_FileDialogContentsView), pal.grey), QLineEdit::LeadingPosition);
-    // The icon is a button to a screen reader: it takes the field's name.
-    searchMark->setText(attendanceSearchController->accessibleName());
+    form_fields::leadingIcon(attendanceSearchController,
+                             icons::tinted(icons::standard(QStyle::SP_FileDialogContentsView), pal.grey));
     theme::setRole(attendanceSearchController, theme::Role::field);
     // The field shows what the list is searched by, also on a later visit.
     attendanceSearchController->setText(m_attendance.employeeSearchQuery());

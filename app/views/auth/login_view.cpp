@@ -279,6 +279,11 @@ void LoginView::build()
     m_checkSpinner->hide();
     connect(m_checkButton, &QPushButton::clicked, this,
             [this] { detach(_checkConnection(false), "[LoginView] checkConnection"); });
+    // Enter in the address checks it, as its button does.
+    connect(m_serverUrl, &QLineEdit::returnPressed, m_checkButton, [this] {
+        if (m_checkButton->isEnabled())
+            m_checkButton->click();
+    });
     urlRow->addWidget(m_serverUrl, 1);
     urlRow->addWidget(m_checkButton);
     sc->addLayout(urlRow);
@@ -309,7 +314,7 @@ void LoginView::build()
     m_identifier = new QLineEdit(card);
     m_identifier->setObjectName(QStringLiteral("identifierField"));
     m_identifier->setPlaceholderText(QStringLiteral("admin@sekolah.sch.id atau username / NIP"));
-    m_identifier->addAction(shellIcon(kIdentifier), QLineEdit::LeadingPosition);
+    form_fields::leadingIcon(m_identifier, shellIcon(kIdentifier), 18);
     theme::setRole(m_identifier, theme::Role::field);
     form_fields::nameByCaption(identifierLabel, m_identifier);
     m_identifier->setMinimumHeight(36);
@@ -328,7 +333,7 @@ void LoginView::build()
     m_password->setObjectName(QStringLiteral("passwordField"));
 
     m_password->setPlaceholderText(QStringLiteral("••••••••"));
-    m_password->addAction(shellIcon(kPassword), QLineEdit::LeadingPosition);
+    form_fields::leadingIcon(m_password, shellIcon(kPassword), 18);
     theme::setRole(m_password, theme::Role::field);
     form_fields::nameByCaption(passwordLabel, m_password);
     m_password->setMinimumHeight(36);

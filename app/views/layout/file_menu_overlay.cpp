@@ -20,7 +20,6 @@ namespace velto {
 FileMenuOverlay::FileMenuOverlay(QWidget *window) : QWidget(window)
 {
     setObjectName(QStringLiteral("fileMenuOverlay"));
-    setFocusPolicy(Qt::StrongFocus);
     const auto &pal = theme::palette();
 
     m_panel = new QWidget(this);
@@ -70,7 +69,7 @@ FileMenuOverlay::FileMenuOverlay(QWidget *window) : QWidget(window)
     m_panel->move((width() - m_panel->width()) / 2, (height() - m_panel->height()) / 2);
     raise();
     show();
-    setFocus();
+    m_sync->setFocus(Qt::TabFocusReason);
 }
 
 QPushButton *FileMenuOverlay::entry(const QString &title, const QString &subtitle, QStyle::StandardPixmap icon,
@@ -126,7 +125,18 @@ void FileMenuOverlay::dismiss()
 {
     hide();
     deleteLater();
+    Q_EMIT dismissed();
     Q_EMIT closed();
+}
+
+bool FileMenuOverlay::focusNextPrevChild(bool next)
+{
+    const QList<QPushButton *> entries{m_sync, m_settings, m_logout};
+    const auto at = entries.indexOf(qobject_cast<QPushButton *>(focusWidget()));
+    const auto count = entries.size();
+    const auto to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+    entries.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool FileMenuOverlay::eventFilter(QObject *watched, QEvent *event)
@@ -148,6 +158,8 @@ void FileMenuOverlay::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape)
         dismiss();
+    else if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)
+        focusNextPrevChild(event->key() == Qt::Key_Down);
     else
         QWidget::keyPressEvent(event);
 }

@@ -3,6 +3,8 @@
 // The File menu ("Menu Berkas (Backstage)"): a 480-wide panel over a dim
 // barrier that covers the main window. A click on the barrier or Escape
 // closes it without action; each entry closes it first, then reports.
+// The keyboard stays inside while it is open: it opens on its first entry,
+// Tab, Shift+Tab and the arrows cycle through the entries.
 
 #include <QStyle>
 #include <QWidget>
@@ -24,9 +26,12 @@ Q_SIGNALS:
     void settingsChosen();
     void logoutChosen();
     void closed();
+    // Closed without action (Escape or a click beside the panel).
+    void dismissed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -9,6 +9,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/labels.h"
 #include "views/layout/file_menu_overlay.h"
+#include "views/layout/page_tab_accessible.h"
 #include "views/layout/ribbon_tabs.h"
 #include "views/layout/shell_icons.h"
 #include "views/layout/status_bar_texts.h"
@@ -264,8 +265,9 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 8, 0);
     row->setSpacing(0);
-    // The chosen tab is checked, so a screen reader says which one is open;
-    // one group keeps a second click on it from unchecking it.
+    // The chosen tab is checked, which a screen reader hears as the selected
+    // page tab; one group keeps a second click on it from unchecking it.
+    page_tabs::markRow(bar);
     auto *screens = new QButtonGroup(bar);
     screens->setExclusive(true);
     for (int i = 0; i < m_tabLabels.size(); ++i) {
@@ -273,6 +275,7 @@ QWidget *OfficeRibbonScaffold::_buildRibbonTabBar()
         if (i > 0) {
             tab->setCheckable(true);
             screens->addButton(tab);
+            page_tabs::markTab(tab);
         }
         // "&" would turn into a shortcut mark.
         tab->setText(QString(m_tabLabels.at(i)).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -342,7 +345,14 @@ void OfficeRibbonScaffold::_installTabKeys()
     };
     auto *next = new QShortcut(QKeySequence::NextChild, this);
     connect(next, &QShortcut::activated, this, [step] { step(1); });
-    auto *previous = new QShortcut(QKeySequence::PreviousChild, this);
+    auto *previous = new QShortcut(this);
+    // X11 offers Ctrl+Shift+Tab as Ctrl+Shift+Tab or Ctrl+Backtab, never as
+    // the platform's Ctrl+Shift+Backtab.
+    QList<QKeySequence> back = QKeySequence::keyBindings(QKeySequence::PreviousChild);
+    for (const QKeySequence &also : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_Backtab)})
+        if (!back.contains(also))
+            back << also;
+    previous->setKeys(back);
     connect(previous, &QShortcut::activated, this, [step] { step(-1); });
     for (int i = 1; i < kTabCount; ++i) {
         const Qt::Key digit = i < 10 ? Qt::Key(Qt::Key_0 + i) : Qt::Key_0;
@@ -582,8 +592,14 @@ void OfficeRibbonScaffold::_showFileMenuModal()
     if (m_fileMenu)
         return;
     m_fileMenu = new FileMenuOverlay(this);
-    connect(m_fileMenu, &FileMenuOverlay::syncChosen, this, [this] { selectTab(RibbonTab::Sync); });
-    connect(m_fileMenu, &FileMenuOverlay::settingsChosen, this, [this] { selectTab(RibbonTab::Settings); });
+    // Closed without a choice, the keyboard goes back to where it opened the menu.
+    connect(m_fileMenu, &FileMenuOverlay::dismissed, this, [this] {
+        if (QToolButton *file = m_tabButtons.value(tabIndex(RibbonTab::File)))
+            file->setFocus(Qt::TabFocusReason);
+    });
+    // The keyboard leaves the closed menu for the tab it chose.
+    connect(m_fileMenu, &FileMenuOverlay::syncChosen, this, [this] { _selectTabByKey(RibbonTab::Sync); });
+    connect(m_fileMenu, &FileMenuOverlay::settingsChosen, this, [this] { _selectTabByKey(RibbonTab::Settings); });
     connect(m_fileMenu, &FileMenuOverlay::logoutChosen, this, [this] {
         detach(signOut(QPointer<QWidget>(this), &m_app), "[OfficeRibbonScaffold] logout");
     });

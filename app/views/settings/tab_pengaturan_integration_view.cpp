@@ -76,7 +76,7 @@ Card *ApiIntegrationView::_buildApiTokenCard(QWidget *parent)
     m_token->setObjectName(QStringLiteral("integrationTokenField"));
     m_token->setReadOnly(true);
     m_token->setFont(labels::mono(m_token->font()));
-    m_token->addAction(icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.success), QLineEdit::LeadingPosition);
+    form_fields::leadingIcon(m_token, icons::tinted(icons::standard(QStyle::SP_DialogYesButton), pal.success));
     form_fields::nameByCaption(tokenLabel, m_token);
     box->addWidget(m_token, 1);
     m_copy = new QPushButton(icons::tinted(icons::standard(QStyle::SP_FileDialogNewFolder), pal.primary),
