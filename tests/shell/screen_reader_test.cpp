@@ -6,12 +6,16 @@
 
 #include "signed_in_fixture.h"
 
+#include "providers/academic_provider.h"
 #include "support/ribbon_lookup.h"
+#include "views/academic/class_list_model.h"
+#include "views/layout/ribbon_tabs.h"
 
 #include <QAccessible>
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <deque>
@@ -205,6 +209,89 @@ TEST_F(ScreenReaderTest, ARegisterNarrowedToNothingListsNoOldRows)
         EXPECT_EQ(cellNames(view).size(), before.size());
         if (QAccessible::isActive()) {
             EXPECT_EQ(cellNames(view), heldNames(view));
+        }
+    }
+}
+
+// The ribbon's tab row as a screen reader finds it: a page tab list whose
+// page tabs are named by their labels, the open one alone selected.
+TEST_F(ScreenReaderTest, TheRibbonTabsArePageTabsWithTheOpenOneSelected)
+{
+    QWidget *row = router->findChild<QWidget *>(QStringLiteral("ribbonTabBar"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row)->role(), QAccessible::PageTabList);
+    for (RibbonTab open : {RibbonTab::Home, RibbonTab::Academic, RibbonTab::Sync}) {
+        mainWindow()->selectTab(open);
+        flushDeletes();
+        for (int i = 1; i < kTabCount; ++i) {
+            const RibbonTab tab = ribbon_tabs::fromIndex(i);
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(ribbonTab(router.get(), tab));
+            SCOPED_TRACE(ribbon_tabs::labels().at(i).toStdString());
+            EXPECT_EQ(iface->role(), QAccessible::PageTab);
+            EXPECT_EQ(iface->text(QAccessible::Name), ribbon_tabs::labels().at(i));
+            EXPECT_EQ(bool(iface->state().selected), tab == open);
+            EXPECT_FALSE(iface->state().checked);
+            EXPECT_FALSE(iface->state().invisible);
+            EXPECT_EQ(iface->parent()->role(), QAccessible::PageTabList);
+        }
+    }
+}
+
+// A card grid: one list item per card, named by the whole card, showing
+// while the card is in view.
+TEST_F(ScreenReaderTest, EachCardOfAGridIsOneNamedItemThatShowsWhileInView)
+{
+    router->resize(1920, 1080);
+    AcademicProvider &academic = scope->get<AcademicProvider>();
+    academic.setClassViewMode(ClassViewMode::Grid);
+    mainWindow()->selectTab(RibbonTab::Academic);
+    flushDeletes();
+    ASSERT_TRUE(waitUntil([&] { return !academic.isLoading(); }, 20000));
+    const struct {
+        AcademicSection section;
+        const char *page; // the section's page button, if any
+        const char *view;
+    } grids[] = {
+        {AcademicSection::Classes, nullptr, "classGrid"},
+        {AcademicSection::Schedules, nullptr, "boardLessons"},
+        {AcademicSection::Schedules, "subTab_periods", "periodSlots"},
+        {AcademicSection::Schedules, "subTab_categories", "categoryCards"},
+    };
+    for (const auto &g : grids) {
+        SCOPED_TRACE(g.view);
+        academic.setActiveSection(g.section);
+        spin(100);
+        if (g.page) {
+            auto *page = router->findChild<QPushButton *>(QLatin1String(g.page));
+            ASSERT_TRUE(page);
+            page->click();
+        }
+        QAbstractItemView *view = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            view = router->findChild<QAbstractItemView *>(QLatin1String(g.view));
+            return view && view->isVisible() && view->model()->rowCount() > 0;
+        }));
+        spin(100);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
+        ASSERT_TRUE(list);
+        QList<QAccessibleInterface *> items;
+        for (int i = 0; i < list->childCount(); ++i)
+            if (QAccessibleInterface *child = list->child(i); child && child->role() == QAccessible::ListItem)
+                items << child;
+        ASSERT_EQ(items.size(), view->model()->rowCount()) << "one item per card";
+        for (int row = 0; row < items.size(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            const QString name = items.at(row)->text(QAccessible::Name);
+            EXPECT_FALSE(name.trimmed().isEmpty()) << row;
+            const bool inView = view->viewport()->rect().intersects(view->visualRect(index));
+            EXPECT_EQ(bool(items.at(row)->state().invisible), !inView) << name.toStdString();
+        }
+        if (QLatin1String(g.view) == QLatin1String("classGrid")) {
+            const QString first = items.first()->text(QAccessible::Name);
+            const ClassModel &c = academic.filteredClasses().first();
+            EXPECT_EQ(first, view->model()->index(0, 0).data(Qt::AccessibleTextRole).toString());
+            EXPECT_TRUE(first.startsWith(QStringLiteral("7A, Kelas 7, 2026/2027, %1 dari 32 siswa, wali ").arg(c.totalStudents)))
+                << first.toStdString();
         }
     }
 }

@@ -52,9 +52,22 @@ QColor statusColour(const ClassModel &c)
 
 ClassListModel::ClassListModel(QObject *parent) : RecordRowsModel(parent) {}
 
+ClassListModel::ClassListModel(Shape shape, QObject *parent) : RecordRowsModel(parent), m_shape(shape) {}
+
 int ClassListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    if (parent.isValid())
+        return 0;
+    return m_shape == Shape::Cards ? 1 : ColumnCount;
+}
+
+QString ClassListModel::cardText(const ClassModel &c)
+{
+    return QStringLiteral("%1, %2, %3, %4 dari %5 siswa, wali %6, %7")
+        .arg(c.name, c.gradeLevel, c.academicYear)
+        .arg(c.totalStudents)
+        .arg(c.capacity)
+        .arg(homeroomText(c), statusText(c));
 }
 
 QString ClassListModel::homeroomText(const ClassModel &c)
@@ -88,6 +101,15 @@ QVariant ClassListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const ClassModel &c = m_rows.at(index.row());
+    if (m_shape == Shape::Cards) {
+        if (role == Qt::DisplayRole)
+            return c.name;
+        if (role == Qt::AccessibleTextRole)
+            return cardText(c);
+        if (role == Qt::AccessibleDescriptionRole)
+            return RowActions::accessibleText(ClassTableDelegate::actions());
+        return {};
+    }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         switch (index.column()) {
         case No:

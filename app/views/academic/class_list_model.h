@@ -1,9 +1,9 @@
 #pragma once
 
-// The classes of the classes section as one model for both of its views:
-// the table (eight columns) and the card grid (one card per row, column 0),
-// with the delegates that draw badges, status pills, cards and the edit and
-// delete icons.
+// The classes of the classes section, as the table's eight columns or as
+// the card grid's one card per row (one item to a screen reader, named by
+// the whole card), with the delegates that draw badges, status pills, cards
+// and the edit and delete icons.
 
 #include "models/academic_model.h"
 #include "widgets/record_rows_model.h"
@@ -21,8 +21,10 @@ class ClassListModel : public RecordRowsModel<QAbstractTableModel, ClassModel>
     Q_OBJECT
 public:
     enum Column { No, Name, Grade, Year, Homeroom, Students, Status, Actions, ColumnCount };
+    enum class Shape { Table, Cards };
 
     explicit ClassListModel(QObject *parent = nullptr);
+    ClassListModel(Shape shape, QObject *parent);
 
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -39,6 +41,12 @@ public:
     static QString cardBadge(const ClassModel &c);
     // The table's small badge: the grade order from 1, else "K".
     static QString tableBadge(const ClassModel &c);
+    // What a screen reader says for a card: "7A, Kelas 7, 2026/2027, 3 dari
+    // 32 siswa, wali …, Aktif".
+    static QString cardText(const ClassModel &c);
+
+private:
+    Shape m_shape = Shape::Table;
 };
 
 enum class ClassAction { Edit, Delete };

@@ -258,6 +258,7 @@ ClassesSection::ClassesSection(AppScope &scope, QWidget *parent)
 
     // The list.
     m_model = new ClassListModel(this);
+    m_cardModel = new ClassListModel(ClassListModel::Shape::Cards, this);
     // As high as the page it shows.
     m_list = new StateArea(this, StateArea::Height::shownPage);
     m_list->setObjectName(QStringLiteral("classList"));
@@ -287,7 +288,7 @@ int ClassesSection::gridPage()
     m_grid = new ClassGridView(m_list);
     m_grid->setObjectName(QStringLiteral("classGrid"));
     m_grid->setAccessibleName(QStringLiteral("Daftar rombel (kartu)"));
-    m_grid->setModel(m_model);
+    m_grid->setModel(m_cardModel);
     m_grid->setCardDelegate(new ClassCardDelegate(m_grid));
     connect(m_grid, &ClassGridView::actionRequested, this, &ClassesSection::onAction);
     m_gridPage = m_list->addContent(m_grid);
@@ -358,6 +359,7 @@ void ClassesSection::refresh()
     m_gridButton->setChecked(grid);
     m_tableButton->setChecked(!grid);
     m_model->setClasses(shown);
+    m_cardModel->setClasses(shown);
     // Without classes the empty card shows: the cards and the table wait until there are some.
     if (shown.isEmpty())
         showEmptyCard();

@@ -63,6 +63,7 @@ private:
     ElidedLabel *m_activeYear = nullptr;
     StateArea *m_list = nullptr;
     ClassListModel *m_model = nullptr;
+    ClassListModel *m_cardModel = nullptr;
     ClassGridView *m_grid = nullptr;
     ClassTableView *m_table = nullptr;
     int m_gridPage = -1;

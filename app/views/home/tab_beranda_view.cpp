@@ -268,7 +268,7 @@ QWidget *TabBerandaView::_buildBanner(QWidget *parent)
     m_sync = new BusyButton(QStringLiteral("Sinkron Sekarang"), icons::tinted(icons::standard(QStyle::SP_BrowserReload), Qt::white),
                             banner);
     m_sync->setObjectName(QStringLiteral("berandaSyncButton"));
-    m_sync->setAccessibleName(QStringLiteral("Sinkronisasi"));
+    m_sync->setAccessibleName(QStringLiteral("Sinkron Sekarang"));
     m_sync->setBusyText(QStringLiteral("Sinkronisasi..."));
     m_sync->setRingColor(Qt::white);
     theme::setRole(m_sync, theme::Role::primary);
