@@ -282,11 +282,16 @@ struct AcademicLocalRead
     QList<ScheduleCategoryModel> categories;
     QList<SchedulePeriodModel> lessonSlots;
     QList<ScheduleModel> lessons;
+    // The active students stored here, by the class id they carry, and
+    // those without one by their class name (lower case).
+    QHash<qint64, int> studentsByClassId;
+    QHash<QString, int> studentsByClassName;
 
     // The change stamp of each part's tables when it was read.
     struct Stamps
     {
-        quint64 classes = 0, years = 0, teachers = 0, subjects = 0, categories = 0, lessonSlots = 0, lessons = 0;
+        quint64 classes = 0, years = 0, teachers = 0, subjects = 0, categories = 0, lessonSlots = 0, lessons = 0,
+                students = 0;
 
         bool operator==(const Stamps &) const = default;
     };
@@ -311,6 +316,7 @@ AcademicLocalRead::Stamps stampsNow(const Database &db)
     at.categories = stampOf({tables::scheduleCategories});
     at.lessonSlots = stampOf({tables::schedulePeriods});
     at.lessons = stampOf({tables::schedules});
+    at.students = stampOf({tables::students});
     return at;
 }
 
@@ -381,6 +387,21 @@ QList<SubjectModel> readSubjects(Transaction &txn)
     return subjects;
 }
 
+void readStudentCounts(Transaction &txn, AcademicLocalRead &local)
+{
+    const QString sql = QStringLiteral("SELECT class_id, LOWER(class_name) AS class_name, COUNT(*) AS n FROM %1 "
+                                       "WHERE is_active = 1 AND is_alumni = 0 GROUP BY class_id, LOWER(class_name)")
+                            .arg(tables::students);
+    for (const Row &row : txn.rawQuery(sql)) {
+        const int n = row.value(QStringLiteral("n")).toInt();
+        const QVariant classId = row.value(QStringLiteral("class_id"));
+        if (!read::isAbsent(classId))
+            local.studentsByClassId[classId.toLongLong()] += n;
+        else
+            local.studentsByClassName[row.value(QStringLiteral("class_name")).toString()] += n;
+    }
+}
+
 template<typename Record>
 QList<Record> readOrdered(Transaction &txn, const QString &table, const QString &orderBy)
 {
@@ -434,7 +455,37 @@ AcademicLocalRead readLocalAcademic(Transaction &txn, const Database &db,
     local.lessons = same(&S::lessons, at.lessons)
                         ? kept->lessons
                         : readOrdered<ScheduleModel>(txn, tables::schedules, QStringLiteral("day_of_week ASC, start_time ASC"));
+    if (same(&S::students, at.students)) {
+        local.studentsByClassId = kept->studentsByClassId;
+        local.studentsByClassName = kept->studentsByClassName;
+    } else {
+        readStudentCounts(txn, local);
+    }
     return local;
+}
+
+} // namespace
+
+namespace {
+
+// A class counts the students stored here, not the count of the server's
+// last answer: a student added since is counted at once.
+void countStoredStudents(QList<ClassModel> &classes, const AcademicLocalRead &local)
+{
+    QHash<QString, int> classesByName;
+    for (const ClassModel &c : std::as_const(classes))
+        ++classesByName[c.name.toLower()];
+    for (ClassModel &c : classes) {
+        int n = 0;
+        if (c.serverId)
+            n += local.studentsByClassId.value(*c.serverId);
+        if (c.id && c.id != c.serverId)
+            n += local.studentsByClassId.value(*c.id);
+        // A student without a class id belongs to the class of its name, when one class has it.
+        if (classesByName.value(c.name.toLower()) == 1)
+            n += local.studentsByClassName.value(c.name.toLower());
+        c.totalStudents = n;
+    }
 }
 
 } // namespace
@@ -460,6 +511,7 @@ QCoro::Task<> AcademicProvider::_loadFromLocalDatabase(Database *db)
     // The grade and year names come from the lists just taken.
     QList<ClassModel> classes = local->classes;
     fillClassNames(classes, local->teacherNames);
+    countStoredStudents(classes, *local);
     m_classes = std::move(classes);
     m_subjects = local->subjects;
     m_scheduleCategories = local->categories;

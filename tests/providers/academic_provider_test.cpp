@@ -246,12 +246,13 @@ TEST_F(AcademicLoadTest, ClassFiltersAndFigures)
     server.stop();
     const auto add = [this](const char *name, QVariant yearId, QVariant gradeId, const char *grade, QVariant teacher,
                             int students) {
-        insertRow(velto::tables::academicClasses, {{"name", name},
-                                                   {"academic_year_id", yearId},
-                                                   {"grade_level_id", gradeId},
-                                                   {"grade_level", grade},
-                                                   {"homeroom_teacher_name", teacher},
-                                                   {"total_students", students}});
+        const qint64 id = insertRow(velto::tables::academicClasses, {{"name", name},
+                                                                     {"academic_year_id", yearId},
+                                                                     {"grade_level_id", gradeId},
+                                                                     {"grade_level", grade},
+                                                                     {"homeroom_teacher_name", teacher}});
+        for (int i = 0; i < students; ++i)
+            insertRow(velto::tables::students, {{"name", QStringLiteral("Siswa %1").arg(i)}, {"class_id", id}});
     };
     add("7A", 2, 7, "Kelas 7", "Siti Rahmawati", 30);
     add("7B", 2, 7, "Kelas 7", "-", 28);
@@ -350,4 +351,36 @@ TEST_F(AcademicLoadTest, MasterCatalogueKeepsItsListOnFailure)
     await(provider.fetchMasterSubjects());
     EXPECT_EQ(provider.masterSubjects().size(), 3);
     EXPECT_FALSE(provider.isLoadingMasterSubjects());
+}
+
+// The count of a class is that of its active students stored here, whatever
+// the server's last answer said: by the class id they carry (its server id
+// or, for a class written here, its local id), else by the class name.
+TEST_F(AcademicLoadTest, AClassCountsTheStudentsStoredHere)
+{
+    server.stop();
+    insertRow(velto::tables::academicClasses, {{"id", 5}, {"server_id", 5}, {"name", "7A"}, {"total_students", 30}});
+    insertRow(velto::tables::academicClasses, {{"id", 1000000001}, {"name", "7B"}, {"total_students", 9}});
+    const auto student = [this](QVariant classId, const char *className, int active = 1, int alumni = 0) {
+        insertRow(velto::tables::students, {{"name", "Siswa"}, {"class_id", classId}, {"class_name", className},
+                                            {"is_active", active}, {"is_alumni", alumni}});
+    };
+    student(5, "7A");
+    student(5, "7A");
+    student(5, "7A", 1, 1);      // graduated
+    student(5, "7A", 0);         // left the school
+    student(1000000001, "7B");
+    student(QVariant(), "7a");   // no class id: by its class's name
+
+    AcademicProvider provider;
+    await(provider.loadAllAcademicData());
+    ASSERT_EQ(classNames(provider.classes()), (QStringList{"7A", "7B"}));
+    EXPECT_EQ(provider.classes().at(0).totalStudents, 3);
+    EXPECT_EQ(provider.classes().at(1).totalStudents, 1);
+    EXPECT_EQ(provider.totalStudentsInFilteredClasses(), 4);
+
+    // A student added since the last read is counted at the next one.
+    student(1000000001, "7B");
+    await(provider.loadAllAcademicData());
+    EXPECT_EQ(provider.classes().at(1).totalStudents, 2);
 }

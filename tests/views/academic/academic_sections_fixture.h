@@ -49,6 +49,8 @@ protected:
                           QJsonArray{QJsonObject{{"id", 61}, {"subject_id", 31}, {"teacher_id", 71},
                                                  {"teacher", QJsonObject{{"full_name", "Sari Wulandari"}, {"nip", "1980"}}},
                                                  {"school_class", QJsonObject{{"class_name", "VII A"}}}}});
+        // The classes count the students stored here, as after a synchronisation.
+        await(SyncEngine::instance().pullStudents());
         await(academic.loadAllAcademicData());
         server.clearLog();
     }

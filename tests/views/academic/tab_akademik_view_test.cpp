@@ -5,6 +5,7 @@
 #include "providers/academic_provider.h"
 #include "providers/employee_provider.h"
 #include "support/geometry_check.h"
+#include "core/sync/sync_engine.h"
 #include "views/academic/academic_ribbon_commands.h"
 #include "views/academic/class_dialog.h"
 #include "views/academic/class_list_model.h"
@@ -34,6 +35,8 @@ protected:
     {
         TabTest::SetUp();
         server.seedSampleSchool();
+        // The classes count the students stored here, as after a synchronisation.
+        await(SyncEngine::instance().pullStudents());
         window->resize(1050, 700);
     }
 
