@@ -1,6 +1,9 @@
 #include "core/database/sqlite_connection.h"
 
+#include "core/database/database_error_text.h"
+
 #include <QByteArray>
+#include <QDebug>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -369,8 +372,12 @@ sqlite3 *SqliteConnection::handle() const
 
 void SqliteConnection::fail(const QString &what) const
 {
+    // The database's own words go to the log; what reaches a message says in
+    // Indonesian what failed.
     const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("closed");
-    throw DatabaseError(QStringLiteral("%1: %2").arg(what, message).toStdString());
+    const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE;
+    qWarning().noquote() << "[SqliteConnection]" << what << "-" << message << "(" << code << ")";
+    throw DatabaseError(database_text::forClerk(code, message).toStdString());
 }
 
 void SqliteConnection::clearStatements()

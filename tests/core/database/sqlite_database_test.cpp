@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/database/database_error_text.h"
 #include "core/database/local_database.h"
 #include "core/database/register_page.h"
 #include "models/employee_model.h"
@@ -11,6 +12,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <functional>
 #include <memory>
@@ -114,6 +117,47 @@ TEST_F(SqliteDatabaseTest, ConflictRulesReplaceOrIgnore)
     const Rows rows = await(db->query("app_settings"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().value("value").toString(), "dua");
+}
+
+// A refused statement reaches a message as Indonesian that names the data,
+// never as the database's English.
+TEST_F(SqliteDatabaseTest, ARefusedWriteSaysInIndonesianWhatFailed)
+{
+    await(db->insert("students", Row{{"name", "Budi"}, {"server_id", 7}}));
+    try {
+        await(db->insert("students", Row{{"name", "Citra"}, {"server_id", 7}}));
+        FAIL() << "a second student with the same server id was stored";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "data siswa dengan nomor data server yang sama sudah tersimpan di komputer ini.");
+    }
+    try {
+        await(db->insert("students", Row{{"nis", "1001"}}));
+        FAIL() << "a student without a name was stored";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "nama pada data siswa kosong, padahal wajib diisi.");
+    }
+
+    const struct {
+        int code;
+        const char *detail;
+        const char *said;
+    } cases[] = {
+        {SQLITE_CONSTRAINT_UNIQUE, "UNIQUE constraint failed: employees.nip, employees.email",
+         "data pegawai dengan NIP dan email yang sama sudah tersimpan di komputer ini."},
+        {SQLITE_CONSTRAINT_PRIMARYKEY, "UNIQUE constraint failed: academic_classes.id",
+         "data rombel dengan nomor data yang sama sudah tersimpan di komputer ini."},
+        {SQLITE_CONSTRAINT_UNIQUE, "UNIQUE constraint failed: other_table.some_key",
+         "data other_table dengan some key yang sama sudah tersimpan di komputer ini."},
+        {SQLITE_CONSTRAINT_UNIQUE, "UNIQUE constraint failed", "data yang sama sudah tersimpan di komputer ini."},
+        {SQLITE_BUSY, "database is locked", "basis data di komputer ini sedang dipakai; coba lagi sebentar lagi."},
+        {SQLITE_FULL, "database or disk is full", "ruang penyimpanan di komputer ini penuh."},
+        {SQLITE_IOERR_WRITE, "disk I/O error", "berkas basis data di komputer ini tidak dapat dibaca atau ditulis."},
+        {SQLITE_NOTADB, "file is not a database", "berkas basis data di komputer ini rusak."},
+        {SQLITE_ERROR, "no such column: x", "basis data di komputer ini menolak perintahnya (kode 1)."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(velto::database_text::forClerk(c.code, QString::fromUtf8(c.detail)), QString::fromUtf8(c.said)) << c.detail;
 }
 
 TEST_F(SqliteDatabaseTest, TransactionsAndBatchesAreAllOrNothing)
