@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velto {
 
 namespace {
@@ -130,9 +132,10 @@ EmployeeFormDialog *EmployeeFormDialog::open(QWidget *context, EmployeeProvider 
     auto *dialog = new EmployeeFormDialog(employees, std::move(employee), context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(context ? Qt::WindowModal : Qt::ApplicationModal);
-    // As tall as the window allows, at most 780.
+    // As tall as its inputs, within what the window allows (at most 780):
+    // a short form has no empty band above its buttons.
     const int room = context ? context->window()->height() - 40 : 780;
-    dialog->resize(650, qBound(420, room, 780));
+    dialog->resize(650, std::min(dialog->fittingHeight(), qBound(420, room, 780)));
     dialog->QDialog::open();
     return dialog;
 }
@@ -176,10 +179,12 @@ void EmployeeFormDialog::buildUi()
 
     // Inputs, scrolling between header and buttons.
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget(scroll);
+    m_body = body;
     auto *grid = new QGridLayout(body);
     grid->setContentsMargins(20, 4, 20, 12);
     grid->setHorizontalSpacing(14);
@@ -262,7 +267,6 @@ void EmployeeFormDialog::buildUi()
     m_address = field(QStringLiteral("employeeAddressField"), textOf(e.address),
                       QStringLiteral("Contoh: Jl. Merdeka No. 10, RT 02/RW 05, Sukamaju"), 3);
     place(QStringLiteral("Alamat Tempat Tinggal"), m_address, row++, 0, 2);
-    grid->setRowStretch(row, 1);
     scroll->setWidget(body);
     root->addWidget(scroll, 1);
 
@@ -297,6 +301,14 @@ void EmployeeFormDialog::buildUi()
     buttons->addWidget(m_save);
     root->addLayout(buttons);
     m_name->setFocus();
+}
+
+int EmployeeFormDialog::fittingHeight() const
+{
+    // The layout measures the scrolling area at Qt's bounded size; the
+    // inputs' own height counts instead.
+    return layout()->sizeHint().height() - m_scroll->sizeHint().height() + m_body->sizeHint().height()
+         + 2 * m_scroll->frameWidth() + 2;
 }
 
 void EmployeeFormDialog::pickDate(RecordTextField *field, const PickerRange &range)
@@ -350,7 +362,11 @@ void EmployeeFormDialog::save()
     if (m_saving)
         return;
     if (m_name->text().trimmed().isEmpty()) {
-        showSnackbar(this, QStringLiteral("Nama lengkap pegawai wajib diisi"), SnackbarKind::Failure);
+        const QString rule = QStringLiteral("Nama lengkap pegawai wajib diisi");
+        showSnackbar(this, rule, SnackbarKind::Failure);
+        // The message strip lies under the form; the form says it too.
+        m_error->setText(rule);
+        m_error->show();
         m_name->setFocus();
         return;
     }

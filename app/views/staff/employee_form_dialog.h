@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QPushButton;
 
 namespace velto {
@@ -46,6 +47,9 @@ public:
     static PickerRange joinDateRange();
     static PickerRange birthDateRange();
 
+    // The height that shows every input without scrolling.
+    int fittingHeight() const;
+
 private:
     void buildUi();
     void save();
@@ -67,6 +71,9 @@ private:
     RecordTextField *m_birthDate = nullptr;
     RecordTextField *m_address = nullptr;
     QLabel *m_error = nullptr;
+    // The inputs' page inside its scrolling area.
+    QWidget *m_body = nullptr;
+    QScrollArea *m_scroll = nullptr;
     BusyButton *m_save = nullptr;
     bool m_saving = false;
 };

@@ -95,8 +95,17 @@ QCoro::Task<> linkAccount(QPointer<QWidget> screen, EmployeeProvider *employees,
     const EmployeeProvider::AccountLink result = co_await employees->connectUser(employee);
     if (!screen)
         co_return;
-    const QString text = result.message.isEmpty() ? QStringLiteral("Akun login berhasil dihubungkan!") : result.message;
-    showSnackbar(screen, text, result.success ? SnackbarKind::Success : SnackbarKind::Failure);
+    QString text = result.message.isEmpty() ? QStringLiteral("Akun login berhasil dihubungkan!") : result.message;
+    // The clerk passes the account on: its user name, and what its password is.
+    if (result.success && !result.username.isEmpty()) {
+        text += QStringLiteral(" Username: %1.").arg(result.username);
+        text += employee.nip.trimmed().isEmpty()
+                    ? QStringLiteral(" Pegawai ini belum memiliki NIP, jadi sandi awalnya ditentukan server; "
+                                     "gunakan \"Reset Password Akun\" setelah NIP diisi.")
+                    : QStringLiteral(" Sandi awal: NIP (%1).").arg(employee.nip.trimmed());
+    }
+    showSnackbar(screen, text, result.success ? SnackbarKind::Success : SnackbarKind::Failure,
+                 result.success ? 10000 : 4000);
 }
 
 QCoro::Task<> deleteAfterConfirmation(QPointer<QWidget> screen, EmployeeProvider *employees, qint64 id,
@@ -479,7 +488,9 @@ void TabKepegawaianView::handleAccountLinkClick(const EmployeeModel &employee)
     } else {
         options.title = QStringLiteral("Koneksikan Akun User?");
         options.message = QStringLiteral("Hubungkan atau buatkan akun login baru di tabel users untuk ") + employee.name
-                          + QStringLiteral("? Sandi awal otomatis menggunakan NIP.");
+                          + (employee.nip.trimmed().isEmpty()
+                                 ? QStringLiteral("? Pegawai ini belum memiliki NIP: sandi awal ditentukan server.")
+                                 : QStringLiteral("? Sandi awal otomatis menggunakan NIP."));
         options.confirmLabel = QStringLiteral("Ya, Buat & Hubungkan");
     }
     detach(linkAccount(this, &m_employees, employee, options), "[TabKepegawaianView] link account");

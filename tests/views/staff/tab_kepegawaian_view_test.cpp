@@ -281,4 +281,7 @@ TEST_F(StaffTabTest, AccountActionsAskFirstAndSayWhatTheServerDid)
     QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
     ASSERT_TRUE(waitForSnackbar(QStringLiteral("Akun user berhasil dihubungkan!")));
     EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Success);
+    // The clerk is told the account to pass on and its password.
+    EXPECT_TRUE(snackbar()->currentText().endsWith(QStringLiteral(" Username: 198001. Sandi awal: NIP (198001).")))
+        << snackbar()->currentText().toStdString();
 }
