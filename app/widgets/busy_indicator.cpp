@@ -91,6 +91,20 @@ void BusyButton::setBusy(bool busy)
     if (m_busy == busy)
         return;
     m_busy = busy;
+    m_secondsBusy = 0;
+    if (busy && m_hasBusyText && !m_busyText.isEmpty()) {
+        if (!m_clock) {
+            m_clock = new QTimer(this);
+            m_clock->setInterval(1000);
+            connect(m_clock, &QTimer::timeout, this, [this] {
+                ++m_secondsBusy;
+                applyState();
+            });
+        }
+        m_clock->start();
+    } else if (m_clock) {
+        m_clock->stop();
+    }
     applyState();
 }
 
@@ -119,7 +133,10 @@ void BusyButton::applyState()
     // The name a screen reader hears does not follow the busy label.
     setAccessibleName(QString(m_text).remove(QLatin1Char('&')));
     setEnabled(m_allowed && !m_busy);
-    setText(m_busy && m_hasBusyText ? m_busyText : m_text);
+    QString busyLabel = m_busyText;
+    if (m_secondsBusy > 0 && !busyLabel.isEmpty())
+        busyLabel += QStringLiteral(" %1 dtk").arg(m_secondsBusy);
+    setText(m_busy && m_hasBusyText ? busyLabel : m_text);
     if (m_busy && !text().isEmpty()) {
         // An empty icon of the ring's size keeps the label where it was.
         QPixmap room(iconSize());

@@ -38,7 +38,8 @@ private:
 };
 
 // A push button whose icon turns into the busy ring (and whose label may
-// change) while its work runs. It is disabled meanwhile.
+// change) while its work runs. It is disabled meanwhile; after a second its
+// busy label also counts the seconds waited, so a long wait is seen to last.
 class BusyButton : public QPushButton
 {
     Q_OBJECT
@@ -72,6 +73,8 @@ private:
     bool m_allowed = true;
     BusyIndicator *m_ring = nullptr;
     QColor m_ringColor;
+    QTimer *m_clock = nullptr;
+    int m_secondsBusy = 0;
 };
 
 } // namespace velto

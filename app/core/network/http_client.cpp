@@ -393,9 +393,36 @@ QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
         if (receiveMs > 0)
             receiveTimer.start(receiveMs);
     };
+    // The session's requests tell when one goes unanswered for long, so the
+    // status bar stops saying the server is there while it says nothing.
+    struct Unanswered
+    {
+        bool counted = false;
+        void settle()
+        {
+            if (counted)
+                ServerReach::instance().countUnanswered(-1);
+            counted = false;
+        }
+        ~Unanswered() { settle(); }
+    } unanswered;
+    QTimer unansweredTimer;
+    unansweredTimer.setSingleShot(true);
+    QObject::connect(&unansweredTimer, &QTimer::timeout, reply, [&unanswered] {
+        unanswered.counted = true;
+        ServerReach::instance().countUnanswered(1);
+    });
+    const auto answering = [&unansweredTimer, &unanswered] {
+        unansweredTimer.stop();
+        unanswered.settle();
+    };
     QObject::connect(reply, &QNetworkReply::requestSent, reply, progressed);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, progressed);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, progressed);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, answering);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, answering);
+    if (m_config.session)
+        unansweredTimer.start(ServerReach::unansweredAfterMs);
     if (m_config.connectTimeoutMs > 0)
         connectTimer.start(m_config.connectTimeoutMs);
     if (m_config.totalTimeoutMs > 0)
@@ -405,6 +432,8 @@ QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
     connectTimer.stop();
     receiveTimer.stop();
     totalTimer.stop();
+    unansweredTimer.stop();
+    unanswered.settle();
     reply->disconnect();
     reply->deleteLater();
 

@@ -1,5 +1,7 @@
 #include "core/network/server_reach.h"
 
+#include <algorithm>
+
 namespace velto {
 
 ServerReach &ServerReach::instance()
@@ -20,6 +22,15 @@ void ServerReach::report(bool reached)
 void ServerReach::resetForTests()
 {
     m_last = Seen::nothing;
+    m_unanswered = 0;
+}
+
+void ServerReach::countUnanswered(int delta)
+{
+    const bool before = awaitingAnswer();
+    m_unanswered = std::max(0, m_unanswered + delta);
+    if (awaitingAnswer() != before)
+        Q_EMIT waitingChanged();
 }
 
 } // namespace velto

@@ -22,11 +22,21 @@ public:
     void report(bool reached);
     void resetForTests();
 
+    // Requests sent and not answered by a byte within unansweredAfterMs: the
+    // server may be hung, whatever the network says.
+    static constexpr int unansweredAfterMs = 3000;
+    bool awaitingAnswer() const { return m_unanswered > 0; }
+    // A request passed the limit without an answer (+1) or its answer
+    // began or it ended (-1); emits waitingChanged() when awaitingAnswer() turns.
+    void countUnanswered(int delta);
+
 Q_SIGNALS:
     void changed();
+    void waitingChanged();
 
 private:
     Seen m_last = Seen::nothing;
+    int m_unanswered = 0;
 };
 
 } // namespace velto

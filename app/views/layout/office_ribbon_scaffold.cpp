@@ -1,5 +1,6 @@
 #include "views/layout/office_ribbon_scaffold.h"
 
+#include "core/network/server_reach.h"
 #include "core/support/async.h"
 #include "core/support/error_text.h"
 #include "providers/app_provider.h"
@@ -121,6 +122,7 @@ OfficeRibbonScaffold::OfficeRibbonScaffold(AppScope &scope, QWidget *parent)
     connect(&m_app, &AppProvider::changed, this, &OfficeRibbonScaffold::refresh);
     connect(&m_letters, &LetterProvider::changed, this, &OfficeRibbonScaffold::refresh);
     connect(&m_billing, &BillingProvider::changed, this, &OfficeRibbonScaffold::refreshBillingChip);
+    connect(&ServerReach::instance(), &ServerReach::waitingChanged, this, &OfficeRibbonScaffold::refreshStatusBar);
 }
 
 OfficeRibbonScaffold::~OfficeRibbonScaffold() = default;
@@ -558,14 +560,17 @@ void OfficeRibbonScaffold::refreshStatusBar()
 {
     const auto &pal = theme::palette();
     const bool online = m_app.isOnline();
-    if (m_onlineShown != online) {
-        m_onlineShown = online;
-        const QColor color = online ? pal.success : pal.orange;
+    // A request the server has long left unanswered: not "Online" while it waits.
+    const bool waiting = online && ServerReach::instance().awaitingAnswer();
+    const int look = online ? (waiting ? 2 : 1) : 0;
+    if (m_onlineShown != look) {
+        m_onlineShown = look;
+        const QColor color = online && !waiting ? pal.success : pal.orange;
         m_onlineIcon->setPixmap(
             shell_icons::icon(online ? shell_icons::Glyph::wifi : shell_icons::Glyph::wifiOff, color, 14).pixmap(14, 14));
     }
-    m_onlineText->setText(status_bar::onlineText(online));
-    theme::setTone(m_onlineText, online ? theme::Tone::success : theme::Tone::orange);
+    m_onlineText->setText(waiting ? status_bar::awaitingServerText() : status_bar::onlineText(online));
+    theme::setTone(m_onlineText, online && !waiting ? theme::Tone::success : theme::Tone::orange);
     theme::setStrong(m_onlineText);
     m_totalLetters->setText(status_bar::totalLettersText(m_letters.totalLetters()));
     const int pending = m_app.pendingCount();

@@ -86,7 +86,8 @@ private:
     // What the chip and the online mark show now: setting a picture again
     // repaints it and lays its bar out anew, so it is set only on a change.
     QString m_billingChipLook;
-    std::optional<bool> m_onlineShown;
+    // 0 offline, 1 online, 2 online but a request long unanswered.
+    std::optional<int> m_onlineShown;
     ElidedLabel *m_title = nullptr;
     QLabel *m_user = nullptr;
     QList<QToolButton *> m_tabButtons;

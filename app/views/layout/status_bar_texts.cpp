@@ -44,4 +44,9 @@ QString onlineText(bool online)
     return online ? QStringLiteral("Online (Terhubung)") : QStringLiteral("Offline (Tersimpan Lokal)");
 }
 
+QString awaitingServerText()
+{
+    return QStringLiteral("Menunggu Jawaban Server...");
+}
+
 } // namespace velto::status_bar

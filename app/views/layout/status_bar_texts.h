@@ -16,5 +16,7 @@ QString totalLettersText(int totalLetters);
 QString pendingBadgeText(int pendingCount);
 QString offlineNumbersText(int available);
 QString onlineText(bool online);
+// Shown instead of "Online" while a request has long gone unanswered.
+QString awaitingServerText();
 
 } // namespace velto::status_bar
