@@ -6,7 +6,6 @@
 
 #include "providers/academic_provider.h"
 #include "views/academic/class_dialog.h"
-#include "views/academic/class_list_model.h"
 #include "views/academic/tab_akademik_view.h"
 #include "views/home/year_dialogs.h"
 #include "support/find_child.h"
@@ -103,11 +102,11 @@ TEST_F(AcademicNewYearRealPathTest, ANewYearAndItsClassAreFoundByTheYearFilter)
     auto *grid = currentTab(mainWindow())->findChild<QListView *>(QStringLiteral("classGrid"));
     ASSERT_TRUE(grid);
     ASSERT_EQ(grid->model()->rowCount(), 1);
-    const QAbstractItemModel *model = grid->model();
-    EXPECT_EQ(model->index(0, ClassListModel::Name).data().toString(), "7Z");
-    EXPECT_EQ(model->index(0, ClassListModel::Grade).data().toString(), "Kelas 7");
-    EXPECT_EQ(model->index(0, ClassListModel::Year).data().toString(), "2027/2028");
-    EXPECT_EQ(model->index(0, ClassListModel::Homeroom).data().toString(), "Dewi Lestari, S.Si.");
+    const QModelIndex card = grid->model()->index(0, 0);
+    EXPECT_EQ(card.data().toString(), "7Z");
+    const QString said = card.data(Qt::AccessibleTextRole).toString();
+    EXPECT_TRUE(said.startsWith("7Z, Kelas 7, 2027/2028, ")) << said.toStdString();
+    EXPECT_TRUE(said.contains(", wali Dewi Lestari, S.Si., ")) << said.toStdString();
     shot(QStringLiteral("real_new_year_filtered.png"));
 }
 

@@ -39,7 +39,7 @@ protected:
         if (!grid)
             return out;
         for (int r = 0; r < grid->model()->rowCount(); ++r)
-            out << grid->model()->index(r, 1).data().toString();
+            out << grid->model()->index(r, 0).data().toString();
         return out;
     }
 

@@ -372,11 +372,11 @@ sqlite3 *SqliteConnection::handle() const
 
 void SqliteConnection::fail(const QString &what) const
 {
-    // The database's own words go to the log; what reaches a message says in
-    // Indonesian what failed.
+    // The database's own words go to the log, below the warning its caller
+    // writes; what reaches a message says in Indonesian what failed.
     const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("closed");
     const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE;
-    qWarning().noquote() << "[SqliteConnection]" << what << "-" << message << "(" << code << ")";
+    qInfo().noquote() << "[SqliteConnection]" << what << "-" << message << "(" << code << ")";
     throw DatabaseError(database_text::forClerk(code, message).toStdString());
 }
 
