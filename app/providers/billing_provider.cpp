@@ -73,6 +73,9 @@ QString BillingProvider::alertStatus() const
 QCoro::Task<> BillingProvider::init()
 {
     QPointer<BillingProvider> self(this);
+    // The kept copy and then the server are read: loading from the start.
+    m_isLoading = true;
+    Q_EMIT changed();
     co_await _loadCachedData();
     if (self)
         co_await loadBilling();

@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 
 #include "core/database/local_database.h"
+#include "core/support/async.h"
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
 #include "views/layout/file_menu_overlay.h"
@@ -270,6 +271,15 @@ TEST_F(MainWindowTest, SubscriptionChipRules)
         EXPECT_EQ(child<Chip>(window, "billingChip")->hasGlow(), c.glow) << c.days;
     }
     EXPECT_TRUE(child<Chip>(window, "billingChip")->toolTip().startsWith(QStringLiteral("Status Langganan: Paket Dasar (Tersisa 0 Hari)")));
+}
+
+TEST_F(MainWindowTest, TheBillingChipSaysLoadingUntilTheBillingIsRead)
+{
+    auto &billing = scope->get<BillingProvider>();
+    detach(billing.init(), "[MainWindowTest] init");
+    EXPECT_EQ(child<Chip>(window, "billingChip")->text(), QStringLiteral("Tagihan: Memuat..."));
+    ASSERT_TRUE(waitUntil([&] { return !billing.isLoading(); }));
+    EXPECT_NE(child<Chip>(window, "billingChip")->text(), QStringLiteral("Tagihan: Memuat..."));
 }
 
 TEST_F(MainWindowTest, RefusedLeaseIsReportedAsFailure)

@@ -93,7 +93,10 @@ QWidget *TabBerandaView::_buildSchoolYearCycleSection(QWidget *parent)
 void TabBerandaView::redrawYears()
 {
     const QList<AcademicYearModel> &years = m_academic.academicYears();
-    m_yearCount->setText(QString::number(years.size()) + QStringLiteral(" Tahun Ajaran Terdaftar"));
+    // Until the years are read, none is not yet known to be none.
+    const bool reading = years.isEmpty() && m_academic.isLoading();
+    m_yearCount->setText(reading ? QStringLiteral("Memuat tahun ajaran...")
+                                 : QString::number(years.size()) + QStringLiteral(" Tahun Ajaran Terdaftar"));
     while (m_yearList->count() > 0) {
         QLayoutItem *item = m_yearList->takeAt(0);
         if (QWidget *old = item->widget()) {
@@ -105,11 +108,13 @@ void TabBerandaView::redrawYears()
     // Cards are made apart and added, as the letter rows are.
     if (years.isEmpty()) {
         auto *empty = new QFrame;
-        empty->setObjectName(QStringLiteral("noYearsBox"));
+        empty->setObjectName(reading ? QStringLiteral("yearsLoadingBox") : QStringLiteral("noYearsBox"));
         theme::setRole(empty, theme::Role::box);
         auto *inner = new QVBoxLayout(empty);
         auto *text = form_fields::helperLabel(
-            QStringLiteral("Belum ada tahun ajaran. Klik tombol Tambah untuk membuat tahun ajaran pertama."), empty);
+            reading ? QStringLiteral("Memuat data tahun ajaran...")
+                    : QStringLiteral("Belum ada tahun ajaran. Klik tombol Tambah untuk membuat tahun ajaran pertama."),
+            empty);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         inner->addWidget(text);

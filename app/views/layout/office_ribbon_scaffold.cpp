@@ -234,6 +234,11 @@ void OfficeRibbonScaffold::refreshBillingChip()
         icon = shell_icons::Glyph::warning;
         color = pal.amber;
         glow = true;
+    } else if (!sub && m_billing.isLoading()) {
+        // Not yet read is not zero days.
+        text = QStringLiteral("Tagihan: Memuat...");
+        icon = shell_icons::Glyph::receipt;
+        color = pal.violet;
     } else {
         text = QStringLiteral("Tagihan: %1 Hari").arg(days);
         icon = shell_icons::Glyph::receipt;

@@ -2,6 +2,7 @@
 
 #include "support/geometry_check.h"
 
+#include "core/support/async.h"
 #include "providers/academic_provider.h"
 #include "providers/employee_provider.h"
 #include "providers/student_provider.h"
@@ -215,6 +216,21 @@ TEST_F(HomeTabTest, TheLettersBoxListsTheFirstFiveOfThePage)
         EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("letterLine"))->text(), "No: - • Tgl: 2026-12-07 • Tujuan: -");
         EXPECT_EQ(row->findChild<QLabel *>(QStringLiteral("letterStatus"))->text(), "Pending Sync");
     }
+}
+
+TEST_F(HomeTabTest, UntilTheYearsAreReadTheSectionSaysItIsLoadingNotThatThereAreNone)
+{
+    detach(academic().loadAllAcademicData(), "[HomeTabTest] loadAllAcademicData");
+    ASSERT_TRUE(academic().isLoading());
+    std::unique_ptr<TabBerandaView> view(new TabBerandaView(*scope, [](int) {}));
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("yearCountLabel"))->text(), "Memuat tahun ajaran...");
+    EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("yearsLoadingBox")));
+    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("noYearsBox")));
+
+    // Read, and none there: now it says so.
+    ASSERT_TRUE(waitUntil([&] { return !academic().isLoading(); }));
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("yearCountLabel"))->text(), "0 Tahun Ajaran Terdaftar");
+    EXPECT_TRUE(waitUntil([&] { return view->findChild<QWidget *>(QStringLiteral("noYearsBox")) != nullptr; }));
 }
 
 TEST_F(HomeTabTest, WithoutYearsTheFirstNewYearIsActiveAndABlankNameSavesNothing)
