@@ -62,13 +62,15 @@ ServerRows serverRows(Transaction &txn, const QString &table, Gone gone)
     return result;
 }
 
-// Local rows without a server id, by the text of one column.
+// Local rows without a server id, by the text of one column; `only` narrows
+// the rows further (an SQL condition).
 QHash<QString, qint64> unlinkedBy(Transaction &txn, const QString &table, const QString &column,
-                                  const QString &scope = {})
+                                  const QString &scope = {}, const QString &only = {})
 {
     QHash<QString, qint64> result;
-    const QString sql = QStringLiteral("SELECT id, %1 AS k%2 FROM %3 WHERE server_id IS NULL ORDER BY id")
-                            .arg(column, scope.isEmpty() ? QString() : QStringLiteral(", ") + scope, table);
+    const QString sql = QStringLiteral("SELECT id, %1 AS k%2 FROM %3 WHERE server_id IS NULL%4 ORDER BY id")
+                            .arg(column, scope.isEmpty() ? QString() : QStringLiteral(", ") + scope, table,
+                                 only.isEmpty() ? QString() : QStringLiteral(" AND (") + only + QLatin1Char(')'));
     for (const Row &row : txn.rawQuery(sql)) {
         QString key = keyText(row.value(QStringLiteral("k")));
         if (key.isEmpty())
@@ -162,13 +164,16 @@ private:
 };
 
 // Students created here whose server ids never arrived, found again by
-// their national number (else their school number).
+// their national number (else their school number). A waiting row is one of
+// them only when its create went out (its send mark is set): a create never
+// sent, or refused, is no record of the server, and the student holding its
+// number there is somebody else, whose record its push would overwrite.
 class StudentLinks
 {
 public:
     explicit StudentLinks(Transaction &txn)
-        : m_byNisn(unlinkedBy(txn, tables::students, QStringLiteral("nisn")))
-        , m_byNis(unlinkedBy(txn, tables::students, QStringLiteral("nis")))
+        : m_byNisn(unlinkedBy(txn, tables::students, QStringLiteral("nisn"), {}, kMaySitOnTheServer))
+        , m_byNis(unlinkedBy(txn, tables::students, QStringLiteral("nis"), {}, kMaySitOnTheServer))
     {
     }
 
@@ -193,6 +198,9 @@ public:
     }
 
 private:
+    static inline const QString kMaySitOnTheServer =
+        QStringLiteral("sync_status IS NOT 'pending' OR push_sent_at IS NOT NULL");
+
     QHash<QString, qint64> m_byNisn;
     QHash<QString, qint64> m_byNis;
 };

@@ -113,6 +113,38 @@ QCoro::Task<> markRow(Database *db, qint64 localId, Row values)
     co_await db->update(kStudents, std::move(values), QStringLiteral("id = ?"), byId);
 }
 
+// Writes the server id the server gave this row, with `values`. The server
+// is the authority on its ids: another row still holding it is a copy of a
+// record the server no longer keeps under it (a server whose ids started
+// again). A synced copy goes, as the next pull would drop it; a waiting
+// change to it loses the id and is looked up by its number before it is
+// created again.
+QCoro::Task<> takeServerId(Database *db, qint64 localId, qint64 serverId, Row values)
+{
+    values.insert(QStringLiteral("server_id"), serverId);
+    const QString stamp = dates::changeStamp();
+    std::function<void(Transaction &)> write = [localId, serverId, values, stamp](Transaction &txn) {
+        const Rows holders = txn.rawQuery(
+            QStringLiteral("SELECT id, sync_status FROM %1 WHERE server_id = ? AND id != ?").arg(kStudents),
+            {serverId, localId});
+        for (const Row &holder : holders) {
+            const QVariantList byId{holder.value(QStringLiteral("id"))};
+            if (holder.value(QStringLiteral("sync_status")).toString() == QLatin1String("pending")) {
+                qWarning().noquote() << "[SyncEngine] student" << byId.first().toLongLong() << "gives up server id"
+                                     << serverId << "to student" << localId;
+                txn.update(kStudents, Row{{QStringLiteral("server_id"), QVariant()}, {QStringLiteral("push_sent_at"), stamp}},
+                           QStringLiteral("id = ?"), byId);
+            } else {
+                qWarning().noquote() << "[SyncEngine] stale student" << byId.first().toLongLong() << "held server id"
+                                     << serverId << "now given to student" << localId;
+                txn.remove(kStudents, QStringLiteral("id = ?"), byId);
+            }
+        }
+        txn.update(kStudents, values, QStringLiteral("id = ?"), {localId});
+    };
+    co_await db->transaction<void>(std::move(write));
+}
+
 SyncResult pushFailure(int left, const QString &reason, int pushed, bool needsRelogin = false)
 {
     const QString message = QStringLiteral("Gagal mengirim %1 data siswa: %2").arg(left).arg(reason);
@@ -138,8 +170,7 @@ QCoro::Task<> sendRow(Database *db, Row row)
         serverId = co_await findOnServer(row);
         if (serverId) {
             qDebug().noquote() << "[SyncEngine] student" << localId << "found on the server as" << *serverId;
-            Row link{{QStringLiteral("server_id"), *serverId}};
-            co_await markRow(db, localId, link);
+            co_await takeServerId(db, localId, *serverId, Row());
         }
     }
 
@@ -159,8 +190,9 @@ QCoro::Task<> sendRow(Database *db, Row row)
         if (refusal) {
             // A refused create stored nothing: without its mark the next
             // push creates it again instead of linking to whichever student
-            // holds the number now (the one the refusal was about).
-            Row notSent{{QStringLiteral("push_sent_at"), QVariant()}};
+            // holds the number now (the one the refusal was about). An id a
+            // pull linked it to while the create was out is that student's.
+            Row notSent{{QStringLiteral("push_sent_at"), QVariant()}, {QStringLiteral("server_id"), QVariant()}};
             co_await markRow(db, localId, notSent);
             std::rethrow_exception(refusal);
         }
@@ -173,11 +205,10 @@ QCoro::Task<> sendRow(Database *db, Row row)
         if (!updateAcknowledged(answer, *serverId))
             throw Unacknowledged{QStringLiteral("jawaban server untuk %1 tidak dapat dibaca").arg(name)};
     }
-    Row synced{{QStringLiteral("server_id"), *serverId},
-               {QStringLiteral("sync_status"), QStringLiteral("synced")},
+    Row synced{{QStringLiteral("sync_status"), QStringLiteral("synced")},
                {QStringLiteral("push_sent_at"), QVariant()},
                {QStringLiteral("updated_at"), dates::changeStamp()}};
-    co_await markRow(db, localId, synced);
+    co_await takeServerId(db, localId, *serverId, synced);
 }
 
 } // namespace student_push
@@ -213,11 +244,21 @@ QCoro::Task<SyncEngine::StepResult> SyncEngine::pushStudentsStep()
             const qint64 localId = row.value(QStringLiteral("id")).toLongLong();
             std::exception_ptr error;
             try {
-                co_await student_push::sendRow(db, row);
+                // As it stands now: an earlier send of this run may have
+                // taken its server id, or the register's own send finished it.
+                const std::optional<Row> current = co_await sync_store::pendingRow(db, kStudents, localId);
+                if (!current)
+                    continue;
+                co_await student_push::sendRow(db, *current);
                 ++count;
             } catch (const Unacknowledged &e) {
                 qWarning().noquote() << "[SyncEngine] student" << localId << "not acknowledged:" << e.reason;
                 fail(e.reason);
+            } catch (const DatabaseError &e) {
+                // The clerk gets what happened, not the database's words.
+                qWarning().noquote() << "[SyncEngine] student" << localId << "not written here:" << e.what();
+                fail(QStringLiteral("data siswa %1 tidak dapat disimpan di komputer ini")
+                         .arg(text(row.value(QStringLiteral("name")))));
             } catch (...) {
                 error = std::current_exception();
             }

@@ -191,6 +191,7 @@ QCoro::Task<> releaseRunMemory()
 QCoro::Task<SyncResult> SyncEngine::runFullSync()
 {
     RunTally tally;
+    QString syncedAt;
     try {
         const StepResult letterPush = co_await pushLettersStep();
         tally.push(letterPush);
@@ -207,6 +208,7 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
             std::function<void()> answered = [&registers, this] { registers = startRegistersOfRun(); };
             const StepResult letters = co_await pullLettersStep(std::move(answered));
             tally.pull(letters);
+            syncedAt = letters.syncedAt;
         }
         if (!tally.ended() && !registers)
             registers = startRegistersOfRun();
@@ -228,8 +230,18 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
         tally.runEnd = SyncResult::failure(api_http::describeFailure(std::current_exception()).text);
     }
 
+    const SyncResult result = tally.result();
+    // A run that failed is no synchronisation: its time is not the last one,
+    // and the next run asks for the letters since the last that succeeded.
+    if (result.success() && !syncedAt.isEmpty()) {
+        try {
+            co_await setting_keys::lastSyncedAt.set(syncedAt);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "[SyncEngine] storing the time of the run failed:" << e.what();
+        }
+    }
     co_await releaseRunMemory();
-    co_return tally.result();
+    co_return result;
 }
 
 namespace {
@@ -278,8 +290,11 @@ QCoro::Task<SyncEngine::StepResult> SyncEngine::pullLettersStep(std::function<vo
         if (letters.failure)
             co_return stepOf(*letters.failure, 0);
         answered();
-        const SyncResult updates = co_await writeUpdates(letters.parsed);
-        co_return stepOf(updates, updates.pulled());
+        auto syncedAt = std::make_shared<QString>();
+        const SyncResult updates = co_await writeUpdates(letters.parsed, syncedAt);
+        StepResult step = stepOf(updates, updates.pulled());
+        step.syncedAt = *syncedAt;
+        co_return step;
     } catch (...) {
         error = std::current_exception();
     }
@@ -411,7 +426,7 @@ QCoro::Task<SyncEngine::LetterAnswer> SyncEngine::fetchUpdates()
     co_return letters;
 }
 
-QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> parsed)
+QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> parsed, std::shared_ptr<QString> syncedAtOut)
 {
     Database *db = co_await LocalDatabase::database();
     const QJsonObject &body = *parsed;
@@ -440,8 +455,11 @@ QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> pa
 
     const QString syncedAt = read::textOr(body.value(QLatin1String("synced_at")), now);
 
+    const bool storeSyncedAt = !syncedAtOut;
+    if (syncedAtOut)
+        *syncedAtOut = syncedAt;
     // Runs on the database worker, so a large letter list never holds up the UI.
-    std::function<int(Transaction &)> write = [school, numbering, parsed, now, syncedAt](Transaction &txn) {
+    std::function<int(Transaction &)> write = [school, numbering, parsed, now, syncedAt, storeSyncedAt](Transaction &txn) {
         if (school)
             sync_store::mergeSchoolProfile(txn, *school);
         if (numbering)
@@ -492,7 +510,8 @@ QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> pa
                 // A local change not yet pushed keeps its row.
             }
         }
-        setting_keys::lastSyncedAt.setIn(txn, syncedAt);
+        if (storeSyncedAt)
+            setting_keys::lastSyncedAt.setIn(txn, syncedAt);
         return written;
     };
     const int count = co_await db->transaction<int>(std::move(write));

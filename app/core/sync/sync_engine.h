@@ -69,6 +69,9 @@ public:
         bool endsRun = false;              // the server could not be reached, or refused the token
         QJsonObject kept;                  // top-level answer values a pull was asked to keep
         QString message;                   // a successful step's own text
+        // The letter pull's point in time, stored only once the whole run
+        // succeeded: the clerk reads it as the last synchronisation.
+        QString syncedAt;
     };
 
     // The academic holder's reload: classes, school years with their
@@ -108,7 +111,9 @@ private:
         std::shared_ptr<QJsonObject> parsed;
     };
     QCoro::Task<LetterAnswer> fetchUpdates();
-    QCoro::Task<SyncResult> writeUpdates(std::shared_ptr<QJsonObject> parsed);
+    // Stores the answer's point in time, or, given `syncedAt`, hands it back there.
+    QCoro::Task<SyncResult> writeUpdates(std::shared_ptr<QJsonObject> parsed,
+                                         std::shared_ptr<QString> syncedAt = nullptr);
 
     // The register pulls of a run in their order; the last one is the one
     // that ended the run, when one did. The first one's pages are fetched

@@ -161,6 +161,18 @@ QCoro::Task<Rows> pendingRows(Database *db, QString table)
     co_return co_await db->query(std::move(table), std::move(pending));
 }
 
+QCoro::Task<std::optional<Row>> pendingRow(Database *db, QString table, qint64 localId)
+{
+    QueryOptions byId;
+    byId.where = QStringLiteral("id = ? AND sync_status = ?");
+    byId.whereArgs = QVariantList{localId, kPendingStatus};
+    byId.limit = 1;
+    const Rows found = co_await db->query(std::move(table), std::move(byId));
+    if (found.isEmpty())
+        co_return std::nullopt;
+    co_return found.first();
+}
+
 QCoro::Task<int> pendingCount(Database *db, QString table)
 {
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE sync_status = ?").arg(table);

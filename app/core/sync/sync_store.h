@@ -45,6 +45,8 @@ ProtectedRows protectedRows(Transaction &txn, const QString &table);
 // Rows of `table` waiting to be sent (sync_status "pending"), oldest first.
 // The table name comes from code only.
 QCoro::Task<Rows> pendingRows(Database *db, QString table);
+// One row by local id, while it is still pending; nullopt otherwise.
+QCoro::Task<std::optional<Row>> pendingRow(Database *db, QString table, qint64 localId);
 
 // How many rows of `table` wait to be sent.
 QCoro::Task<int> pendingCount(Database *db, QString table);

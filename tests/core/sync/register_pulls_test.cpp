@@ -338,6 +338,7 @@ TEST_F(RegisterPullTest, ServerStudentTakesOverTheLocalRowWithItsNumber)
     Row created = localStudent("Dewi (diketik di kantor)");
     created.insert("nisn", "0099887766");
     created.insert("nis", "249901");
+    created.insert("push_sent_at", "2026-12-01T08:00:05.000000"); // its create went out
     const qint64 pendingId = insertRow("students", created);
     Row imported = localStudent("Eko", std::nullopt, "synced");
     imported.insert("nisn", "");

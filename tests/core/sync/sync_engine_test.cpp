@@ -345,6 +345,148 @@ TEST_F(SyncEngineTest, CreateWhoseAnswerWasLostIsNotRepeated)
     EXPECT_TRUE(local[0].value("push_sent_at").isNull());
 }
 
+// Another desktop registered somebody else under the NISN first. However
+// many runs follow, the refused student is never taken for that record:
+// nothing of it is sent over it, and every run says why it failed.
+TEST_F(SyncEngineTest, ARefusedStudentIsNeverTakenForTheOneHoldingItsNumber)
+{
+    QJsonObject other = serverStudent(300, "Pemilik NISN");
+    other.insert("nisn", "0011000001");
+    server.setRecords("students", QJsonArray{other});
+    Row ayu = localStudent("Ayu");
+    ayu.insert("nisn", "0011000001");
+    ayu.insert("nis", "249950");
+    const qint64 ayuId = insertRow("students", ayu);
+    server.script("POST", "/students", FakeReply::error(422, "NISN sudah terdaftar."));
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const SyncResult result = await(SyncEngine::instance().runFullSync());
+        EXPECT_FALSE(result.success());
+        EXPECT_EQ(result.message(), "Gagal sinkronisasi: Gagal mengirim 1 data siswa: NISN sudah terdaftar. (HTTP 422)");
+        EXPECT_EQ(server.count("PUT", "/students/{id}"), 0);
+        EXPECT_EQ(server.records("students"), QJsonArray{other});
+        const Row row = rows("students", "id = ?", {ayuId}).value(0);
+        EXPECT_EQ(row.value("sync_status").toString(), "pending");
+        EXPECT_TRUE(row.value("server_id").isNull());
+        EXPECT_EQ(row.value("name").toString(), "Ayu");
+        // The other student is listed as the server has it, once.
+        EXPECT_EQ(countRows("students", "server_id = 300 AND name = 'Pemilik NISN' AND sync_status = 'synced'"), 1);
+        EXPECT_EQ(countRows("students"), 2);
+    }
+}
+
+// The refusal comes back after a pull, run while the create was out, took
+// the row for the record holding its number: the refusal takes that back.
+TEST_F(SyncEngineTest, ARefusalUndoesALinkMadeWhileTheCreateWasOut)
+{
+    QJsonObject other = serverStudent(300, "Pemilik NISN");
+    other.insert("nisn", "0011000001");
+    server.setRecords("students", QJsonArray{other});
+    Row ayu = localStudent("Ayu");
+    ayu.insert("nisn", "0011000001");
+    const qint64 ayuId = insertRow("students", ayu);
+    FakeReply slowRefusal = FakeReply::error(422, "NISN sudah terdaftar.");
+    slowRefusal.delayMs = 800;
+    server.scriptNext("POST", "/students", slowRefusal);
+
+    auto push = SyncEngine::instance().pushPendingStudents();
+    ASSERT_TRUE(velto::test::waitUntil([&] { return server.count("POST", "/students") == 1; }));
+    EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 1);
+    EXPECT_FALSE(await(std::move(push)).success());
+
+    Row row = rows("students", "id = ?", {ayuId}).value(0);
+    EXPECT_TRUE(row.value("server_id").isNull());
+    EXPECT_EQ(row.value("sync_status").toString(), "pending");
+    server.script("POST", "/students", FakeReply::error(422, "NISN sudah terdaftar."));
+    EXPECT_FALSE(await(SyncEngine::instance().runFullSync()).success());
+    EXPECT_EQ(server.count("PUT", "/students/{id}"), 0);
+    EXPECT_EQ(server.records("students"), QJsonArray{other});
+}
+
+// The server was reset and gives its ids again from 1: the server is the
+// authority on them, so a row still holding an id it has just given to
+// another record is a stale copy, never a reason to fail every run.
+TEST_F(SyncEngineTest, AServerWhoseIdsStartAgainIsTheAuthorityOnThem)
+{
+    struct Case { const char *what; QString staleStatus; bool staleFirst; int runsToSucceed; int studentsAtTheEnd; };
+    const Case cases[] = {
+        // A synced copy of the old record goes, as the pull would drop it.
+        {"synced copy", "synced", true, 1, 1},
+        // A waiting edit of the old record fails (its record is gone), gives
+        // the id up, and is created anew by the next run.
+        {"waiting edit, sent first", "pending", true, 2, 2},
+        // Given up before its turn, it is no longer sent to that id at all.
+        {"waiting edit, sent after", "pending", false, 1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        await(db()->execute("DELETE FROM students"));
+        server.setRecords("students", QJsonArray{});
+        server.clearLog();
+        Row stale = localStudent("Lama", 1, c.staleStatus);
+        stale.insert("nisn", "0020000001");
+        Row fresh = localStudent("Baru");
+        fresh.insert("nisn", "0020000002");
+        if (c.staleFirst)
+            insertRow("students", stale);
+        const qint64 freshId = insertRow("students", fresh);
+        if (!c.staleFirst)
+            insertRow("students", stale);
+
+        SyncResult result;
+        for (int run = 1; run <= c.runsToSucceed; ++run) {
+            result = await(SyncEngine::instance().runFullSync());
+            EXPECT_EQ(result.success(), run == c.runsToSucceed) << result.message().toStdString();
+            EXPECT_FALSE(result.message().contains("UNIQUE")) << result.message().toStdString();
+        }
+        EXPECT_TRUE(result.message().startsWith("Sinkronisasi berhasil: ")) << result.message().toStdString();
+        EXPECT_EQ(countRows("students", "id = ? AND server_id = 1 AND sync_status = 'synced'", {freshId}), 1);
+        EXPECT_EQ(server.record("students", 1)->value("name").toString(), "Baru");
+        EXPECT_EQ(server.records("students").size(), c.studentsAtTheEnd);
+        EXPECT_EQ(countRows("students"), c.studentsAtTheEnd);
+        EXPECT_EQ(countRows("students", "sync_status = 'pending'"), 0);
+        if (c.staleStatus == "pending") {
+            EXPECT_EQ(countRows("students", "server_id = 2 AND name = 'Lama'"), 1);
+            EXPECT_EQ(server.record("students", 2)->value("name").toString(), "Lama");
+        }
+        // Nobody twice, here or there.
+        EXPECT_EQ(await(db()->firstIntValue("SELECT COUNT(DISTINCT nisn) FROM students")), c.studentsAtTheEnd);
+    }
+}
+
+// A row that cannot be written here is said in the clerk's words, not the
+// database's.
+TEST_F(SyncEngineTest, AStudentThatCannotBeStoredHereSaysSoPlainly)
+{
+    insertRow("students", localStudent("Citra"));
+    await(db()->execute("CREATE TRIGGER no_marks BEFORE UPDATE OF sync_status ON students "
+                        "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+
+    const SyncResult result = await(SyncEngine::instance().pushPendingStudents());
+    EXPECT_FALSE(result.success());
+    EXPECT_EQ(result.message(), "Gagal mengirim 1 data siswa: data siswa Citra tidak dapat disimpan di komputer ini");
+}
+
+// A run that failed is no synchronisation: "Sinkronisasi Terakhir" and the
+// letters asked for next stay at the last run that succeeded.
+TEST_F(SyncEngineTest, TheLastSyncTimeMovesOnlyWithARunThatSucceeded)
+{
+    await(db()->insert("app_settings", {{"key", "last_synced_at"}, {"value", "2026-12-01T07:00:00"}}));
+    server.script("GET", "/employees", FakeReply::error(500, "Basis data terkunci."));
+
+    EXPECT_FALSE(await(SyncEngine::instance().runFullSync()).success());
+    EXPECT_EQ(lastSyncedAt(), "2026-12-01T07:00:00");
+
+    server.clearScripts();
+    EXPECT_TRUE(await(SyncEngine::instance().runFullSync()).success());
+    const auto pulls = server.requests("GET", "/correspondence/sync-pull");
+    ASSERT_EQ(pulls.size(), 2);
+    EXPECT_EQ(pulls.last().query.value("last_synced_at"), "2026-12-01T07:00:00");
+    EXPECT_NE(lastSyncedAt(), "2026-12-01T07:00:00");
+    EXPECT_FALSE(lastSyncedAt().isEmpty());
+}
+
 TEST_F(SyncEngineTest, LetterPullMergesByUuid)
 {
     insertRow("correspondence", localLetter("pending-1"));
