@@ -184,6 +184,27 @@ QJsonObject schoolSettingsBody(const SchoolModel &s)
     return body;
 }
 
+// A run over a kept profile change that did not go is no success: the
+// clerk learns which change and why (refused: it is given up, and the
+// profile follows the server's; not sent: it waits for the next run).
+SyncResult withUnsentProfile(const SyncResult &run, const Outcome &profile)
+{
+    if (profile)
+        return run;
+    QString reason = profile.message.trimmed();
+    if (!reason.endsWith(QLatin1Char('.')) && !reason.endsWith(QLatin1Char(')')))
+        reason += QLatin1Char('.');
+    const QString said = profile.refusedByServer()
+        ? QStringLiteral("Perubahan identitas sekolah ditolak server: %1 Identitas sekolah kembali mengikuti data server.")
+              .arg(reason)
+        : QStringLiteral("Perubahan identitas sekolah belum terkirim: %1 Perubahan tetap menunggu di komputer ini.")
+              .arg(reason);
+    const QString message =
+        run.success() ? QStringLiteral("Gagal sinkronisasi: ") + said : run.message() + QLatin1Char(' ') + said;
+    const SyncResult failed = run.needsRelogin() ? SyncResult::reloginNeeded(message) : SyncResult::failure(message);
+    return failed.withPulled(run.pulled()).withPushed(run.pushed());
+}
+
 QJsonObject withoutBlanks(const QJsonObject &body)
 {
     QJsonObject kept;
@@ -485,8 +506,9 @@ QCoro::Task<SyncResult> AppProvider::triggerSync(bool silent)
     if (!self)
         co_return result;
     m_isSyncing = false;
-    if (!profileSent)
+    if (!profileSent && !profileSent.refusedByServer())
         co_await keepUnsentSchoolProfile();
+    result = withUnsentProfile(result, profileSent);
     if (!self)
         co_return result;
     // The pulls may have replaced the school profile.
@@ -500,8 +522,10 @@ QCoro::Task<SyncResult> AppProvider::triggerSync(bool silent)
     if (!self)
         co_return result;
     co_await refreshPendingCount();
-    if (self)
+    if (self) {
         Q_EMIT changed();
+        Q_EMIT syncEnded(result);
+    }
     co_return result;
 }
 
@@ -777,6 +801,9 @@ QCoro::Task<Outcome> AppProvider::sendUnsentSchoolProfile()
         const QJsonObject body = unsent->value(QStringLiteral("body")).toObject();
         const api_http::Result<api_http::Answer> answer = co_await api_http::tryPost(path, body);
         const Outcome sent = answer ? api_http::acceptedChange(*answer) : answer.outcome();
+        // A session the server no longer takes judged nothing: the change waits.
+        if (sent.refusedByServer() && sent.status == 401)
+            co_return Outcome::unreachable(sent.message, sent.status);
         // Sent or refused, the kept copy has had its answer.
         if (sent || sent.refusedByServer())
             co_await forgetUnsentProfile();
@@ -810,6 +837,22 @@ QCoro::Task<> AppProvider::reloadSchoolProfile()
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Reloading the school profile failed:" << e.what();
     }
+}
+
+QCoro::Task<AppProvider::SignInAgain> AppProvider::signInAgainTarget()
+{
+    SignInAgain target;
+    CredentialVault &vault = CredentialVault::instance();
+    try {
+        target.address = co_await vault.getServerBaseUrl();
+        std::optional<QString> identifier = co_await vault.getUserUsername();
+        if (!identifier || identifier->isEmpty())
+            identifier = co_await vault.getUserEmail();
+        target.identifier = identifier.value_or(QString());
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Reading the sign-in to repeat failed:" << e.what();
+    }
+    co_return target;
 }
 
 QCoro::Task<bool> AppProvider::testServerConnection(QString address)

@@ -103,6 +103,14 @@ public:
     QCoro::Task<> reloadSchoolProfile();
     // Puts a profile that still waits to be sent back over the stored one.
     QCoro::Task<> keepUnsentSchoolProfile();
+    // Where and as whom a new sign-in goes: the stored server and the
+    // identifier of the last sign-in (empty when none is known).
+    struct SignInAgain
+    {
+        QString address;
+        QString identifier;
+    };
+    QCoro::Task<SignInAgain> signInAgainTarget();
     // Whether a school server answers "/desktop/verify-school" at the address.
     QCoro::Task<bool> testServerConnection(QString address);
     void setEnvelopeMode(QString mode);
@@ -119,6 +127,9 @@ Q_SIGNALS:
     void changed();
     // useServer() stored this address, as it was given.
     void serverChanged(const QString &address);
+    // A run of triggerSync ended (a refused second start is no run); the
+    // holders whose lists it may have changed follow it.
+    void syncEnded(const SyncResult &result);
 
 private:
     QCoro::Task<> checkConnectivityBlock();

@@ -91,6 +91,17 @@ QObject *AppScope::lookup(std::type_index type)
     return entry->instance;
 }
 
+template<typename T>
+void AppScope::followSync(AppProvider &app, std::function<void(T &)> reload)
+{
+    Entry *entry = find(typeid(T));
+    if (!entry || !entry->instance || m_followingSync.count(entry->type))
+        return;
+    auto *holder = static_cast<T *>(entry->instance);
+    connect(&app, &AppProvider::syncEnded, holder, [holder, reload] { reload(*holder); });
+    m_followingSync.insert(entry->type);
+}
+
 void AppScope::connectHolders()
 {
     Entry *app = find(typeid(AppProvider));
@@ -104,6 +115,15 @@ void AppScope::connectHolders()
                 &SettingsProvider::serverUsed);
         m_settingsFollowServer = true;
     }
+    followSync<LetterProvider>(*appProvider, [](LetterProvider &p) {
+        detach(p.fetchLetters(), "[LetterProvider] fetchLetters after a sync");
+    });
+    followSync<StudentProvider>(*appProvider, [](StudentProvider &p) {
+        detach(p.fetchStudents(), "[StudentProvider] fetchStudents after a sync");
+    });
+    followSync<EmployeeProvider>(*appProvider, [](EmployeeProvider &p) {
+        detach(p.fetchEmployees(), "[EmployeeProvider] fetchEmployees after a sync");
+    });
     if (m_countsFollowLetters)
         return;
     Entry *letters = find(typeid(LetterProvider));

@@ -9,10 +9,13 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <typeindex>
 #include <vector>
 
 namespace velto {
+
+class AppProvider;
 
 class AppScope : public QObject
 {
@@ -82,6 +85,11 @@ private:
     QObject *lookup(std::type_index type);
     // Holders whose counts follow another holder's records, once both exist.
     void connectHolders();
+    // A holder whose list a synchronisation may change reloads it when one
+    // ends, whichever screen started it; wired once, when both exist.
+    template<typename T>
+    void followSync(AppProvider &app, std::function<void(T &)> reload);
+    std::set<std::type_index> m_followingSync;
     bool m_countsFollowLetters = false;
     bool m_settingsFollowServer = false;
 

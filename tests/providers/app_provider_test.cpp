@@ -388,6 +388,55 @@ TEST_F(AppProviderTest, SchoolProfileSaveReplacesTheRowsAndSendsTheProfile)
     EXPECT_EQ(await(db->query("school_profiles")).first().value("name").toString(), "SMK Negeri 10");
 }
 
+// A school identity change kept here (the server was out of reach) that the
+// server later refuses is named by the synchronisation with the reason, and
+// only then does the profile follow the server's; one that still cannot go
+// keeps waiting, and the run says so too.
+TEST_F(AppProviderTest, AKeptIdentityChangeIsNeverDroppedInSilence)
+{
+    struct Case { const char *what; FakeReply atSync; QString message; QString districtAfter; int sendsAfter; };
+    const Case cases[] = {
+        {"refused", FakeReply::error(422, "Kecamatan tidak dikenal."),
+         "Gagal sinkronisasi: Perubahan identitas sekolah ditolak server: Kecamatan tidak dikenal. (HTTP 422) "
+         "Identitas sekolah kembali mengikuti data server.",
+         "Kasihan", 0},
+        {"still out of reach", FakeReply::error(503, "Server sedang perawatan."),
+         "Gagal sinkronisasi: Perubahan identitas sekolah belum terkirim: Server sedang perawatan. (HTTP 503) "
+         "Perubahan tetap menunggu di komputer ini.",
+         "Sewon", 1},
+    };
+    storeSession(server.baseUrl(), token);
+    QJsonObject school = server.school();
+    school.insert("name", "SMP Negeri 2 Bantul");
+    school.insert("district", "Kasihan");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setSchool(school);
+        server.clearScripts();
+        auto provider = makeProvider();
+        ASSERT_TRUE(await(provider->triggerSync(true)).success());
+        velto::SchoolModel typed = *provider->school();
+        typed.district = QStringLiteral("Sewon");
+        server.scriptNext("POST", "/settings", FakeReply::error(503, "Server sedang perawatan."));
+        ASSERT_TRUE(await(provider->updateSchoolProfileOutcome(typed)).waitsForServer());
+
+        server.scriptNext("POST", "/settings", c.atSync);
+        QSignalSpy ended(provider.get(), &AppProvider::syncEnded);
+        const velto::SyncResult result = await(provider->triggerSync(false));
+        EXPECT_FALSE(result.success());
+        EXPECT_EQ(result.message(), c.message);
+        ASSERT_EQ(ended.count(), 1);
+        EXPECT_EQ(ended.first().first().value<velto::SyncResult>(), result);
+        EXPECT_EQ(provider->school()->district, c.districtAfter);
+
+        // The next run: a refused change is not sent again; a waiting one goes.
+        server.clearLog();
+        EXPECT_TRUE(await(provider->triggerSync(false)).success());
+        EXPECT_EQ(server.count("POST", "/settings"), c.sendsAfter);
+        EXPECT_EQ(server.school().value("district").toString(), c.districtAfter);
+    }
+}
+
 TEST(OfflineNumbers, FreeNumbersOfTheLeasedBlock)
 {
     struct Case

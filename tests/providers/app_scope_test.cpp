@@ -101,6 +101,37 @@ TEST_F(AppScopeTest, TheStaffRegisterLoadsItsFirstPage)
     EXPECT_EQ(staff.pnsCount(), 1);
 }
 
+// Whichever screen started it, a synchronisation that ended (failed too)
+// has the registers read their rows again; the rows below arrive unseen.
+TEST_F(AppScopeTest, TheRegistersFollowEveryEndedSync)
+{
+    AppScope scope;
+    auto connectivity = std::make_shared<velto::test::FakeConnectivitySource>();
+    scope.registerHolder<AppProvider>([connectivity] { return std::make_unique<AppProvider>(connectivity); }, {});
+    auto &letters = scope.get<LetterProvider>();
+    auto &students = scope.get<velto::StudentProvider>();
+    auto &staff = scope.get<velto::EmployeeProvider>();
+    AppProvider &app = scope.get<AppProvider>();
+    await(letters.fetchLetters());
+    ASSERT_TRUE(velto::test::waitUntil([&] { return !students.isLoading() && !staff.isLoading(); }));
+    velto::Database *db = await(velto::LocalDatabase::database());
+    await(db->insert("correspondence", {{"uuid", "surat-1"}, {"subject", "Undangan"}, {"date", "2026-12-02"}}));
+    await(db->insert("students", {{"name", "Ayu"}, {"nisn", "0011000001"}}));
+    await(db->insert("employees", {{"name", "Siti"}, {"employment_type", "PNS"}}));
+    QSignalSpy ended(&app, &AppProvider::syncEnded);
+
+    EXPECT_FALSE(await(app.triggerSync(true)).success()); // nothing listens on the server's port
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(velto::test::waitUntil([&] {
+        return letters.letters().size() == 1 && students.students().size() == 1 && staff.employees().size() == 1;
+    }));
+    // A second start while one runs is no run: nothing follows it.
+    auto running = app.triggerSync(true);
+    EXPECT_FALSE(await(app.triggerSync(true)).success());
+    await(std::move(running));
+    EXPECT_EQ(ended.count(), 2);
+}
+
 TEST_F(AppScopeTest, EndingTheScopeDisposesTheSession)
 {
     auto connectivity = std::make_shared<velto::test::FakeConnectivitySource>();
