@@ -9,6 +9,7 @@
 #include "providers/billing_provider.h"
 #include "providers/letter_provider.h"
 #include "views/layout/file_menu_overlay.h"
+#include "views/sync/tab_sinkronisasi_relogin_dialog.h"
 #include "widgets/chip.h"
 #include "widgets/ribbon_button.h"
 #include "widgets/snackbar_host.h"
@@ -17,6 +18,8 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using velto::test::child;
@@ -318,6 +321,52 @@ TEST_F(MainWindowTest, QuickSyncIsDisabledWhileSyncing)
     // The holder clears the flag, refreshes the pending count, then notifies.
     ASSERT_TRUE(waitUntil([&] { return !app.isSyncing(); }, 30000));
     EXPECT_TRUE(waitUntil([&] { return child<QToolButton>(window, "ribbonQuickSyncButton")->isEnabled(); }, 5000));
+}
+
+// The title bar's quick sync tells only a failure, the ribbon's full sync
+// every result; both offer a new sign-in when the server no longer takes
+// the session.
+TEST_F(MainWindowTest, TheSyncStartsOfTheWindowReportAsTheirPlaceSays)
+{
+    struct Case { const char *what; bool quick; bool needsToken; std::optional<SnackbarKind> shown; };
+    const Case cases[] = {
+        {"quick, done", true, false, std::nullopt},
+        {"quick, session refused", true, true, SnackbarKind::Failure},
+        {"full, done", false, false, SnackbarKind::Success},
+        {"full, session refused", false, true, SnackbarKind::Failure},
+    };
+    connectivity->change({QStringLiteral("wifi")});
+    window->selectTab(RibbonTab::Sync);
+    auto &app = scope->get<AppProvider>();
+    SnackbarHost *host = SnackbarHost::of(window.get());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        host->dismiss();
+        server.setRequireAuth(c.needsToken);
+        QSignalSpy ended(&app, &AppProvider::syncEnded);
+        if (c.quick)
+            QTest::mouseClick(child<QToolButton>(window, "ribbonQuickSyncButton"), Qt::LeftButton);
+        else
+            QTest::mouseClick(ribbonCommand(window, QStringLiteral("Sinkron Penuh")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return ended.count() == 1; }, 30000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(host->isShowing(), c.shown.has_value());
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(host->currentKind(), *c.shown);
+        EXPECT_EQ(host->currentText(), ended.first().first().value<SyncResult>().message());
+        auto *action = window->findChild<QPushButton *>(QStringLiteral("SnackbarAction"));
+        if (c.needsToken) {
+            EXPECT_EQ(host->currentDurationMs(), Snackbar::UntilDismissed);
+            ASSERT_TRUE(action && action->isVisible());
+            EXPECT_EQ(action->text(), "Login Ulang");
+            ASSERT_TRUE(waitUntil([&] { return window->findChild<ReloginDialog *>() != nullptr; }));
+            window->findChild<ReloginDialog *>()->close();
+            flushDeletes();
+        } else {
+            EXPECT_EQ(host->currentDurationMs(), Snackbar::DefaultMs);
+        }
+    }
 }
 
 } // namespace

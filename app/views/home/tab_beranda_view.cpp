@@ -221,17 +221,6 @@ TabBerandaView::TabBerandaView(AppScope &scope, std::function<void(int)> navigat
     column->addStretch(1);
 
     connect(&m_app, &AppProvider::changed, this, &TabBerandaView::redraw);
-    // A finished run may have pulled students and staff that the registers'
-    // pages, loaded before it, do not count yet.
-    m_wasSyncing = m_app.isSyncing();
-    connect(&m_app, &AppProvider::changed, this, [this] {
-        const bool syncing = m_app.isSyncing();
-        if (m_wasSyncing && !syncing) {
-            detach(m_students.fetchStudents(), "[TabBerandaView] fetchStudents");
-            detach(m_employees.fetchEmployees(), "[TabBerandaView] fetchEmployees");
-        }
-        m_wasSyncing = syncing;
-    });
     connect(&m_letters, &LetterProvider::changed, this, &TabBerandaView::redraw);
     connect(&m_students, &StudentProvider::changed, this, &TabBerandaView::redraw);
     connect(&m_employees, &EmployeeProvider::changed, this, &TabBerandaView::redraw);

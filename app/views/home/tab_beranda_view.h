@@ -83,7 +83,6 @@ private:
     EmployeeProvider &m_employees;
     AcademicProvider &m_academic;
 
-    bool m_wasSyncing = false;
     QLabel *m_schoolLine = nullptr;
     BusyButton *m_sync = nullptr;
     QLabel *m_yearCount = nullptr;

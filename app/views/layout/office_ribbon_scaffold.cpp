@@ -14,6 +14,7 @@
 #include "views/layout/ribbon_tabs.h"
 #include "views/layout/shell_icons.h"
 #include "views/layout/status_bar_texts.h"
+#include "views/layout/sync_result.h"
 #include "widgets/chip.h"
 #include "widgets/icons.h"
 #include "widgets/ribbon_button.h"
@@ -57,21 +58,6 @@ QToolButton *titleBarButton(QWidget *parent, shell_icons::Glyph icon, const QStr
     button->setCursor(Qt::PointingHandCursor);
     theme::setRole(button, theme::Role::onPrimary);
     return button;
-}
-
-QCoro::Task<> quickSync(QPointer<QWidget> window, AppProvider *app, LetterProvider *letters)
-{
-    SyncResult result;
-    try {
-        result = co_await app->triggerManualSync();
-    } catch (const std::exception &e) {
-        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + errorText(e));
-    }
-    if (!window)
-        co_return;
-    detach(letters->loadLetters(1), "[OfficeRibbonScaffold] loadLetters");
-    if (!result.success())
-        showSnackbar(window, result.message(), SnackbarKind::Failure);
 }
 
 QCoro::Task<> signOut(QPointer<QWidget> window, AppProvider *app)
@@ -157,7 +143,7 @@ QWidget *OfficeRibbonScaffold::_buildQuickAccessAndTitleBar()
     m_quickNewLetter = titleBarButton(bar, shell_icons::Glyph::newDocument, QStringLiteral("Buat Surat Baru"));
     m_quickNewLetter->setObjectName(QStringLiteral("ribbonQuickNewLetterButton"));
     connect(m_quickSync, &QToolButton::clicked, this, [this] {
-        detach(quickSync(QPointer<QWidget>(this), &m_app, &m_letters), "[OfficeRibbonScaffold] quick sync");
+        detach(syncAndShow(this, &m_app, SyncShowing::failures()), "[OfficeRibbonScaffold] quick sync");
     });
     connect(m_quickPrint, &QToolButton::clicked, this, [this] { selectTab(RibbonTab::Envelope); });
     connect(m_quickNewLetter, &QToolButton::clicked, this, [this] { selectTab(RibbonTab::Letters); });

@@ -11,6 +11,7 @@
 #include "views/letters/letters_ribbon_commands.h"
 #include "views/students/students_ribbon_commands.h"
 #include "views/staff/staff_ribbon_commands.h"
+#include "views/layout/sync_result.h"
 #include "widgets/snackbar_host.h"
 
 #include <QCoroTask>
@@ -45,20 +46,6 @@ QCoro::Task<> leaseNumbers(QPointer<QWidget> window, AppProvider *app, QString s
         showSnackbar(window, text + QStringLiteral(" Nomor offline tersedia: ") + count + QLatin1Char('.'),
                      SnackbarKind::Failure);
     }
-}
-
-QCoro::Task<> fullSync(QPointer<QWidget> window, AppProvider *app, LetterProvider *letters)
-{
-    SyncResult result;
-    try {
-        result = co_await app->triggerManualSync();
-    } catch (...) {
-        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + errorText(std::current_exception()));
-    }
-    if (!window)
-        co_return;
-    detach(letters->loadLetters(1), "[OfficeRibbonScaffold] loadLetters");
-    showResultSnackbar(window, result.message(), result.success());
 }
 
 // Waits for the print so that a failure is said, never silently lost.
@@ -214,8 +201,7 @@ QList<RibbonCommandGroup> syncGroups(const RibbonContext &ctx)
     return {{QStringLiteral("Eksekusi Sinkronisasi"),
              {{QStringLiteral("Sinkron Penuh"), QStyle::SP_BrowserReload, {},
                [scope, window] {
-                   detach(fullSync(window, &scope->get<AppProvider>(), &scope->get<LetterProvider>()),
-                          "[OfficeRibbonScaffold] Sinkron Penuh");
+                   detach(syncAndShow(window, &scope->get<AppProvider>()), "[OfficeRibbonScaffold] Sinkron Penuh");
                }},
               {QStringLiteral("Alokasi Nomor"), QStyle::SP_ArrowDown, {},
                [scope, window] {

@@ -14,6 +14,7 @@
 #include "widgets/labels.h"
 #include "widgets/form_fields.h"
 #include "core/network/server_endpoints.h"
+#include "views/layout/sync_result.h"
 #include "views/sync/tab_sinkronisasi_relogin_dialog.h"
 #include "widgets/card.h"
 #include "widgets/chip.h"
@@ -479,36 +480,13 @@ QCoro::Task<> TabSinkronisasiView::_runSync()
     if (m_app.isSyncing())
         co_return;
     QPointer<TabSinkronisasiView> self(this);
-    AppProvider &app = m_app;
-    LetterProvider &letters = m_letters;
-    SyncResult result;
-    try {
-        result = co_await app.triggerSync(false);
-    } catch (const std::exception &e) {
-        result = SyncResult::failure(QStringLiteral("Gagal sinkronisasi: ") + errorText(e));
-    }
-    try {
-        co_await letters.fetchLetters();
-    } catch (const std::exception &e) {
-        qWarning() << "[TabSinkronisasiView] Reloading the register failed:" << e.what();
-    }
-    if (!self)
-        co_return;
-    Snackbar s;
-    s.text = result.message();
-    s.kind = result.success() ? SnackbarKind::Success : SnackbarKind::Failure;
-    s.durationMs = 5000;
-    if (result.needsRelogin()) {
-        detach(_showReloginDialog(m_serverUrl), "[TabSinkronisasiView] relogin");
-        s.durationMs = Snackbar::UntilDismissed;
-        s.actionLabel = QStringLiteral("Login Ulang");
-        QPointer<TabSinkronisasiView> guard(this);
-        s.action = [guard] {
-            if (guard)
-                detach(guard->_showReloginDialog(guard->m_serverUrl), "[TabSinkronisasiView] relogin");
-        };
-    }
-    showSnackbar(this, s);
+    SyncShowing how;
+    how.durationMs = 5000;
+    how.signInAgain = [self] {
+        if (self)
+            detach(self->_showReloginDialog(self->m_serverUrl), "[TabSinkronisasiView] relogin");
+    };
+    co_await syncAndShow(this, &m_app, how);
 }
 
 QCoro::Task<> TabSinkronisasiView::_reserveNumbers()
