@@ -194,13 +194,19 @@ LetterPagePreview::LetterPagePreview(std::function<QWidget *()> editorCanvas, QW
     setObjectName(QStringLiteral("letterPreview"));
     setAccessibleName(QStringLiteral("Lembar surat"));
     setFixedWidth(kSheetWidth);
-    setMinimumHeight(kSheetMinHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    auto *column = new QVBoxLayout(this);
+    // At least a page high, and never lower than its text: an explicit
+    // minimum height would stand in for the layout's own.
+    auto *sheet = new QHBoxLayout(this);
+    sheet->setContentsMargins(0, 0, 0, 0);
+    sheet->setSpacing(0);
+    sheet->addSpacerItem(new QSpacerItem(0, kSheetMinHeight, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    auto *column = new QVBoxLayout;
+    sheet->addLayout(column, 1);
     m_column = column;
     column->setContentsMargins(46, 38, 46, 38);
     column->setSpacing(0);
@@ -212,6 +218,15 @@ LetterPagePreview::LetterPagePreview(std::function<QWidget *()> editorCanvas, QW
     column->addSpacing(36);
     column->addLayout(buildSignature());
     column->addStretch(1);
+}
+
+QSize LetterPagePreview::sizeHint() const
+{
+    // Measured at the sheet's own width: asked at a wider one (a large
+    // window), the wrapped lines would come out fewer and the fields squeezed.
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kSheetWidth)
+                                                     : layout()->totalSizeHint().height();
+    return {kSheetWidth, height};
 }
 
 QLayout *LetterPagePreview::buildLetterhead()

@@ -78,6 +78,12 @@ public:
     // Every text shown, top to bottom (tests and screen readers).
     QString shownText() const;
 
+    // The sheet is as wide as a page at every window size: its height is the
+    // one its text takes at that width, whatever width a layout offers it.
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 private:
     QLayout *buildLetterhead();
     QWidget *buildPreviewBody();

@@ -790,7 +790,7 @@ TEST_F(LettersCanvasTest, AWrappingFieldShowsAllItsLinesAtEveryWindowSize)
 {
     const struct {
         int width, height;
-    } sizes[] = {{1050, 700}, {1920, 1080}};
+    } sizes[] = {{1050, 700}, {1280, 820}, {1920, 1080}};
     for (const auto &size : sizes) {
         window->resize(size.width, size.height);
         openCanvas();
@@ -814,6 +814,20 @@ TEST_F(LettersCanvasTest, AWrappingFieldShowsAllItsLinesAtEveryWindowSize)
         neededTextHeight(purpose, &lines);
         EXPECT_GE(lines, 2) << size.width;
         check("two lines");
+        // The text above the details grows: a larger body size and two more
+        // opening lines must not squeeze the wrapped field back to one line.
+        auto *sizeBox = find<QComboBox>("fontSizeBox");
+        const int large = sizeBox->findText("16 pt");
+        sizeBox->setCurrentIndex(large);
+        Q_EMIT sizeBox->activated(large);
+        auto *opening = field("pembukaField");
+        opening->setFocus();
+        opening->moveCursor(QTextCursor::End);
+        QTest::keyClick(opening, Qt::Key_Return);
+        QTest::keyClicks(opening, "Demikian pula kehadiran orang tua atau wali sangat kami harapkan.");
+        QTest::keyClick(opening, Qt::Key_Return);
+        QTest::keyClicks(opening, "Atas perhatian Bapak/Ibu kami sampaikan terima kasih.");
+        check("16 pt and a longer opening");
         // Typed at the very end, the text lands at the end and the field grows again.
         purpose->setFocus();
         purpose->moveCursor(QTextCursor::End);
@@ -822,6 +836,8 @@ TEST_F(LettersCanvasTest, AWrappingFieldShowsAllItsLinesAtEveryWindowSize)
         neededTextHeight(purpose, &lines);
         EXPECT_GE(lines, 3);
         check("after typing");
+        find<QScrollArea>("previewScroll")->ensureWidgetVisible(purpose, 0, 120);
+        spin(20);
         screenshot(QStringLiteral("letters_canvas_%1x%2.png").arg(size.width).arg(size.height));
     }
 }
