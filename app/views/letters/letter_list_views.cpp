@@ -207,6 +207,16 @@ QSize LetterRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 
 // ---------------------------------------------------------------------------
 
+QRect TemplateTileDelegate::buttonRect(const QRect &cell, const QFont &font, bool active)
+{
+    const QRect r = QRectF(cell).adjusted(4, 3, -4, -3).toRect().adjusted(10, 6, -10, -6);
+    QFont button = font;
+    button.setBold(true);
+    const QString label = active ? QStringLiteral("Sedang Aktif") : QStringLiteral("Terapkan");
+    const int bw = QFontMetrics(button).horizontalAdvance(label) + 24;
+    return {r.right() - bw, r.center().y() - 13, bw, 26};
+}
+
 void TemplateTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto &pal = theme::palette();
@@ -233,8 +243,8 @@ void TemplateTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     QFont button = option.font;
     button.setBold(true);
     const QString label = active ? QStringLiteral("Sedang Aktif") : QStringLiteral("Terapkan");
-    const int bw = QFontMetrics(button).horizontalAdvance(label) + 24;
-    const QRect b(r.right() - bw, r.center().y() - 13, bw, 26);
+    const QRect b = buttonRect(option.rect, option.font, active);
+    const int bw = b.width();
     p->setPen(Qt::NoPen);
     p->setBrush(active ? pal.success : pal.violet);
     p->drawRoundedRect(b, 6, 6);

@@ -29,6 +29,8 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Where a tile in `cell` draws its "Terapkan" / "Sedang Aktif" button.
+    static QRect buttonRect(const QRect &cell, const QFont &font, bool active);
 };
 
 // A list without its own scroll bar: as tall as its rows.

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -32,6 +33,18 @@ public:
     std::function<void(const QModelIndex &)> onActivate;
 
 protected:
+    // A click applies a template on its tile's button only.
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        const bool onButton = index.isValid() && event->button() == Qt::LeftButton
+            && TemplateTileDelegate::buttonRect(visualRect(index), font(), index.data(letter_roles::Active).toBool())
+                   .contains(event->position().toPoint());
+        QListView::mouseReleaseEvent(event);
+        if (onButton && onActivate)
+            onActivate(index);
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
@@ -129,7 +142,6 @@ TemplateCatalogDialog::TemplateCatalogDialog(LetterProvider &letters, Hooks hook
             m_hooks.apply(*t);
     };
     list->onActivate = applyAt;
-    connect(m_list, &QListView::clicked, this, applyAt);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &) { refresh(); });
     connect(m_category, &QComboBox::activated, this, [this](int) { refresh(); });

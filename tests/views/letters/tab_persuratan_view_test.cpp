@@ -6,6 +6,7 @@
 #include "models/employee_model.h"
 #include "models/student_model.h"
 #include "models/template_model.h"
+#include "views/letters/letter_list_views.h"
 #include "views/letters/letter_page_view.h"
 #include "views/letters/tab_persuratan_view.h"
 #include "views/letters/letter_fields.h"
@@ -458,7 +459,17 @@ TEST_F(LettersTabTest, ARibbonCatalogueRequestOpensOnceAndNotOnTheNextVisit)
     ASSERT_NE(catalog, nullptr);
     EXPECT_TRUE(waitUntil([&] { return catalog->findChild<QLabel *>("catalogCount")->text().contains("(1 template)"); }));
     auto *list = catalog->findChild<QListView *>("catalogList");
+    const QString before = letters().draft().templateKey();
+    // The tile itself is no button: only its "Terapkan" applies the template.
     clickRow(list, [](const QModelIndex &i) { return i.data().toString() == "Surat Edaran Libur"; });
+    spin(50);
+    EXPECT_TRUE(catalog->isVisible());
+    EXPECT_EQ(letters().draft().templateKey(), before);
+    const QModelIndex tile = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, "Surat Edaran Libur", 1,
+                                                  Qt::MatchExactly).value(0);
+    ASSERT_TRUE(tile.isValid());
+    const QRect button = TemplateTileDelegate::buttonRect(list->visualRect(tile), list->font(), false);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
     EXPECT_TRUE(waitForSnackbar("Template \"Surat Edaran Libur\" berhasil diterapkan ke editor."));
     EXPECT_EQ(letters().draft().templateKey(), "Surat Edaran Libur");
     EXPECT_EQ(fieldText("judulField"), "EDARAN LIBUR SEMESTER");
