@@ -186,8 +186,6 @@ QJsonObject StudentModel::toApiJson() const
     put("transportation", transportation);
     put("residence_type", residenceType);
     b.insert(QStringLiteral("is_active"), isActive ? 1 : 0);
-    // A graduate promoted while offline reaches the server as alumni.
-    b.insert(QStringLiteral("is_alumni"), isAlumni ? 1 : 0);
     return b;
 }
 

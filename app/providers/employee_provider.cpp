@@ -279,27 +279,7 @@ QCoro::Task<Outcome> EmployeeProvider::saveEmployeeOutcome(EmployeeModel employe
     co_return Outcome::ok(kSavedAndSent);
 }
 
-QString EmployeeProvider::isoDateForServer(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    const QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
-    if (date.isValid())
-        return date.toString(Qt::ISODate);
-    const QDate loose = QDate::fromString(trimmed, QStringLiteral("d/M/yyyy"));
-    return loose.isValid() ? loose.toString(Qt::ISODate) : text;
-}
-
 namespace {
-
-QJsonObject serverBody(const EmployeeModel &employee)
-{
-    QJsonObject body = employee.toApiJson();
-    for (const QString &key : {QStringLiteral("join_date"), QStringLiteral("birth_date")}) {
-        if (body.contains(key))
-            body.insert(key, EmployeeProvider::isoDateForServer(body.value(key).toString()));
-    }
-    return body;
-}
 
 QString lowerTrimmed(const QJsonValue &value)
 {
@@ -374,7 +354,7 @@ QCoro::Task<Outcome> EmployeeProvider::pushStoredRow(qint64 localId, bool lookUp
         co_return Outcome::failure(QString::fromUtf8(e.what()));
     }
     const EmployeeModel employee = EmployeeModel::fromMap(row);
-    const QJsonObject body = serverBody(employee);
+    const QJsonObject body = employee.toApiJson();
     std::optional<qint64> serverId = read::lenientInt(row.value(QStringLiteral("server_id")));
     if (!serverId && lookUpFirst) {
         const api_http::Result<std::optional<qint64>> found = co_await lookUpOnServer(employee);

@@ -85,10 +85,6 @@ public:
     // Asks the server to create or link the login account (same rules).
     QCoro::Task<AccountLink> connectUser(EmployeeModel employee);
 
-    // A date as the server takes it: "dd/MM/yyyy" (as the form shows it)
-    // becomes "yyyy-MM-dd"; any other text stays as it is.
-    static QString isoDateForServer(const QString &text);
-
     // The condition of an employment-status filter ("Semua Status" gives
     // none); appends its argument, if any, to `args`.
     static QString typeCondition(const QString &filter, QVariantList &args);

@@ -109,7 +109,9 @@ TEST(StudentModel, ApiBody)
     EXPECT_EQ(b.value("nisn").toString(), "123");
     EXPECT_EQ(b.value("father_name").toString(), "Ayah");
     EXPECT_EQ(b.value("is_active").toInt(), 1);
-    for (const char *absent : {"nis", "class_id", "class_name", "class", "email"})
+    s.isAlumni = true;
+    b = s.toApiJson();
+    for (const char *absent : {"nis", "class_id", "class_name", "class", "email", "is_alumni"})
         EXPECT_FALSE(b.contains(absent)) << absent;
 
     s.fatherName = " Bapak ";

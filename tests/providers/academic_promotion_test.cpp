@@ -141,7 +141,7 @@ TEST_F(PromotionTest, ARefusalOrAnOddSuccessIsAFailureAppliedNowhere)
     }
 }
 
-TEST_F(PromotionTest, OutOfReachTheDecisionsWaitOnTheLocalRowsAndThePushCarriesAlumni)
+TEST_F(PromotionTest, OutOfReachTheDecisionsWaitOnTheLocalRowsAndThePushCarriesTheGraduation)
 {
     loadAll();
     await(academic.fetchStudentsInSourceClass(4, 8));
@@ -168,7 +168,8 @@ TEST_F(PromotionTest, OutOfReachTheDecisionsWaitOnTheLocalRowsAndThePushCarriesA
     await(SyncEngine::instance().pushPendingStudents());
     const auto puts = server.requests("PUT", "/students/23");
     ASSERT_EQ(puts.size(), 1);
-    EXPECT_EQ(puts.first().body.toObject().value("is_alumni").toInt(), 1);
+    // The graduate goes out as no longer active; the alumni mark stays here.
+    EXPECT_FALSE(puts.first().body.toObject().contains("is_alumni"));
     EXPECT_EQ(puts.first().body.toObject().value("is_active").toInt(), 0);
     EXPECT_EQ(server.requests("PUT", "/students/21").first().body.toObject().value("class_id").toInt(), 8);
 }
@@ -205,6 +206,27 @@ TEST_F(PromotionTest, WithTheServerGoneTheClassComesFromTheLocalRegister)
     // Only the student's own row changed, not the server student whose id has the same number.
     EXPECT_EQ(rows("students", "id = ?", {dodi}).first().value("is_alumni").toInt(), 1);
     EXPECT_EQ(countRows("students", "name = 'Fajar' AND is_alumni = 0"), 1);
+}
+
+TEST_F(PromotionTest, ADecisionForALocalStudentLeavesTheServerStudentOfTheSameNumberAlone)
+{
+    loadAll();
+    // A student kept only here whose row id is a server student's id.
+    Row twin = localStudent("Dodi");
+    twin.insert("id", 22);
+    twin.insert("class_id", 4);
+    ASSERT_EQ(insertRow("students", twin), 22);
+    server.stop();
+    await(academic.fetchStudentsInSourceClass(4, 7));
+    ASSERT_EQ(academic.promotionStudents().size(), 4);
+
+    for (const PromotionStudentItem &item : academic.promotionStudents())
+        if (item.name == "Dodi")
+            academic.updateStudentAction(item, PromotionAction::Graduate, std::nullopt);
+    for (const PromotionStudentItem &item : academic.promotionStudents()) {
+        EXPECT_EQ(item.action, item.name == "Dodi" ? PromotionAction::Graduate : PromotionAction::Promote)
+            << item.name.toStdString();
+    }
 }
 
 TEST_F(PromotionTest, StudentsUnknownToTheServerAreMovedLocallyNotNamedInTheRequest)

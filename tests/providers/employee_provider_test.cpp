@@ -222,27 +222,13 @@ TEST_F(EmployeeProviderTest, NewMemberIsStoredPendingThenSentOnce)
     ASSERT_EQ(posts.size(), 1);
     const QJsonObject body = posts.first().body.toObject();
     EXPECT_EQ(body.value("employment_type").toString(), "PNS");
-    // The form's dd/MM/yyyy goes out as the server's ISO date.
-    EXPECT_EQ(body.value("join_date").toString(), "2026-09-19");
-    EXPECT_EQ(body.value("birth_date").toString(), "1985-02-03");
+    // The dates go out in the form's dd/MM/yyyy, as stored.
+    EXPECT_EQ(body.value("join_date").toString(), "19/09/2026");
+    EXPECT_EQ(body.value("birth_date").toString(), "03/02/1985");
     const Row row = storedRow(*loaded.id);
     EXPECT_EQ(row.value("sync_status").toString(), "synced");
     EXPECT_EQ(row.value("server_id").toLongLong(), server.records("employees").last().toObject().value("id").toInt());
     EXPECT_EQ(row.value("join_date").toString(), "19/09/2026"); // kept as typed
-}
-
-TEST_F(EmployeeProviderTest, DatesGoToTheServerInIsoForm)
-{
-    struct Case
-    {
-        QString typed;
-        QString sent;
-    };
-    for (const Case &c : {Case{"19/09/2026", "2026-09-19"}, Case{"3/2/1985", "1985-02-03"},
-                          Case{"1985-02-03", "1985-02-03"}, Case{"", ""}, Case{"31/02/2026", "31/02/2026"},
-                          Case{"kemarin", "kemarin"}}) {
-        EXPECT_EQ(EmployeeProvider::isoDateForServer(c.typed), c.sent) << c.typed.toStdString();
-    }
 }
 
 TEST_F(EmployeeProviderTest, MembersSavedWhileTheServerIsDownAreSentAtTheNextChance)

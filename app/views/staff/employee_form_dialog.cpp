@@ -249,8 +249,9 @@ void EmployeeFormDialog::buildUi()
     m_status->setCurrentIndex(typeItem);
     connect(m_status, &QComboBox::activated, this, [this](int i) { m_employmentType = m_status->itemText(i); });
     auto *joinPicker = calendarButton(QStringLiteral("employeeJoinDatePicker"), QStringLiteral("Pilih tanggal bergabung"));
-    // No join date stays empty: today would be stored as if it were known.
-    const QString joinDate = shownDate(e.joinDate);
+    // A new member joins today; a stored member without a join date keeps
+    // none, or saving an edit would record today as if it were known.
+    const QString joinDate = editing ? shownDate(e.joinDate) : Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
     m_joinDate = field(QStringLiteral("employeeJoinDateField"), joinDate, QStringLiteral("19/09/2026"), 1, joinPicker);
     connect(joinPicker, &QToolButton::clicked, this, [this] { pickDate(m_joinDate, joinDateRange()); });
     place(QStringLiteral("Status Kepegawaian"), record_form::_buildDropdownContainer(m_status, body), row, 0);

@@ -3,6 +3,7 @@
 #include "views/staff/employee_form_dialog.h"
 #include "views/staff/staff_ribbon_commands.h"
 #include "support/find_child.h"
+#include "core/support/clock.h"
 #include "widgets/form_fields.h"
 
 #include <QCalendarWidget>
@@ -44,12 +45,13 @@ protected:
 
 TEST_F(EmployeeFormTest, NewMemberFromTheForm)
 {
+    Clock::setForTests(QDateTime(QDate(2026, 9, 19), QTime(8, 0)));
     openTab();
     EmployeeFormDialog *form = openForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->findChild<QLabel *>("employeeFormTitle")->text(), "Tambah Pegawai / Guru Baru");
-    // An unknown join date stays empty rather than becoming today.
-    EXPECT_EQ(textIn(form, "employeeJoinDateField"), "");
+    // A new member joins today.
+    EXPECT_EQ(textIn(form, "employeeJoinDateField"), "19/09/2026");
     EXPECT_EQ(textIn(form, "employeePositionField"), "Guru Mapel");
     EXPECT_EQ(form->findChild<RecordTextField *>("employeeNameField")->input()->accessibleName(), "Nama Lengkap & Gelar *");
     EXPECT_EQ(form->findChild<RecordTextField *>("employeeNipField")->input()->accessibleName(), "NIP / NUPTK");
@@ -111,10 +113,13 @@ TEST_F(EmployeeFormTest, NewMemberFromTheForm)
     EXPECT_EQ(row.value("nip").toString(), "198001");
     EXPECT_EQ(row.value("position").toString(), "Guru Mapel");
     EXPECT_EQ(row.value("employment_type").toString(), "PNS / Tetap Yayasan");
-    EXPECT_EQ(row.value("join_date").toString(), "");
+    EXPECT_EQ(row.value("join_date").toString(), "19/09/2026");
     EXPECT_EQ(row.value("birth_date").toString(), "04/03/1987");
     ASSERT_TRUE(waitUntil([&] { return server.count("POST", "/employees") == 1; }));
-    EXPECT_EQ(server.requests("POST", "/employees").first().body.toObject().value("birth_date").toString(), "1987-03-04");
+    // Sent as the form holds them.
+    const QJsonObject sent = server.requests("POST", "/employees").first().body.toObject();
+    EXPECT_EQ(sent.value("birth_date").toString(), "04/03/1987");
+    EXPECT_EQ(sent.value("join_date").toString(), "19/09/2026");
     EXPECT_EQ(row.value("user_account").toString(), "198001");
     // Listed as linked, offering to synchronise the account.
     ASSERT_TRUE(waitUntil([&] { return table()->model()->rowCount() == 1; }));
@@ -150,7 +155,7 @@ TEST_F(EmployeeFormTest, EditShowsTheStoredTypeAndDatesAsTheyAre)
     EXPECT_EQ(row.value("employment_type").toString(), "PNS");
     EXPECT_EQ(row.value("join_date").toString(), "");
     EXPECT_EQ(row.value("server_id").toLongLong(), 7);
-    EXPECT_EQ(server.requests("PUT", "/employees/7").first().body.toObject().value("birth_date").toString(), "1980-05-06");
+    EXPECT_EQ(server.requests("PUT", "/employees/7").first().body.toObject().value("birth_date").toString(), "06/05/1980");
 
     // Each stored type shows as the item of its group, or as itself.
     struct Case
