@@ -729,7 +729,9 @@ std::optional<MasterSubject> MasterSubject::fromJson(const QJsonObject &json)
     subject.code = textOr(json.value(QLatin1String("subject_code")), QString());
     subject.name = textOr(json.value(QLatin1String("subject_name")), QString());
     subject.categoryName = textOr(json.value(QLatin1String("category_name")), QString());
-    subject.isAdopted = isTrue(json.value(QLatin1String("is_adopted")));
+    // Only a true boolean counts; a 1 leaves it to the school's own codes.
+    const QJsonValue adopted = json.value(QLatin1String("is_adopted"));
+    subject.isAdopted = adopted.isBool() && adopted.toBool();
     return subject;
 }
 

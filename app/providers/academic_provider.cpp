@@ -581,7 +581,13 @@ QCoro::Task<> AcademicProvider::fetchStudentsInSourceClass(qint64 classId, std::
 void AcademicProvider::updateStudentAction(qint64 studentId, PromotionAction action,
                                            std::optional<qint64> targetClassId)
 {
-    m_promotion.updateAction(studentId, action, targetClassId);
+    m_promotion.updateAction(studentId, std::nullopt, action, targetClassId);
+}
+
+void AcademicProvider::updateStudentAction(const PromotionStudentItem &student, PromotionAction action,
+                                           std::optional<qint64> targetClassId)
+{
+    m_promotion.updateAction(student.id, student.idIsServerId, action, targetClassId);
 }
 
 void AcademicProvider::setAllPromotionAction(PromotionAction action, std::optional<qint64> defaultTargetClassId)

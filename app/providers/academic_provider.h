@@ -218,6 +218,9 @@ public:
                                        std::optional<qint64> targetYearId = std::nullopt);
     QCoro::Task<> fetchStudentsInSourceClass(qint64 classId, std::optional<qint64> defaultTargetClassId);
     void updateStudentAction(qint64 studentId, PromotionAction action, std::optional<qint64> targetClassId);
+    // The same for one item of the list: its id and the kind of that id.
+    void updateStudentAction(const PromotionStudentItem &student, PromotionAction action,
+                             std::optional<qint64> targetClassId);
     void setAllPromotionAction(PromotionAction action, std::optional<qint64> defaultTargetClassId = std::nullopt);
     // A refusal is a no and changes nothing.
     QCoro::Task<bool> executePromotion(qint64 sourceClassId, qint64 targetYearId);

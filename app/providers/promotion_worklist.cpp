@@ -142,10 +142,11 @@ QCoro::Task<> PromotionWorklist::fetchStudents(qint64 classId, std::optional<qin
     Q_EMIT changed();
 }
 
-void PromotionWorklist::updateAction(qint64 studentId, PromotionAction action, std::optional<qint64> targetClassId)
+void PromotionWorklist::updateAction(qint64 studentId, std::optional<bool> idIsServerId, PromotionAction action,
+                                     std::optional<qint64> targetClassId)
 {
     for (PromotionStudentItem &item : m_students) {
-        if (item.id != studentId)
+        if (item.id != studentId || (idIsServerId && item.idIsServerId != *idIsServerId))
             continue;
         item.action = action;
         if (targetClassId)

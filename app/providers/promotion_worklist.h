@@ -38,7 +38,10 @@ public:
     // the local register when the server cannot give them.
     QCoro::Task<> fetchStudents(qint64 classId, std::optional<qint64> defaultTargetClassId);
     // No target keeps the item's target; an unknown student changes nothing.
-    void updateAction(qint64 studentId, PromotionAction action, std::optional<qint64> targetClassId);
+    // `idIsServerId`, when given, tells a server student from a local row
+    // whose id has the same number.
+    void updateAction(qint64 studentId, std::optional<bool> idIsServerId, PromotionAction action,
+                      std::optional<qint64> targetClassId);
     void setAllActions(PromotionAction action, std::optional<qint64> defaultTargetClassId);
     // The whole worklist in one request. A refusal changes nothing; out of
     // reach, the decisions wait on the local rows as pending changes.

@@ -35,6 +35,7 @@ struct Palette {
     QColor successContainer;
     QColor violet;
     QColor violetContainer;
+    QColor pink;               // the female mark of the promotion list
     QColor amber;
     QColor amberContainer;
     QColor orange;             // deep orange: offline, staff account failures

@@ -254,3 +254,22 @@ TEST(SubjectTeacherAssignment, NamesAndClassFromWhereverTheAnswerPutsThem)
         EXPECT_EQ(a.className, c.className) << c.answer;
     }
 }
+
+TEST(MasterSubject, OnlyABooleanTrueMarksAnItemAdopted)
+{
+    const struct {
+        const char *item;
+        bool adopted;
+    } cases[] = {
+        {R"({"id": 1, "is_adopted": true})", true},
+        {R"({"id": 1, "is_adopted": 1})", false},
+        {R"({"id": 1, "is_adopted": "true"})", false},
+        {R"({"id": 1, "is_adopted": false})", false},
+        {R"({"id": 1})", false},
+    };
+    for (const auto &c : cases) {
+        const std::optional<MasterSubject> m = MasterSubject::fromJson(json(c.item));
+        ASSERT_TRUE(m.has_value()) << c.item;
+        EXPECT_EQ(m->isAdopted, c.adopted) << c.item;
+    }
+}

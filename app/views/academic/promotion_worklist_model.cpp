@@ -158,11 +158,11 @@ bool PromotionWorklistModel::setData(const QModelIndex &index, const QVariant &v
         const int chosen = value.toInt(&known);
         if (!known)
             return false;
-        m_academic.updateStudentAction(item.id, static_cast<PromotionAction>(chosen), item.targetClassId);
+        m_academic.updateStudentAction(item, static_cast<PromotionAction>(chosen), item.targetClassId);
         return true;
     }
     if (index.column() == Target && item.action == PromotionAction::Promote && value.isValid()) {
-        m_academic.updateStudentAction(item.id, PromotionAction::Promote, value.toLongLong());
+        m_academic.updateStudentAction(item, PromotionAction::Promote, value.toLongLong());
         return true;
     }
     return false;
@@ -211,7 +211,7 @@ void PromotionWorklistDelegate::paint(QPainter *painter, const QStyleOptionViewI
         const QString gender = index.data(PromotionWorklistModel::GenderRole).toString();
         const QFont small = labels::font(option.font, labels::Size::small);
         painter->setFont(small);
-        painter->setPen(gender == QLatin1String("Laki-laki") ? pal.primary : pal.violet);
+        painter->setPen(gender == QLatin1String("Laki-laki") ? pal.primary : pal.pink);
         painter->drawText(QRect(r.left(), top + fm.height() + 2, r.width(), fm.height()),
                           Qt::AlignLeft | Qt::AlignVCenter, gender);
     } else {
