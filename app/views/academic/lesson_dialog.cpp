@@ -174,10 +174,21 @@ LessonDialog::LessonDialog(AcademicProvider &academic, std::optional<ScheduleMod
     m_subject->setObjectName(QStringLiteral("lessonSubjectPicker"));
     for (const SubjectModel &s : m_subjects)
         m_subject->addItem(s.name + QStringLiteral(" - ") + subjectTeacher(s), subjectOffered(s));
-    showHeld(m_subject, m_subjectId, [this](int i, qint64 id) {
-        const SubjectModel &s = m_subjects.at(i);
-        return s.id == id || s.serverId == id;
-    });
+    // A lesson holds the id of a subject-teacher assignment, which is no
+    // subject's id: the lesson's subject is the one of its name.
+    const QString lessonSubject = m_edit ? m_edit->subjectName.value_or(QString()).trimmed() : QString();
+    if (!lessonSubject.isEmpty()) {
+        showHeld(m_subject, 0, [this, lessonSubject](int i, qint64) {
+            return m_subjects.at(i).name.trimmed().compare(lessonSubject, Qt::CaseInsensitive) == 0;
+        });
+    } else if (!m_edit) {
+        showHeld(m_subject, m_subjectId, [this](int i, qint64 id) {
+            const SubjectModel &s = m_subjects.at(i);
+            return s.id == id || s.serverId == id;
+        });
+    } else {
+        showHeld(m_subject, std::nullopt, {});
+    }
     connect(m_subject, &QComboBox::activated, this, [this](int i) {
         m_subjectId = m_subject->itemData(i).toLongLong();
         m_subjectPicked = true;

@@ -14,6 +14,7 @@
 #include "widgets/form_fields.h"
 #include "widgets/snackbar_host.h"
 #include "widgets/state_area.h"
+#include "widgets/icons.h"
 #include "widgets/theme.h"
 
 #include <QAction>
@@ -38,14 +39,16 @@ struct SubTab
     QString key;
     QString label;
     QString addLabel;
+    // The nearest of the style's icons: a calendar, a clock, a tag.
+    QStyle::StandardPixmap icon;
 };
 
 const QList<SubTab> &subTabs()
 {
     static const QList<SubTab> list{
-        {QStringLiteral("schedules"), QStringLiteral("Jadwal Pelajaran"), QStringLiteral("Tambah Jadwal")},
-        {QStringLiteral("periods"), QStringLiteral("Jam Pelajaran (Slot)"), QStringLiteral("Tambah Jam Belajar")},
-        {QStringLiteral("categories"), QStringLiteral("Kategori Jadwal"), QStringLiteral("Tambah Kategori")},
+        {QStringLiteral("schedules"), QStringLiteral("Jadwal Pelajaran"), QStringLiteral("Tambah Jadwal"), QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("periods"), QStringLiteral("Jam Pelajaran (Slot)"), QStringLiteral("Tambah Jam Belajar"), QStyle::SP_BrowserReload},
+        {QStringLiteral("categories"), QStringLiteral("Kategori Jadwal"), QStringLiteral("Tambah Kategori"), QStyle::SP_FileDialogInfoView},
     };
     return list;
 }
@@ -124,6 +127,7 @@ void SchedulesSection::buildUi()
     bar->setSpacing(8);
     for (const SubTab &tab : subTabs()) {
         QPushButton *b = pill(tab.label, QStringLiteral("subTab_") + tab.key, this);
+        b->setIcon(icons::standard(tab.icon));
         connect(b, &QPushButton::clicked, this, [this, key = tab.key] {
             scheduleSubTab = key;
             refresh();

@@ -126,12 +126,16 @@ void SubjectTeacherRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     if (distribution) {
         // Teachers between the name and the button.
         const QRect area(textRight + 8, card.top(), button.left() - textRight - 16, card.height());
+        const QString lone = index.data(SubjectDistributionModel::TeacherNameRole).toString();
         if (teachers.isEmpty()) {
-            QFont italic = option.font;
-            italic.setItalic(true);
-            painter->setFont(italic);
+            // A lone name is plain grey text; no teacher at all is in italics.
+            QFont f = option.font;
+            f.setItalic(lone.isEmpty());
+            painter->setFont(f);
             painter->setPen(pal.grey);
-            painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::WhatsThisRole).toString());
+            painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                              lone.isEmpty() ? index.data(Qt::WhatsThisRole).toString()
+                                             : QFontMetrics(f).elidedText(lone, Qt::ElideRight, area.width()));
         } else {
             const QFont f = labels::font(option.font, labels::Size::caption);
             int x = area.left();
@@ -390,9 +394,9 @@ QVariant SubjectDistributionModel::data(const QModelIndex &index, int role) cons
     case BadgeRole:
         return s->code.isEmpty() ? QStringLiteral("MP") : s->code.left(3);
     case TeachersRole:
-        if (!s->teachers.isEmpty())
-            return s->teachers;
-        return teacherName.isEmpty() ? QStringList() : QStringList{teacherName};
+        return s->teachers;
+    case TeacherNameRole:
+        return s->teachers.isEmpty() ? teacherName : QString();
     case Qt::WhatsThisRole:
         return QStringLiteral("Belum ada guru");
     case Qt::AccessibleTextRole: {

@@ -107,6 +107,8 @@ public:
     static constexpr int DetailRole = Qt::UserRole + 1;
     static constexpr int BadgeRole = Qt::UserRole + 2;
     static constexpr int TeachersRole = Qt::UserRole + 3;
+    // The subject's one teacher name when it lists no teachers.
+    static constexpr int TeacherNameRole = Qt::UserRole + 4;
     explicit SubjectDistributionModel(QList<SubjectModel> subjects, QObject *parent = nullptr);
     const SubjectModel *subjectAt(int row) const;
     int rowCount(const QModelIndex &parent = {}) const override;

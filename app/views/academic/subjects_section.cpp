@@ -33,6 +33,28 @@ namespace velto {
 
 namespace {
 
+// Fixed number, code, status and action columns; name, category and
+// teachers share the rest as 4 : 2.5 : 3.5.
+class SubjectsTableView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTableView::resizeEvent(event);
+        if (!model() || model()->columnCount() != SubjectsTableModel::ColumnCount)
+            return;
+        const int rest = std::max(0, viewport()->width() - 48 - 110 - 90 - 120);
+        const int name = rest * 4 / 10;
+        const int category = rest * 25 / 100;
+        setColumnWidth(SubjectsTableModel::Name, name);
+        setColumnWidth(SubjectsTableModel::Category, category);
+        setColumnWidth(SubjectsTableModel::Teachers, rest - name - category);
+    }
+};
+
 const QList<std::pair<QString, QString>> &subjectCategories()
 {
     static const QList<std::pair<QString, QString>> list{
@@ -110,7 +132,7 @@ void SubjectsSection::buildUi()
     m_body->setEmptyCard(QStringLiteral("Belum ada data mata pelajaran."), [this] { showCatalogModal(); })
         ->setObjectName(QStringLiteral("subjectsEmptyCard"));
     m_model = new SubjectsTableModel(this);
-    m_table = new QTableView(m_body);
+    m_table = new SubjectsTableView(m_body);
     m_table->setObjectName(QStringLiteral("subjectsTable"));
     m_table->setAccessibleName(QStringLiteral("Daftar mata pelajaran sekolah"));
     m_table->setModel(m_model);
@@ -132,8 +154,6 @@ void SubjectsSection::buildUi()
     h->resizeSection(SubjectsTableModel::Code, 110);
     h->resizeSection(SubjectsTableModel::Status, 90);
     h->resizeSection(SubjectsTableModel::Actions, 120);
-    for (int c : {SubjectsTableModel::Name, SubjectsTableModel::Category, SubjectsTableModel::Teachers})
-        h->setSectionResizeMode(c, QHeaderView::Stretch);
     delegate->rowActions()->attach(m_table);
     connect(m_table, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { runRowAction(int(SubjectAction::Detail), index.row()); });

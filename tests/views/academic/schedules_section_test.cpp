@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QStackedWidget>
 
 using namespace velto;
@@ -109,6 +110,8 @@ protected:
 TEST_F(SchedulesSectionTest, TheBoardOpensOnTheActiveCategoryAndFollowsDaysAndReset)
 {
     EXPECT_EQ(find<QComboBox>("boardCategoryFilter")->currentText(), "Jadwal Reguler (Aktif)");
+    for (const char *tab : {"subTab_schedules", "subTab_periods", "subTab_categories"})
+        EXPECT_FALSE(find<QPushButton>(tab)->icon().isNull()) << tab;
     EXPECT_EQ(cardTimes(), (QStringList{"07:30 - 09:00", "10:00 - 09:00"}));
     EXPECT_TRUE(layoutProblems(window.get()).isEmpty()) << layoutProblems(window.get()).join("\n").toStdString();
     screenshot("timetable_board.png");
@@ -156,6 +159,19 @@ TEST_F(SchedulesSectionTest, ANewLessonNamesTheSubjectsAssignmentOrStaysOpen)
 TEST_F(SchedulesSectionTest, EditingKeepsTheLessonsOwnAssignmentAndDeletingAsksFirst)
 {
     ASSERT_EQ(cards()->model()->rowCount(), 2);
+    // Each lesson opens on its own subject, whatever its assignment's id.
+    const struct {
+        int row;
+        const char *subject;
+    } opened[] = {{0, "Seni Budaya - Belum Ditugaskan"}, {1, "Matematika - Bu Sari"}};
+    for (const auto &o : opened) {
+        clickCardAction(o.row, LessonAction::Edit);
+        QPointer<QDialog> shown = dialog("lessonDialog");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->findChild<QComboBox *>("lessonSubjectPicker")->currentText(), o.subject);
+        shown->reject();
+        ASSERT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
+    }
     clickCardAction(1, LessonAction::Edit);
     QDialog *d = dialog("lessonDialog");
     ASSERT_NE(d, nullptr);

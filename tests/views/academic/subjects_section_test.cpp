@@ -1,6 +1,7 @@
 #include "views/academic/academic_sections_fixture.h"
 
 #include "views/academic/master_catalog_dialog.h"
+#include "views/academic/subject_teacher_dialogs.h"
 #include "views/academic/subjects_section.h"
 #include "views/academic/subjects_table_model.h"
 #include "support/geometry_check.h"
@@ -68,6 +69,11 @@ TEST_F(SubjectsSectionTest, TheTableShowsEachSubjectAndAFilterThatMatchesNothing
     EXPECT_EQ(cell(mat, SubjectsTableModel::Teachers), "Bu Sari");
     EXPECT_EQ(cell(seni, SubjectsTableModel::Teachers), "Belum ditugaskan");
     EXPECT_EQ(find<QLabel>("subjectsCount")->text(), "2 Mapel");
+    // Name, category and teachers share the free width as 4 : 2.5 : 3.5.
+    const double name = table()->columnWidth(SubjectsTableModel::Name);
+    ASSERT_GT(name, 100);
+    EXPECT_NEAR(table()->columnWidth(SubjectsTableModel::Category) / name, 2.5 / 4, 0.02);
+    EXPECT_NEAR(table()->columnWidth(SubjectsTableModel::Teachers) / name, 3.5 / 4, 0.02);
     EXPECT_TRUE(layoutProblems(window.get()).isEmpty()) << layoutProblems(window.get()).join("\n").toStdString();
     screenshot("subjects_section.png");
 
@@ -204,6 +210,35 @@ TEST_F(SubjectsSectionTest, TheDistributionOverviewLeadsToTheSubjectTeacherDialo
     ASSERT_NE(teachersDialog, nullptr);
     EXPECT_TRUE(waitUntil([&] { return !overview || !overview->isVisible(); }));
     EXPECT_EQ(teachersDialog->windowTitle(), "Penugasan Guru: Seni Budaya");
+}
+
+TEST(SubjectDistributionModel, ChipsOnlyForTheListedTeachers)
+{
+    SubjectModel listed;
+    listed.name = QStringLiteral("Matematika");
+    listed.teachers = {QStringLiteral("Bu Sari"), QStringLiteral("Pak Budi")};
+    listed.teacherName = QStringLiteral("Bu Sari");
+    SubjectModel lone;
+    lone.name = QStringLiteral("IPA");
+    lone.teacherName = QStringLiteral("Pak Dedi");
+    SubjectModel none;
+    none.name = QStringLiteral("Seni");
+    const SubjectDistributionModel model({listed, lone, none});
+    const struct {
+        int row;
+        QStringList chips;
+        QString plain;
+    } cases[] = {
+        {0, {"Bu Sari", "Pak Budi"}, ""},
+        // A name the subject carries alone is text, not a chip.
+        {1, {}, "Pak Dedi"},
+        {2, {}, ""},
+    };
+    for (const auto &c : cases) {
+        const QModelIndex at = model.index(c.row, 0);
+        EXPECT_EQ(at.data(SubjectDistributionModel::TeachersRole).toStringList(), c.chips) << c.row;
+        EXPECT_EQ(at.data(SubjectDistributionModel::TeacherNameRole).toString(), c.plain) << c.row;
+    }
 }
 
 TEST_F(SubjectsSectionTest, AnAssignmentAnsweredWithTheTeachersIdAloneIsNamedFromTheStaffList)
