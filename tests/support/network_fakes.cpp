@@ -1,5 +1,8 @@
 #include "support/network_fakes.h"
 
+#include <QHostAddress>
+#include <QNetworkProxyFactory>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -58,6 +61,36 @@ int deadPort()
     const int fd = boundSocket(&port);
     ::close(fd);
     return port;
+}
+
+namespace {
+
+class RefusingProxyFactory : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        const QString host = query.peerHostName();
+        const QHostAddress address(host);
+        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || address.isLoopback())
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(m_port))};
+    }
+
+private:
+    int m_port = deadPort();
+};
+
+} // namespace
+
+LoopbackOnly::LoopbackOnly()
+{
+    QNetworkProxyFactory::setApplicationProxyFactory(new RefusingProxyFactory);
+}
+
+LoopbackOnly::~LoopbackOnly()
+{
+    QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
 }
 
 } // namespace velto::test

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace velto::test {
@@ -66,5 +67,17 @@ private:
 
 // A loopback port with nothing listening on it.
 int deadPort();
+
+// While it lives, a request to any host but this computer goes to a proxy
+// on a dead loopback port and fails there: a test that names an outside
+// address (the vendor's cloud) never leaves the machine.
+class LoopbackOnly
+{
+public:
+    LoopbackOnly();
+    ~LoopbackOnly();
+    LoopbackOnly(const LoopbackOnly &) = delete;
+    LoopbackOnly &operator=(const LoopbackOnly &) = delete;
+};
 
 } // namespace velto::test

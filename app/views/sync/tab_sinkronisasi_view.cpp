@@ -444,10 +444,14 @@ QCoro::Task<> TabSinkronisasiView::_switchServer(QString address)
     refresh();
     detach(_checkPing(current), "[TabSinkronisasiView] ping");
     if (answer.success) {
-        showResultSnackbar(this,
-                           QStringLiteral("Berhasil terhubung ke server ") + current + QStringLiteral(" (")
-                               + answer.modeName() + QStringLiteral(")."),
-                           true);
+        const QString text = QStringLiteral("Berhasil terhubung ke server ") + current + QStringLiteral(" (")
+            + answer.modeName() + QStringLiteral(").");
+        // Signed in offline, the new server was not reached: orange, as
+        // everything that waits for the server.
+        if (answer.mode == SignInMode::offline)
+            showSnackbar(this, text, SnackbarKind::Warning);
+        else
+            showResultSnackbar(this, text, true);
     } else if (answer.needsPassword) {
         detach(_showReloginDialog(current), "[TabSinkronisasiView] relogin");
     } else {

@@ -2,6 +2,7 @@
 
 #include "support/geometry_check.h"
 #include "support/find_child.h"
+#include "support/network_fakes.h"
 
 #include "core/database/local_database.h"
 #include "models/letter_model.h"
@@ -264,6 +265,7 @@ TEST_F(SyncTabTest, AnEmptyPasswordStoresTheAddressAndAsksForIt)
 
 TEST_F(SyncTabTest, CloudSwitchWithoutAPasswordStoresTheAddressAndOpensTheSignIn)
 {
+    const LoopbackOnly offTheInternet;
     await(CredentialVault::instance().clearUserSession()); // no saved password
     auto *tab = openTab();
     QTest::mouseClick(child<QPushButton>(tab, "syncCloudButton"), Qt::LeftButton);
@@ -274,6 +276,17 @@ TEST_F(SyncTabTest, CloudSwitchWithoutAPasswordStoresTheAddressAndOpensTheSignIn
     EXPECT_EQ(child<QLabel>(tab, "syncAddressLabel")->text(), server_endpoints::cloud());
     EXPECT_EQ(child<QLabel>(tab, "syncModeBadge")->text(), "ONLINE CLOUD");
     EXPECT_TRUE(child<QPushButton>(tab, "syncCloudButton")->isEnabled());
+}
+
+TEST_F(SyncTabTest, ASwitchThatEndsInAnOfflineSignInSaysSoInOrange)
+{
+    const LoopbackOnly offTheInternet;
+    storeSession(QStringLiteral("budi"), QStringLiteral("lama"));
+    auto *tab = openTab();
+    QTest::mouseClick(child<QPushButton>(tab, "syncCloudButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar(QStringLiteral("Berhasil terhubung ke server ") + server_endpoints::cloud() + " (offline).",
+                                20000));
+    EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Warning);
 }
 
 TEST_F(SyncTabTest, ASyncRunReportsForFiveSecondsOrAsksToSignInAgain)
