@@ -15,7 +15,10 @@ void VeltoDesktopApp::applyApplicationSettings()
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return;
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Velto Desktop"));
+    // The program's name is set as a name, not as a display name: the
+    // platform appends a display name to every window title, and the main
+    // window's title is given whole.
+    QGuiApplication::setApplicationName(QStringLiteral("Velto Desktop"));
     // Every Indonesian text is a literal of the screens; numbers and dates
     // are formatted by our own helpers.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

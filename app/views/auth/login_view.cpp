@@ -80,7 +80,7 @@ const QList<shell_icons::Drawing> &shellDrawings()
         const auto &pal = theme::palette();
         return QList<shell_icons::Drawing>{
             {Glyph::school, Qt::white, 34},
-            {Glyph::laptop, pal.primary, 18},
+            {Glyph::server, pal.primary, 18},
             {Glyph::cloud, pal.primary, 18},
             {Glyph::laptop, pal.success, 18},
             {Glyph::search, Qt::white, 16},

@@ -190,17 +190,19 @@ QWidget *TabTagihanView::_buildSummaryCards(QWidget *parent)
     m_summaryLayout->setSpacing(14);
     m_summaryLayout->addWidget(_buildSubscriptionCard(), 1);
     m_summaryLayout->addWidget(_buildCapacityCard(QStringLiteral("KAPASITAS SISWA"), QStyle::SP_DirHomeIcon,
-                                                  theme::Tone::violet, &m_studentsCount, &m_studentsBar,
+                                                  theme::Tone::violet, &m_studentsCount, &m_studentsAllowed, &m_studentsBar,
                                                   &m_studentsPercent),
                                1);
     m_summaryLayout->addWidget(_buildCapacityCard(QStringLiteral("KAPASITAS PENDIDIK & STAF"), QStyle::SP_DirIcon,
-                                                  theme::Tone::success, &m_staffCount, &m_staffBar,
+                                                  theme::Tone::success, &m_staffCount, &m_staffAllowed, &m_staffBar,
                                                   &m_staffPercent),
                                1);
     m_studentsCount->setObjectName(QStringLiteral("billingStudentsCountLabel"));
+    m_studentsAllowed->setObjectName(QStringLiteral("billingStudentsAllowedLabel"));
     m_studentsBar->setObjectName(QStringLiteral("billingStudentsBar"));
     m_studentsPercent->setObjectName(QStringLiteral("billingStudentsPercentLabel"));
     m_staffCount->setObjectName(QStringLiteral("billingStaffCountLabel"));
+    m_staffAllowed->setObjectName(QStringLiteral("billingStaffAllowedLabel"));
     m_staffBar->setObjectName(QStringLiteral("billingStaffBar"));
     m_staffPercent->setObjectName(QStringLiteral("billingStaffPercentLabel"));
     m_summary->installEventFilter(this);
@@ -245,7 +247,8 @@ QWidget *TabTagihanView::_buildSubscriptionCard()
 }
 
 QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, theme::Tone tone,
-                                            QLabel **countLabel, QProgressBar **bar, QLabel **percentLabel)
+                                            QLabel **countLabel, QLabel **allowedLabel, QProgressBar **bar,
+                                            QLabel **percentLabel)
 {
     const QColor accent = tone == theme::Tone::success ? theme::palette().success : theme::palette().violet;
     auto *card = new Card(QString(), m_summary);
@@ -257,8 +260,15 @@ QWidget *TabTagihanView::_buildCapacityCard(const QString &caption, QStyle::Stan
     auto *iconLabel = new QLabel(card);
     iconLabel->setPixmap(icons::tintedPixmap(icon, accent, 24));
     top->addWidget(iconLabel);
+    // The used count large, the allowed one after it in the running size.
+    auto *figures = new QHBoxLayout;
+    figures->setSpacing(6);
+    c->addLayout(figures);
     *countLabel = labels::sized(QString(), labels::Size::display, labels::Weight::bold, tone, card);
-    c->addWidget(*countLabel);
+    figures->addWidget(*countLabel, 0, Qt::AlignBottom);
+    *allowedLabel = labels::sized(QString(), labels::Size::lead, labels::Weight::regular, theme::Tone::secondary, card);
+    figures->addWidget(*allowedLabel, 0, Qt::AlignBottom);
+    figures->addStretch(1);
     c->addStretch(1);
     *bar = new QProgressBar(card);
     (*bar)->setRange(0, 100);
@@ -376,10 +386,12 @@ void TabTagihanView::refresh()
     m_package->setText(f.packageName);
     m_expiry->setText(QStringLiteral("Kedaluwarsa: ") + f.expiry);
     m_days->setText(daysText(f));
-    m_studentsCount->setText(number_format::count(f.studentsUsed) + QStringLiteral(" / ") + number_format::count(f.studentsAllowed));
+    m_studentsCount->setText(number_format::count(f.studentsUsed));
+    m_studentsAllowed->setText(QStringLiteral("/ ") + number_format::count(f.studentsAllowed));
     m_studentsBar->setValue(f.studentPercent);
     m_studentsPercent->setText(QString::number(f.studentPercent) + QStringLiteral("% kuota siswa terpakai"));
-    m_staffCount->setText(number_format::count(f.staffUsed) + QStringLiteral(" / ") + number_format::count(f.staffAllowed));
+    m_staffCount->setText(number_format::count(f.staffUsed));
+    m_staffAllowed->setText(QStringLiteral("/ ") + number_format::count(f.staffAllowed));
     m_staffBar->setValue(f.staffPercent);
     m_staffPercent->setText(QString::number(f.staffPercent) + QStringLiteral("% kuota staf terpakai"));
 

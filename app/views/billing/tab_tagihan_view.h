@@ -55,7 +55,8 @@ private:
     QWidget *_buildSummaryCards(QWidget *parent);
     QWidget *_buildSubscriptionCard();
     QWidget *_buildCapacityCard(const QString &caption, QStyle::StandardPixmap icon, theme::Tone tone,
-                                QLabel **countLabel, QProgressBar **bar, QLabel **percentLabel);
+                                QLabel **countLabel, QLabel **allowedLabel, QProgressBar **bar,
+                                QLabel **percentLabel);
     Card *_buildOrdersCard(QWidget *parent);
     void refresh();
     void refreshOrders();
@@ -78,9 +79,11 @@ private:
     QLabel *m_expiry = nullptr;
     QLabel *m_days = nullptr;
     QLabel *m_studentsCount = nullptr;
+    QLabel *m_studentsAllowed = nullptr;
     QLabel *m_studentsPercent = nullptr;
     QProgressBar *m_studentsBar = nullptr;
     QLabel *m_staffCount = nullptr;
+    QLabel *m_staffAllowed = nullptr;
     QLabel *m_staffPercent = nullptr;
     QProgressBar *m_staffBar = nullptr;
     Pill *m_ordersCount = nullptr;

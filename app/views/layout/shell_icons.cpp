@@ -107,6 +107,14 @@ void draw(QPainter &p, Glyph glyph, const QColor &color)
         for (qreal x : {6.0, 10.0, 14.0, 18.0})
             p.drawLine(QPointF(x, 11), QPointF(x, 19));
         break;
+    case Glyph::server:
+        // Two stacked units, each with a light at its left.
+        for (qreal top : {4.0, 13.0}) {
+            p.drawRoundedRect(QRectF(3, top, 18, 7), 1.5, 1.5);
+            p.drawPoint(QPointF(7, top + 3.5));
+            p.drawLine(QPointF(11, top + 3.5), QPointF(17, top + 3.5));
+        }
+        break;
     }
 }
 

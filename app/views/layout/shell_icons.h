@@ -10,7 +10,7 @@
 
 namespace velto::shell_icons {
 
-enum class Glyph { sync, print, newDocument, receipt, warning, alarm, person, wifi, wifiOff, cloud, laptop, search, lock, school };
+enum class Glyph { sync, print, newDocument, receipt, warning, alarm, person, wifi, wifiOff, cloud, laptop, search, lock, school, server };
 
 QIcon icon(Glyph glyph, const QColor &color, int size = 24);
 

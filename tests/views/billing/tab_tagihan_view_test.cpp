@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
+#include <QFontInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -153,7 +154,8 @@ TEST_F(BillingTabTest, OrdersShowTheirRealStatusAndTheInvoiceSaysTheSame)
     EXPECT_EQ(child<Pill>(tab, "billingOrdersCountPill")->text(), "3 Transaksi");
     EXPECT_EQ(statusTexts(tab), (QStringList{"LUNAS", "MENUNGGU PEMBAYARAN", "GAGAL"}));
     EXPECT_FALSE(child<Pill>(tab, "billingSampleBadge")->isVisible());
-    EXPECT_EQ(child<QLabel>(tab, "billingStudentsCountLabel")->text(), "1,500 / 1,000");
+    EXPECT_EQ(child<QLabel>(tab, "billingStudentsCountLabel")->text(), "1,500");
+    EXPECT_EQ(child<QLabel>(tab, "billingStudentsAllowedLabel")->text(), "/ 1,000");
     EXPECT_EQ(child<QLabel>(tab, "billingStudentsPercentLabel")->text(), "100% kuota siswa terpakai");
     EXPECT_EQ(child<QProgressBar>(tab, "billingStudentsBar")->value(), 100);
     EXPECT_EQ(child<QLabel>(tab, "billingStaffPercentLabel")->text(), "25% kuota staf terpakai");
@@ -363,7 +365,13 @@ TEST_F(BillingTabTest, ASubscriptionWithOrdersShowsItsFiguresAndEachOrder)
                                         {"orders", QJsonArray{order("ORD-20260910-1JCTVF", "completed", "paid"),
                                                               order("ORD-20260611-C0CVZZ", "pending", "pending")}}});
     EXPECT_EQ(child<QLabel>(tab, "billingDaysLabel")->text(), "30 Hari");
-    EXPECT_EQ(child<QLabel>(tab, "billingStudentsCountLabel")->text(), "254 / 1,000");
+    // The used count large, the allowed count smaller after it.
+    EXPECT_EQ(child<QLabel>(tab, "billingStudentsCountLabel")->text(), "254");
+    EXPECT_EQ(child<QLabel>(tab, "billingStudentsAllowedLabel")->text(), "/ 1,000");
+    EXPECT_EQ(child<QLabel>(tab, "billingStaffCountLabel")->text(), "25");
+    EXPECT_EQ(child<QLabel>(tab, "billingStaffAllowedLabel")->text(), "/ 40");
+    EXPECT_GT(QFontInfo(child<QLabel>(tab, "billingStudentsCountLabel")->font()).pixelSize(),
+              QFontInfo(child<QLabel>(tab, "billingStudentsAllowedLabel")->font()).pixelSize());
     EXPECT_FALSE(child<Pill>(tab, "billingSampleBadge")->isVisible());
     EXPECT_EQ(child<Pill>(tab, "billingOrdersCountPill")->text(), "2 Transaksi");
     EXPECT_TRUE(child<QTableView>(tab, "ordersTable")->isVisible());
