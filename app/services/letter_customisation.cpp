@@ -64,13 +64,14 @@ LetterCustomisation applyStored(const QJsonObject &stored, LetterCustomisation c
         current.texts[i] = v.toString();
     }
     const QJsonValue family = stored.value(QStringLiteral("font_family"));
-    if (!family.isUndefined()) {
+    // A null is as good as missing: it leaves the editor's font.
+    if (!family.isUndefined() && !family.isNull()) {
         if (!family.isString())
             return current;
         current.fontFamily = family.toString();
     }
     const QJsonValue size = stored.value(QStringLiteral("font_size"));
-    if (!size.isUndefined()) {
+    if (!size.isUndefined() && !size.isNull()) {
         if (!size.isDouble())
             return current;
         current.fontSize = size.toDouble();

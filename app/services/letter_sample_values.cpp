@@ -31,13 +31,14 @@ const StudentModel &student()
     static const StudentModel value = [] {
         StudentModel s;
         s.name = QStringLiteral("Ahmad Fauzi");
-        s.nis = QStringLiteral("2324001");
+        s.nis = QStringLiteral("23240001");
         s.nisn = QStringLiteral("0091234567");
         s.gender = QStringLiteral("L");
         s.className = QStringLiteral("9A");
         s.nik = QStringLiteral("6401010101100001");
         s.phone = QStringLiteral("081234567890");
-        s.birthPlace = QStringLiteral("Samarinda");
+        // Born in the sample school's district.
+        s.birthPlace = school().district->mid(QStringLiteral("Kecamatan ").size());
         s.birthDate = QStringLiteral("2010-01-01");
         s.religion = QStringLiteral("Islam");
         s.address = QStringLiteral("Jl. Merdeka No. 5, Sukamaju");

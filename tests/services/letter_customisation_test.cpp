@@ -65,6 +65,14 @@ TEST(LetterCustomisation, AWrongTypeStopsAtItsKey)
     EXPECT_EQ(partial.texts[7], "lama");
     EXPECT_EQ(partial.fontFamily, "Georgia");
     EXPECT_DOUBLE_EQ(partial.fontSize, 12.0);
+
+    // A null font or size is left out, and what follows it still loads.
+    const LetterCustomisation nulls =
+        lc::applyStored(object(R"({"penutup":"Baru","font_family":null,"font_size":null})"), current);
+    EXPECT_EQ(nulls.texts[7], "Baru");
+    EXPECT_EQ(nulls.fontFamily, "Georgia");
+    EXPECT_DOUBLE_EQ(nulls.fontSize, 11.0);
+    EXPECT_DOUBLE_EQ(lc::applyStored(object(R"({"font_family":null,"font_size":14})"), current).fontSize, 14.0);
 }
 
 TEST(LetterCustomisation, SavedLoadedAndRemovedByKey)

@@ -3,6 +3,8 @@
 #include "services/letter_interpolation.h"
 #include "services/letter_sample_values.h"
 
+#include <algorithm>
+
 using namespace velto;
 using letter_interpolation::interpolate;
 
@@ -126,6 +128,22 @@ TEST(LetterInterpolation, FillsEachVariableFromItsSource)
     };
     for (const auto &c : cases)
         EXPECT_EQ(interpolate(c.text, c.sources), c.expected) << c.what;
+}
+
+TEST(LetterInterpolation, TheSampleStudentHasNumbersOfTheirLengthAndIsBornInTheSampleDistrict)
+{
+    const LetterVariableSources nobody = base();
+    const struct {
+        const char *tag;
+        int digits;
+    } numbers[] = {{"{{nis}}", 8}, {"{{nisn}}", 10}, {"{{nik_siswa}}", 16}};
+    for (const auto &n : numbers) {
+        const QString value = interpolate(QString::fromLatin1(n.tag), nobody);
+        EXPECT_EQ(value.size(), n.digits) << n.tag;
+        EXPECT_TRUE(std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.isDigit(); })) << n.tag;
+    }
+    EXPECT_TRUE(sample_values::school().district->endsWith(interpolate(QStringLiteral("{{tempat_lahir}}"), nobody)));
+    EXPECT_FALSE(interpolate(QStringLiteral("{{tempat_lahir}}"), nobody).isEmpty());
 }
 
 TEST(LetterInterpolation, RecipientComesFromTheFreeFieldsOrThePersonNeverTheSchool)
