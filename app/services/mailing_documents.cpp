@@ -295,15 +295,26 @@ void DirectPrintService::setWebFontSourceForTests(const QString &cssUrl, int lim
 }
 
 
+namespace {
+
+// A name that is nothing but invisible characters counts as no name.
+QString shownName(const QString &name, const QString &otherwise)
+{
+    const QString clean = DirectPrintService::_sanitizePrintText(name);
+    return clean.isEmpty() ? otherwise : clean;
+}
+
+} // namespace
+
 QString DirectPrintService::envelopeJobName(const QString &recipientName)
 {
-    QString name = recipientName.isEmpty() ? QStringLiteral("Penerima") : _sanitizePrintText(recipientName);
+    QString name = shownName(recipientName, QStringLiteral("Penerima"));
     return QStringLiteral("Amplop_") + name.replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".pdf");
 }
 
 QString DirectPrintService::envelopeFileName(const QString &recipientName)
 {
-    const QString name = recipientName.isEmpty() ? QStringLiteral("Penerima") : _sanitizePrintText(recipientName);
+    const QString name = shownName(recipientName, QStringLiteral("Penerima"));
     return QStringLiteral("Amplop_") + replaced(name, QStringLiteral("\\/:*?\"<>| "));
 }
 
@@ -322,8 +333,7 @@ PdfDocument DirectPrintService::buildEnvelope(const FontTheme &theme, bool print
                                               const std::optional<QString> &institution,
                                               const std::optional<QString> &letterNumber, const SchoolModel &school)
 {
-    const QString recipient = recipientName.isEmpty() ? QStringLiteral("Bapak / Ibu Wali Murid")
-                                                      : _sanitizePrintText(recipientName);
+    const QString recipient = shownName(recipientName, QStringLiteral("Bapak / Ibu Wali Murid"));
     const QString org = _sanitizePrintText(institution.value_or(QString()));
     const QString addr = address ? _sanitizePrintText(*address) : QStringLiteral("di - Tempat");
     const QString number = _sanitizePrintText(letterNumber.value_or(QString()));

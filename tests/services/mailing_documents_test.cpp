@@ -153,6 +153,17 @@ TEST_F(MailingTest, EnvelopeSavesUnderTheRecipientsName)
     const QString fallback =
         await(service.saveEnvelope11x23Pdf(false, std::nullopt, QString(), std::nullopt, std::nullopt, school()));
     EXPECT_EQ(QFileInfo(fallback).fileName(), QStringLiteral("Amplop_Penerima.pdf"));
+    // A name of invisible characters only is no name, on the envelope and in its file name.
+    const QString invisible = QStringLiteral("\u200B\uFEFF\u200D");
+    const QString unseen =
+        await(service.saveEnvelope11x23Pdf(false, std::nullopt, invisible, std::nullopt, std::nullopt, school()));
+    EXPECT_TRUE(QFileInfo(unseen).fileName().startsWith(QStringLiteral("Amplop_Penerima"))) << unseen.toStdString();
+    EXPECT_EQ(DirectPrintService::envelopeJobName(invisible), QStringLiteral("Amplop_Penerima.pdf"));
+    const QString face = PdfCheck(await(service.generateEnvelope11x23Pdf(false, std::nullopt, invisible, std::nullopt,
+                                                                         std::nullopt, school()))
+                                      .bytes)
+                             .text();
+    EXPECT_TRUE(face.contains(QStringLiteral("BAPAK / IBU WALI MURID"))) << face.toStdString();
     // A right-to-left override would show the name reversed after it.
     const QString bidi = await(service.saveEnvelope11x23Pdf(false, std::nullopt, QString::fromUtf8("Budi\u202Efdp.exe"),
                                                             std::nullopt, std::nullopt, school()));

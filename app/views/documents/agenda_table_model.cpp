@@ -66,7 +66,7 @@ QVariant AgendaTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::BackgroundRole) {
         if (m_selectedId && l->id == m_selectedId)
             return pal.primaryContainer;
-        return index.row() % 2 ? theme::tone(pal.primary, 98) : QColor(Qt::white);
+        return index.row() % 2 ? pal.background : QColor(Qt::white);
     }
     if (role == Qt::FontRole && index.column() == Number) {
         QFont f = labels::mono();

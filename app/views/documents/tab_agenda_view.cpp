@@ -6,6 +6,7 @@
 #include "providers/letter_provider.h"
 #include "services/direct_print_service.h"
 #include "views/documents/agenda_table_model.h"
+#include "views/layout/shell_icons.h"
 #include "widgets/confirmation_dialog.h"
 #include "widgets/state_area.h"
 #include "widgets/snackbar_host.h"
@@ -91,6 +92,11 @@ void TabAgendaView::buildUi()
     searchController->setPlaceholderText(QStringLiteral("Cari nomor, perihal, penerima..."));
     searchController->setAccessibleName(QStringLiteral("Cari surat"));
     searchController->setFixedWidth(280);
+    QAction *searchMark = searchController->addAction(
+        shell_icons::icon(shell_icons::Glyph::search, theme::palette().onSurfaceVariant, 16), QLineEdit::LeadingPosition);
+    searchMark->setObjectName(QStringLiteral("agendaSearchIcon"));
+    // The icon is a button to a screen reader: it takes the field's name.
+    searchMark->setText(searchController->accessibleName());
     theme::setRole(searchController, theme::Role::field);
     connect(searchController, &QLineEdit::returnPressed, this, &TabAgendaView::applySearch);
     // Only the clear cross (or Enter) unfilters the register: deleting the

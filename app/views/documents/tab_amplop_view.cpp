@@ -504,14 +504,14 @@ void TabAmplopView::refreshPreview()
     auto orElse = [](const std::optional<QString> &v, const QString &fallback) {
         return v && !v->isEmpty() ? *v : fallback;
     };
+    // The letterhead lines as the printed envelope has them: the fallback
+    // only for a line the profile lacks; a line cleared in it stays empty.
+    auto kopOr = [&school](const std::optional<QString> SchoolModel::*line, const QString &fallback) {
+        return school ? ((*school).*line).value_or(fallback) : fallback;
+    };
     AmplopPreview::Envelope e;
-    // The same fallback as the printed envelope.
-    e.letterhead << (school ? orElse(school->kopLine1, QStringLiteral("PEMERINTAH DAERAH"))
-                            : QStringLiteral("PEMERINTAH DAERAH"))
-                        .toUpper()
-                 << (school ? orElse(school->kopLine2, QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN"))
-                            : QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN"))
-                        .toUpper()
+    e.letterhead << kopOr(&SchoolModel::kopLine1, QStringLiteral("PEMERINTAH DAERAH")).toUpper()
+                 << kopOr(&SchoolModel::kopLine2, QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN")).toUpper()
                  << (school && !school->name.isEmpty() ? school->name : QStringLiteral("SMP NEGERI 3 WANORU")).toUpper()
                  << (school ? orElse(school->address, QStringLiteral("Jl. Pendidikan")) : QStringLiteral("Jl. Pendidikan"))
                         + QStringLiteral(" \u2022 Telp: ") + (school ? orElse(school->phone, QStringLiteral("-")) : QStringLiteral("-"))

@@ -89,6 +89,11 @@ TEST_F(AgendaTabTest, FiftyOneLettersMakeTwoPages)
             sawInternal = true;
         }
     EXPECT_TRUE(sawInternal);
+    EXPECT_NE(find<QLineEdit>("agendaSearchField")->findChild<QAction *>("agendaSearchIcon"), nullptr);
+    // Rows alternate white and a neutral light grey (a tint is for the selected row).
+    const QColor odd = table->model()->index(3, AgendaTableModel::Subject).data(Qt::BackgroundRole).value<QColor>();
+    EXPECT_EQ(table->model()->index(2, AgendaTableModel::Subject).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_TRUE(odd.red() == odd.green() && odd.green() == odd.blue() && odd.lightness() < 255) << odd.name().toStdString();
     screenshot(QStringLiteral("agenda_page1_1050.png"));
 
     QTest::mouseClick(find<QPushButton>("agendaNextButton"), Qt::LeftButton);

@@ -137,6 +137,24 @@ TEST_F(AmplopTabTest, TypingRedrawsThePreviewAndPrintingTakesTheTrimmedForm)
     EXPECT_TRUE(QFileInfo::exists(path));
 }
 
+TEST_F(AmplopTabTest, ALetterheadLineClearedInTheProfileIsEmptyInThePreviewAsOnPaper)
+{
+    SchoolModel s;
+    s.id = 1;
+    s.name = QStringLiteral("SMP Contoh");
+    s.kopLine1 = QString();
+    ASSERT_TRUE(await(app().updateSchoolProfile(s)));
+    ASSERT_TRUE(app().school() && app().school()->kopLine1.has_value());
+    openTab();
+    EXPECT_FALSE(preview().contains(QStringLiteral("PEMERINTAH DAERAH"))) << preview().toStdString();
+    EXPECT_TRUE(preview().contains(QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN")));
+    QTest::mouseClick(find<QPushButton>("amplopPrintButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return printing.jobs().size() == 1; }));
+    const QString text = PdfCheckText(printing.jobs().at(0).pdf);
+    EXPECT_FALSE(text.contains(QStringLiteral("PEMERINTAH DAERAH")));
+    EXPECT_TRUE(text.contains(QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN")));
+}
+
 TEST_F(AmplopTabTest, StudentLabelsOfAClass)
 {
     storeSchool();
