@@ -412,7 +412,8 @@ QCoro::Task<SyncEngine::LetterAnswer> SyncEngine::fetchUpdates()
     LetterAnswer letters;
     api_http::Answer answer = co_await api_http::getBytes(QStringLiteral("/correspondence/sync-pull"), query);
     if (answer.status != 200) {
-        letters.failure = SyncResult::failure(QStringLiteral("Respon server tidak valid."));
+        // The status the server gave instead says what went wrong.
+        letters.failure = SyncResult::failure(QStringLiteral("Respon server tidak valid. (HTTP %1)").arg(answer.status));
         co_return letters;
     }
     // A school's letters make a large answer: parsed on a worker, and freed

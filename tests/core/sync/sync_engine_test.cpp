@@ -849,6 +849,8 @@ TEST_F(SyncEngineTest, UnusableLetterPullChangesNothing)
         // The client itself refuses JSON it cannot read; its own words follow the prefix.
         {"malformed JSON", FakeReply::rawText(200, "{\"success\": true, \"letters\": [", "application/json"), {}},
         {"list", FakeReply::json(200, QJsonArray{QJsonObject{{"success", true}}}), "Gagal sinkronisasi: Respon server tidak valid."},
+        {"another success status", FakeReply::json(202, QJsonObject{{"success", true}, {"letters", QJsonArray{}}}),
+         "Gagal sinkronisasi: Respon server tidak valid. (HTTP 202)"},
         {"HTML page", FakeReply::rawText(200, "<html><body>Login Wi-Fi</body></html>", "text/html"),
          "Gagal sinkronisasi: Respon server tidak valid."},
         {"letters of the wrong type",
