@@ -89,7 +89,8 @@ QCoro::Task<std::optional<ProcessExit>> waitForExit(std::shared_ptr<ExitBox> box
 
 std::shared_ptr<ExitBox> notifyWindows(const QString &message, const QString &title)
 {
-    const QString audio = windowsPath(NotificationSoundService::soundPath(QDir::currentPath(), programDir()));
+    const QString audio = windowsPath(NotificationSoundService::soundPath(
+        QDir::currentPath(), programDir(), NotificationSoundService::kWindowsSoundResource));
     const QString script = uniqueScriptPath();
     try {
         writeScript(script);
@@ -207,13 +208,14 @@ if ($hasAudio) {
     return script;
 }
 
-QString NotificationSoundService::soundPath(const QString &workingDir, const QString &programDir)
+QString NotificationSoundService::soundPath(const QString &workingDir, const QString &programDir,
+                                           const QString &resource)
 {
-    const QString first = QDir(workingDir).filePath(kSoundResource);
+    const QString first = QDir(workingDir).filePath(resource);
     if (QFileInfo::exists(first))
         return first;
     // The bundle keeps its assets in the engine's asset folder "data" beside the program.
-    const QString second = QDir(programDir).filePath(QStringLiteral("data/") + kSoundResource);
+    const QString second = QDir(programDir).filePath(QStringLiteral("data/") + resource);
     if (QFileInfo::exists(second))
         return second;
     return first;

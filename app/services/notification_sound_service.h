@@ -36,11 +36,13 @@ public:
 
     // The sound file that is passed on: beside the working folder, else in the
     // program's data folder; the first path when neither exists.
-    static QString soundPath(const QString &workingDir, const QString &programDir);
+    static QString soundPath(const QString &workingDir, const QString &programDir,
+                             const QString &resource = kSoundResource);
 
-    // Our own bell (scripts/make-bell-sound): PCM WAV, which the Windows media
-    // player and the Linux players below all play.
+    // Our own bell (scripts/make-bell-sound): PCM WAV for the Linux players
+    // (aplay plays nothing else), the same sound as MP3 for the Windows alert.
     static inline const QString kSoundResource = QStringLiteral("assets/sounds/typical-bell.wav");
+    static inline const QString kWindowsSoundResource = QStringLiteral("assets/sounds/typical-bell.mp3");
     static inline const QString kToastAppId = QStringLiteral("Velto Desktop");
 
     // Test seam: force the platform branch and the program folder. Empty

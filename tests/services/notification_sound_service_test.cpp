@@ -90,6 +90,8 @@ protected:
 
 TEST_F(NotificationTest, WindowsRunsPowerShellWithElevenArgumentsAndNoCommandLine)
 {
+    touch(QDir(workDir()).filePath("assets/sounds/typical-bell.mp3"));
+    // The Linux bell beside it is not the one Windows plays.
     touch(QDir(workDir()).filePath("assets/sounds/typical-bell.wav"));
     await(NotificationSoundService::notifyAndRing(QStringLiteral("Langganan habis dalam 3 hari"),
                                                   QStringLiteral("Peringatan \"Tagihan\" & Langganan")));
@@ -101,7 +103,7 @@ TEST_F(NotificationTest, WindowsRunsPowerShellWithElevenArgumentsAndNoCommandLin
     const QStringList expected = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-File", winPath(script),
                                   "-Title", "Peringatan \"Tagihan\" & Langganan",
                                   "-Msg", "Langganan habis dalam 3 hari",
-                                  "-Audio", winPath(QDir(workDir()).filePath("assets/sounds/typical-bell.wav"))};
+                                  "-Audio", winPath(QDir(workDir()).filePath("assets/sounds/typical-bell.mp3"))};
     EXPECT_EQ(call.arguments, expected);
 
     // The script exists while the process runs, holds the fixed text, and
@@ -200,12 +202,12 @@ TEST_P(SoundPathTest, AudioArgumentFollowsWhereTheBellIs)
 {
     const SoundCase c = GetParam();
     if (c.inWorkDir)
-        touch(QDir(workDir()).filePath("assets/sounds/typical-bell.wav"));
+        touch(QDir(workDir()).filePath("assets/sounds/typical-bell.mp3"));
     if (c.inProgramData)
-        touch(QDir(programDir()).filePath("data/assets/sounds/typical-bell.wav"));
+        touch(QDir(programDir()).filePath("data/assets/sounds/typical-bell.mp3"));
     await(NotificationSoundService::notifyAndRing("m", "t"));
     ASSERT_EQ(launcher.calls.size(), 1);
-    const QString expected = QDir(QDir(root.path()).filePath(c.expectedBase)).filePath("assets/sounds/typical-bell.wav");
+    const QString expected = QDir(QDir(root.path()).filePath(c.expectedBase)).filePath("assets/sounds/typical-bell.mp3");
     EXPECT_EQ(launcher.calls[0].arguments.at(10), winPath(expected));
 }
 
@@ -288,6 +290,21 @@ TEST_F(NotificationTest, NotifyNamesWhereTheAlertWentOrWhyItFailed)
         EXPECT_EQ(outcome.success, c.success);
         EXPECT_TRUE(outcome.message.startsWith(QString::fromUtf8(c.message))) << outcome.message.toStdString();
     }
+}
+
+// The Windows alert's bell: the same sound as MPEG audio, no longer than the WAV.
+TEST(BellSound, ShippedMp3IsMpegAudio)
+{
+    QFile file(QDir(QStringLiteral(VELTO_SOURCE_ASSETS)).filePath("sounds/typical-bell.mp3"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray mp3 = file.readAll();
+    ASSERT_GT(mp3.size(), 4);
+    // A frame sync and layer III right at the start: no tag before the audio.
+    EXPECT_EQ(uchar(mp3[0]), 0xFF);
+    EXPECT_EQ(uchar(mp3[1]) & 0xE6, 0xE2);
+    // 64 kbit/s for at most 3 s.
+    EXPECT_LE(mp3.size(), 64000 / 8 * 3);
+    EXPECT_GT(mp3.size(), 64000 / 8);
 }
 
 // The bell is our own, shipped as a short PCM WAV that every player here plays.
