@@ -527,11 +527,12 @@ QCoro::Task<> AcademicProvider::fetchMasterSubjects()
     m_isLoadingMasterSubjects = true;
     Q_EMIT changed();
     // A failure keeps the last list.
-    const std::optional<QList<MasterSubject>> taken = co_await academic_remote::masterSubjects();
+    academic_remote::MasterCatalogue taken = co_await academic_remote::masterSubjects();
     if (!self)
         co_return;
-    if (taken)
-        m_masterSubjects = *taken;
+    if (taken.outcome)
+        m_masterSubjects = std::move(taken.items);
+    m_masterSubjectsRead = taken.outcome;
     m_isLoadingMasterSubjects = false;
     Q_EMIT changed();
 }

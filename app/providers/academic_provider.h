@@ -72,6 +72,8 @@ public:
     const QList<GradeLevel> &gradeLevels() const { return m_gradeLevels; }
     const QList<MasterSubject> &masterSubjects() const { return m_masterSubjects; }
     bool isLoadingMasterSubjects() const { return m_isLoadingMasterSubjects; }
+    // How the last read of the catalogue ended (done before the first).
+    const Outcome &masterSubjectsRead() const { return m_masterSubjectsRead; }
     bool isLoading() const { return m_isLoading; }
 
     // --- filters and section ---------------------------------------------
@@ -265,6 +267,7 @@ private:
     QList<GradeLevel> m_gradeLevels;
     QList<MasterSubject> m_masterSubjects;
     bool m_isLoadingMasterSubjects = false;
+    Outcome m_masterSubjectsRead = Outcome::ok();
     std::optional<QString> m_serverActiveYearName;
     ClassYearFilter m_classYearFilter;
     QString m_classGradeFilter;

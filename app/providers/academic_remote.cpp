@@ -172,28 +172,31 @@ QCoro::Task<Assignments> subjectTeachers(qint64 subjectServerId)
     co_return result;
 }
 
-QCoro::Task<std::optional<QList<MasterSubject>>> masterSubjects()
+QCoro::Task<MasterCatalogue> masterSubjects()
 {
-    std::optional<QList<MasterSubject>> taken;
-    try {
-        const QString path = QStringLiteral("/subjects/master");
-        const api_http::Answer answer = co_await api_http::get(path);
-        const QJsonValue data = answer.body.toObject().value(QLatin1String("data"));
-        if (answer.status == 200 && answer.body.isObject() && data.isArray()) {
-            QList<MasterSubject> list;
-            for (const QJsonValue &item : data.toArray()) {
-                if (!item.isObject())
-                    continue;
-                if (const std::optional<MasterSubject> subject = MasterSubject::fromJson(item.toObject()))
-                    list.append(*subject);
-            }
-            taken = list;
-        }
-    } catch (...) {
-        qWarning().noquote() << "[AcademicProvider] master catalogue failed:"
-                             << api_http::describe(std::current_exception()).text;
+    MasterCatalogue result;
+    const QString path = QStringLiteral("/subjects/master");
+    const api_http::Result<api_http::Answer> answer = co_await api_http::tryGet(path);
+    if (!answer.ok()) {
+        result.outcome = answer.outcome();
+        qWarning().noquote() << "[AcademicProvider] master catalogue failed:" << result.outcome.message;
+        co_return result;
     }
-    co_return taken;
+    const QJsonValue data = answer->body.toObject().value(QLatin1String("data"));
+    if (answer->status != 200 || !answer->body.isObject() || !data.isArray()) {
+        result.outcome = api_http::acceptedChange(*answer);
+        if (result.outcome)
+            result.outcome = Outcome::refused(QStringLiteral("jawaban server tidak berisi katalog mapel."), answer->status);
+        co_return result;
+    }
+    for (const QJsonValue &item : data.toArray()) {
+        if (!item.isObject())
+            continue;
+        if (const std::optional<MasterSubject> subject = MasterSubject::fromJson(item.toObject()))
+            result.items.append(*subject);
+    }
+    result.outcome = Outcome::ok();
+    co_return result;
 }
 
 QCoro::Task<PromotionContext> promotionContext(std::optional<qint64> sourceYearId, std::optional<qint64> targetYearId)

@@ -59,8 +59,14 @@ struct Assignments
 };
 QCoro::Task<Assignments> subjectTeachers(qint64 subjectServerId);
 
-// The master catalogue; none when the server did not give a list.
-QCoro::Task<std::optional<QList<MasterSubject>>> masterSubjects();
+// The master catalogue, with the outcome of the request: a failure says why
+// there is no list.
+struct MasterCatalogue
+{
+    QList<MasterSubject> items;
+    Outcome outcome;
+};
+QCoro::Task<MasterCatalogue> masterSubjects();
 
 // The class lists of a promotion's source and target years. `given` is
 // false when the server gave none (no answer, or one that was not a

@@ -2,6 +2,7 @@
 
 #include "widgets/measured_label.h"
 
+#include "core/support/outcome.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/icons.h"
 #include "widgets/labels.h"
@@ -96,6 +97,38 @@ QWidget *StateArea::setEmptyCard(const QString &text, std::function<void()> add)
     return card;
 }
 
+QWidget *StateArea::setFailedPage(const QString &action, std::function<void()> retry)
+{
+    Q_ASSERT(!m_failed);
+    m_failedAction = action;
+    m_failed = new QWidget(this);
+    m_failed->setObjectName(QStringLiteral("readFailedPage"));
+    auto *column = new QVBoxLayout(m_failed);
+    column->setSpacing(10);
+    auto *mark = new QLabel(m_failed);
+    mark->setPixmap(
+        icons::tinted(icons::standard(QStyle::SP_MessageBoxWarning), theme::palette().error).pixmap(36, 36));
+    mark->setAlignment(Qt::AlignCenter);
+    m_failedLabel = labels::plain(QString(), m_failed);
+    m_failedLabel->setObjectName(QStringLiteral("readFailedMessage"));
+    m_failedLabel->setAlignment(Qt::AlignCenter);
+    m_failedLabel->setWordWrap(true);
+    theme::setTone(m_failedLabel, theme::Tone::error);
+    m_retry = new QPushButton(icons::standard(QStyle::SP_BrowserReload), QStringLiteral("Coba lagi"), m_failed);
+    m_retry->setObjectName(QStringLiteral("readRetryButton"));
+    connect(m_retry, &QPushButton::clicked, m_failed, [retry = std::move(retry)] {
+        if (retry)
+            retry();
+    });
+    column->addStretch(1);
+    column->addWidget(mark);
+    column->addWidget(m_failedLabel);
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    addWidget(m_failed);
+    return m_failed;
+}
+
 void StateArea::setEmptyPage(QWidget *page)
 {
     placeEmpty(page);
@@ -123,7 +156,21 @@ QWidget *StateArea::spinner() const
 
 void StateArea::showState(bool busy, bool empty, int content)
 {
-    QWidget *shown = busy && m_busy ? m_busy : empty && m_empty ? m_empty : m_contents.value(content);
+    showPage(busy && m_busy ? m_busy : empty && m_empty ? m_empty : m_contents.value(content));
+}
+
+void StateArea::showState(bool busy, bool empty, const Outcome &lastRead, int content)
+{
+    if (!busy && empty && !lastRead && m_failed) {
+        m_failedLabel->setText(lastRead.failureText(m_failedAction));
+        showPage(m_failed);
+        return;
+    }
+    showState(busy, empty, content);
+}
+
+void StateArea::showPage(QWidget *shown)
+{
     if (!shown)
         return;
     QWidget *leaving = currentWidget();

@@ -1,5 +1,6 @@
 #include "widget_fixture.h"
 
+#include "core/support/outcome.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/state_area.h"
 
@@ -47,6 +48,46 @@ TEST_F(StateAreaTest, BusyWinsOverEmptyAndTheTableShowsOtherwise)
         EXPECT_EQ(table->isVisible(), c.rows);
     }
     EXPECT_EQ(area->emptyLabel()->textFormat(), Qt::PlainText);
+}
+
+// A failed read with nothing to show says why; busy still wins, and rows
+// kept from an earlier read still show.
+TEST_F(StateAreaTest, AFailedReadWithNoRowsShowsItsReasonAndRetries)
+{
+    auto *area = new velto::StateArea(window.get());
+    area->setBusyRing(Qt::blue);
+    area->setEmptyText(QStringLiteral("Tidak ada data."));
+    int retries = 0;
+    area->setFailedPage(QStringLiteral("memuat data"), [&retries] { ++retries; });
+    auto *table = new QTableView(area);
+    area->addContent(table);
+    (new QVBoxLayout(window.get()))->addWidget(area);
+    area->show();
+
+    const velto::Outcome failed = velto::Outcome::unreachable();
+    struct Case
+    {
+        bool busy, empty;
+        velto::Outcome read;
+        QWidget *shown;
+    };
+    const Case cases[] = {
+        {true, true, failed, area->busyPage()},
+        {false, true, failed, area->failedPage()},
+        {false, false, failed, table},
+        {false, true, velto::Outcome::ok(), area->emptyPage()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "busy " << c.busy << ", empty " << c.empty << ", read " << c.read.success);
+        area->showState(c.busy, c.empty, c.read);
+        EXPECT_EQ(area->currentWidget(), c.shown);
+    }
+
+    area->showState(false, true, velto::Outcome::refused(QStringLiteral("Akses ditolak."), 403));
+    EXPECT_EQ(area->failedLabel()->text(), QStringLiteral("Gagal memuat data: Akses ditolak. (HTTP 403)"));
+    EXPECT_EQ(area->failedLabel()->textFormat(), Qt::PlainText);
+    area->retryButton()->click();
+    EXPECT_EQ(retries, 1);
 }
 
 // A reload hides the rows for a moment; the keyboard that was on them comes

@@ -229,6 +229,9 @@ MasterCatalogDialog::MasterCatalogDialog(AcademicProvider &academic, QWidget *pa
     m_state->setBusyRing(theme::palette().violet, 28, 3);
     m_state->busyPage()->setObjectName(QStringLiteral("catalogLoading"));
     QLabel *none = m_state->setEmptyText(QStringLiteral("Tidak ada mata pelajaran yang cocok."));
+    m_state->setFailedPage(QStringLiteral("memuat katalog mapel"), [this] {
+        detach(m_academic.fetchMasterSubjects(), "[MasterCatalogDialog] fetchMasterSubjects");
+    });
     none->setObjectName(QStringLiteral("catalogNoMatch"));
     theme::setTone(none, theme::Tone::secondary);
     m_model = new MasterCatalogModel(m_academic, this);
@@ -284,7 +287,10 @@ void MasterCatalogDialog::redraw()
     const bool busy = m_academic.isLoadingMasterSubjects() && m_academic.masterSubjects().isEmpty();
     if (!busy)
         m_model->refresh(m_search->text());
-    m_state->showState(busy, m_model->rowCount() == 0);
+    // A failed read hides no rows kept from an earlier one.
+    const bool failed = !m_academic.masterSubjectsRead() && m_academic.masterSubjects().isEmpty();
+    m_state->showState(busy, m_model->rowCount() == 0, failed ? m_academic.masterSubjectsRead() : Outcome::ok());
+    m_total->setVisible(m_state->currentWidget() != m_state->failedPage());
     m_total->setText(QStringLiteral("Total katalog: %1 mapel").arg(m_academic.masterSubjects().size()));
     const int selected = int(m_model->selection().size());
     m_bulk->setIdle(QStringLiteral("Jadikan Mapel Sekolah (%1)").arg(selected),

@@ -233,6 +233,32 @@ TEST_F(DialogFailuresTest, AFailedAdoptionKeepsTheCatalogueOpenAndNamesWhatFaile
     EXPECT_EQ(rowsOf(tables::subjects), before);
 }
 
+// With no server the catalogue says so instead of "no subject matches", and
+// "Coba lagi" with the server back shows its rows.
+TEST_F(DialogFailuresTest, TheCatalogueSaysItsReadFailedAndReadsAgain)
+{
+    server.setRecords("master_subjects",
+                      QJsonArray{QJsonObject{{"id", 102}, {"subject_code", "IPA"}, {"subject_name", "Ilmu Pengetahuan Alam"}},
+                                 QJsonObject{{"id", 103}, {"subject_code", "BIG"}, {"subject_name", "Bahasa Inggris"}}});
+    useServer(deadServer());
+    QPointer<MasterCatalogDialog> d = new MasterCatalogDialog(academic, window.get());
+    d->open();
+    auto *failed = d->findChild<QWidget *>("readFailedPage");
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(waitUntil([&] { return failed->isVisible(); }));
+    EXPECT_EQ(d->findChild<QLabel *>("readFailedMessage")->text(),
+              "Gagal memuat katalog mapel: server tidak dapat dijangkau.");
+    EXPECT_FALSE(d->findChild<QLabel *>("catalogTotal")->isVisible());
+
+    useServer(server.baseUrl());
+    d->findChild<QPushButton *>("readRetryButton")->click();
+    auto *list = d->findChild<QTableView *>("catalogList");
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 2; }));
+    EXPECT_FALSE(failed->isVisible());
+    EXPECT_EQ(d->findChild<QLabel *>("catalogTotal")->text(), "Total katalog: 2 mapel");
+    d->reject();
+}
+
 TEST_F(DialogFailuresTest, AFailedAssignmentKeepsThePicksAndSaysWhy)
 {
     const SubjectModel math = academic.subjects().first();
