@@ -313,6 +313,9 @@ struct Edit : Command
             const QString name = World::nameOf(kind, key, version + 1);
             const Outcome o = editThrough(w, kind, *row, name);
             hear(w, describe(), o);
+            // Another desktop deleted it there: the edit can never land.
+            if (found->goneFromServer && idOf(*row, "server_id"))
+                found->doomed = true;
             told(w, *found, name, o, false);
         });
     }
@@ -580,6 +583,7 @@ const std::vector<Target> &targets()
 {
     static const std::vector<Target> all = {
         {"*", {{"*", "*"}}},
+        {"every write", {{"POST", "*"}, {"PUT", "*"}, {"DELETE", "*"}}},
         {"student writes", {{"POST", "/students"}, {"PUT", "/students/{id}"}}},
         {"staff writes", {{"POST", "/employees"}, {"PUT", "/employees/{id}"}}},
         {"class writes", {{"POST", "/classes"}, {"PUT", "/classes/{id}"}, {"DELETE", "/classes/{id}"}}},
@@ -803,6 +807,14 @@ struct Settle : Command
             }
             syncOnce(w, "settle: first sync");
             World::quiesce();
+            if (w.lastSync.needsRelogin()) {
+                // Told to sign in again: the clerk does, and synchronises.
+                await(app.logout(), 60000);
+                signIn(w, w.user);
+                w.letterToken.clear();
+                syncOnce(w, "settle: sync after signing in again");
+                World::quiesce();
+            }
             w.check(QStringLiteral("settle: first sync"));
             visitTabs(w, "settle: visits");
             World::quiesce();
@@ -810,12 +822,12 @@ struct Settle : Command
             syncOnce(w, "settle: second sync");
             World::quiesce();
             w.check(QStringLiteral("settle: second sync"));
-            bool doomedLeft = false;
+            bool doomedLeft = false; // a student the server refuses: every run says so
             for (const Truth &t : std::as_const(w.records)) {
                 if (t.told != Told::waiting || t.retired)
                     continue;
                 if (t.doomed) {
-                    doomedLeft = true;
+                    doomedLeft = doomedLeft || t.kind == Kind::student;
                     continue;
                 }
                 RC_FAIL("settle: " + text(t.value) + (t.deletedHere ? " (deleted)" : "")

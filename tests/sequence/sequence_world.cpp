@@ -391,6 +391,12 @@ void World::checkIdentity(const QString &step)
         identityTold = Told::saved;
         identityServerMay = {identity};
     }
+    if (identityTold == Told::waiting && school && school->district.value_or(QString()) != identity && stepFailed) {
+        // Refused later, and the clerk was told: the copy here follows the server.
+        identityTold = Told::failed;
+        identity = school->district.value_or(QString());
+        identityServerMay.insert(identity);
+    }
     if (!identityServerMay.contains(there) && !identityWritten.contains(there))
         RC_FAIL("after " + text(step) + ": the server's district is " + text(there) + ", which nobody sent");
     if (!school)
