@@ -52,7 +52,8 @@ const std::map<std::string, std::string> &heldBack()
         {"delete class", "a class deleted out of reach comes back"},
         {"fault dropped after store on staff writes", "a staff member whose answer was lost shows twice"},
         {"fault dropped after store on *", "as above, on every path"},
-        {"attendance marks", "the sheet shows Hadir when the server's marks cannot be read; a re-send posts part of a sheet"},
+        {"attendance marks", "a sheet saved over a mark stored here adds a second row for the student, and the "
+                             "sheet read without the server shows the older mark"},
         {"letter output", "a second output of one letter adds a second register row"},
         {"type into the letter", "the letter being written outlives the session"},
         {"sign in as another user", "the letter keeps the previous user as its signer"},
@@ -432,9 +433,19 @@ void checkSheet(World &w, const std::string &what)
         const auto key = World::keyOf(row.studentName, Kind::student);
         if (!key || !w.marks.contains(key->first))
             continue;
-        if (row.status != w.marks.value(key->first).status)
+        if (row.status != w.marks.value(key->first).status) {
+            // What is stored here for the day, to say where the shown mark came from.
+            std::string stored;
+            const Rows marks = await(await(LocalDatabase::database())
+                                         ->rawQuery(QStringLiteral("SELECT student_id, status, sync_status FROM "
+                                                                   "student_attendances WHERE date = '2026-12-14'")));
+            for (const Row &mark : marks)
+                stored += " [" + text(mark.value(QStringLiteral("student_id")).toString()) + " "
+                          + text(mark.value(QStringLiteral("status")).toString()) + " "
+                          + text(mark.value(QStringLiteral("sync_status")).toString()) + "]";
             RC_FAIL(what + ": the sheet shows " + text(row.status) + " for " + text(row.studentName) + ", saved as "
-                    + text(w.marks.value(key->first).status));
+                    + text(w.marks.value(key->first).status) + "; stored here:" + stored);
+        }
     }
 }
 
