@@ -11,9 +11,11 @@
 #include "core/support/error_text.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_engine.h"
+#include "services/direct_print_service.h"
 #include "services/letter_kinds.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
@@ -138,6 +140,48 @@ QString takeNumber(Transaction &txn, const QString &category, const QString &sub
     }
     txn.execute(QStringLiteral("UPDATE numberings SET last_number = ?"), {sequence});
     return number;
+}
+
+// A new outgoing letter of the register, pending, under a new identifier.
+LetterModel outgoingLetter(const LetterRegisterEntry &input)
+{
+    LetterModel letter;
+    letter.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    letter.referenceNumber = input.referenceNumber;
+    letter.correspondenceType = QStringLiteral("outgoing");
+    letter.category = input.category;
+    letter.templateId = input.templateId;
+    letter.templateFormat = QStringLiteral("html");
+    letter.subject = input.subject;
+    letter.date = input.date;
+    letter.sender = input.sender;
+    letter.recipient = input.recipient;
+    letter.description = input.description;
+    letter.isLocked = false;
+    letter.syncStatus = QStringLiteral("pending");
+    letter.createdAt = dates::changeStamp();
+    letter.updatedAt = dates::changeStamp();
+    return letter;
+}
+
+// An example number left in the field is no number: the letter gets its own.
+bool numberedHere(const QString &number)
+{
+    return number.trimmed().isEmpty() || letter_kinds::isSampleNumber(number);
+}
+
+// What a later output of a letter changes in its row; it waits to be sent again.
+Row laterOutput(const LetterModel &letter)
+{
+    return Row{{QStringLiteral("category"), letter.category ? QVariant(*letter.category) : QVariant()},
+               {QStringLiteral("template_id"), letter.templateId ? QVariant(*letter.templateId) : QVariant()},
+               {QStringLiteral("subject"), letter.subject},
+               {QStringLiteral("date"), letter.date},
+               {QStringLiteral("sender"), letter.sender ? QVariant(*letter.sender) : QVariant()},
+               {QStringLiteral("recipient"), letter.recipient ? QVariant(*letter.recipient) : QVariant()},
+               {QStringLiteral("description"), letter.description ? QVariant(*letter.description) : QVariant()},
+               {QStringLiteral("sync_status"), QStringLiteral("pending")},
+               {QStringLiteral("updated_at"), letter.updatedAt}};
 }
 
 } // namespace
@@ -398,28 +442,9 @@ QCoro::Task<bool> LetterProvider::createLetter(NewLetter input)
 QCoro::Task<Outcome> LetterProvider::createLetterOutcome(NewLetter input)
 {
     QPointer<LetterProvider> self(this);
-    LetterModel letter;
-    letter.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    letter.referenceNumber = input.referenceNumber;
-    letter.correspondenceType = QStringLiteral("outgoing");
-    letter.category = input.category;
-    letter.templateId = input.templateId;
-    letter.templateFormat = QStringLiteral("html");
-    letter.subject = input.subject;
-    letter.date = input.date;
-    letter.sender = input.sender;
-    letter.recipient = input.recipient;
-    letter.description = input.description;
-    letter.isLocked = false;
-    letter.syncStatus = QStringLiteral("pending");
-    letter.createdAt = dates::changeStamp();
-    letter.updatedAt = dates::changeStamp();
-
-    // An example number left in the field is no number: the letter gets its own.
-    const bool numberHere =
-        input.referenceNumber.trimmed().isEmpty() || letter_kinds::isSampleNumber(input.referenceNumber);
-    const QDateTime numberDate =
-        parseLetterDate(input.date).value_or(Clock::now());
+    const LetterModel letter = outgoingLetter(input);
+    const bool numberHere = numberedHere(input.referenceNumber);
+    const QDateTime numberDate = parseLetterDate(input.date).value_or(Clock::now());
     const QString category = input.category;
     const QString subject = input.subject;
     Row row = letter.toMap();
@@ -441,6 +466,129 @@ QCoro::Task<Outcome> LetterProvider::createLetterOutcome(NewLetter input)
     if (self)
         co_await self->fetchLetters();
     co_return Outcome::ok();
+}
+
+QCoro::Task<Outcome> LetterProvider::enterDraft(LetterRegisterEntry entry)
+{
+    QPointer<LetterProvider> self(this);
+    const std::optional<LetterRegisterRow> earlier = draft().registerRow();
+    const LetterModel letter = outgoingLetter(entry);
+    const bool numberHere = numberedHere(entry.referenceNumber);
+    const QDateTime numberDate = parseLetterDate(entry.date).value_or(Clock::now());
+    const QString category = entry.category;
+    const QString subject = entry.subject;
+    const Row row = letter.toMap();
+    const Row changes = laterOutput(letter);
+
+    LetterRegisterRow entered;
+    try {
+        Database *db = co_await LocalDatabase::database();
+        std::function<LetterRegisterRow(Transaction &)> body =
+            [row, changes, earlier, numberHere, numberDate, category, subject](Transaction &txn) {
+                const QString number = row.value(QStringLiteral("reference_number")).toString();
+                // The same letter under the same number: its row, while it still holds the number.
+                if (earlier && !numberHere && earlier->referenceNumber == number) {
+                    const QVariantList which{earlier->uuid, earlier->referenceNumber};
+                    if (txn.update(tables::correspondence, changes, QStringLiteral("uuid = ? AND reference_number = ?"),
+                                   which) > 0)
+                        return *earlier;
+                }
+                Row fresh = row;
+                if (numberHere)
+                    fresh.insert(QStringLiteral("reference_number"), takeNumber(txn, category, subject, numberDate));
+                txn.insert(tables::correspondence, fresh);
+                return LetterRegisterRow{fresh.value(QStringLiteral("uuid")).toString(),
+                                         fresh.value(QStringLiteral("reference_number")).toString()};
+            };
+        entered = co_await db->transaction<LetterRegisterRow>(std::move(body));
+    } catch (const std::exception &e) {
+        qWarning() << "[LetterProvider] Failed to record letter:" << e.what();
+        co_return Outcome::invalid(QString::fromUtf8(e.what()));
+    }
+    if (!self)
+        co_return Outcome::ok();
+    draft().setRegisterRow(entered);
+    co_await fetchLetters();
+    co_return Outcome::ok();
+}
+
+QCoro::Task<Outcome> LetterProvider::recordDraft(QString status, LetterContext context)
+{
+    QPointer<LetterProvider> self(this);
+    const QString numberProblem = co_await ensureDraftNumber();
+    if (!self)
+        co_return Outcome::failure(QStringLiteral("buku agenda tidak dapat ditulis."));
+    if (!numberProblem.isEmpty())
+        co_return Outcome::failure(numberProblem);
+    co_return co_await enterDraft(draft().registerEntry(status, context));
+}
+
+QCoro::Task<Outcome> LetterProvider::printDraft(LetterContext context)
+{
+    QPointer<LetterProvider> self(this);
+    const QString failed = QStringLiteral("Gagal mencetak: ");
+    const QString numberProblem = co_await ensureDraftNumber();
+    if (!self)
+        co_return Outcome::failure(failed + QStringLiteral("surat tidak dapat dibuat."));
+    if (!numberProblem.isEmpty())
+        co_return Outcome::failure(failed + numberProblem);
+    // The register gets what the document carries.
+    const OfficialLetter values = draft().officialLetter(context);
+    const QString jobName = draft().printJobName();
+    const LetterRegisterEntry entry = draft().registerEntry(QStringLiteral("Tercetak"), context);
+    DirectPrintService &service = DirectPrintService::instance();
+    PrintStatus status = PrintStatus::Cancelled;
+    try {
+        PdfDocument document = co_await service.generateWordLetterPdfDoc(values);
+        status = co_await service.printWordLetterNative(std::move(document), jobName);
+    } catch (...) {
+        co_return Outcome::failure(failed + errorText(std::current_exception()));
+    }
+    if (status == PrintStatus::Cancelled)
+        co_return Outcome::cancelled(QStringLiteral("Pencetakan dibatalkan; surat tidak dicatat ke BUKU AGENDA."));
+    if (!self)
+        co_return Outcome::ok();
+    const Outcome recorded = co_await enterDraft(entry);
+    if (!recorded)
+        co_return Outcome::failure(QStringLiteral("Gagal mencatat surat ke BUKU AGENDA (") + recorded.message
+                                   + QStringLiteral("); surat sudah dikirim ke printer."));
+    co_return Outcome::ok(QStringLiteral("Surat dikirim ke printer & dicatat ke BUKU AGENDA."));
+}
+
+QCoro::Task<LetterProvider::SavedPdf> LetterProvider::saveDraftPdf(LetterContext context)
+{
+    QPointer<LetterProvider> self(this);
+    const QString failed = QStringLiteral("Gagal menyimpan PDF: ");
+    SavedPdf saved;
+    const QString numberProblem = co_await ensureDraftNumber();
+    if (!self || !numberProblem.isEmpty()) {
+        saved.outcome = Outcome::failure(failed + (self ? numberProblem : QStringLiteral("surat tidak dapat dibuat.")));
+        co_return saved;
+    }
+    const OfficialLetter values = draft().officialLetter(context);
+    const QString fileName = draft().pdfFileName();
+    const LetterRegisterEntry entry = draft().registerEntry(QStringLiteral("Ekspor PDF"), context);
+    DirectPrintService &service = DirectPrintService::instance();
+    try {
+        PdfDocument document = co_await service.generateWordLetterPdfDoc(values);
+        saved.path = co_await service.saveWordLetterPdfNative(std::move(document), fileName);
+    } catch (...) {
+        saved.outcome = Outcome::failure(failed + errorText(std::current_exception()));
+        co_return saved;
+    }
+    const QString where = QDir::toNativeSeparators(saved.path);
+    if (!self) {
+        saved.outcome = Outcome::ok();
+        co_return saved;
+    }
+    const Outcome recorded = co_await enterDraft(entry);
+    if (recorded)
+        saved.outcome = Outcome::ok(QStringLiteral("Dokumen PDF berhasil disimpan ke ") + where
+                                    + QStringLiteral(" & dicatat ke BUKU AGENDA"));
+    else
+        saved.outcome = Outcome::failure(QStringLiteral("Gagal mencatat surat ke BUKU AGENDA (") + recorded.message
+                                         + QStringLiteral("); dokumen PDF tersimpan di ") + where);
+    co_return saved;
 }
 
 QCoro::Task<LetterProvider::NumberResult> LetterProvider::takeReferenceNumber(QString category, QString subject)

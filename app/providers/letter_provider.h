@@ -83,10 +83,21 @@ public:
     // The letter being written; it starts as the summons letter of the day
     // it is first asked for.
     LetterDraft &draft();
-    // The draft's number: when it is empty or still an example, one is taken
-    // from the register's numbering and written into the draft. Empty when
-    // the letter has its number, else why not.
-    QCoro::Task<QString> ensureDraftNumber();
+
+    // The saved file, when one was written (also when its register entry failed).
+    struct SavedPdf
+    {
+        Outcome outcome;
+        QString path;
+    };
+    // The draft's outputs. Each gives the letter its number first when it
+    // has none, then enters it in the register: a later output of the same
+    // letter (same draft, same number) updates its row. A print the clerk
+    // cancelled is not entered (cancelled outcome).
+    QCoro::Task<Outcome> printDraft(LetterContext context);
+    QCoro::Task<SavedPdf> saveDraftPdf(LetterContext context);
+    // The register entry alone, under `status` ("Tersimpan" for a saved wording).
+    QCoro::Task<Outcome> recordDraft(QString status, LetterContext context);
 
     // Sets the page as given (no bounds) and reloads.
     QCoro::Task<> loadLetters(int page = 1);
@@ -149,6 +160,14 @@ Q_SIGNALS:
     void requestRaised();
 
 private:
+    // The draft's number: when it is empty or still an example, one is taken
+    // from the register's numbering and written into the draft. Empty when
+    // the letter has its number, else why not.
+    QCoro::Task<QString> ensureDraftNumber();
+    // Enters `entry` as the draft's row: updates the row `earlier` names
+    // while it still holds that number, else inserts a new one.
+    QCoro::Task<Outcome> enterDraft(LetterRegisterEntry entry);
+
     QList<LetterModel> m_letters;
     QList<TemplateModel> m_templates;
     quint64 m_templatesGeneration = 0;

@@ -56,27 +56,36 @@ const std::array<LetterDraft::Text, 8> &LetterDraft::wordingTexts()
     return texts;
 }
 
-LetterDraft::LetterDraft(const QDate &today, QObject *parent) : QObject(parent)
+namespace {
+
+// The texts of the summons letter of `today`, as a draft starts.
+std::array<QString, LetterDraft::textCount> startingTexts(const QDate &today)
 {
     const LetterTexts initial = letter_kinds::initialTexts(today);
-    m_texts[int(Text::Title)] = initial.title;
-    m_texts[int(Text::Number)] = initial.number;
-    m_texts[int(Text::Heading)] = initial.heading.value_or(QString());
-    m_texts[int(Text::Opening)] = initial.opening;
-    m_texts[int(Text::HariTanggal)] = initial.hariTanggal;
-    m_texts[int(Text::Waktu)] = initial.waktu;
-    m_texts[int(Text::Tempat)] = initial.tempat;
-    m_texts[int(Text::Keperluan)] = initial.keperluan;
-    m_texts[int(Text::Closing)] = initial.closing;
-    m_texts[int(Text::SignerLeftTitle)] = QStringLiteral("Kepala Sekolah");
-    m_texts[int(Text::SignerLeftName)] = sample_values::principalName();
-    m_texts[int(Text::SignerLeftNip)] = sample_values::principalNip();
-    m_texts[int(Text::SignerRightTitle)] = QStringLiteral("Kepala Urusan Tata Usaha");
-    m_texts[int(Text::SignerRightName)] = QStringLiteral("Petugas Tata Usaha");
-    m_texts[int(Text::SignerRightNip)] = sample_values::staffNip();
-    m_texts[int(Text::GeneralRecipient)] = QStringLiteral("Pimpinan Lembaga / Instansi Terkait");
-    m_texts[int(Text::GeneralAddress)] = QStringLiteral("di Tempat");
+    std::array<QString, LetterDraft::textCount> t;
+    t[int(Text::Title)] = initial.title;
+    t[int(Text::Number)] = initial.number;
+    t[int(Text::Heading)] = initial.heading.value_or(QString());
+    t[int(Text::Opening)] = initial.opening;
+    t[int(Text::HariTanggal)] = initial.hariTanggal;
+    t[int(Text::Waktu)] = initial.waktu;
+    t[int(Text::Tempat)] = initial.tempat;
+    t[int(Text::Keperluan)] = initial.keperluan;
+    t[int(Text::Closing)] = initial.closing;
+    t[int(Text::SignerLeftTitle)] = QStringLiteral("Kepala Sekolah");
+    t[int(Text::SignerLeftName)] = sample_values::principalName();
+    t[int(Text::SignerLeftNip)] = sample_values::principalNip();
+    t[int(Text::SignerRightTitle)] = QStringLiteral("Kepala Urusan Tata Usaha");
+    t[int(Text::SignerRightName)] = QStringLiteral("Petugas Tata Usaha");
+    t[int(Text::SignerRightNip)] = sample_values::staffNip();
+    t[int(Text::GeneralRecipient)] = QStringLiteral("Pimpinan Lembaga / Instansi Terkait");
+    t[int(Text::GeneralAddress)] = QStringLiteral("di Tempat");
+    return t;
 }
+
+} // namespace
+
+LetterDraft::LetterDraft(const QDate &today, QObject *parent) : QObject(parent), m_texts(startingTexts(today)) {}
 
 void LetterDraft::setText(Text which, const QString &value)
 {
@@ -107,6 +116,7 @@ bool LetterDraft::setKind(const QString &key, const QDate &today)
     if (!texts)
         return false;
     m_templateKey = key;
+    m_registerRow.reset();
     applyTexts(*texts);
     Q_EMIT changed();
     Q_EMIT kindChanged();
@@ -118,6 +128,7 @@ void LetterDraft::applyTemplate(const TemplateModel &templ, const QDate &today)
     const auto meta = SuratTemplateRegistry::findMeta(templ.name, templ.file);
     m_appliedTemplate = templ;
     m_templateKey = templ.name;
+    m_registerRow.reset();
     if (meta)
         m_chosenTarget = meta->targetType;
     applyTexts(letter_kinds::templateTexts(templ, today));
@@ -461,6 +472,23 @@ LetterRegisterEntry LetterDraft::registerEntry(const QString &status, const Lett
         + (m_appliedTemplate ? m_appliedTemplate->name : m_templateKey) + QLatin1Char(')');
     letter.templateId = m_appliedTemplate ? m_appliedTemplate->id : std::nullopt;
     return letter;
+}
+
+QString LetterDraft::printJobName() const
+{
+    QString person;
+    if (activeTarget() == LetterTargetType::guru)
+        person = m_employee ? m_employee->name : QStringLiteral("Pegawai");
+    else
+        person = m_student ? m_student->name : QStringLiteral("Dokumen");
+    return QStringLiteral("Surat_") + m_templateKey + QLatin1Char('_') + person;
+}
+
+QString LetterDraft::pdfFileName() const
+{
+    // Named after the student whatever the letter's target.
+    const QString kind = letter_kinds::kindTitle(m_templateKey).value_or(QStringLiteral("Surat"));
+    return kind + QLatin1Char('_') + (m_student ? m_student->name : QStringLiteral("Siswa"));
 }
 
 void LetterDraft::dropSampleSigners(const std::optional<SchoolModel> &school)

@@ -108,6 +108,15 @@ struct LetterRegisterEntry
     std::optional<qint64> templateId;
 };
 
+// The register row a letter's outputs entered it under.
+struct LetterRegisterRow
+{
+    QString uuid;
+    QString referenceNumber;
+
+    bool operator==(const LetterRegisterRow &) const = default;
+};
+
 class LetterDraft : public QObject
 {
     Q_OBJECT
@@ -192,6 +201,14 @@ public:
     OfficialLetter officialLetter(const LetterContext &context) const;
     // The register entry of an output named `status` ("Tercetak", …).
     LetterRegisterEntry registerEntry(const QString &status, const LetterContext &context) const;
+    // The print job's name and the PDF's file name (both without extension).
+    QString printJobName() const;
+    QString pdfFileName() const;
+
+    // The row this letter was entered under by an earlier output; a choice
+    // of kind or template starts another letter, which has none.
+    const std::optional<LetterRegisterRow> &registerRow() const { return m_registerRow; }
+    void setRegisterRow(std::optional<LetterRegisterRow> row) { m_registerRow = std::move(row); }
 
     // With the school's own profile a sample signer never stands for a real
     // person: the profile's value, else nothing.
@@ -223,6 +240,7 @@ private:
     LetterTypography m_typography;
     bool m_editing = false;
     bool m_signersFilled = false;
+    std::optional<LetterRegisterRow> m_registerRow;
 };
 
 } // namespace velto

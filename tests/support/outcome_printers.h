@@ -12,7 +12,7 @@ namespace velto {
 
 inline void PrintTo(const Outcome &o, std::ostream *os)
 {
-    *os << "Outcome{" << (o.success ? "success" : "failure") << ", \"" << o.message.toStdString() << "\"}";
+    *os << "Outcome{" << (o.success ? "success" : o.wasCancelled() ? "cancelled" : "failure") << ", \"" << o.message.toStdString() << "\"}";
 }
 
 inline void PrintTo(const SignInOutcome &o, std::ostream *os)

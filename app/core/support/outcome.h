@@ -17,6 +17,7 @@ enum class OutcomeKind {
     refused,     // the server answered 4xx, or an answer that does not do the job
     unreachable, // no answer, a time-out, a connection error, a server error (5xx)
     invalid,     // a local rule (bad input, missing record, a failed local write)
+    cancelled,   // the clerk stopped it (a print dialog closed without printing)
 };
 
 struct Outcome {
@@ -36,11 +37,14 @@ struct Outcome {
     // Applied here while the server could not be reached: the change waits
     // to be sent; `message` says so.
     static Outcome offline(QString message) { return {true, std::move(message), OutcomeKind::unreachable, 0}; }
+    // Not done because the clerk chose so: no failure, nothing applied.
+    static Outcome cancelled(QString message) { return {false, std::move(message), OutcomeKind::cancelled, 0}; }
 
     bool refusedByServer() const { return !success && kind == OutcomeKind::refused; }
     bool outOfReach() const { return !success && kind == OutcomeKind::unreachable; }
     // Done here, but not yet on the server (see offline()).
     bool waitsForServer() const { return success && kind == OutcomeKind::unreachable; }
+    bool wasCancelled() const { return !success && kind == OutcomeKind::cancelled; }
 
     // "Gagal <action>: <reason>" for a failure; the message itself for a
     // success, or `successText` when the success carries none.
@@ -105,7 +109,7 @@ inline Outcome Outcome::unreachable(QString detail, int status)
 
 inline QString Outcome::failureText(const QString &action) const
 {
-    if (action.isEmpty())
+    if (action.isEmpty() || kind == OutcomeKind::cancelled)
         return message;
     if (message.startsWith(QLatin1String("Gagal")))
         return message;

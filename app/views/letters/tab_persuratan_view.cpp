@@ -329,16 +329,8 @@ QCoro::Task<> TabPersuratanView::_resetCurrentTemplate()
 
 QCoro::Task<Outcome> TabPersuratanView::_recordLetterToAgenda(QString status)
 {
-    QPointer<TabPersuratanView> self(this);
-    const LetterProvider::NewLetter letter = m_draft.registerEntry(status, letterContext());
     LetterProvider *letters = &m_letters;
-    Outcome recorded = Outcome::failure(QStringLiteral("buku agenda tidak dapat ditulis."));
-    try {
-        recorded = co_await letters->createLetterOutcome(letter);
-    } catch (const std::exception &e) {
-        qWarning() << "[TabPersuratanView] Register entry failed:" << e.what();
-        recorded = Outcome::failure(errorText(e));
-    }
+    const Outcome recorded = co_await letters->recordDraft(std::move(status), letterContext());
     if (!recorded)
         qWarning().noquote() << "[TabPersuratanView] The letter was not entered in the register:" << recorded.message;
     co_return recorded;

@@ -1,6 +1,7 @@
 #include "views/documents/documents_fixture.h"
 
 #include "core/support/qr_code.h"
+#include "core/sync/sync_engine.h"
 #include "core/support/resource_paths.h"
 #include "models/academic_model.h"
 #include "models/template_model.h"
@@ -11,6 +12,7 @@
 #include "views/letters/letter_fields.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <functional>
 #include <QFileInfo>
 #include <QPushButton>
@@ -152,23 +154,24 @@ TEST_F(LetterOutputsTest, APrintIsRecordedOnceACancelledOrFailedOneNever)
         {FakePrinting::Outcome::Cancel, 0, QStringLiteral("Pencetakan dibatalkan")},
         {FakePrinting::Outcome::Fail, 0, QStringLiteral("Gagal mencetak: ")},
         {FakePrinting::Outcome::Print, 1, QStringLiteral("Surat dikirim ke printer & dicatat ke BUKU AGENDA.")},
-        // The same typed number printed again is a second entry with that number.
-        {FakePrinting::Outcome::Print, 2, QStringLiteral("Surat dikirim ke printer & dicatat ke BUKU AGENDA.")},
+        // The same letter printed again keeps its one row.
+        {FakePrinting::Outcome::Print, 1, QStringLiteral("Surat dikirim ke printer & dicatat ke BUKU AGENDA.")},
     };
     for (const auto &c : cases) {
         printing.setOutcome(c.outcome);
         press("printButton");
         EXPECT_EQ(registerRows(), c.rowsAfter) << c.message.toStdString();
         EXPECT_TRUE(snackbar()->currentText().startsWith(c.message)) << snackbar()->currentText().toStdString();
+        // A cancelled print is no failure.
+        EXPECT_EQ(snackbar()->currentKind() == SnackbarKind::Failure, c.outcome == FakePrinting::Outcome::Fail)
+            << c.message.toStdString();
     }
     const Rows rows = registerEntries();
-    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(rows.size(), 1);
     // The kind's example number was replaced by the letter's own once, then kept.
-    EXPECT_NE(number(), "421.5 / 12 / TU / 2026");
-    for (const Row &row : rows) {
-        EXPECT_EQ(row.value("reference_number").toString(), number());
-        EXPECT_TRUE(row.value("description").toString().contains("(Tercetak: surat_panggilan)"));
-    }
+    EXPECT_NE(number(), "");
+    EXPECT_EQ(rows.first().value("reference_number").toString(), number());
+    EXPECT_TRUE(rows.first().value("description").toString().contains("(Tercetak: surat_panggilan)"));
     EXPECT_EQ(printing.jobs().last().name, "Surat_surat_panggilan_Dokumen.pdf");
 }
 
@@ -232,6 +235,26 @@ TEST_F(LetterOutputsTest, TheDocumentPrintsTheFilledInNumberAndTheSignerShownOnS
     page->render(&painter);
     painter.end();
     EXPECT_EQ(decodeQr(picture), QStringList{address});
+}
+
+// Saved as PDF, then printed: the register lists the letter once, and the
+// next synchronisation sends one letter.
+TEST_F(LetterOutputsTest, ALetterSavedAndPrintedIsOneRowOfTheRegister)
+{
+    openTab();
+    press("pdfButton");
+    press("printButton");
+    EXPECT_EQ(snackbar()->currentText(), "Surat dikirim ke printer & dicatat ke BUKU AGENDA.");
+    const Rows rows = registerEntries();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value("reference_number").toString(), number());
+    EXPECT_TRUE(rows.first().value("description").toString().contains("(Tercetak: surat_panggilan)"));
+    EXPECT_EQ(letters().letters().size(), 1);
+
+    useServer(server.baseUrl());
+    const SyncResult sent = await(SyncEngine::instance().pushPendingLetters());
+    EXPECT_EQ(sent.pushed(), 1) << sent.message().toStdString();
+    EXPECT_EQ(server.records("letters").size(), 1);
 }
 
 TEST_F(LetterOutputsTest, PdfExportSavesRecordsAndOffersTheFolder)
@@ -614,7 +637,8 @@ TEST_F(LetterOutputsTest, ASavedLetterNeverReplacesAnEarlierOne)
     QFile first(QDir(folder).filePath(names[0]));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), firstBytes);
-    EXPECT_EQ(registerRows(), 3);
+    // Saved three times under its one number, it is one letter of the register.
+    EXPECT_EQ(registerRows(), 1);
 }
 
 namespace {

@@ -426,8 +426,10 @@ TEST_F(LettersTabTest, SavedWordingIsRestoredOnTheNextVisitAndResetBringsTheBuil
     const Rows entries = await(db().query(QStringLiteral("correspondence")));
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().value("subject").toString(), "SURAT PANGGILAN ORANG TUA / WALI (SP)");
-    // The kind's example number is no number: the register gives the letter its own.
+    // The kind's example number is no number: the letter gets its own, and
+    // the register holds the number the letter carries.
     EXPECT_EQ(entries.first().value("reference_number").toString(), "421/001/SMK/XII/2026");
+    EXPECT_EQ(fieldText("nomorField"), "421/001/SMK/XII/2026");
 
     openTab();
     EXPECT_TRUE(waitUntil([&] { return fieldText("pembukaField") == "Pembuka milik kantor {{nama_sekolah}}"; }));
