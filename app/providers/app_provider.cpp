@@ -477,6 +477,7 @@ QCoro::Task<> AppProvider::logout()
     if (!self)
         co_return;
     m_authState = AppAuthState::unauthenticated;
+    Q_EMIT sessionEnded();
     Q_EMIT changed();
 }
 
@@ -610,16 +611,32 @@ QCoro::Task<std::optional<LeasedNumbers>> AppProvider::leaseOfflineNumbers(int c
 QCoro::Task<Outcome> AppProvider::useServer(QString address)
 {
     QPointer<AppProvider> self(this);
+    CredentialVault &vault = CredentialVault::instance();
+    // Only another address ends the session; an unreadable one counts as another.
+    std::optional<QString> before;
     try {
-        co_await CredentialVault::instance().setServerBaseUrl(address);
+        before = co_await vault.getServerBaseUrl();
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Reading the server address failed:" << e.what();
+    }
+    try {
+        co_await vault.setServerBaseUrl(address);
     } catch (const std::exception &e) {
         qWarning() << "[AppProvider] Storing the server address failed:" << e.what();
         co_return Outcome::failure(errorText(e));
+    }
+    std::optional<QString> after;
+    try {
+        after = co_await vault.getServerBaseUrl();
+    } catch (const std::exception &e) {
+        qWarning() << "[AppProvider] Reading the server address failed:" << e.what();
     }
     // The cached client still points at the old address.
     ApiClient::instance().resetClient();
     if (self) {
         Q_EMIT serverChanged(address);
+        if (!before || !after || *before != *after)
+            Q_EMIT sessionEnded();
         Q_EMIT changed();
     }
     co_return Outcome::ok();
@@ -878,6 +895,7 @@ void AppProvider::setEnvelopeMode(QString mode)
 void AppProvider::forceUnauthenticated()
 {
     m_authState = AppAuthState::unauthenticated;
+    Q_EMIT sessionEnded();
     Q_EMIT changed();
 }
 

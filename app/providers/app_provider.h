@@ -130,6 +130,9 @@ Q_SIGNALS:
     // A run of triggerSync ended (a refused second start is no run); the
     // holders whose lists it may have changed follow it.
     void syncEnded(const SyncResult &result);
+    // The signed-in user's session is over: a sign-out, or another server
+    // stored. What belonged to it (the letter being written) goes.
+    void sessionEnded();
 
 private:
     QCoro::Task<> checkConnectivityBlock();

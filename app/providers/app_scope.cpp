@@ -124,16 +124,18 @@ void AppScope::connectHolders()
     followSync<EmployeeProvider>(*appProvider, [](EmployeeProvider &p) {
         detach(p.fetchEmployees(), "[EmployeeProvider] fetchEmployees after a sync");
     });
-    if (m_countsFollowLetters)
+    if (m_lettersWired)
         return;
     Entry *letters = find(typeid(LetterProvider));
     if (!letters || !letters->instance)
         return;
+    auto *letterProvider = static_cast<LetterProvider *>(letters->instance);
     // A letter saved, registered or numbered changes the pending count and
     // the free offline numbers shown beside the letters.
-    connect(static_cast<LetterProvider *>(letters->instance), &LetterProvider::changed, appProvider,
-            &AppProvider::scheduleCountRefresh);
-    m_countsFollowLetters = true;
+    connect(letterProvider, &LetterProvider::changed, appProvider, &AppProvider::scheduleCountRefresh);
+    // The letter being written belongs to the session that wrote it.
+    connect(appProvider, &AppProvider::sessionEnded, letterProvider, &LetterProvider::endSession);
+    m_lettersWired = true;
 }
 
 } // namespace velto

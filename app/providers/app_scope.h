@@ -90,7 +90,7 @@ private:
     template<typename T>
     void followSync(AppProvider &app, std::function<void(T &)> reload);
     std::set<std::type_index> m_followingSync;
-    bool m_countsFollowLetters = false;
+    bool m_lettersWired = false;
     bool m_settingsFollowServer = false;
 
     std::vector<Entry> m_entries;

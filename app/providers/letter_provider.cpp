@@ -369,6 +369,13 @@ LetterDraft &LetterProvider::draft()
     return *m_draft;
 }
 
+void LetterProvider::endSession()
+{
+    ++m_session;
+    if (m_draft)
+        m_draft->startOver(Clock::today());
+}
+
 QCoro::Task<QString> LetterProvider::ensureDraftNumber()
 {
     LetterDraft &letter = draft();
@@ -471,6 +478,7 @@ QCoro::Task<Outcome> LetterProvider::createLetterOutcome(NewLetter input)
 QCoro::Task<Outcome> LetterProvider::enterDraft(LetterRegisterEntry entry)
 {
     QPointer<LetterProvider> self(this);
+    const quint64 session = m_session;
     const std::optional<LetterRegisterRow> earlier = draft().registerRow();
     const LetterModel letter = outgoingLetter(entry);
     const bool numberHere = numberedHere(entry.referenceNumber);
@@ -507,7 +515,9 @@ QCoro::Task<Outcome> LetterProvider::enterDraft(LetterRegisterEntry entry)
     }
     if (!self)
         co_return Outcome::ok();
-    draft().setRegisterRow(entered);
+    // A letter of an ended session is not the one now written.
+    if (session == m_session)
+        draft().setRegisterRow(entered);
     co_await fetchLetters();
     co_return Outcome::ok();
 }

@@ -83,6 +83,9 @@ public:
     // The letter being written; it starts as the summons letter of the day
     // it is first asked for.
     LetterDraft &draft();
+    // The session ended (a sign-out, another server): the letter being
+    // written goes with it, signers included.
+    void endSession();
 
     // The saved file, when one was written (also when its register entry failed).
     struct SavedPdf
@@ -190,6 +193,8 @@ private:
     quint64 m_fetchGeneration = 0;
     bool m_downloadingTemplates = false;
     LetterDraft *m_draft = nullptr;
+    // Moves when a session ends: a letter entered after it is not the draft's.
+    quint64 m_session = 0;
 };
 
 } // namespace velto

@@ -87,6 +87,25 @@ std::array<QString, LetterDraft::textCount> startingTexts(const QDate &today)
 
 LetterDraft::LetterDraft(const QDate &today, QObject *parent) : QObject(parent), m_texts(startingTexts(today)) {}
 
+void LetterDraft::startOver(const QDate &today)
+{
+    const std::array<QString, textCount> texts = startingTexts(today);
+    for (int i = 0; i < textCount; ++i)
+        setText(Text(i), texts[i]);
+    m_templateKey = QStringLiteral("surat_panggilan");
+    m_appliedTemplate.reset();
+    m_chosenTarget = LetterTargetType::siswa;
+    m_student.reset();
+    m_achievement.reset();
+    m_employee.reset();
+    m_typography = LetterTypography();
+    m_editing = false;
+    m_signersFilled = false;
+    m_registerRow.reset();
+    Q_EMIT changed();
+    Q_EMIT kindChanged();
+}
+
 void LetterDraft::setText(Text which, const QString &value)
 {
     QString &current = m_texts[int(which)];

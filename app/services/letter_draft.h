@@ -148,6 +148,10 @@ public:
     // Starts as the summons letter of `today`.
     explicit LetterDraft(const QDate &today, QObject *parent = nullptr);
 
+    // A fresh summons letter of `today`: every text, choice and signer as
+    // at the start, nothing entered in the register yet.
+    void startOver(const QDate &today);
+
     // ---- The texts ----
     const QString &text(Text which) const { return m_texts[int(which)]; }
     void setText(Text which, const QString &value);

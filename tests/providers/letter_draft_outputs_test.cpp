@@ -3,6 +3,9 @@
 #include "core/database/local_database.h"
 #include "core/support/clock.h"
 #include "core/sync/sync_engine.h"
+#include "providers/app_provider.h"
+#include "providers/app_scope.h"
+#include "providers/fake_connectivity.h"
 #include "providers/letter_provider.h"
 #include "support/await.h"
 #include "support/fake_addons.h"
@@ -216,4 +219,79 @@ TEST_F(DraftOutputsTest, ASavedWordingEntersTheNumberTheLetterThenCarries)
     EXPECT_TRUE(refused.message.startsWith("blok nomor offline sudah habis")) << refused.message.toStdString();
     EXPECT_EQ(draft.text(Text::Number), example);
     EXPECT_EQ(registerRows().size(), 1);
+}
+
+namespace {
+
+class LetterSessionTest : public ServerScope
+{
+protected:
+    LetterSessionTest() : ServerScope(Access::signedIn) {}
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ServerScope::SetUp());
+        scope = std::make_unique<AppScope>();
+        auto connectivity = std::make_shared<FakeConnectivitySource>();
+        scope->registerHolder<AppProvider>([connectivity] { return std::make_unique<AppProvider>(connectivity); }, {});
+        scope->registerHolder<LetterProvider>([] { return std::make_unique<LetterProvider>(); }, {});
+    }
+
+    // A letter in progress: typed, about someone, signed, entered once.
+    void writeALetter()
+    {
+        LetterDraft &draft = letters().draft();
+        draft.setKind(QStringLiteral("surat_aktif"), Clock::today());
+        draft.setText(Text::Opening, QStringLiteral("Ketikan yang belum selesai"));
+        StudentModel budi;
+        budi.id = 4;
+        budi.name = QStringLiteral("Budi");
+        draft.setStudent(budi);
+        draft.fillSignersOnce(std::nullopt, QStringLiteral("Bu Ani"));
+        draft.setRegisterRow(LetterRegisterRow{QStringLiteral("u-1"), QStringLiteral("1/TU/2026")});
+    }
+
+    AppProvider &app() { return scope->get<AppProvider>(); }
+    LetterProvider &letters() { return scope->get<LetterProvider>(); }
+};
+
+} // namespace
+
+// The letter being written goes with its session: after a sign-out, or with
+// another server, the next letter starts afresh and takes the next session's
+// signer; storing the same server again keeps it.
+TEST_F(LetterSessionTest, TheLetterBeingWrittenEndsWithItsSession)
+{
+    FakeSchoolServer other;
+    ASSERT_TRUE(other.start());
+    const LetterDraft fresh(Clock::today());
+    const struct
+    {
+        const char *what;
+        std::function<void()> end;
+        bool kept;
+    } cases[] = {
+        {"signed out", [&] { await(app().logout()); }, false},
+        {"the same server stored again", [&] { ASSERT_TRUE(await(app().useServer(server.baseUrl() + "/"))); }, true},
+        {"another server", [&] { ASSERT_TRUE(await(app().useServer(other.baseUrl()))); }, false},
+        {"sent back to sign-in", [&] { app().forceUnauthenticated(); }, false},
+    };
+    for (const auto &c : cases) {
+        writeALetter();
+        LetterDraft &draft = letters().draft();
+        c.end();
+        if (c.kept) {
+            EXPECT_EQ(draft.text(Text::Opening), "Ketikan yang belum selesai") << c.what;
+            EXPECT_TRUE(draft.registerRow().has_value()) << c.what;
+            EXPECT_FALSE(draft.fillSignersOnce(std::nullopt, QStringLiteral("Pak Budi"))) << c.what;
+            continue;
+        }
+        for (int i = 0; i < LetterDraft::textCount; ++i)
+            EXPECT_EQ(draft.text(Text(i)), fresh.text(Text(i))) << c.what << ", text " << i;
+        EXPECT_EQ(draft.templateKey(), "surat_panggilan") << c.what;
+        EXPECT_FALSE(draft.student().has_value()) << c.what;
+        EXPECT_FALSE(draft.registerRow().has_value()) << c.what;
+        // The next session's user signs the next letter.
+        EXPECT_TRUE(draft.fillSignersOnce(std::nullopt, QStringLiteral("Pak Budi"))) << c.what;
+        EXPECT_EQ(draft.text(Text::SignerRightName), "Pak Budi") << c.what;
+    }
 }

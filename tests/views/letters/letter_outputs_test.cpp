@@ -12,6 +12,7 @@
 #include "views/letters/letter_fields.h"
 
 #include <QBuffer>
+#include <QJsonObject>
 #include <QLabel>
 #include <functional>
 #include <QFileInfo>
@@ -255,6 +256,52 @@ TEST_F(LetterOutputsTest, ALetterSavedAndPrintedIsOneRowOfTheRegister)
     const SyncResult sent = await(SyncEngine::instance().pushPendingLetters());
     EXPECT_EQ(sent.pushed(), 1) << sent.message().toStdString();
     EXPECT_EQ(server.records("letters").size(), 1);
+}
+
+// The letter being written belongs to the session: the next session, of
+// another user or on another server, finds a fresh letter signed by its user.
+TEST_F(LetterOutputsTest, AfterSignOutAndSignInTheTabShowsAFreshLetterOfThisSessionsUser)
+{
+    FakeSchoolServer other;
+    ASSERT_TRUE(other.start());
+    const auto account = [](const QString &user, const QString &name) {
+        FakeAccount a;
+        a.email = user + QStringLiteral("@sekolah.id");
+        a.username = user;
+        a.password = QStringLiteral("rahasia");
+        a.user = QJsonObject{{"name", name}, {"email", a.email}, {"username", user}, {"primary_role", "operator"}};
+        return a;
+    };
+    server.addAccount(account("ani", "Bu Ani"));
+    server.addAccount(account("budi", "Pak Budi"));
+    other.addAccount(account("citra", "Bu Citra"));
+    const struct
+    {
+        const char *what;
+        QString address, user, name;
+    } sessions[] = {
+        {"first session", server.baseUrl(), "ani", "Bu Ani"},
+        {"another user", server.baseUrl(), "budi", "Pak Budi"},
+        {"another server", other.baseUrl(), "citra", "Bu Citra"},
+    };
+    const QString opening = QStringLiteral("Surat yang belum selesai ditulis");
+    for (const auto &s : sessions) {
+        ASSERT_TRUE(await(app().useServer(s.address))) << s.what;
+        ASSERT_TRUE(await(app().login(s.user, QStringLiteral("rahasia"))).success) << s.what;
+        ASSERT_TRUE(waitUntil([&] { return !app().isSyncing(); }, 15000)) << s.what;
+        openTab();
+        EXPECT_EQ(field("signerRightNameField")->toPlainText(), s.name) << s.what;
+        EXPECT_TRUE(field("pembukaField")->toPlainText().startsWith("Dengan hormat, sehubungan")) << s.what;
+        EXPECT_TRUE(find<QPushButton>("targetSiswa")->isChecked()) << s.what;
+        EXPECT_TRUE(window->findChild<LetterPagePreview *>("letterPreview")->shownText().contains(s.name)) << s.what;
+
+        // Half a letter, left behind by the sign-out.
+        field("pembukaField")->setPlainText(opening);
+        QTest::mouseClick(find<QPushButton>("targetUmum"), Qt::LeftButton);
+        delete tab.data();
+        await(app().logout());
+    }
+    EXPECT_NE(letters().draft().text(LetterDraft::Text::Opening), opening);
 }
 
 TEST_F(LetterOutputsTest, PdfExportSavesRecordsAndOffersTheFolder)
