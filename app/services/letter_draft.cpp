@@ -303,6 +303,7 @@ LetterBodyContent LetterDraft::body(const LetterContext &context) const
     LetterBodyContent c;
     c.title = fill(Text::Title);
     c.number = fill(Text::Number);
+    c.numberPending = needsNumber();
     if (!text(Text::Heading).trimmed().isEmpty())
         c.heading = fill(Text::Heading);
 
@@ -365,6 +366,7 @@ LetterBodyContent LetterDraft::decreeBody(const LetterVariableSources &sources) 
     c.decree = true;
     c.title = letter_interpolation::interpolate(text(Text::Title), sources);
     c.number = letter_interpolation::interpolate(text(Text::Number), sources);
+    c.numberPending = needsNumber();
     if (!text(Text::Opening).trimmed().isEmpty())
         c.opening = letter_interpolation::interpolate(text(Text::Opening), sources);
     // Every decree shows the same fixed parts, as they are; only the

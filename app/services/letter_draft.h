@@ -53,6 +53,9 @@ struct LetterBodyContent
     bool decree = false;
     QString title;
     QString number;
+    // The letter has no number of its own yet: `number` is the kind's
+    // example (or empty), one is taken when the letter is first output.
+    bool numberPending = false;
     QString heading;                 // empty: no heading line
     QList<IdentityLine> identity;    // empty: no identity block
     QString opening;

@@ -66,6 +66,22 @@ QLabel *letterLabel(const char *name, Qt::Alignment align = Qt::AlignLeft | Qt::
 
 QColor greyInk() { return theme::palette().onSurfaceVariant; }
 
+// "Nomor: …"; the kind's example only stands in, pale and slanted, until
+// the letter is given its own number.
+void showNumber(QLabel *label, const LetterBodyContent &c, const QString &family)
+{
+    QFont f = letterFont(family, 9.5);
+    f.setItalic(c.numberPending);
+    label->setFont(f);
+    setInk(label, c.numberPending ? theme::palette().grey : greyInk());
+    label->setText(QStringLiteral("Nomor: ") + c.number);
+    const QString note = c.numberPending
+        ? QStringLiteral("Contoh nomor. Nomor surat diberikan saat surat dicetak atau disimpan sebagai PDF.")
+        : QString();
+    label->setToolTip(note);
+    label->setAccessibleDescription(note);
+}
+
 // The letterhead's closing rules across the sheet, a thick one over a thin
 // one, painted by one widget.
 class DoubleRule : public QWidget
@@ -438,8 +454,7 @@ void LetterPagePreview::setBody(const LetterBodyContent &c, const LetterTypograp
         this->body(1);
         m_skTitle->setFont(title);
         m_skTitle->setText(c.title.toUpper());
-        m_skNumber->setFont(letterFont(family, 9.5));
-        m_skNumber->setText(QStringLiteral("Nomor: ") + c.number);
+        showNumber(m_skNumber, c, family);
         m_skSubject->setFont(letterFont(family, 10, true));
         setShown(m_skSubject, c.opening.trimmed().isEmpty() ? QString() : c.opening);
         fillDecreeRows(c, family);
@@ -457,8 +472,7 @@ void LetterPagePreview::setBody(const LetterBodyContent &c, const LetterTypograp
 
     m_title->setFont(title);
     m_title->setText(c.title.toUpper());
-    m_number->setFont(letterFont(family, 9.5));
-    m_number->setText(QStringLiteral("Nomor: ") + c.number);
+    showNumber(m_number, c, family);
     m_heading->setFont(letterFont(family, 10.5));
     setShown(m_heading, c.heading);
     m_identityColumn->setContentsMargins(c.identity.isEmpty() ? QMargins() : QMargins(18, 4, 0, 8));

@@ -169,6 +169,11 @@ void TabPersuratanView::styleEditorCanvas()
     // The row "Nomor: " + field is centred; the number follows its prefix.
     style(m_canvas.number, letterPageFont(fontFamily, 10));
     m_canvas.number->setAlignment(Qt::AlignLeft);
+    // Until the letter has its own number, the kind's example is only a placeholder.
+    const QString example = m_draft.needsNumber() ? m_draft.text(Text::Number).trimmed() : QString();
+    m_canvas.number->setPlaceholderText(example.isEmpty() && m_draft.needsNumber()
+                                            ? QStringLiteral("diberikan saat surat dicetak")
+                                            : example);
     style(m_canvas.heading, letterPageFont(fontFamily, 10.5));
 
     // The opening and closing are the letter's body: the toolbar's size,

@@ -193,21 +193,38 @@ void TabPersuratanView::_initControllers()
     // Each field edits one text of the draft; a change of the draft (a kind,
     // a wording, a taken number) shows in its field.
     connect(&m_draft, &LetterDraft::textChanged, this, [this](Text which) {
-        if (QTextDocument *made = m_controllers[int(which)])
-            setText(made, m_draft.text(which));
+        // A field is not rewritten under the clerk's caret by its own change.
+        QTextDocument *made = m_controllers[int(which)];
+        if (made && made != m_typedIn)
+            setText(made, editedText(which));
         refreshPage();
     });
     m_focusedController = controller(Text::Opening);
+}
+
+QString TabPersuratanView::editedText(Text which) const
+{
+    // An example number is the field's placeholder, never its text.
+    if (which == Text::Number && m_draft.needsNumber())
+        return QString();
+    return m_draft.text(which);
 }
 
 QTextDocument *TabPersuratanView::controller(Text which)
 {
     if (QTextDocument *made = m_controllers[int(which)])
         return made;
-    QTextDocument *doc = makeController(this, m_draft.text(which));
+    QTextDocument *doc = makeController(this, editedText(which));
     m_controllers[int(which)] = doc;
-    connect(doc, &QTextDocument::contentsChanged, this,
-            [this, doc, which] { m_draft.setText(which, doc->toPlainText()); });
+    connect(doc, &QTextDocument::contentsChanged, this, [this, doc, which] {
+        const QString typed = doc->toPlainText();
+        // The empty field over a placeholder: the letter keeps its example.
+        if (typed.isEmpty() && editedText(which).isEmpty())
+            return;
+        const QPointer<QTextDocument> before = std::exchange(m_typedIn, doc);
+        m_draft.setText(which, typed);
+        m_typedIn = before;
+    });
     return doc;
 }
 

@@ -74,6 +74,8 @@ private:
     void _initControllers();
     // Made at its first use: most texts are edited only on the editing page.
     QTextDocument *controller(Text which);
+    // What a field shows of the draft's text.
+    QString editedText(Text which) const;
     // What the letter reads besides itself, as of now.
     LetterContext letterContext() const;
     // The school year the letters name; none until the academic data has one.
@@ -177,6 +179,8 @@ private:
     std::array<QTextDocument *, LetterDraft::textCount> m_controllers{};
     // Receives inserted variable tags.
     QTextDocument *m_focusedController = nullptr;
+    // The field whose typing is changing the draft now.
+    QPointer<QTextDocument> m_typedIn;
 
     // ---- What the panel offers ----
     QString m_templateSearchQuery;

@@ -258,6 +258,49 @@ TEST_F(LetterOutputsTest, ALetterSavedAndPrintedIsOneRowOfTheRegister)
     EXPECT_EQ(server.records("letters").size(), 1);
 }
 
+// Until the letter is given its number the kind's example is shown only as
+// a placeholder; from then on the page, the field, the document and the
+// register show the same number.
+TEST_F(LetterOutputsTest, TheScreenShowsTheNumberTheLetterWillCarry)
+{
+    openTab();
+    auto *shown = find<QLabel>("previewNumber");
+    const QString example = draft().text(LetterDraft::Text::Number);
+    EXPECT_EQ(shown->text(), "Nomor: " + example);
+    EXPECT_TRUE(shown->font().italic());
+    EXPECT_TRUE(shown->toolTip().startsWith("Contoh nomor.")) << shown->toolTip().toStdString();
+    EXPECT_EQ(number(), "");
+    EXPECT_EQ(field("nomorField")->placeholderText(), example);
+
+    press("pdfButton");
+    const QString carried = number();
+    ASSERT_FALSE(carried.isEmpty());
+    EXPECT_NE(carried, example);
+    EXPECT_EQ(shown->text(), "Nomor: " + carried);
+    EXPECT_FALSE(shown->font().italic());
+    EXPECT_TRUE(shown->toolTip().isEmpty());
+    EXPECT_EQ(registerEntries().at(0).value("reference_number").toString(), carried);
+    const QStringList files =
+        QDir(QDir(profileDir.path()).filePath("Documents/VeltoDesktop")).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile saved(QDir(QDir(profileDir.path()).filePath("Documents/VeltoDesktop")).filePath(files.first()));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(PdfCheck(saved.readAll()).text().contains("Nomor: " + carried));
+
+    // Another kind starts another letter: its example is a placeholder again,
+    // and saving its wording gives it the number the register then holds.
+    chooseKind(QStringLiteral("Surat Keterangan Siswa Aktif"));
+    EXPECT_EQ(number(), "");
+    EXPECT_TRUE(shown->font().italic());
+    QTest::mouseClick(find<QPushButton>("saveTemplateButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitForSnackbar("Template surat berhasil disimpan & dicatat ke BUKU AGENDA."));
+    const Rows rows = registerEntries();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(number().isEmpty());
+    EXPECT_EQ(rows.at(1).value("reference_number").toString(), number());
+    EXPECT_EQ(shown->text(), "Nomor: " + number());
+}
+
 // The letter being written belongs to the session: the next session, of
 // another user or on another server, finds a fresh letter signed by its user.
 TEST_F(LetterOutputsTest, AfterSignOutAndSignInTheTabShowsAFreshLetterOfThisSessionsUser)
@@ -621,8 +664,9 @@ TEST_F(LetterOutputsTest, AUsedUpBlockGivesNoNumberAndSaysSoWhereTheClerkAsked)
 {
     holdUsedUpBlock();
     openTab();
-    // The kind's example number still in the field counts as no number.
-    const QString sample = number();
+    // The kind's example number, the field's placeholder, counts as no number.
+    const QString sample = draft().text(LetterDraft::Text::Number);
+    ASSERT_EQ(field("nomorField")->placeholderText(), sample);
     const struct {
         const char *button;
         QString message;
@@ -634,7 +678,8 @@ TEST_F(LetterOutputsTest, AUsedUpBlockGivesNoNumberAndSaysSoWhereTheClerkAsked)
         press(o.button);
         EXPECT_TRUE(snackbar()->currentText().startsWith(o.message)) << snackbar()->currentText().toStdString();
         EXPECT_EQ(snackbar()->currentKind(), SnackbarKind::Failure) << o.button;
-        EXPECT_EQ(number(), sample) << o.button;
+        EXPECT_EQ(number(), "") << o.button;
+        EXPECT_EQ(field("nomorField")->placeholderText(), sample) << o.button;
     }
     EXPECT_TRUE(printing.jobs().isEmpty());
     EXPECT_EQ(registerRows(), 0);

@@ -205,7 +205,9 @@ TEST_F(LettersTabTest, StartsWithTheSummonsLetterAndDatesRollOverTheYear)
     EXPECT_EQ(fieldText("judulField"), "SURAT PANGGILAN ORANG TUA / WALI (SP)");
     // 31 December: the detail is 2 January of the next year, the number keeps month 12.
     EXPECT_EQ(fieldText("hariTanggalField"), "2 Januari 2027");
-    EXPECT_EQ(fieldText("nomorField"), "421.5 / 12 / TU / 2026");
+    // The kind's example number is only the field's placeholder until the letter has its own.
+    EXPECT_EQ(fieldText("nomorField"), "");
+    EXPECT_EQ(textField("nomorField")->placeholderText(), "421.5 / 12 / TU / 2026");
     // No students: only "Semua Kelas", the note, no card.
     EXPECT_EQ(comboItems("classFilterBox"), QStringList{"Semua Kelas"});
     EXPECT_TRUE(find<QLabel>("noStudentsNote")->isVisible());
@@ -504,7 +506,7 @@ TEST_F(LettersTabTest, TheDraftAssistantWritesTheLetterAndSwitchesToEditing)
     EXPECT_TRUE(waitForSnackbar("Draf surat berhasil disusun oleh Draf AI!"));
     EXPECT_TRUE(find<QWidget>("wordEditorCanvas")->isVisible());
     EXPECT_EQ(fieldText("judulField"), "SURAT KETERANGAN SISWA AKTIF");
-    EXPECT_EQ(fieldText("nomorField"), "421.3 / 112 / TU / 2026");
+    EXPECT_EQ(textField("nomorField")->placeholderText(), "421.3 / 112 / TU / 2026");
     EXPECT_EQ(fieldText("keperluanField"),
               "Kelengkapan Administrasi Kedinasan, Tunjangan Anak, dan Beasiswa Pendidikan");
     EXPECT_TRUE(fieldText("pembukaField").contains(sample_values::school().name));
