@@ -530,7 +530,8 @@ QCoro::Task<Outcome> LetterProvider::recordDraft(QString status, LetterContext c
         co_return Outcome::failure(QStringLiteral("buku agenda tidak dapat ditulis."));
     if (!numberProblem.isEmpty())
         co_return Outcome::failure(numberProblem);
-    co_return co_await enterDraft(draft().registerEntry(status, context));
+    LetterRegisterEntry entry = draft().registerEntry(status, context);
+    co_return co_await enterDraft(std::move(entry));
 }
 
 QCoro::Task<Outcome> LetterProvider::printDraft(LetterContext context)

@@ -38,7 +38,8 @@ QCoro::Task<> TabPersuratanView::_triggerPrint()
 {
     QPointer<TabPersuratanView> self(this);
     LetterProvider *letters = &m_letters;
-    const Outcome printed = co_await letters->printDraft(letterContext());
+    LetterContext context = letterContext();
+    const Outcome printed = co_await letters->printDraft(std::move(context));
     if (self)
         showSnackbar(this, printed.message, kindOf(printed));
 }
@@ -47,7 +48,8 @@ QCoro::Task<> TabPersuratanView::_triggerExportPdf()
 {
     QPointer<TabPersuratanView> self(this);
     LetterProvider *letters = &m_letters;
-    const LetterProvider::SavedPdf saved = co_await letters->saveDraftPdf(letterContext());
+    LetterContext context = letterContext();
+    const LetterProvider::SavedPdf saved = co_await letters->saveDraftPdf(std::move(context));
     if (!self)
         co_return;
     if (saved.path.isEmpty()) {

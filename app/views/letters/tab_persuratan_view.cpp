@@ -347,7 +347,8 @@ QCoro::Task<> TabPersuratanView::_resetCurrentTemplate()
 QCoro::Task<Outcome> TabPersuratanView::_recordLetterToAgenda(QString status)
 {
     LetterProvider *letters = &m_letters;
-    const Outcome recorded = co_await letters->recordDraft(std::move(status), letterContext());
+    LetterContext context = letterContext();
+    const Outcome recorded = co_await letters->recordDraft(std::move(status), std::move(context));
     if (!recorded)
         qWarning().noquote() << "[TabPersuratanView] The letter was not entered in the register:" << recorded.message;
     co_return recorded;
