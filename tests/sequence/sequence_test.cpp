@@ -957,7 +957,7 @@ struct LetterType : Command
 };
 
 // An output of the letter being written (saved as PDF, printed) enters it
-// in the register, as the letters tab does after the output.
+// in the register through the road the letters holder takes after the document is out.
 struct LetterOutput : Command
 {
     bool printed = *rc::gen::arbitrary<bool>();
@@ -968,16 +968,12 @@ struct LetterOutput : Command
             AppProvider &app = w.scope->get<AppProvider>();
             LetterProvider &letters = w.scope->get<LetterProvider>();
             lettersVisit(w);
-            const QString problem = await(letters.ensureDraftNumber(), 60000);
-            if (!problem.isEmpty())
-                return;
             LetterContext context;
             context.school = app.school();
             context.userName = app.userName();
             context.today = Clock::today();
-            const LetterProvider::NewLetter entry = letters.draft().registerEntry(
-                printed ? QStringLiteral("Tercetak") : QStringLiteral("Ekspor PDF"), context);
-            hear(w, describe(), await(letters.createLetterOutcome(entry), 60000));
+            const QString status = printed ? QStringLiteral("Tercetak") : QStringLiteral("Ekspor PDF");
+            hear(w, describe(), await(letters.recordDraft(status, context), 60000));
         });
     }
     std::string describe() const { return printed ? "print the letter" : "save the letter as PDF"; }
