@@ -13,6 +13,16 @@ using namespace read;
 
 namespace {
 
+QJsonValue jsonOr(const std::optional<qint64> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue jsonOr(const std::optional<QString> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
 QString k(const char *key)
 {
     return QString::fromLatin1(key);
@@ -176,6 +186,18 @@ QVariantMap ClassModel::toMap() const
     return r;
 }
 
+QJsonObject ClassModel::toApiJson() const
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("class_name"), name);
+    body.insert(QStringLiteral("grade_level_id"), jsonOr(gradeLevelId));
+    body.insert(QStringLiteral("academic_year_id"), jsonOr(academicYearId));
+    body.insert(QStringLiteral("homeroom_teacher_id"), jsonOr(homeroomTeacherId));
+    body.insert(QStringLiteral("capacity"), capacity);
+    body.insert(QStringLiteral("status"), status);
+    return body;
+}
+
 bool ClassModel::operator==(const ClassModel &o) const
 {
     return sameIdentity(*this, o) || name == o.name;
@@ -239,6 +261,17 @@ QVariantMap AcademicYearPeriodModel::toMap() const
     r.insert(k("is_active"), flag(isActive));
     r.insert(k("updated_at"), stamp(updatedAt));
     return r;
+}
+
+QJsonObject AcademicYearPeriodModel::toApiJson() const
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("period_name"), periodName);
+    body.insert(QStringLiteral("semester"), semester);
+    body.insert(QStringLiteral("start_date"), jsonOr(startDate));
+    body.insert(QStringLiteral("end_date"), jsonOr(endDate));
+    body.insert(QStringLiteral("is_active"), isActive);
+    return body;
 }
 
 bool AcademicYearPeriodModel::operator==(const AcademicYearPeriodModel &o) const
@@ -322,6 +355,16 @@ QVariantMap AcademicYearModel::toMap() const
     r.insert(k("end_date"), orNull(endDate));
     r.insert(k("updated_at"), stamp(updatedAt));
     return r;
+}
+
+QJsonObject AcademicYearModel::toApiJson() const
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("year_name"), name);
+    body.insert(QStringLiteral("start_date"), jsonOr(startDate));
+    body.insert(QStringLiteral("end_date"), jsonOr(endDate));
+    body.insert(QStringLiteral("is_current"), isCurrent);
+    return body;
 }
 
 bool AcademicYearModel::operator==(const AcademicYearModel &o) const
@@ -415,6 +458,16 @@ QVariantMap SubjectModel::toMap() const
     return r;
 }
 
+QJsonObject SubjectModel::toApiJson() const
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("name"), name);
+    body.insert(QStringLiteral("code"), code);
+    body.insert(QStringLiteral("category"), category);
+    body.insert(QStringLiteral("order_index"), orderIndex);
+    return body;
+}
+
 bool SubjectModel::operator==(const SubjectModel &o) const
 {
     return sameIdentity(*this, o) || name == o.name;
@@ -465,6 +518,14 @@ QVariantMap ScheduleCategoryModel::toMap() const
     r.insert(k("is_active"), flag(isActive));
     r.insert(k("updated_at"), stamp(updatedAt));
     return r;
+}
+
+QJsonObject ScheduleCategoryModel::toApiJson() const
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("name"), name);
+    body.insert(QStringLiteral("is_active"), isActive);
+    return body;
 }
 
 bool ScheduleCategoryModel::operator==(const ScheduleCategoryModel &o) const
@@ -539,6 +600,20 @@ QVariantMap SchedulePeriodModel::toMap() const
     r.insert(k("description"), orNull(description));
     r.insert(k("updated_at"), stamp(updatedAt));
     return r;
+}
+
+QJsonObject SchedulePeriodModel::toApiJson() const
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("schedule_category_id"), jsonOr(scheduleCategoryId));
+    body.insert(QStringLiteral("day_of_week"), dayOfWeek);
+    body.insert(QStringLiteral("period_number"), periodNumber);
+    body.insert(QStringLiteral("sort_order"), sortOrder);
+    body.insert(QStringLiteral("start_time"), startTime);
+    body.insert(QStringLiteral("end_time"), endTime);
+    body.insert(QStringLiteral("is_break"), isBreak);
+    body.insert(QStringLiteral("description"), jsonOr(description));
+    return body;
 }
 
 bool SchedulePeriodModel::operator==(const SchedulePeriodModel &o) const

@@ -48,6 +48,8 @@ struct ClassModel
     static ClassModel fromJson(const QJsonObject &json);
     static ClassModel fromJson(const QVariantMap &json);
     QVariantMap toMap() const;
+    // The request body; the year and teacher as the record holds them.
+    QJsonObject toApiJson() const;
 
     bool operator==(const ClassModel &other) const;
 };
@@ -75,6 +77,7 @@ struct AcademicYearPeriodModel
     static AcademicYearPeriodModel fromJson(const QJsonObject &json);
     static AcademicYearPeriodModel fromJson(const QVariantMap &json);
     QVariantMap toMap() const;
+    QJsonObject toApiJson() const;
 
     bool operator==(const AcademicYearPeriodModel &other) const;
 };
@@ -105,6 +108,7 @@ struct AcademicYearModel
     static AcademicYearModel fromJson(const QJsonObject &json);
     static AcademicYearModel fromJson(const QVariantMap &json);
     QVariantMap toMap() const;
+    QJsonObject toApiJson() const;
 
     bool operator==(const AcademicYearModel &other) const;
 };
@@ -132,6 +136,7 @@ struct SubjectModel
     static SubjectModel fromJson(const QJsonObject &json);
     static SubjectModel fromJson(const QVariantMap &json);
     QVariantMap toMap() const;
+    QJsonObject toApiJson() const;
 
     bool operator==(const SubjectModel &other) const;
 };
@@ -153,6 +158,7 @@ struct ScheduleCategoryModel
     static ScheduleCategoryModel fromJson(const QJsonObject &json);
     static ScheduleCategoryModel fromJson(const QVariantMap &json);
     QVariantMap toMap() const;
+    QJsonObject toApiJson() const;
 
     bool operator==(const ScheduleCategoryModel &other) const;
 };
@@ -180,6 +186,8 @@ struct SchedulePeriodModel
     static SchedulePeriodModel fromJson(const QJsonObject &json);
     static SchedulePeriodModel fromJson(const QVariantMap &json);
     QVariantMap toMap() const;
+    // The category as the record holds it.
+    QJsonObject toApiJson() const;
 
     // "HH:mm" out of a server time: null gives "07:00", seconds are cut.
     static QString mapTime(const QVariant &value);

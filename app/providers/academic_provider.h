@@ -13,6 +13,7 @@
 // empty list or nothing. Every change that succeeds ends with one full reload.
 
 #include "core/database/database.h"
+#include "core/network/change_road.h"
 #include "core/support/outcome.h"
 #include "models/academic_model.h"
 #include "providers/academic_remote.h"
@@ -21,6 +22,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -54,7 +56,7 @@ class AcademicProvider : public QObject
 public:
     // Ids a class or school year written only here starts from, so a pull
     // (whose ids are the server's) never lands on it.
-    static constexpr qint64 localOnlyIdStart = 1'000'000'000;
+    static constexpr qint64 localOnlyIdStart = change_road::localOnlyIdStart;
 
     explicit AcademicProvider(QObject *parent = nullptr);
     ~AcademicProvider() override;
@@ -118,9 +120,11 @@ public:
     // The master catalogue; a failure keeps the last list.
     QCoro::Task<> fetchMasterSubjects();
 
-    // --- changes: classes (server first; local when out of reach) --------
+    // --- changes: classes (on the server, then here) ----------------------
     // `homeroomTeacherId` is the employee's server id (requests never carry
-    // a local id). A refusal (4xx) writes nothing and gives no.
+    // a local id). The class table keeps no pending state: a refusal or a
+    // server out of reach writes nothing and gives no; a class the server
+    // never had (written here by an older version) is changed here alone.
     QCoro::Task<bool> createClass(std::optional<qint64> academicYearId, int capacity, QString name,
                                   std::optional<qint64> gradeLevelId, std::optional<qint64> homeroomTeacherId,
                                   QString status);
@@ -129,8 +133,8 @@ public:
                                   std::optional<qint64> gradeLevelId, std::optional<qint64> homeroomTeacherId,
                                   QString status);
     QCoro::Task<bool> deleteClass(qint64 classId);
-    // The same changes with their outcome. Out of reach, a class is written
-    // here only and the outcome says so in its (success) message.
+    // The same changes with their outcome. A create whose answer was lost
+    // looks the class up on the server before it is sent again.
     QCoro::Task<Outcome> createClassOutcome(std::optional<qint64> academicYearId, int capacity, QString name,
                                             std::optional<qint64> gradeLevelId,
                                             std::optional<qint64> homeroomTeacherId, QString status);
@@ -196,6 +200,7 @@ public:
     // `lessonId`: the lesson's server id, else its local id.
     QCoro::Task<bool> updateScheduleDirect(qint64 lessonId, LessonInput lesson);
     QCoro::Task<bool> deleteScheduleDirect(qint64 lessonId);
+    // A create whose answer was lost looks the lesson up before it is sent again.
     QCoro::Task<Outcome> createScheduleOutcome(LessonInput lesson);
     QCoro::Task<Outcome> updateScheduleOutcome(qint64 lessonId, LessonInput lesson);
     QCoro::Task<Outcome> deleteScheduleOutcome(qint64 lessonId);
@@ -243,10 +248,8 @@ private:
 
     // Adopts master subjects on the server, then reloads both lists.
     QCoro::Task<Outcome> adopt(QJsonObject body, int asked);
-    // Each sends the record and answers the outcome and, for a create, the id the server gave.
-    QCoro::Task<academic_remote::Taken> _tryPushSubject(SubjectModel subject);
-    QCoro::Task<academic_remote::Taken> _tryPushYear(AcademicYearModel year);
-    QCoro::Task<academic_remote::Taken> _tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period);
+    // The change's outcome, after a reload when it was done.
+    QCoro::Task<Outcome> reloadAfter(QCoro::Task<Outcome> change);
     // The names a class row lacks (grade, year, homeroom teacher), from the holder's lists.
     void fillClassNames(QList<ClassModel> &classes, const QHash<qint64, QString> &teacherNames) const;
 
@@ -283,6 +286,10 @@ private:
     quint64 m_reloadsAsked = 0;
     quint64 m_reloadsCovered = 0;
     bool m_reloadRunning = false;
+    // Creates that went unanswered (a class by name and year, a lesson by
+    // class, day, time and subject): the server may hold them, so the next
+    // create of the same record looks first.
+    QSet<QString> m_unansweredCreates;
 };
 
 } // namespace velto

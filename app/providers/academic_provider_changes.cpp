@@ -1,19 +1,20 @@
 // The change operations of AcademicProvider. Each entity has its road:
-// classes go to the server first and are written here only when the server
-// is out of reach; lessons, subject teachers and adoptions go to the server
-// only; subjects, years, semesters, categories and lesson slots are written
-// here once the server took the change (a toggle or deletion of a record
-// without a server id stays here). A refusal writes nothing. Requests name
-// records by their server ids only. Each change answers its Outcome; the
-// yes/no operations wrap it.
+// classes and lessons go to the server only and are written here once it
+// took them (their tables keep no pending state, so a change kept here
+// would be overwritten by the next pull); subject teachers and adoptions go
+// to the server only; subjects, years, semesters, categories and lesson
+// slots are written here once the server took the change (a toggle or
+// deletion of a record without a server id stays here). A refusal or
+// silence writes nothing. Requests name records by their server ids only.
+// Each change answers its Outcome; the yes/no operations wrap it.
 
 #include "providers/academic_provider.h"
 
 #include "core/database/local_database.h"
 #include "core/database/tables.h"
+#include "core/network/change_road.h"
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
-#include "providers/academic_remote.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -35,84 +36,90 @@ QJsonValue jsonOr(const std::optional<qint64> &value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonValue jsonOr(const std::optional<QString> &value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-// The next id of a row written only here: from the local-only range, so a
-// pull (whose ids are the server's) never lands on it.
-qint64 nextLocalOnlyId(Transaction &txn, const QString &table)
-{
-    const std::optional<qint64> highest =
-        txn.firstIntValue(QStringLiteral("SELECT MAX(id) FROM %1 WHERE id >= ?").arg(table),
-                          {AcademicProvider::localOnlyIdStart});
-    return highest ? *highest + 1 : AcademicProvider::localOnlyIdStart;
-}
-
-// Writes a record the server has taken. `localId`: the row to change (none:
-// a new row). `serverId`: the id the server knows it by; a row that already
-// carries it (a pull brought it meanwhile) takes the values instead, and the
-// local row gives way. `localOnlyIds`: a new row takes an id from the
-// local-only range. The local id of the row written.
-qint64 storeTaken(Transaction &txn, const QString &table, Row row, std::optional<qint64> localId,
-                  std::optional<qint64> serverId, bool localOnlyIds)
-{
-    row.remove(QStringLiteral("id"));
-    if (serverId)
-        row.insert(QStringLiteral("server_id"), *serverId);
-    std::optional<qint64> other;
-    if (serverId) {
-        other = localId ? txn.firstIntValue(QStringLiteral("SELECT id FROM %1 WHERE server_id = ? AND id != ?").arg(table),
-                                            {*serverId, *localId})
-                        : txn.firstIntValue(QStringLiteral("SELECT id FROM %1 WHERE server_id = ?").arg(table),
-                                            {*serverId});
-    }
-    if (other) {
-        txn.update(table, row, QStringLiteral("id = ?"), {*other});
-        if (localId)
-            txn.remove(table, QStringLiteral("id = ?"), {*localId});
-        return *other;
-    }
-    if (localId) {
-        txn.update(table, row, QStringLiteral("id = ?"), {*localId});
-        return *localId;
-    }
-    if (localOnlyIds)
-        row.insert(QStringLiteral("id"), nextLocalOnlyId(txn, table));
-    return txn.insert(table, row);
-}
-
-// The body of a class request; the year named by its server id only.
-QJsonObject classBody(const QString &name, std::optional<qint64> gradeLevelId, std::optional<qint64> yearServerId,
-                      std::optional<qint64> teacherId, int capacity, const QString &status)
-{
-    QJsonObject body;
-    body.insert(QStringLiteral("class_name"), name);
-    body.insert(QStringLiteral("grade_level_id"), jsonOr(gradeLevelId));
-    body.insert(QStringLiteral("academic_year_id"), jsonOr(yearServerId));
-    body.insert(QStringLiteral("homeroom_teacher_id"), jsonOr(teacherId));
-    body.insert(QStringLiteral("capacity"), capacity);
-    body.insert(QStringLiteral("status"), status);
-    return body;
-}
-
 // The columns a class written here gets; grade, year and teacher names stay as they are.
-Row classRow(const QString &name, std::optional<qint64> gradeLevelId, std::optional<qint64> yearId,
-             std::optional<qint64> teacherId, int capacity, const QString &status)
+Row classRow(const ClassModel &c)
 {
     Row row;
-    row.insert(QStringLiteral("name"), name);
-    row.insert(QStringLiteral("grade_level_id"), read::orNull(gradeLevelId));
-    row.insert(QStringLiteral("academic_year_id"), read::orNull(yearId));
-    row.insert(QStringLiteral("homeroom_teacher_id"), read::orNull(teacherId));
-    row.insert(QStringLiteral("capacity"), capacity);
-    row.insert(QStringLiteral("status"), status);
+    row.insert(QStringLiteral("name"), c.name);
+    row.insert(QStringLiteral("grade_level_id"), read::orNull(c.gradeLevelId));
+    row.insert(QStringLiteral("academic_year_id"), read::orNull(c.academicYearId));
+    row.insert(QStringLiteral("homeroom_teacher_id"), read::orNull(c.homeroomTeacherId));
+    row.insert(QStringLiteral("capacity"), c.capacity);
+    row.insert(QStringLiteral("status"), c.status);
     row.insert(QStringLiteral("updated_at"), dates::changeStamp());
     return row;
 }
 
+QString idText(std::optional<qint64> id)
+{
+    return id ? QString::number(*id) : QString();
+}
+
+// What tells two creates of one class apart: its name and school year.
+QString createKey(const QString &name, std::optional<qint64> yearServerId)
+{
+    return QStringLiteral("class|") + name.trimmed().toLower() + QLatin1Char('|') + idText(yearServerId);
+}
+
+// What tells two creates of one lesson apart: its class, day, start, subject and semester.
+QString lessonKey(const ScheduleModel &lesson)
+{
+    return QStringLiteral("lesson|%1|%2|%3|%4|%5")
+        .arg(idText(lesson.classId))
+        .arg(lesson.dayOfWeek)
+        .arg(lesson.startTime, idText(lesson.subjectTeacherId))
+        .arg(lesson.semester);
+}
+
+// The server's copy of a class an unanswered create may have stored: the
+// same name in the same school year.
+QCoro::Task<change_road::Taken> findClassOnServer(QString name, std::optional<qint64> yearServerId)
+{
+    const QString wanted = createKey(name, yearServerId);
+    std::function<std::optional<qint64>(const QJsonObject &)> same =
+        [wanted](const QJsonObject &item) -> std::optional<qint64> {
+        try {
+            const ClassModel other = ClassModel::fromJson(item);
+            return createKey(other.name, other.academicYearId) == wanted ? other.serverId : std::nullopt;
+        } catch (const std::exception &) {
+            return std::nullopt; // an item that cannot be read is no match
+        }
+    };
+    const QString path = QStringLiteral("/classes");
+    const QVariantMap noQuery;
+    const QString dataOnly;
+    co_return co_await change_road::findOnServer(path, noQuery, dataOnly, same);
+}
+
+// The same for a lesson: the same class, day, start, subject and semester.
+QCoro::Task<change_road::Taken> findLessonOnServer(QString wanted)
+{
+    std::function<std::optional<qint64>(const QJsonObject &)> same =
+        [wanted](const QJsonObject &item) -> std::optional<qint64> {
+        try {
+            const ScheduleModel other = ScheduleModel::fromJson(item);
+            return lessonKey(other) == wanted ? other.serverId : std::nullopt;
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+    };
+    const QString path = QStringLiteral("/schedules");
+    QVariantMap query;
+    query.insert(QStringLiteral("all_categories"), 1);
+    const QString dataOnly;
+    co_return co_await change_road::findOnServer(path, query, dataOnly, same);
+}
+
 } // namespace
+
+QCoro::Task<Outcome> AcademicProvider::reloadAfter(QCoro::Task<Outcome> change)
+{
+    QPointer<AcademicProvider> self(this);
+    const Outcome outcome = co_await std::move(change);
+    if (self && outcome)
+        co_await loadAllAcademicData();
+    co_return outcome;
+}
 
 // ---- classes ----
 
@@ -125,51 +132,48 @@ QCoro::Task<bool> AcademicProvider::createClass(std::optional<qint64> academicYe
     co_return outcome.success;
 }
 
-namespace {
-
-const QString &storedHereOnly()
-{
-    static const QString text =
-        QStringLiteral("Server tidak dapat dijangkau: rombel disimpan di komputer ini saja dan belum tercatat di server.");
-    return text;
-}
-
-} // namespace
-
 QCoro::Task<Outcome> AcademicProvider::createClassOutcome(std::optional<qint64> academicYearId, int capacity,
                                                           QString name, std::optional<qint64> gradeLevelId,
                                                           std::optional<qint64> homeroomTeacherId, QString status)
 {
     QPointer<AcademicProvider> self(this);
     const std::optional<AcademicYearModel> year = academicYearId ? yearById(*academicYearId) : std::nullopt;
-    const QJsonObject body =
-        classBody(name, gradeLevelId, year ? year->serverId : std::nullopt, homeroomTeacherId, capacity, status);
-    const QString path = QStringLiteral("/classes");
-    const Outcome sent = co_await academic_remote::post(path, body);
-    if (!self)
-        co_return Outcome::failure(QStringLiteral("program ditutup."));
-    // Only absence takes the offline road; a refusal writes nothing.
-    if (!sent && !sent.outOfReach())
-        co_return sent;
-    Outcome outcome = Outcome::ok();
-    if (sent.outOfReach()) {
-        try {
-            Database *db = co_await LocalDatabase::database();
-            Row row = classRow(name, gradeLevelId, academicYearId, homeroomTeacherId, capacity, status);
-            std::function<void(Transaction &)> insert = [row](Transaction &txn) mutable {
-                row.insert(QStringLiteral("id"), nextLocalOnlyId(txn, tables::academicClasses));
-                txn.insert(tables::academicClasses, row);
-            };
-            co_await db->transaction<void>(std::move(insert));
-        } catch (const std::exception &e) {
-            co_return academic_remote::localFailure("storing the class here", e);
+    ClassModel draft;
+    draft.name = name;
+    draft.gradeLevelId = gradeLevelId;
+    draft.academicYearId = year ? year->serverId : std::nullopt;
+    draft.homeroomTeacherId = homeroomTeacherId;
+    draft.capacity = capacity;
+    draft.status = status;
+    const QString key = createKey(name, draft.academicYearId);
+    if (m_unansweredCreates.contains(key)) {
+        // The last create of this class went unanswered: the server may
+        // have stored it, and a second create would make it twice.
+        const change_road::Taken found = co_await findClassOnServer(name, draft.academicYearId);
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("program ditutup."));
+        if (!found.outcome)
+            co_return found.outcome;
+        if (found.serverId) {
+            m_unansweredCreates.remove(key);
+            co_await loadAllAcademicData();
+            co_return Outcome::ok(QStringLiteral("Rombel sudah tercatat di server."));
         }
-        outcome = Outcome::ok(storedHereOnly());
     }
+    const QString path = QStringLiteral("/classes");
+    const QJsonObject body = draft.toApiJson();
+    const Outcome sent = co_await change_road::post(path, body);
     if (!self)
-        co_return outcome;
+        co_return sent;
+    if (!sent) {
+        if (sent.outOfReach())
+            m_unansweredCreates.insert(key);
+        co_return sent;
+    }
+    m_unansweredCreates.remove(key);
+    // The reload brings the class with the server's id as its own.
     co_await loadAllAcademicData();
-    co_return outcome;
+    co_return sent;
 }
 
 QCoro::Task<bool> AcademicProvider::updateClass(std::optional<qint64> academicYearId, int capacity, qint64 classId,
@@ -188,38 +192,37 @@ QCoro::Task<Outcome> AcademicProvider::updateClassOutcome(std::optional<qint64> 
 {
     QPointer<AcademicProvider> self(this);
     const std::optional<ClassModel> entry = classById(classId);
-    const std::optional<qint64> serverId = entry ? entry->serverId : std::nullopt;
-    bool stored = false;
-    Outcome outcome = Outcome::ok();
-    if (serverId) {
+    ClassModel changed = entry.value_or(ClassModel());
+    changed.name = name;
+    changed.gradeLevelId = gradeLevelId;
+    changed.academicYearId = academicYearId;
+    changed.homeroomTeacherId = homeroomTeacherId;
+    changed.capacity = capacity;
+    changed.status = status;
+    if (changed.serverId) {
         const std::optional<AcademicYearModel> year = academicYearId ? yearById(*academicYearId) : std::nullopt;
-        const QJsonObject body =
-            classBody(name, gradeLevelId, year ? year->serverId : std::nullopt, homeroomTeacherId, capacity, status);
-        const QString path = QStringLiteral("/classes/%1").arg(*serverId);
-        const Outcome sent = co_await academic_remote::put(path, body);
-        if (!self)
+        QJsonObject body = changed.toApiJson();
+        body.insert(QStringLiteral("academic_year_id"), jsonOr(year ? year->serverId : std::nullopt));
+        const QString path = QStringLiteral("/classes/%1").arg(*changed.serverId);
+        const Outcome sent = co_await change_road::put(path, body);
+        if (!self || !sent)
             co_return sent;
-        if (!sent && !sent.outOfReach())
-            co_return sent;
-        stored = sent.success;
-        if (!stored)
-            outcome = Outcome::ok(storedHereOnly());
     }
-    if (!stored) {
-        try {
-            Database *db = co_await LocalDatabase::database();
-            const Row row = classRow(name, gradeLevelId, academicYearId, homeroomTeacherId, capacity, status);
-            const QString where = QStringLiteral("id = ? OR server_id = ?");
-            const QVariantList args{classId, classId};
-            co_await db->update(tables::academicClasses, row, where, args);
-        } catch (const std::exception &e) {
-            co_return academic_remote::localFailure("changing the class here", e);
-        }
+    // Taken by the server (or a class it never had): the card shows it at
+    // once, whatever the reload's pull then brings.
+    try {
+        Database *db = co_await LocalDatabase::database();
+        const QString where = QStringLiteral("id = ? OR server_id = ?");
+        const QVariantList args{classId, classId};
+        const Row row = classRow(changed);
+        co_await db->update(tables::academicClasses, row, where, args);
+    } catch (const std::exception &e) {
+        co_return change_road::localFailure(QStringLiteral("changing the class here"), e);
     }
     if (!self)
-        co_return outcome;
+        co_return Outcome::ok();
     co_await loadAllAcademicData();
-    co_return outcome;
+    co_return Outcome::ok();
 }
 
 QCoro::Task<bool> AcademicProvider::deleteClass(qint64 classId)
@@ -230,16 +233,12 @@ QCoro::Task<bool> AcademicProvider::deleteClass(qint64 classId)
 
 QCoro::Task<Outcome> AcademicProvider::deleteClassOutcome(qint64 classId)
 {
-    QPointer<AcademicProvider> self(this);
     const std::optional<ClassModel> entry = classById(classId);
     std::optional<QString> path;
     if (entry && entry->serverId)
         path = QStringLiteral("/classes/%1").arg(*entry->serverId);
-    const Outcome deleted = co_await academic_remote::deleteThereThenHere(path, tables::academicClasses, classId);
-    if (!self || !deleted)
-        co_return deleted;
-    co_await loadAllAcademicData();
-    co_return deleted;
+    QCoro::Task<Outcome> deleted = change_road::deleteThereThenHere(path, tables::academicClasses, classId);
+    co_return co_await reloadAfter(std::move(deleted));
 }
 
 // ---- subjects ----
@@ -252,37 +251,8 @@ QCoro::Task<bool> AcademicProvider::saveSubject(SubjectModel subject)
 
 QCoro::Task<Outcome> AcademicProvider::saveSubjectOutcome(SubjectModel subject)
 {
-    QPointer<AcademicProvider> self(this);
-    const academic_remote::Taken pushed = co_await _tryPushSubject(subject);
-    if (!self || !pushed.outcome)
-        co_return pushed.outcome;
-    try {
-        Database *db = co_await LocalDatabase::database();
-        const Row row = subject.toMap();
-        const std::optional<qint64> localId = subject.id;
-        const std::optional<qint64> serverId = pushed.serverId ? pushed.serverId : subject.serverId;
-        std::function<qint64(Transaction &)> write = [row, localId, serverId](Transaction &txn) {
-            return storeTaken(txn, tables::subjects, row, localId, serverId, false);
-        };
-        co_await db->transaction<qint64>(std::move(write));
-    } catch (const std::exception &e) {
-        co_return academic_remote::localFailure("storing the subject", e);
-    }
-    if (!self)
-        co_return pushed.outcome;
-    co_await loadAllAcademicData();
-    co_return pushed.outcome;
-}
-
-QCoro::Task<academic_remote::Taken> AcademicProvider::_tryPushSubject(SubjectModel subject)
-{
-    QJsonObject body;
-    body.insert(QStringLiteral("name"), subject.name);
-    body.insert(QStringLiteral("code"), subject.code);
-    body.insert(QStringLiteral("category"), subject.category);
-    body.insert(QStringLiteral("order_index"), subject.orderIndex);
-    const QString path = QStringLiteral("/subjects");
-    co_return co_await academic_remote::save(path, subject.serverId, body);
+    QCoro::Task<Outcome> saved = change_road::saveServerFirst(QStringLiteral("/subjects"), subject);
+    co_return co_await reloadAfter(std::move(saved));
 }
 
 QCoro::Task<bool> AcademicProvider::deleteSubject(qint64 localId)
@@ -296,7 +266,7 @@ QCoro::Task<Outcome> AcademicProvider::deleteSubjectOutcome(qint64 localId)
     QPointer<AcademicProvider> self(this);
     const QString where = QStringLiteral("id = ?");
     const QVariantList args{localId};
-    const Outcome deleted = co_await academic_remote::deleteHere(tables::subjects, where, args);
+    const Outcome deleted = co_await change_road::deleteHere(tables::subjects, where, args);
     if (!self || !deleted)
         co_return deleted;
     co_await loadAllAcademicData();
@@ -338,7 +308,7 @@ QCoro::Task<Outcome> AcademicProvider::adopt(QJsonObject body, int asked)
 {
     QPointer<AcademicProvider> self(this);
     const QString path = QStringLiteral("/subjects");
-    const Outcome sent = co_await academic_remote::post(path, body);
+    const Outcome sent = co_await change_road::post(path, body);
     if (!self || !sent)
         co_return sent;
     co_await loadAllAcademicData();
@@ -398,7 +368,7 @@ QCoro::Task<Outcome> AcademicProvider::assignSubjectTeacherOutcome(std::optional
         body.insert(QStringLiteral("class_id"), jsonOr(entry ? entry->serverId : std::nullopt));
     }
     const QString path = QStringLiteral("/subject-teachers");
-    const Outcome sent = co_await academic_remote::post(path, body);
+    const Outcome sent = co_await change_road::post(path, body);
     if (!self || !sent)
         co_return sent;
     co_await loadAllAcademicData();
@@ -415,7 +385,7 @@ QCoro::Task<Outcome> AcademicProvider::deleteSubjectTeacherAssignmentOutcome(qin
 {
     QPointer<AcademicProvider> self(this);
     const QString path = QStringLiteral("/subject-teachers/%1").arg(assignmentId);
-    const Outcome sent = co_await academic_remote::remove(path);
+    const Outcome sent = co_await change_road::remove(path);
     if (!self || !sent)
         co_return sent;
     co_await loadAllAcademicData();
@@ -442,22 +412,6 @@ std::optional<qint64> categoryServerId(const QList<ScheduleCategoryModel> &categ
     return std::nullopt;
 }
 
-// Writes a record the server took in one transaction.
-QCoro::Task<Outcome> storeRecord(QString table, Row row, std::optional<qint64> localId,
-                                 std::optional<qint64> serverId, const char *what)
-{
-    try {
-        Database *db = co_await LocalDatabase::database();
-        std::function<qint64(Transaction &)> write = [table, row, localId, serverId](Transaction &txn) {
-            return storeTaken(txn, table, row, localId, serverId, false);
-        };
-        co_await db->transaction<qint64>(std::move(write));
-    } catch (const std::exception &e) {
-        co_return academic_remote::localFailure(what, e);
-    }
-    co_return Outcome::ok();
-}
-
 } // namespace
 
 QCoro::Task<bool> AcademicProvider::saveScheduleCategory(ScheduleCategoryModel category)
@@ -468,21 +422,8 @@ QCoro::Task<bool> AcademicProvider::saveScheduleCategory(ScheduleCategoryModel c
 
 QCoro::Task<Outcome> AcademicProvider::saveScheduleCategoryOutcome(ScheduleCategoryModel category)
 {
-    QPointer<AcademicProvider> self(this);
-    QJsonObject body;
-    body.insert(QStringLiteral("name"), category.name);
-    body.insert(QStringLiteral("is_active"), category.isActive);
-    const QString path = QStringLiteral("/schedule-categories");
-    const academic_remote::Taken sent = co_await academic_remote::save(path, category.serverId, body);
-    if (!self || !sent.outcome)
-        co_return sent.outcome;
-    const Outcome stored = co_await storeRecord(tables::scheduleCategories, category.toMap(), category.id,
-                                                sent.serverId ? sent.serverId : category.serverId,
-                                                "storing the category");
-    if (!self || !stored)
-        co_return stored;
-    co_await loadAllAcademicData();
-    co_return stored;
+    QCoro::Task<Outcome> saved = change_road::saveServerFirst(QStringLiteral("/schedule-categories"), category);
+    co_return co_await reloadAfter(std::move(saved));
 }
 
 QCoro::Task<bool> AcademicProvider::toggleScheduleCategoryStatus(qint64 localId)
@@ -505,7 +446,7 @@ QCoro::Task<Outcome> AcademicProvider::toggleScheduleCategoryStatusOutcome(qint6
         co_return notFound();
     if (entry->serverId) {
         const QString path = QStringLiteral("/schedule-categories/%1/toggle-status").arg(*entry->serverId);
-        const Outcome sent = co_await academic_remote::patch(path);
+        const Outcome sent = co_await change_road::patch(path);
         if (!self || !sent)
             co_return sent;
     }
@@ -516,7 +457,7 @@ QCoro::Task<Outcome> AcademicProvider::toggleScheduleCategoryStatusOutcome(qint6
         const QVariantList args{localId};
         co_await db->update(tables::scheduleCategories, row, where, args);
     } catch (const std::exception &e) {
-        co_return academic_remote::localFailure("toggling the category", e);
+        co_return change_road::localFailure(QStringLiteral("toggling the category"), e);
     }
     if (!self)
         co_return Outcome::ok();
@@ -532,28 +473,11 @@ QCoro::Task<bool> AcademicProvider::saveSchedulePeriod(SchedulePeriodModel perio
 
 QCoro::Task<Outcome> AcademicProvider::saveSchedulePeriodOutcome(SchedulePeriodModel period)
 {
-    QPointer<AcademicProvider> self(this);
-    QJsonObject body;
+    QJsonObject body = period.toApiJson();
     body.insert(QStringLiteral("schedule_category_id"),
                 jsonOr(categoryServerId(m_scheduleCategories, period.scheduleCategoryId)));
-    body.insert(QStringLiteral("day_of_week"), period.dayOfWeek);
-    body.insert(QStringLiteral("period_number"), period.periodNumber);
-    body.insert(QStringLiteral("sort_order"), period.sortOrder);
-    body.insert(QStringLiteral("start_time"), period.startTime);
-    body.insert(QStringLiteral("end_time"), period.endTime);
-    body.insert(QStringLiteral("is_break"), period.isBreak);
-    body.insert(QStringLiteral("description"), jsonOr(period.description));
-    const QString path = QStringLiteral("/schedule-periods");
-    const academic_remote::Taken sent = co_await academic_remote::save(path, period.serverId, body);
-    if (!self || !sent.outcome)
-        co_return sent.outcome;
-    const Outcome stored = co_await storeRecord(tables::schedulePeriods, period.toMap(), period.id,
-                                                sent.serverId ? sent.serverId : period.serverId,
-                                                "storing the lesson slot");
-    if (!self || !stored)
-        co_return stored;
-    co_await loadAllAcademicData();
-    co_return stored;
+    QCoro::Task<Outcome> saved = change_road::saveServerFirst(QStringLiteral("/schedule-periods"), period, {}, body);
+    co_return co_await reloadAfter(std::move(saved));
 }
 
 QCoro::Task<bool> AcademicProvider::deleteSchedulePeriod(qint64 localId)
@@ -576,15 +500,15 @@ QCoro::Task<Outcome> AcademicProvider::deleteSchedulePeriodOutcome(qint64 localI
         co_return notFound();
     if (entry->serverId) {
         const QString path = QStringLiteral("/schedule-periods/%1").arg(*entry->serverId);
-        const Outcome sent = co_await academic_remote::remove(path);
+        const Outcome sent = co_await change_road::remove(path);
         if (!self)
             co_return sent;
-        if (!sent && !academic_remote::isGone(sent))
+        if (!sent && !change_road::isGone(sent))
             co_return sent;
     }
     const QString where = QStringLiteral("id = ?");
     const QVariantList args{localId};
-    const Outcome deleted = co_await academic_remote::deleteHere(tables::schedulePeriods, where, args);
+    const Outcome deleted = co_await change_road::deleteHere(tables::schedulePeriods, where, args);
     if (!self || !deleted)
         co_return deleted;
     co_await loadAllAcademicData();
@@ -624,12 +548,37 @@ QCoro::Task<Outcome> AcademicProvider::createScheduleOutcome(LessonInput lesson)
     const std::optional<ClassModel> entry = classById(lesson.classId);
     const QJsonObject body = lessonBody(lesson, entry ? entry->serverId : std::nullopt,
                                         categoryServerId(m_scheduleCategories, lesson.scheduleCategoryId));
+    ScheduleModel sent;
+    sent.classId = entry ? entry->serverId : std::nullopt;
+    sent.dayOfWeek = lesson.dayOfWeek;
+    sent.startTime = lesson.startTime;
+    sent.subjectTeacherId = lesson.subjectTeacherId;
+    sent.semester = lesson.semester;
+    const QString key = lessonKey(sent);
+    if (m_unansweredCreates.contains(key)) {
+        const change_road::Taken found = co_await findLessonOnServer(key);
+        if (!self)
+            co_return Outcome::failure(QStringLiteral("program ditutup."));
+        if (!found.outcome)
+            co_return found.outcome;
+        if (found.serverId) {
+            m_unansweredCreates.remove(key);
+            co_await loadAllAcademicData();
+            co_return Outcome::ok(QStringLiteral("Jadwal sudah tercatat di server."));
+        }
+    }
     const QString path = QStringLiteral("/schedules");
-    const Outcome sent = co_await academic_remote::post(path, body);
-    if (!self || !sent)
-        co_return sent;
+    const Outcome created = co_await change_road::post(path, body);
+    if (!self)
+        co_return created;
+    if (!created) {
+        if (created.outOfReach())
+            m_unansweredCreates.insert(key);
+        co_return created;
+    }
+    m_unansweredCreates.remove(key);
     co_await loadAllAcademicData();
-    co_return sent;
+    co_return created;
 }
 
 QCoro::Task<bool> AcademicProvider::updateScheduleDirect(qint64 lessonId, LessonInput lesson)
@@ -650,7 +599,7 @@ QCoro::Task<Outcome> AcademicProvider::updateScheduleOutcome(qint64 lessonId, Le
     const QJsonObject body = lessonBody(lesson, entry ? entry->serverId : std::nullopt,
                                         categoryServerId(m_scheduleCategories, lesson.scheduleCategoryId));
     const QString path = QStringLiteral("/schedules/%1").arg(*existing->serverId);
-    const Outcome sent = co_await academic_remote::put(path, body);
+    const Outcome sent = co_await change_road::put(path, body);
     if (!self || !sent)
         co_return sent;
     co_await loadAllAcademicData();
@@ -665,16 +614,12 @@ QCoro::Task<bool> AcademicProvider::deleteScheduleDirect(qint64 lessonId)
 
 QCoro::Task<Outcome> AcademicProvider::deleteScheduleOutcome(qint64 lessonId)
 {
-    QPointer<AcademicProvider> self(this);
     const std::optional<ScheduleModel> existing = lessonById(lessonId);
     std::optional<QString> path;
     if (existing && existing->serverId)
         path = QStringLiteral("/schedules/%1").arg(*existing->serverId);
-    const Outcome deleted = co_await academic_remote::deleteThereThenHere(path, tables::schedules, lessonId);
-    if (!self || !deleted)
-        co_return deleted;
-    co_await loadAllAcademicData();
-    co_return deleted;
+    QCoro::Task<Outcome> deleted = change_road::deleteThereThenHere(path, tables::schedules, lessonId);
+    co_return co_await reloadAfter(std::move(deleted));
 }
 
 // ---- school years and semesters ----
@@ -687,49 +632,19 @@ QCoro::Task<bool> AcademicProvider::saveAcademicYear(AcademicYearModel year)
 
 QCoro::Task<Outcome> AcademicProvider::saveAcademicYearOutcome(AcademicYearModel year)
 {
-    QPointer<AcademicProvider> self(this);
-    const academic_remote::Taken pushed = co_await _tryPushYear(year);
-    if (!self || !pushed.outcome)
-        co_return pushed.outcome;
-    try {
-        Database *db = co_await LocalDatabase::database();
-        const Row row = year.toMap();
-        const std::optional<qint64> localId = year.id;
-        const std::optional<qint64> serverId = pushed.serverId ? pushed.serverId : year.serverId;
-        // A year written here keeps an id of the local-only range (its
-        // server id beside it); semesters saved under it follow a pulled copy.
-        std::function<qint64(Transaction &)> write = [row, localId, serverId](Transaction &txn) {
-            std::optional<qint64> pulled;
-            if (serverId && localId)
-                pulled = txn.firstIntValue(
-                    QStringLiteral("SELECT id FROM %1 WHERE server_id = ? AND id != ?").arg(tables::academicYears),
-                    {*serverId, *localId});
-            const qint64 kept = storeTaken(txn, tables::academicYears, row, localId, serverId, true);
-            if (pulled && localId) {
-                const Row moved{{QStringLiteral("academic_year_id"), kept}};
-                txn.update(tables::schoolYearPeriods, moved, QStringLiteral("academic_year_id = ?"), {*localId});
-            }
-            return kept;
-        };
-        co_await db->transaction<qint64>(std::move(write));
-    } catch (const std::exception &e) {
-        co_return academic_remote::localFailure("storing the school year", e);
-    }
-    if (!self)
-        co_return pushed.outcome;
-    co_await loadAllAcademicData();
-    co_return pushed.outcome;
-}
-
-QCoro::Task<academic_remote::Taken> AcademicProvider::_tryPushYear(AcademicYearModel year)
-{
-    QJsonObject body;
-    body.insert(QStringLiteral("year_name"), year.name);
-    body.insert(QStringLiteral("start_date"), jsonOr(year.startDate));
-    body.insert(QStringLiteral("end_date"), jsonOr(year.endDate));
-    body.insert(QStringLiteral("is_current"), year.isCurrent);
-    const QString path = QStringLiteral("/academic-years");
-    co_return co_await academic_remote::save(path, year.serverId, body);
+    // A year written here keeps an id of the local-only range (its server
+    // id beside it); semesters saved under it follow a pulled copy.
+    change_road::StoreRules rules;
+    rules.localOnlyIds = true;
+    const std::optional<qint64> localId = year.id;
+    rules.after = [localId](Transaction &txn, qint64 kept) {
+        if (!localId || kept == *localId)
+            return;
+        const Row moved{{QStringLiteral("academic_year_id"), kept}};
+        txn.update(tables::schoolYearPeriods, moved, QStringLiteral("academic_year_id = ?"), {*localId});
+    };
+    QCoro::Task<Outcome> saved = change_road::saveServerFirst(QStringLiteral("/academic-years"), year, rules);
+    co_return co_await reloadAfter(std::move(saved));
 }
 
 QCoro::Task<bool> AcademicProvider::toggleAcademicYearStatus(qint64 yearId)
@@ -748,7 +663,7 @@ QCoro::Task<Outcome> AcademicProvider::toggleAcademicYearStatusOutcome(qint64 ye
     if (entry->serverId) {
         const QString path = QStringLiteral("/academic-years/%1/activate").arg(*entry->serverId);
         const QJsonObject noBody;
-        const Outcome sent = co_await academic_remote::post(path, noBody);
+        const Outcome sent = co_await change_road::post(path, noBody);
         if (!self || !sent)
             co_return sent;
     }
@@ -763,7 +678,7 @@ QCoro::Task<Outcome> AcademicProvider::toggleAcademicYearStatusOutcome(qint64 ye
         };
         co_await db->transaction<void>(std::move(activate));
     } catch (const std::exception &e) {
-        co_return academic_remote::localFailure("activating the school year", e);
+        co_return change_road::localFailure(QStringLiteral("activating the school year"), e);
     }
     if (!self)
         co_return Outcome::ok();
@@ -804,51 +719,27 @@ QCoro::Task<bool> AcademicProvider::savePeriod(qint64 yearId, AcademicYearPeriod
 
 QCoro::Task<Outcome> AcademicProvider::savePeriodOutcome(qint64 yearId, AcademicYearPeriodModel period)
 {
-    QPointer<AcademicProvider> self(this);
-    const QVariantList keys = yearKeys(yearById(yearId), yearId);
-    const academic_remote::Taken pushed = co_await _tryPushPeriod(yearId, period);
-    if (!self || !pushed.outcome)
-        co_return pushed.outcome;
-    try {
-        Database *db = co_await LocalDatabase::database();
-        Row row = period.toMap();
-        if (!period.id)
-            row.insert(QStringLiteral("academic_year_id"), yearId);
-        const std::optional<qint64> existing = period.id;
-        const std::optional<qint64> serverId = pushed.serverId ? pushed.serverId : period.serverId;
-        const bool active = period.isActive;
-        std::function<qint64(Transaction &)> write = [row, keys, existing, serverId, active](Transaction &txn) {
-            if (active) {
-                const Row off{{QStringLiteral("is_active"), 0}};
-                txn.update(tables::schoolYearPeriods, off, inList(QStringLiteral("academic_year_id"), keys.size()),
-                           keys);
-            }
-            return storeTaken(txn, tables::schoolYearPeriods, row, existing, serverId, false);
-        };
-        co_await db->transaction<qint64>(std::move(write));
-    } catch (const std::exception &e) {
-        co_return academic_remote::localFailure("storing the semester", e);
-    }
-    if (!self)
-        co_return pushed.outcome;
-    co_await loadAllAcademicData();
-    co_return pushed.outcome;
-}
-
-QCoro::Task<academic_remote::Taken> AcademicProvider::_tryPushPeriod(qint64 yearId, AcademicYearPeriodModel period)
-{
-    // A year the server does not know keeps its semesters here.
     const std::optional<AcademicYearModel> year = yearById(yearId);
-    if (!year || !year->serverId)
-        co_return academic_remote::Taken{Outcome::ok(), std::nullopt};
-    QJsonObject body;
-    body.insert(QStringLiteral("period_name"), period.periodName);
-    body.insert(QStringLiteral("semester"), period.semester);
-    body.insert(QStringLiteral("start_date"), jsonOr(period.startDate));
-    body.insert(QStringLiteral("end_date"), jsonOr(period.endDate));
-    body.insert(QStringLiteral("is_active"), period.isActive);
+    const QVariantList keys = yearKeys(year, yearId);
+    if (!period.id)
+        period.academicYearId = yearId;
+    change_road::StoreRules rules;
+    if (period.isActive) {
+        rules.before = [keys](Transaction &txn) {
+            const Row off{{QStringLiteral("is_active"), 0}};
+            txn.update(tables::schoolYearPeriods, off, inList(QStringLiteral("academic_year_id"), keys.size()), keys);
+        };
+    }
+    if (!year || !year->serverId) {
+        // A year the server does not know keeps its semesters here.
+        const Row row = period.toMap();
+        QCoro::Task<Outcome> stored =
+            change_road::storeHere(tables::schoolYearPeriods, row, period.id, period.serverId, rules);
+        co_return co_await reloadAfter(std::move(stored));
+    }
     const QString path = QStringLiteral("/academic-years/%1/periods").arg(*year->serverId);
-    co_return co_await academic_remote::save(path, period.serverId, body);
+    QCoro::Task<Outcome> saved = change_road::saveServerFirst(path, period, rules);
+    co_return co_await reloadAfter(std::move(saved));
 }
 
 QCoro::Task<bool> AcademicProvider::togglePeriodStatus(qint64 yearId, qint64 periodLocalId)
@@ -873,7 +764,7 @@ QCoro::Task<Outcome> AcademicProvider::togglePeriodStatusOutcome(qint64 yearId, 
         const QString path = QStringLiteral("/academic-years/%1/periods/%2/toggle-status")
                                  .arg(*year->serverId)
                                  .arg(*periodServerId);
-        const Outcome sent = co_await academic_remote::patch(path);
+        const Outcome sent = co_await change_road::patch(path);
         if (!self || !sent)
             co_return sent;
     }
@@ -887,7 +778,7 @@ QCoro::Task<Outcome> AcademicProvider::togglePeriodStatusOutcome(qint64 yearId, 
         };
         co_await db->transaction<void>(std::move(activate));
     } catch (const std::exception &e) {
-        co_return academic_remote::localFailure("activating the semester", e);
+        co_return change_road::localFailure(QStringLiteral("activating the semester"), e);
     }
     if (!self)
         co_return Outcome::ok();

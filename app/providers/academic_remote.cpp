@@ -1,6 +1,5 @@
 #include "providers/academic_remote.h"
 
-#include "core/database/local_database.h"
 #include "core/network/api_http.h"
 #include "core/support/json_read.h"
 
@@ -10,47 +9,6 @@
 namespace velto::academic_remote {
 
 namespace {
-
-enum class Method { Post, Put, Patch, Delete };
-
-QCoro::Task<Taken> send(Method method, QString path, QJsonObject body, bool create)
-{
-    std::optional<api_http::Result<api_http::Answer>> result;
-    switch (method) {
-    case Method::Post:
-        result.emplace(co_await api_http::tryPost(path, body));
-        break;
-    case Method::Put:
-        result.emplace(co_await api_http::tryPut(path, body));
-        break;
-    case Method::Patch:
-        result.emplace(co_await api_http::tryPatch(path));
-        break;
-    case Method::Delete:
-        result.emplace(co_await api_http::tryRemove(path));
-        break;
-    }
-    Taken taken;
-    if (!result->ok())
-        taken.outcome = result->outcome();
-    else if (!create && result->value().status == 204)
-        taken.outcome = Outcome::ok(); // "No Content" is how a server says done without a body
-    else if (create)
-        taken.outcome = api_http::acceptedCreate(result->value(), &taken.serverId);
-    else
-        taken.outcome = api_http::acceptedChange(result->value());
-    if (!taken.outcome)
-        qWarning().noquote() << "[AcademicProvider]" << path << "not taken:" << taken.outcome.message;
-    co_return taken;
-}
-
-QCoro::Task<Outcome> change(Method method, QString path, QJsonObject body)
-{
-    const Taken taken = co_await send(method, path, body, false);
-    co_return taken.outcome;
-}
-
-const QJsonObject noBody;
 
 // A class list of the context answer; throws when it holds something else.
 QList<ClassModel> classList(const QJsonObject &body, const QString &key)
@@ -76,74 +34,6 @@ QString textOrDash(const QVariant &value)
 }
 
 } // namespace
-
-QCoro::Task<Outcome> post(QString path, QJsonObject body)
-{
-    co_return co_await change(Method::Post, path, body);
-}
-
-QCoro::Task<Outcome> put(QString path, QJsonObject body)
-{
-    co_return co_await change(Method::Put, path, body);
-}
-
-QCoro::Task<Outcome> patch(QString path)
-{
-    co_return co_await change(Method::Patch, path, noBody);
-}
-
-QCoro::Task<Outcome> remove(QString path)
-{
-    co_return co_await change(Method::Delete, path, noBody);
-}
-
-QCoro::Task<Taken> create(QString path, QJsonObject body)
-{
-    co_return co_await send(Method::Post, path, body, true);
-}
-
-QCoro::Task<Taken> save(QString path, std::optional<qint64> serverId, QJsonObject body)
-{
-    if (serverId) {
-        const QString at = path + QStringLiteral("/%1").arg(*serverId);
-        co_return co_await send(Method::Put, at, body, false);
-    }
-    co_return co_await send(Method::Post, path, body, true);
-}
-
-bool isGone(const Outcome &outcome)
-{
-    return outcome.refusedByServer() && outcome.status == 404;
-}
-
-Outcome localFailure(const char *what, const std::exception &e)
-{
-    qWarning().noquote() << "[AcademicProvider]" << what << "failed:" << e.what();
-    return Outcome::failure(QStringLiteral("data tidak dapat disimpan di komputer ini."));
-}
-
-QCoro::Task<Outcome> deleteHere(QString table, QString where, QVariantList args)
-{
-    try {
-        Database *db = co_await LocalDatabase::database();
-        co_await db->remove(table, where, args);
-        co_return Outcome::ok();
-    } catch (const std::exception &e) {
-        co_return localFailure("deleting", e);
-    }
-}
-
-QCoro::Task<Outcome> deleteThereThenHere(std::optional<QString> path, QString table, qint64 id)
-{
-    if (path) {
-        const Outcome there = co_await remove(*path);
-        if (there.refusedByServer() && !isGone(there))
-            co_return there;
-    }
-    const QString where = QStringLiteral("id = ? OR server_id = ?");
-    const QVariantList args{id, id};
-    co_return co_await deleteHere(table, where, args);
-}
 
 QCoro::Task<Assignments> subjectTeachers(qint64 subjectServerId)
 {

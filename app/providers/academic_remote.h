@@ -1,9 +1,8 @@
 #pragma once
 
-// The academic holder's requests to the server: each change judged into its
-// Outcome (an answer that does not do the job is a refusal), the ids the
-// server gives the records it creates, the reads of lists that live only
-// there, and the deletion of a record there first and then here.
+// The academic holder's reads of what lives only on the server (subject
+// teachers, the master catalogue, a promotion's context and members) and the
+// promotion itself. Its changes go by core/network's change road.
 
 #include "core/support/outcome.h"
 #include "models/academic_model.h"
@@ -14,41 +13,9 @@
 #include <QString>
 #include <QVariantList>
 
-#include <exception>
 #include <optional>
 
 namespace velto::academic_remote {
-
-// A change the server was asked for: its outcome and, for a create, the id
-// the server gave.
-struct Taken
-{
-    Outcome outcome;
-    std::optional<qint64> serverId;
-};
-
-// Changes that name no new record; "No Content" (204) is done.
-QCoro::Task<Outcome> post(QString path, QJsonObject body);
-QCoro::Task<Outcome> put(QString path, QJsonObject body);
-QCoro::Task<Outcome> patch(QString path);
-QCoro::Task<Outcome> remove(QString path);
-// A create, whose answer must name the new record's id.
-QCoro::Task<Taken> create(QString path, QJsonObject body);
-// A record the server knows is PUT at `path`/its id; one it does not know
-// yet is created at `path` and its id learnt.
-QCoro::Task<Taken> save(QString path, std::optional<qint64> serverId, QJsonObject body);
-
-// A refusal that says the server no longer has the record.
-bool isGone(const Outcome &outcome);
-
-// A local write that failed after the checks: the clerk's words for it.
-Outcome localFailure(const char *what, const std::exception &e);
-// Deletes rows here.
-QCoro::Task<Outcome> deleteHere(QString table, QString where, QVariantList args);
-// A record the server may hold: deleted there first when it has a server id
-// (`path`; a refusal keeps it, one the server no longer has may go), then
-// here by "id = ? OR server_id = ?".
-QCoro::Task<Outcome> deleteThereThenHere(std::optional<QString> path, QString table, qint64 id);
 
 // The assignments of a subject, named by its server id, with the outcome of
 // the request: a failure says why the list is empty.

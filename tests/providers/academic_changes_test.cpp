@@ -41,27 +41,21 @@ TEST_F(AcademicChangesTest, NewClassTakesItsRoadByTheServersAnswer)
         const char *name;
         int status; // 0: the server's answer as it comes
         bool result;
-        bool storedHere;
     };
+    // Only what the server took is written here: the class table keeps no
+    // pending state a later pull would respect.
     const Case cases[] = {
-        {"Online", 0, true, false},
-        {"Gangguan", 503, true, true},
-        {"Ditolak", 422, false, false},
-        {"Terlarang", 403, false, false},
+        {"Online", 0, true},
+        {"Gangguan", 503, false},
+        {"Ditolak", 422, false},
+        {"Terlarang", 403, false},
     };
     for (const Case &c : cases) {
         if (c.status)
             server.failNext("POST", "/classes", 1, c.status);
         const bool result = await(provider.createClass(2, 30, c.name, 7, 1, "active"));
         EXPECT_EQ(result, c.result) << c.name;
-        const velto::Rows rows = this->rows(tables::academicClasses, "name = ?", {c.name});
-        const bool onServer = c.status == 0;
-        EXPECT_EQ(rows.size(), (onServer || c.storedHere) ? 1 : 0) << c.name;
-        if (c.storedHere) {
-            // Written here only: an id no pull can bring, and no server id.
-            EXPECT_GE(rows.first().value("id").toLongLong(), AcademicProvider::localOnlyIdStart);
-            EXPECT_TRUE(rows.first().value("server_id").isNull());
-        }
+        EXPECT_EQ(countRows(tables::academicClasses, "name = ?", {c.name}), c.result ? 1 : 0) << c.name;
     }
     const QJsonObject body = lastBody("POST", "/classes");
     EXPECT_EQ(body.value("class_name").toString(), "Terlarang");
@@ -69,9 +63,12 @@ TEST_F(AcademicChangesTest, NewClassTakesItsRoadByTheServersAnswer)
     EXPECT_EQ(body.value("homeroom_teacher_id").toInt(), 1);
     EXPECT_EQ(body.value("capacity").toInt(), 30);
 
-    // The class stored here shows the names of the grade and year it was given.
+    // A class an older version kept here shows the names of the grade and year it was given.
+    insertRow(tables::academicClasses, {{"id", AcademicProvider::localOnlyIdStart}, {"name", "Lama"},
+                                        {"grade_level_id", 7}, {"academic_year_id", 2}});
+    await(provider.loadAllAcademicData());
     const auto local = std::find_if(provider.classes().begin(), provider.classes().end(),
-                                    [](const velto::ClassModel &c) { return c.name == "Gangguan"; });
+                                    [](const velto::ClassModel &c) { return c.name == "Lama"; });
     ASSERT_NE(local, provider.classes().end());
     EXPECT_EQ(local->gradeLevel, "Kelas 7");
     EXPECT_EQ(local->academicYear, "2026/2027");
@@ -101,10 +98,10 @@ TEST_F(AcademicChangesTest, ClassChangesAndDeletionsNameTheServerIdOrStayHere)
     EXPECT_FALSE(await(provider.updateClass(2, 40, 2, "8A Salah", 8, 2, "active")));
     EXPECT_EQ(rows(tables::academicClasses, "id = 2").first().value("name").toString(), "8A");
 
-    // A class written only here is changed here without a request.
-    server.failNext("POST", "/classes", 1, 500);
-    ASSERT_TRUE(await(provider.createClass(2, 30, "7C", 7, std::nullopt, "active")));
-    const qint64 localId = rows(tables::academicClasses, "name = '7C'").first().value("id").toLongLong();
+    // A class written only here (by an older version) is changed here without a request.
+    const qint64 localId = AcademicProvider::localOnlyIdStart;
+    insertRow(tables::academicClasses, {{"id", localId}, {"name", "7C"}, {"academic_year_id", 2}});
+    await(provider.loadAllAcademicData());
     server.clearLog();
     ASSERT_TRUE(await(provider.updateClass(2, 31, localId, "7C", 7, std::nullopt, "inactive")));
     EXPECT_EQ(server.count("PUT", "/classes/{id}"), 0);
@@ -113,17 +110,17 @@ TEST_F(AcademicChangesTest, ClassChangesAndDeletionsNameTheServerIdOrStayHere)
     EXPECT_EQ(server.count("DELETE", "/classes/{id}"), 0);
     EXPECT_EQ(countRows(tables::academicClasses, "id = ?", {localId}), 0);
 
-    // A refused deletion keeps the class; one out of reach is deleted here
-    // and the next reload brings it back.
-    server.failNext("DELETE", "/classes/{id}", 1, 403);
-    EXPECT_FALSE(await(provider.deleteClass(3)));
-    EXPECT_EQ(countRows(tables::academicClasses, "id = 3"), 1);
-    server.failNext("DELETE", "/classes/{id}", 1, 500);
+    // A deletion refused or unanswered keeps the class here and there; one
+    // the server no longer has goes.
+    for (const int status : {403, 500}) {
+        server.failNext("DELETE", "/classes/{id}", 1, status);
+        EXPECT_FALSE(await(provider.deleteClass(3))) << status;
+        EXPECT_EQ(countRows(tables::academicClasses, "id = 3"), 1) << status;
+    }
+    server.failNext("DELETE", "/classes/{id}", 1, 404);
     server.failNext("GET", "/classes", 1, 500);
     ASSERT_TRUE(await(provider.deleteClass(3)));
     EXPECT_EQ(countRows(tables::academicClasses, "id = 3"), 0);
-    await(provider.loadAllAcademicData());
-    EXPECT_EQ(countRows(tables::academicClasses, "id = 3"), 1);
 }
 
 TEST_F(AcademicChangesTest, LocalFirstRecordsLearnTheirServerIdAndAreNotDoubled)
@@ -277,8 +274,10 @@ TEST_F(AcademicChangesTest, AClassTheServerAnswersWithBareIdsShowsItsGradeYearAn
 {
     await(velto::SyncEngine::instance().pullEmployees());
     ASSERT_TRUE(await(provider.createClassOutcome(2, 30, "7Y", 7, 2, "active")).success);
-    server.failNext("POST", "/classes", 1, 503);
-    ASSERT_TRUE(await(provider.createClassOutcome(2, 30, "7X", 8, 1, "active")).success);
+    // One an older version kept here carries the same bare ids.
+    insertRow(tables::academicClasses, {{"id", AcademicProvider::localOnlyIdStart}, {"name", "7X"},
+                                        {"grade_level_id", 8}, {"academic_year_id", 2}, {"homeroom_teacher_id", 1}});
+    await(provider.loadAllAcademicData());
     struct Case
     {
         const char *name;

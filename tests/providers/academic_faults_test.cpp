@@ -27,7 +27,7 @@ struct Fault
 {
     const char *name;
     FakeReply reply;
-    bool outOfReach; // a server error: the offline road may apply
+    bool outOfReach; // a server error: the change is not applied all the same
 };
 
 std::vector<Fault> faults()
@@ -49,9 +49,6 @@ struct Operation
     QString path;  // the route the fault answers
     QString table; // the local rows that must stay as they were
     std::function<QCoro::Task<Outcome>(AcademicProvider &)> run;
-    // Out of reach this change takes the offline road: it is applied here and
-    // says so instead of failing.
-    bool offlineRoad = false;
 };
 
 class AcademicFaultsTest : public velto::test::SyncServerTest
@@ -89,9 +86,11 @@ std::vector<Operation> operations()
     using P = AcademicProvider;
     return {
         {"rombel baru", "POST", "/classes", tables::academicClasses,
-         [](P &p) { return p.createClassOutcome(2, 30, "7Z", 7, 1, "active"); }, true},
+         [](P &p) { return p.createClassOutcome(2, 30, "7Z", 7, 1, "active"); }},
         {"ubah rombel", "PUT", "/classes/{id}", tables::academicClasses,
-         [](P &p) { return p.updateClassOutcome(2, 40, 1, "7A Baru", 7, 2, "active"); }, true},
+         [](P &p) { return p.updateClassOutcome(2, 40, 1, "7A Baru", 7, 2, "active"); }},
+        {"hapus rombel", "DELETE", "/classes/{id}", tables::academicClasses,
+         [](P &p) { return p.deleteClassOutcome(3); }},
         {"mapel baru", "POST", "/subjects", tables::subjects, [](P &p) { return p.saveSubjectOutcome(newSubject()); }},
         {"ubah mapel", "PUT", "/subjects/{id}", tables::subjects,
          [](P &p) {
@@ -145,6 +144,8 @@ std::vector<Operation> operations()
              l.subjectTeacherId = 1;
              return p.updateScheduleOutcome(*s.serverId, l);
          }},
+        {"hapus jadwal", "DELETE", "/schedules/{id}", tables::schedules,
+         [](P &p) { return p.deleteScheduleOutcome(*p.schedules().first().serverId); }},
         {"tahun baru", "POST", "/academic-years", tables::academicYears,
          [](P &p) {
              velto::AcademicYearModel y;
@@ -185,13 +186,6 @@ TEST_F(AcademicFaultsTest, AChangeTheServerDidNotTakeIsNeitherShownAsDoneNorAppl
             server.scriptNext(op.method, op.path, fault.reply);
             const Outcome outcome = await(op.run(provider));
             ASSERT_EQ(server.count(op.method, op.path), sentBefore + 1) << "the request was not sent";
-
-            if (fault.outOfReach && op.offlineRoad) {
-                // Written here only, and the clerk is told it is not on the server.
-                EXPECT_TRUE(outcome.success);
-                EXPECT_TRUE(outcome.message.contains("tidak dapat dijangkau")) << outcome.message.toStdString();
-                continue;
-            }
             EXPECT_FALSE(outcome.success) << outcome.message.toStdString();
             EXPECT_EQ(outcome.outOfReach(), fault.outOfReach) << outcome.message.toStdString();
             EXPECT_FALSE(outcome.message.trimmed().isEmpty());
@@ -242,23 +236,66 @@ TEST_F(AcademicFaultsTest, ALessonWhoseAssignmentsCannotBeReadSaysTheServerIsOut
     EXPECT_FALSE(read.items.isEmpty());
 }
 
-TEST_F(AcademicFaultsTest, AClassCreatedWhileTheServerHangsIsKeptHereAndSaysSo)
+TEST_F(AcademicFaultsTest, ACreateWhoseAnswerWasLostIsLookedUpBeforeItIsSentAgain)
 {
-    velto::ApiTimeouts quick;
-    quick.receiveMs = 300;
-    velto::ApiClient::instance().setTimeouts(quick);
-    velto::ApiClient::instance().resetClient();
-    server.scriptNext("POST", "/classes", FakeReply::delayed(3000));
-    const Outcome outcome = await(provider.createClassOutcome(2, 30, "7H", 7, std::nullopt, "active"));
-    EXPECT_TRUE(outcome.success) << outcome.message.toStdString();
-    EXPECT_TRUE(outcome.message.contains("tidak dapat dijangkau")) << outcome.message.toStdString();
-    // Kept here (the late answer's own copy is another matter of the pull).
-    EXPECT_EQ(countRows(tables::academicClasses, "name = '7H' AND server_id IS NULL"), 1);
-    const auto shown = std::find_if(provider.classes().begin(), provider.classes().end(),
-                                    [](const velto::ClassModel &c) { return c.name == "7H"; });
-    ASSERT_NE(shown, provider.classes().end());
-    velto::ApiClient::instance().setTimeouts({});
-    velto::ApiClient::instance().resetClient();
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QString records; // the server's collection
+        std::function<QCoro::Task<Outcome>(AcademicProvider &, const QString &)> create; // by its tag
+        std::function<bool(const QJsonObject &, const QString &)> tagged;
+        QString lostTag, refusedTag; // what tells the two records of a case apart
+    };
+    const Case cases[] = {
+        {"rombel", "/classes", "classes",
+         [](AcademicProvider &p, const QString &tag) { return p.createClassOutcome(2, 30, tag, 7, std::nullopt, "active"); },
+         [](const QJsonObject &o, const QString &tag) { return o.value("class_name").toString() == tag; }, "7H", "7J"},
+        {"jadwal", "/schedules", "schedules",
+         [](AcademicProvider &p, const QString &tag) {
+             AcademicProvider::LessonInput l;
+             l.classId = 1;
+             l.dayOfWeek = 4;
+             l.startTime = tag;
+             l.endTime = "13:40";
+             l.subjectTeacherId = 2;
+             return p.createScheduleOutcome(l);
+         },
+         [](const QJsonObject &o, const QString &tag) { return o.value("start_time").toString() == tag; }, "13:00",
+         "14:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto onServer = [&](const QString &tag) {
+            int n = 0;
+            for (const QJsonValue &v : server.records(c.records))
+                n += c.tagged(v.toObject(), tag);
+            return n;
+        };
+        server.clearLog();
+        // Stored, then the connection dropped: the clerk hears it was not saved.
+        server.scriptNext("POST", c.path, FakeReply::storedThenDropped());
+        const Outcome lost = await(c.create(provider, c.lostTag));
+        EXPECT_FALSE(lost.success) << lost.message.toStdString();
+        EXPECT_TRUE(lost.outOfReach());
+        ASSERT_EQ(onServer(c.lostTag), 1);
+
+        // The same again: found on the server, not made twice, and listed once.
+        const Outcome again = await(c.create(provider, c.lostTag));
+        EXPECT_TRUE(again.success) << again.message.toStdString();
+        EXPECT_EQ(server.count("POST", c.path), 1);
+        EXPECT_EQ(onServer(c.lostTag), 1);
+
+        // A refused create looks nothing up: it is simply sent again.
+        server.scriptNext("POST", c.path, FakeReply::error(422, "Data tidak valid."));
+        EXPECT_FALSE(await(c.create(provider, c.refusedTag)).success);
+        server.clearLog();
+        EXPECT_TRUE(await(c.create(provider, c.refusedTag)).success);
+        EXPECT_EQ(server.count("POST", c.path), 1);
+        EXPECT_EQ(onServer(c.refusedTag), 1);
+    }
+    EXPECT_EQ(countRows(tables::academicClasses, "name = '7H'"), 1);
+    EXPECT_EQ(countRows(tables::schedules, "start_time = '13:00'"), 1);
 }
 
 } // namespace

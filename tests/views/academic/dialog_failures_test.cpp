@@ -49,8 +49,6 @@ struct Family
     QString table; // the local rows a failed save must leave alone
     QString action;
     QMap<QString, QString> typed; // line edit -> the text the clerk typed
-    // Out of reach the change takes the offline road (applied here, said so).
-    bool offlineRoad = false;
 };
 
 class DialogFailuresTest : public AcademicSectionTest
@@ -96,7 +94,12 @@ protected:
                            return opened(new ClassDialog(academic, std::nullopt, teachers, window.get()));
                        },
                        "classSaveButton", "classError", "POST", "/classes", tables::academicClasses,
-                       "menyimpan rombel", {{"classNameField", "7Z"}, {"classCapacityField", "28"}}, true});
+                       "menyimpan rombel", {{"classNameField", "7Z"}, {"classCapacityField", "28"}}});
+        all.push_back({"ubah rombel", [this] {
+                           return opened(new ClassDialog(academic, academic.classes().first(), teachers, window.get()));
+                       },
+                       "classSaveButton", "classError", "PUT", "/classes/{id}", tables::academicClasses,
+                       "menyimpan rombel", {{"classNameField", "VII A Baru"}, {"classCapacityField", "30"}}});
         all.push_back({"jadwal", [this] {
                            timetable_board::Filter board;
                            board.categoryId = 42;
@@ -178,20 +181,13 @@ TEST_F(DialogFailuresTest, ARefusedOrUnsentSaveKeepsTheDialogOpenWithItsInputAnd
         // No server at all.
         useServer(deadServer()); // no server answers there
         d->findChild<QPushButton *>(family.saveButton)->click();
-        if (family.offlineRoad) {
-            // Kept here and said so; the dialog's work is done.
-            ASSERT_TRUE(waitUntil([&] { return !d || !d->isVisible(); }));
-            EXPECT_TRUE(waitForSnackbar("Server tidak dapat dijangkau: rombel disimpan di komputer ini saja"));
-            EXPECT_EQ(rowsOf(family.table).size(), before.size() + 1);
-        } else {
-            ASSERT_TRUE(waitUntil([&] { return line->isVisible() && line->text().contains("tidak dapat dijangkau"); }))
-                << line->text().toStdString();
-            EXPECT_EQ(line->text(), "Gagal " + family.action + ": server tidak dapat dijangkau.");
-            EXPECT_TRUE(d->isVisible());
-            for (auto it = family.typed.begin(); it != family.typed.end(); ++it)
-                EXPECT_EQ(d->findChild<QLineEdit *>(it.key())->text(), it.value()) << it.key().toStdString();
-            EXPECT_EQ(rowsOf(family.table), before);
-        }
+        ASSERT_TRUE(waitUntil([&] { return line->isVisible() && line->text().contains("tidak dapat dijangkau"); }))
+            << line->text().toStdString();
+        EXPECT_EQ(line->text(), "Gagal " + family.action + ": server tidak dapat dijangkau.");
+        EXPECT_TRUE(d->isVisible());
+        for (auto it = family.typed.begin(); it != family.typed.end(); ++it)
+            EXPECT_EQ(d->findChild<QLineEdit *>(it.key())->text(), it.value()) << it.key().toStdString();
+        EXPECT_EQ(rowsOf(family.table), before);
         if (d)
             d->reject();
         delete section;

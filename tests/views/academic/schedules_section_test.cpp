@@ -190,6 +190,17 @@ TEST_F(SchedulesSectionTest, EditingKeepsTheLessonsOwnAssignmentAndDeletingAsksF
     EXPECT_TRUE(waitUntil([&] { return server.count("DELETE", "/schedules/52") == 1; }));
 }
 
+TEST_F(SchedulesSectionTest, ALessonDeletedWithTheServerStoppedStaysAndSaysWhy)
+{
+    ASSERT_EQ(cards()->model()->rowCount(), 2);
+    useServer(deadServer());
+    clickCardAction(0, LessonAction::Delete);
+    ASSERT_TRUE(confirm(true));
+    EXPECT_TRUE(waitForSnackbar("Gagal menghapus jadwal: server tidak dapat dijangkau."));
+    EXPECT_EQ(cards()->model()->rowCount(), 2);
+    EXPECT_EQ(academic.schedules().size(), 4);
+}
+
 TEST_F(SchedulesSectionTest, CategoriesAreAddedAndSwitchedLessonSlotsAddedAndRemovedWithoutAsking)
 {
     find<QPushButton>("subTab_categories")->click();

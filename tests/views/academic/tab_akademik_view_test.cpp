@@ -388,6 +388,49 @@ TEST_F(AcademicTabTest, DeletingAsksFirstAndNamesTheServerId)
     ASSERT_TRUE(waitUntil([&] { return academic().classes().size() == 2 && !academic().isLoading(); }));
 }
 
+TEST_F(AcademicTabTest, WithTheServerStoppedAnEditOrDeleteIsNeitherAppliedNorReportedDone)
+{
+    academic().setClassViewMode(velto::ClassViewMode::Table);
+    openTab();
+    const QString address = server.baseUrl();
+    auto *table = find<QTableView>("classTable");
+    table->setCurrentIndex(table->model()->index(0, ClassListModel::Name));
+    table->setFocus();
+    const QString name = academic().classes().first().name;
+    useServer(deadServer());
+
+    // The edit: the dialog stays open with what was typed and says why.
+    QTest::keyClick(table, Qt::Key_Return);
+    ClassDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<ClassDialog *>("classDialog")) != nullptr; }));
+    find<QLineEdit>("classNameField")->setText("7A Baru");
+    QTest::mouseClick(find<QPushButton>("classSaveButton"), Qt::LeftButton);
+    auto *line = find<QLabel>("classError");
+    ASSERT_TRUE(waitUntil([&] { return line->isVisible(); }));
+    EXPECT_EQ(line->text(), "Gagal menyimpan rombel: server tidak dapat dijangkau.");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(find<QLineEdit>("classNameField")->text(), "7A Baru");
+    screenshot("academic_class_edit_unreachable.png");
+    dialog->reject();
+
+    // The deletion: the class stays and the clerk is told.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Delete);
+    ConfirmationDialog *confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = window->findChild<ConfirmationDialog *>()) != nullptr; }));
+    QTest::mouseClick(velto::test::child<QPushButton>(confirm, "confirmationConfirm"), Qt::LeftButton);
+    EXPECT_TRUE(waitForSnackbar("Gagal menghapus rombel: server tidak dapat dijangkau."));
+    EXPECT_EQ(academic().classes().size(), 3);
+
+    // The server back: nothing of either reached it, nothing came back.
+    useServer(address);
+    await(academic().loadAllAcademicData());
+    EXPECT_EQ(academic().classes().size(), 3);
+    EXPECT_EQ(academic().classes().first().name, name);
+    EXPECT_EQ(server.count("PUT", "/classes/{id}") + server.count("DELETE", "/classes/{id}"), 0);
+    EXPECT_EQ(server.records("classes").size(), 3);
+}
+
 TEST_F(AcademicTabTest, EveryVisitLoadsThePromotionContextAndThePickersAgreeOnTheNextVisit)
 {
     server.addRecord("classes", QJsonObject{{"id", 10}, {"class_name", "6A"}, {"academic_year_id", 1}, {"grade_order", 6}});
