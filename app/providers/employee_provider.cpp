@@ -8,9 +8,7 @@
 #include "core/support/async.h"
 #include "core/support/dates.h"
 #include "core/support/json_read.h"
-#include "core/sync/sync_json.h"
-
-#include <QJsonArray>
+#include "core/sync/staff_push.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -41,8 +39,8 @@ const QString kNotAccepted = QStringLiteral("data pegawai ini belum diterima ser
 const QString kLocalSaveFailed = QStringLiteral("data pegawai tidak dapat ditulis ke penyimpanan di komputer ini.");
 const QString kSavedAndSent = QStringLiteral("Data pegawai berhasil disimpan dan dikirim ke server.");
 const QString kSavedNotSent = QStringLiteral(
-    "Data pegawai disimpan di komputer ini, tetapi belum terkirim ke server. Data dikirim lagi saat Anda menyimpan "
-    "atau membuka tab Kepegawaian berikutnya. Alasan: ");
+    "Data pegawai disimpan di komputer ini, tetapi belum terkirim ke server. Data dikirim lagi saat Anda menyimpan, "
+    "membuka tab Kepegawaian, atau menjalankan sinkronisasi berikutnya. Alasan: ");
 
 QString messageIn(const api_http::Answer &answer)
 {
@@ -245,7 +243,7 @@ QCoro::Task<Outcome> EmployeeProvider::saveEmployeeOutcome(EmployeeModel employe
     // A row that was stored before without a server id may have been
     // created by a send whose answer was lost.
     const bool lookUp = before && read::isAbsent(before->value(QStringLiteral("server_id")));
-    const Outcome sent = co_await pushStoredRow(*saved.id, lookUp);
+    const Outcome sent = co_await staff_push::sendRow(*saved.id, lookUp);
     if (!self)
         co_return sent.success ? Outcome::ok(kSavedAndSent) : Outcome::offline(kSavedNotSent + sent.message);
 
@@ -279,195 +277,19 @@ QCoro::Task<Outcome> EmployeeProvider::saveEmployeeOutcome(EmployeeModel employe
     co_return Outcome::ok(kSavedAndSent);
 }
 
-namespace {
-
-QString lowerTrimmed(const QJsonValue &value)
-{
-    return read::textOr(value, QString()).trimmed().toLower();
-}
-
-// The server's copy of a member an earlier create may have stored: the same
-// NIP, else (no NIP) the same name with the same e-mail and phone.
-QCoro::Task<api_http::Result<std::optional<qint64>>> lookUpOnServer(EmployeeModel employee)
-{
-    using Found = api_http::Result<std::optional<qint64>>;
-    const QString nip = employee.nip.trimmed();
-    const QString name = employee.name.trimmed().toLower();
-    const QString key = nip.isEmpty() ? employee.name.trimmed() : nip;
-    if (key.isEmpty())
-        co_return Found(std::optional<qint64>());
-    QVariantMap query;
-    query.insert(QStringLiteral("search"), key);
-    query.insert(QStringLiteral("per_page"), 100);
-    const QString path = QStringLiteral("/employees");
-    const api_http::Result<api_http::Answer> answer = co_await api_http::tryGet(path, query);
-    if (!answer)
-        co_return Found(answer.failure());
-    const std::optional<QJsonArray> list =
-        answer->status == 200 ? sync_json::answerList(answer->body, QStringLiteral("employees")) : std::nullopt;
-    if (!list) {
-        api_http::Failure unreadable;
-        unreadable.fromClient = true;
-        unreadable.hasAnswer = true;
-        unreadable.status = answer->status == 200 ? 422 : answer->status;
-        unreadable.text = QStringLiteral("daftar pegawai server tidak dapat dibaca.");
-        co_return Found(unreadable);
-    }
-    const QString email = employee.email.value_or(QString()).trimmed().toLower();
-    const QString phone = employee.phone.value_or(QString()).trimmed().toLower();
-    for (const QJsonValue &item : *list) {
-        const QJsonObject other = item.toObject();
-        bool same = false;
-        if (!nip.isEmpty()) {
-            same = read::textOr(other.value(QLatin1String("nip")), QString()).trimmed() == nip;
-        } else {
-            same = lowerTrimmed(other.value(QLatin1String("name"))) == name
-                   && lowerTrimmed(other.value(QLatin1String("nip"))).isEmpty()
-                   && (email.isEmpty() || lowerTrimmed(other.value(QLatin1String("email"))) == email)
-                   && (phone.isEmpty() || lowerTrimmed(other.value(QLatin1String("phone"))) == phone);
-        }
-        if (same) {
-            if (const auto id = api_http::idIn(other.value(QLatin1String("id"))))
-                co_return Found(std::optional<qint64>(*id));
-        }
-    }
-    co_return Found(std::optional<qint64>());
-}
-
-} // namespace
-
-QCoro::Task<Outcome> EmployeeProvider::pushStoredRow(qint64 localId, bool lookUpFirst)
-{
-    Database *db = nullptr;
-    Row row;
-    try {
-        db = co_await LocalDatabase::database();
-        QueryOptions byId;
-        byId.where = QStringLiteral("id = ?");
-        byId.whereArgs = {localId};
-        byId.limit = 1;
-        const Rows rows = co_await db->query(tables::employees, byId);
-        if (rows.isEmpty())
-            co_return Outcome::invalid(QStringLiteral("data pegawai tidak ditemukan di komputer ini."));
-        row = rows.first();
-    } catch (const std::exception &e) {
-        co_return Outcome::failure(QString::fromUtf8(e.what()));
-    }
-    const EmployeeModel employee = EmployeeModel::fromMap(row);
-    const QJsonObject body = employee.toApiJson();
-    std::optional<qint64> serverId = read::lenientInt(row.value(QStringLiteral("server_id")));
-    if (!serverId && lookUpFirst) {
-        const api_http::Result<std::optional<qint64>> found = co_await lookUpOnServer(employee);
-        if (!found) {
-            // Unknown whether the server has it: no create now, it waits.
-            const Outcome why = found.outcome();
-            co_return why.outOfReach()
-                ? why
-                : Outcome::unreachable(QStringLiteral("daftar pegawai server tidak dapat diperiksa (") + why.message
-                                           + QStringLiteral(")."),
-                                       why.status);
-        }
-        serverId = *found;
-        if (serverId)
-            qDebug() << "[EmployeeProvider] staff member" << localId << "found on the server as" << *serverId;
-    }
-
-    std::optional<qint64> confirmed;
-    if (serverId) {
-        const QString path = QStringLiteral("/employees/%1").arg(*serverId);
-        const api_http::Result<api_http::Answer> answer = co_await api_http::tryPut(path, body);
-        if (!answer)
-            co_return answer.outcome();
-        const Outcome accepted = api_http::acceptedChange(*answer);
-        if (!accepted)
-            co_return accepted;
-        confirmed = serverId;
-    } else {
-        const QString path = QStringLiteral("/employees");
-        const api_http::Result<api_http::Answer> answer = co_await api_http::tryPost(path, body);
-        if (!answer)
-            co_return answer.outcome();
-        const Outcome accepted = api_http::acceptedCreate(*answer, &confirmed);
-        if (!accepted)
-            co_return accepted;
-    }
-    try {
-        const qint64 serverKey = *confirmed;
-        std::function<void(Transaction &)> link = [localId, serverKey](Transaction &txn) {
-            // A pull may have brought the server's copy of a create whose
-            // answer was lost: this row is that record, the copy goes.
-            txn.remove(tables::employees, QStringLiteral("server_id = ? AND id != ? AND sync_status != 'pending'"),
-                       QVariantList{serverKey, localId});
-            Row values;
-            values.insert(QStringLiteral("server_id"), serverKey);
-            values.insert(QStringLiteral("sync_status"), QStringLiteral("synced"));
-            txn.update(tables::employees, values, QStringLiteral("id = ?"), QVariantList{localId});
-        };
-        co_await db->transaction<void>(link);
-    } catch (const std::exception &e) {
-        co_return Outcome::failure(QString::fromUtf8(e.what()));
-    }
-    co_return Outcome::ok();
-}
-
-QCoro::Task<> EmployeeProvider::_tryPushEmployeeToApi(EmployeeModel employee)
-{
-    if (!employee.id)
-        co_return;
-    const Outcome sent = co_await pushStoredRow(*employee.id, !employee.serverId);
-    if (!sent)
-        qWarning().noquote() << "[EmployeeProvider] Send of a staff member failed; it stays pending:" << sent.message;
-}
-
 QCoro::Task<Outcome> EmployeeProvider::sendPendingEmployees()
 {
     if (m_sendingPending)
         co_return Outcome::ok();
     QPointer<EmployeeProvider> self(this);
     m_sendingPending = true;
-    QList<qint64> pending;
-    try {
-        Database *db = co_await LocalDatabase::database();
-        QueryOptions waiting;
-        waiting.columns = {QStringLiteral("id")};
-        waiting.where = QStringLiteral("sync_status = 'pending'");
-        waiting.orderBy = QStringLiteral("id ASC");
-        const Rows rows = co_await db->query(tables::employees, waiting);
-        for (const Row &row : rows)
-            pending << row.value(QStringLiteral("id")).toLongLong();
-    } catch (const std::exception &e) {
-        if (self)
-            m_sendingPending = false;
-        co_return Outcome::failure(QString::fromUtf8(e.what()));
-    }
-    int sent = 0;
-    int left = 0;
-    std::optional<Outcome> firstFailure;
-    for (int i = 0; i < pending.size(); ++i) {
-        const Outcome outcome = co_await pushStoredRow(pending.at(i), true);
-        if (outcome) {
-            ++sent;
-            continue;
-        }
-        ++left;
-        if (!firstFailure)
-            firstFailure = outcome;
-        // Silence now means silence for the rest: they wait for the next chance.
-        if (outcome.outOfReach()) {
-            left += int(pending.size()) - i - 1;
-            break;
-        }
-    }
+    const staff_push::Sent sent = co_await staff_push::sendWaiting();
     if (!self)
-        co_return Outcome::ok();
+        co_return sent.outcome;
     m_sendingPending = false;
-    if (sent > 0)
+    if (sent.sent > 0)
         co_await fetchEmployees();
-    if (!firstFailure)
-        co_return Outcome::ok();
-    Outcome failed = *firstFailure;
-    failed.message = QStringLiteral("%1 data pegawai belum terkirim ke server: %2").arg(left).arg(firstFailure->message);
-    co_return failed;
+    co_return sent.outcome;
 }
 
 QCoro::Task<Outcome> EmployeeProvider::deleteEmployeeOutcome(qint64 id)
@@ -528,7 +350,7 @@ QCoro::Task<std::optional<qint64>> EmployeeProvider::serverIdOf(EmployeeModel em
         co_return std::nullopt;
     }
     // Saved while the server could not be reached: send it now.
-    const Outcome sent = co_await pushStoredRow(*employee.id, true);
+    const Outcome sent = co_await staff_push::sendRow(*employee.id, true);
     if (!sent) {
         Outcome reason = sent;
         reason.message = (sent.outOfReach() ? kSavedOffline : kNotAccepted) + sent.message;

@@ -4,9 +4,9 @@
 // by name under a search text and an employment-status filter, the matching
 // count and the whole-table PNS and PPPK counts. A save is written locally
 // as pending and sent to the server; a refused send takes the local write
-// back, an unanswered one leaves the row pending until a later save or visit
-// sends it (after looking the member up, so a create that reached the server
-// is not made twice). Deletes are local only. The two account actions
+// back, an unanswered one leaves the row pending until a later save, visit
+// or synchronisation sends it (staff_push, after looking the member up, so a
+// create that reached the server is not made twice). Deletes are local only. The two account actions
 // (password reset, account link) change the local row only after the server
 // confirmed them.
 
@@ -96,10 +96,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> _tryPushEmployeeToApi(EmployeeModel employee);
-    // One send of the stored row; `lookUpFirst` asks the register before a
-    // create, for a row an earlier send may already have created.
-    QCoro::Task<Outcome> pushStoredRow(qint64 localId, bool lookUpFirst);
     // The server id of a stored row, sending the row first when it has none.
     QCoro::Task<std::optional<qint64>> serverIdOf(EmployeeModel employee, Outcome *why);
 

@@ -280,6 +280,37 @@ TEST_F(EmployeeProviderTest, ACreateWhoseAnswerWasLostIsNotMadeTwice)
     EXPECT_EQ(storedRow(id).value("sync_status").toString(), "synced");
 }
 
+TEST_F(EmployeeProviderTest, AMemberWhoseCreateWentUnansweredIsListedOnceAfterASync)
+{
+    server.scriptNext("POST", "/employees", FakeReply::storedThenDropped());
+    const Outcome lost = await(provider.saveEmployeeOutcome(newMember("Rina", "198001")));
+    EXPECT_TRUE(lost.waitsForServer()) << lost.message.toStdString();
+    ASSERT_EQ(server.records("employees").size(), 1);
+
+    // The synchronisation sends what waits before it pulls the register.
+    const velto::SyncResult synced = await(velto::SyncEngine::instance().runFullSync());
+    EXPECT_TRUE(synced.success()) << synced.message().toStdString();
+    await(provider.fetchEmployees());
+    EXPECT_EQ(names(provider), QStringList{"Rina"});
+    EXPECT_EQ(provider.employees().first().syncStatus, "synced");
+    EXPECT_EQ(server.count("POST", "/employees"), 1);
+    EXPECT_EQ(server.records("employees").size(), 1);
+
+    // A waiting change the server then refuses fails the sync with its reason.
+    EmployeeModel edited = provider.employees().first();
+    edited.position = QStringLiteral("Wali Kelas");
+    server.scriptNext("PUT", "/employees/{id}", FakeReply::error(503));
+    EXPECT_TRUE(await(provider.saveEmployeeOutcome(edited)).waitsForServer());
+    server.scriptNext("PUT", "/employees/{id}", FakeReply::error(422, "NIP tidak valid."));
+    const velto::SyncResult refused = await(velto::SyncEngine::instance().runFullSync());
+    EXPECT_FALSE(refused.success());
+    EXPECT_EQ(refused.message(),
+              "Gagal sinkronisasi: data pegawai Rina belum terkirim ke server: NIP tidak valid. (HTTP 422)");
+    await(provider.fetchEmployees());
+    EXPECT_EQ(provider.employees().first().syncStatus, "pending");
+    EXPECT_EQ(provider.employees().first().position, "Wali Kelas");
+}
+
 TEST_F(EmployeeProviderTest, NewMemberWithoutNipReadsBackAsNotLinked)
 {
     EXPECT_TRUE(await(provider.saveEmployee(newMember("Tono", ""))));
@@ -308,7 +339,7 @@ TEST_F(EmployeeProviderTest, ResaveOfAStaleRecordUpdatesTheServerCopy)
     EXPECT_EQ(server.record("employees", serverId)->value("position").toString(), "Kepala Sekolah");
 }
 
-TEST_F(EmployeeProviderTest, FailedSendLeavesThePendingRowThroughTheFullSync)
+TEST_F(EmployeeProviderTest, AFailedSendIsSentByTheNextFullSync)
 {
     server.failNext("POST", "/employees", 1, 500);
     EXPECT_TRUE(await(provider.saveEmployee(newMember("Rina", "198001"))));
@@ -318,11 +349,12 @@ TEST_F(EmployeeProviderTest, FailedSendLeavesThePendingRowThroughTheFullSync)
     EXPECT_EQ(storedRow(id).value("sync_status"), "pending");
     EXPECT_TRUE(velto::read::isAbsent(storedRow(id).value("server_id")));
 
-    // The full synchronisation does not send staff rows, and its pull keeps them.
+    // The full synchronisation sends it before its pull, which then keeps it.
     await(velto::SyncEngine::instance().runFullSync());
-    EXPECT_EQ(server.count("POST", "/employees"), 1);
+    EXPECT_EQ(server.count("POST", "/employees"), 2);
     EXPECT_EQ(storedRow(id).value("name"), "Rina");
-    EXPECT_EQ(storedRow(id).value("sync_status"), "pending");
+    EXPECT_EQ(storedRow(id).value("sync_status"), "synced");
+    EXPECT_EQ(server.records("employees").size(), 1);
 }
 
 TEST_F(EmployeeProviderTest, PasswordResetChangesTheRowOnlyWhenTheServerConfirmed)

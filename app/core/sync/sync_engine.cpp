@@ -200,6 +200,10 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
             const StepResult students = co_await pushStudentsStep();
             tally.push(students);
         }
+        if (!tally.ended()) {
+            const StepResult staff = co_await pushStaffStep();
+            tally.push(staff);
+        }
 
         std::shared_ptr<RegisterFetch> registers;
         if (!tally.ended()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Reconciles the local database with the school's server: pushes pending
-// letters and students, pulls letter changes, the registers, the school
+// letters, students and staff, pulls letter changes, the registers, the school
 // settings and the HTML letter templates, and leases offline letter numbers.
 
 #include "core/sync/sync_result.h"
@@ -92,6 +92,8 @@ private:
 
     QCoro::Task<StepResult> pushLettersStep();
     QCoro::Task<StepResult> pushStudentsStep();
+    // Staff rows saved while the server could not be reached (staff_push).
+    QCoro::Task<StepResult> pushStaffStep();
     // `answered` runs once the server's letters are read, before they are written.
     QCoro::Task<StepResult> pullLettersStep(std::function<void()> answered);
 
