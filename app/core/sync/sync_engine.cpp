@@ -507,6 +507,11 @@ QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> pa
                 std::optional<QVariantList> letter = serverLetterValues(element.toObject(), now);
                 if (!letter)
                     continue;
+                if (sync_json::holdsOversizedValue(*letter)) {
+                    qWarning().noquote() << "[SyncEngine] skipped a letter with a value over"
+                                         << sync_json::kFieldLimitChars << "characters";
+                    continue;
+                }
                 const QString uuid = letter->at(uuidAt).toString();
                 const auto local = known.constFind(uuid);
                 if (local == known.cend()) {
