@@ -34,6 +34,10 @@ QPointer<QWidget> s_pendingRoot;
 // Signalled once the root is given: the window is shown with it, never empty.
 detail::TaskSignal *s_rootGiven = nullptr;
 bool s_hasRoot = false;
+// True from the start until the root is given; an unusable database found
+// meanwhile is kept and shown in the root's place.
+bool s_rootPending = false;
+std::optional<std::pair<QString, QString>> s_pendingProblem;
 
 // The binding owns the root widget; without one it is not shown.
 void setRootWidget(QWidget *widget)
@@ -85,6 +89,13 @@ QCoro::Task<> openDatabaseEarly()
 {
     try {
         co_await LocalDatabase::database();
+    } catch (const UnusableDatabase &problem) {
+        // A damaged, newer or unwritable file is no server problem: the clerk
+        // reads what it is instead of a sign-in screen that cannot work.
+        if (s_rootPending)
+            s_pendingProblem = {problem.title(), problem.details()};
+        else
+            showFailure(problem.title(), problem.details());
     } catch (const std::exception &e) {
         // Whoever needs the database first reports the failure.
         qWarning().noquote() << "[main] database open failed:" << e.what();
@@ -105,6 +116,8 @@ QString windowFailureTitle()
 
 QCoro::Task<> main(StartupOptions options)
 {
+    s_rootPending = true;
+    s_pendingProblem.reset();
     // 1. The binding: the engine attached it before calling us.
     auto &channels = EngineChannels::instance();
     if (!channels.isAttached())
@@ -132,7 +145,7 @@ QCoro::Task<> main(StartupOptions options)
     // One program per profile: a second start says so and opens nothing. The
     // claim writes its lock through to the disk, so it runs on a worker
     // while the window control starts.
-    std::optional<QFuture<bool>> claim;
+    std::optional<QFuture<ProfileClaim>> claim;
     if (!options.initDatabase)
         claim = QtConcurrent::run(&LocalDatabase::claimProfile);
 
@@ -145,10 +158,18 @@ QCoro::Task<> main(StartupOptions options)
     } catch (...) {
         windowProblem = errorText(std::current_exception());
     }
-    if (claim && !co_await *claim) {
-        showFailure(LocalDatabase::profileInUseTitle(), LocalDatabase::profileInUseMessage());
-        detach(showAnyway(), "[main] show");
-        co_return;
+    if (claim) {
+        const ProfileClaim claimed = co_await *claim;
+        if (claimed != ProfileClaim::claimed) {
+            if (claimed == ProfileClaim::inUse) {
+                showFailure(LocalDatabase::profileInUseTitle(), LocalDatabase::profileInUseMessage());
+            } else {
+                const UnusableDatabase full = LocalDatabase::diskFullProblem(LocalDatabase::databaseFolder());
+                showFailure(full.title(), full.details());
+            }
+            detach(showAnyway(), "[main] show");
+            co_return;
+        }
     }
     if (!windowProblem.isEmpty()) {
         showFailure(windowFailureTitle(),
@@ -185,6 +206,17 @@ QCoro::Task<> main(StartupOptions options)
     if (s_pendingRoot != root)
         co_return; // shut down meanwhile
     s_pendingRoot = nullptr;
+    s_rootPending = false;
+    if (s_pendingProblem) {
+        const auto [title, details] = *s_pendingProblem;
+        s_pendingProblem.reset();
+        delete root;
+        showFailure(title, details);
+        s_hasRoot = true;
+        if (s_rootGiven)
+            Q_EMIT s_rootGiven->done();
+        co_return;
+    }
     // Requests begin with the first screen (the sign-in screen's silent check,
     // the start-up sync). Loading the TLS libraries holds the dynamic loader's
     // lock, which each new thread and plugin of the start-up before this (the

@@ -34,6 +34,8 @@ std::shared_ptr<ReplyBox> send(Binding *binding, const QString &channel, const Q
     return box;
 }
 
+int g_defaultLimitMs = kChannelReplyLimitMs;
+
 ChannelError noBinding()
 {
     return {QStringLiteral("no_binding"), QStringLiteral("the engine's binding is not attached"), {}};
@@ -41,14 +43,29 @@ ChannelError noBinding()
 
 } // namespace
 
+int defaultChannelReplyLimitMs()
+{
+    return g_defaultLimitMs;
+}
+
+void setDefaultChannelReplyLimitMsForTests(int ms)
+{
+    g_defaultLimitMs = ms > 0 ? ms : kChannelReplyLimitMs;
+}
+
 QCoro::Task<QVariant> callChannel(QString channel, QString method, QVariant args, int limitMs)
 {
+    if (limitMs == kDefaultReplyLimit)
+        limitMs = g_defaultLimitMs;
     Binding *binding = EngineChannels::instance().binding();
     if (!binding)
         throw ChannelException(channel, method, noBinding());
     const std::shared_ptr<ReplyBox> box = send(binding, channel, method, args);
-    if (!box->delivered) {
+    if (!box->delivered && limitMs > 0) {
         auto waiting = qCoro(&box->signal, &detail::TaskSignal::done, std::chrono::milliseconds(limitMs));
+        co_await waiting;
+    } else if (!box->delivered) {
+        auto waiting = qCoro(&box->signal, &detail::TaskSignal::done);
         co_await waiting;
     }
     if (!box->replied)

@@ -39,6 +39,12 @@ public:
     static void setInstanceForTesting(ProcessLauncher *launcher);
 };
 
+// Whether a process of this id runs on this computer (a lock left by a
+// program that is gone is not a running program).
+namespace platform {
+bool isProcessRunning(qint64 pid);
+}
+
 // The real one, on QProcess.
 class QProcessLauncher : public ProcessLauncher
 {

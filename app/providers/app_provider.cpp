@@ -44,6 +44,8 @@ std::optional<QString> serverMessageOf(const api_http::Failure &failure)
         }
         return std::nullopt;
     }
+    if (failure.untrustedCertificate)
+        return failure.text;
     if (failure.unreachable) {
         return QStringLiteral("Tidak dapat terhubung ke server API (") + failure.baseUrl
                + QStringLiteral("). Pastikan web server velto aktif.");
@@ -874,6 +876,12 @@ QCoro::Task<AppProvider::SignInAgain> AppProvider::signInAgainTarget()
 
 QCoro::Task<bool> AppProvider::testServerConnection(QString address)
 {
+    const PingOutcome answer = co_await checkServerConnection(std::move(address));
+    co_return answer.success;
+}
+
+QCoro::Task<PingOutcome> AppProvider::checkServerConnection(QString address)
+{
     // Statuses an existing school server gives this path, asked without a
     // session; only connecting has a limit.
     ServerCheck check;
@@ -882,8 +890,7 @@ QCoro::Task<bool> AppProvider::testServerConnection(QString address)
     check.connectMs = m_serverTestTimeoutMs;
     check.limitAnswer = false;
     check.followRedirects = false;
-    const PingOutcome answer = co_await ApiClient::instance().testConnection(address, check);
-    co_return answer.success;
+    co_return co_await ApiClient::instance().testConnection(address, check);
 }
 
 void AppProvider::setEnvelopeMode(QString mode)

@@ -4,6 +4,7 @@
 // connectivity, the one entry to a full synchronisation, pending letters and
 // leased offline numbers, and the envelope print format.
 
+#include "core/network/api_client.h"
 #include "core/support/outcome.h"
 #include "core/sync/sync_result.h"
 #include "models/school_model.h"
@@ -113,6 +114,8 @@ public:
     QCoro::Task<SignInAgain> signInAgainTarget();
     // Whether a school server answers "/desktop/verify-school" at the address.
     QCoro::Task<bool> testServerConnection(QString address);
+    // The same check with what it found (a certificate refused, the status).
+    QCoro::Task<PingOutcome> checkServerConnection(QString address);
     void setEnvelopeMode(QString mode);
     void forceUnauthenticated();
     void dispose();

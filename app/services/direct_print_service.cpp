@@ -1,6 +1,7 @@
 #include "services/direct_print_service.h"
 
 #include "core/support/error_text.h"
+#include "core/support/file_names.h"
 #include "core/support/file_write.h"
 #include "platform/channel_call.h"
 #include "platform/engine_channels.h"
@@ -63,6 +64,8 @@ QString printFailureText(const ChannelException &e)
         return QStringLiteral("printer tidak dapat mencetak dokumen");
     if (code == s(ch::kErrorLayoutFailed))
         return QStringLiteral("dokumen tidak dapat disiapkan untuk dicetak");
+    if (code == QLatin1String("no_reply_in_time"))
+        return QStringLiteral("layanan cetak tidak menjawab dalam %1 detik").arg(defaultChannelReplyLimitMs() / 1000);
     return QStringLiteral("layanan cetak tidak tersedia");
 }
 
@@ -80,7 +83,7 @@ QString DirectPrintService::cleanFileName(const QString &name)
     out.reserve(name.size());
     for (const QChar c : name) {
         static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
-        if (forbidden.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (forbidden.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f || file_names::isBidiControl(c))
             out += QLatin1Char('_');
         else
             out += c;
@@ -116,6 +119,12 @@ QCoro::Task<PrintStatus> DirectPrintService::print(PdfDocument document, QString
 {
     if (document.bytes.isEmpty())
         throw DocumentError(QStringLiteral("dokumen kosong"));
+    // The dialog offers the job's name as the file of "print to file": a name
+    // made from data is cleaned as every file name is.
+    const bool pdfSuffix = jobName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    if (pdfSuffix)
+        jobName.chop(4);
+    jobName = cleanFileName(jobName) + (pdfSuffix ? QStringLiteral(".pdf") : QString());
     const int jobId = g_nextJobId++;
     pendingJobs().insert(jobId, document.bytes);
     serveLayoutRequests();
@@ -126,7 +135,9 @@ QCoro::Task<PrintStatus> DirectPrintService::print(PdfDocument document, QString
                            {QStringLiteral("dynamicLayout"), dynamicLayout}};
     QVariant reply;
     try {
-        reply = co_await callChannel(s(ch::kPrinting), s(ch::kPrintLayoutPdf), args);
+        // The answer comes when the clerk closes the system print dialog,
+        // however long that takes.
+        reply = co_await callChannel(s(ch::kPrinting), s(ch::kPrintLayoutPdf), args, kNoReplyLimit);
     } catch (const ChannelException &e) {
         pendingJobs().remove(jobId);
         qWarning().noquote() << "[DirectPrintService]" << jobName << e.code() << e.message();

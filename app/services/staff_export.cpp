@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QVariantMap>
 
+#include <stdexcept>
+
 namespace velto::staff_export {
 
 namespace {
@@ -114,6 +116,7 @@ QByteArray htmlReportOf(const QList<EmployeeModel> &page, const QString &schoolN
 QCoro::Task<ExportResult> exportEmployees(Request request)
 {
     const QString extension = extensionFor(request.format);
+    QString serverFileProblem;
     try {
         QVariantMap query;
         if (request.typeFilter != EmployeeProvider::allStatuses)
@@ -121,21 +124,26 @@ QCoro::Task<ExportResult> exportEmployees(Request request)
         if (!request.searchQuery.isEmpty())
             query.insert(QStringLiteral("search"), request.searchQuery);
         const QString path = QStringLiteral("/employees/export/") + request.format;
-        const api_http::Answer answer = co_await api_http::getBytes(path, query);
-        if (!answer.bytes.isEmpty()) {
-            const QString folder = exportFolder();
-            const QString file =
-                QDir(folder).filePath(QStringLiteral("Data_Pegawai_") + stamp() + QLatin1Char('.') + extension);
-            const QString problem = co_await file_write::writeInFolder(folder, file, answer.bytes);
-            if (problem.isEmpty()) {
-                platform::openWithDefaultApplication(file);
-                co_return ExportResult{Outcome::ok(), ExportMade::serverFile, file};
-            }
-            qWarning().noquote() << "[StaffExport] Server export not saved:" << problem;
+        const QString folder = exportFolder();
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error(("folder " + QDir::toNativeSeparators(folder) + " tidak dapat dibuat").toStdString());
+        // Streamed into its file, kept only when whole and of the kind asked for.
+        const QString file =
+            QDir(folder).filePath(QStringLiteral("Data_Pegawai_") + stamp() + QLatin1Char('.') + extension);
+        const api_http::Answer answer = co_await api_http::download(path, query, file, fileHeadsFor(extension));
+        if (answer.saved) {
+            platform::openWithDefaultApplication(file);
+            co_return ExportResult{Outcome::ok(), ExportMade::serverFile, file, {}};
+        }
+        if (!answer.head.isEmpty()) {
+            qWarning().noquote() << "[StaffExport] the server's file is no" << extension << "file";
+            serverFileProblem = unusableServerFile(extension);
         }
     } catch (...) {
-        qWarning().noquote() << "[StaffExport] Server export failed, exporting locally:"
-                             << api_http::describeFailure(std::current_exception()).text;
+        const api_http::Failure failure = api_http::describe(std::current_exception());
+        qWarning().noquote() << "[StaffExport] Server export failed, exporting locally:" << failure.text;
+        if (failure.hasAnswer && failure.status >= 200 && failure.status < 300)
+            serverFileProblem = failure.text;
     }
 
     const bool csv = request.format == QLatin1String("excel");
@@ -148,10 +156,10 @@ QCoro::Task<ExportResult> exportEmployees(Request request)
     const ExportMade made = csv ? ExportMade::localCsv : ExportMade::localHtml;
     if (!problem.isEmpty()) {
         qWarning().noquote() << "[StaffExport] Local export not saved:" << problem;
-        co_return ExportResult{Outcome::failure(problem), made, QString()};
+        co_return ExportResult{Outcome::failure(problem), made, QString(), serverFileProblem};
     }
     platform::openWithDefaultApplication(file);
-    co_return ExportResult{Outcome::ok(), made, file};
+    co_return ExportResult{Outcome::ok(), made, file, serverFileProblem};
 }
 
 } // namespace velto::staff_export

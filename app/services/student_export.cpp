@@ -483,19 +483,28 @@ QCoro::Task<ExportResult> exportStudents(Request request, QList<ClassModel> clas
             localDocument(request, gender, search, csv, choice.label, Clock::now());
         const QString path = QStringLiteral("/students/export/") + (csv ? QStringLiteral("excel")
                                                                         : QStringLiteral("pdf"));
-        QCoro::Task<api_http::Answer> asked = api_http::getBytes(path, query);
+        // Streamed straight into its file, which it replaces only when it is
+        // whole and of the kind asked for: a proxy's page is no spreadsheet.
+        const QString serverFile = QDir(folder).filePath(base + QLatin1Char('.') + extension);
+        QCoro::Task<api_http::Answer> asked =
+            api_http::download(path, query, serverFile, fileHeadsFor(extension));
         try {
             const api_http::Answer answer = co_await std::move(asked);
-            if (answer.status == 200 && !answer.bytes.isEmpty()) {
-                const QString file = QDir(folder).filePath(base + QLatin1Char('.') + extension);
-                writeFile(file, answer.bytes);
+            if (answer.status == 200 && answer.saved) {
                 result.outcome = Outcome::ok();
                 result.made = ExportMade::serverFile;
-                result.path = QDir::toNativeSeparators(file);
+                result.path = QDir::toNativeSeparators(serverFile);
                 co_return result;
             }
+            if (!answer.head.isEmpty()) {
+                qWarning().noquote() << "[StudentExport] the server's file is no" << extension << "file";
+                result.serverFileProblem = unusableServerFile(extension);
+            }
         } catch (...) {
-            qDebug().noquote() << "[StudentExport] server export failed:" << errorText(std::current_exception());
+            const api_http::Failure failure = api_http::describe(std::current_exception());
+            qDebug().noquote() << "[StudentExport] server export failed:" << failure.text;
+            if (failure.hasAnswer && failure.status >= 200 && failure.status < 300)
+                result.serverFileProblem = failure.text;
         }
 
         LocalDocument document = co_await std::move(local);

@@ -2,6 +2,8 @@
 
 #include "services/direct_print_service.h"
 
+#include "platform/channel_call.h"
+
 #include "core/support/clock.h"
 #include "core/support/resource_paths.h"
 #include "services/pdf_check.h"
@@ -118,6 +120,9 @@ TEST(DirectPrintNames, FileNamesAreCleaned)
         {QStringLiteral("CONTOH"), QStringLiteral("CONTOH")},
         {QStringLiteral("../../etc"), QStringLiteral(".._.._etc")},
         {QString(), QStringLiteral("Dokumen")},
+        // Shown right to left from the override on, the name would read "Surat_Budiexe.pdf".
+        {QStringLiteral("Surat_Budi\u202Efdp.exe"), QStringLiteral("Surat_Budi_fdp.exe")},
+        {QStringLiteral("\u2067Ani\u2069 \u200FX"), QStringLiteral("_Ani_ _X")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(DirectPrintService::cleanFileName(c.in), c.out) << c.in.toStdString();
@@ -410,6 +415,45 @@ TEST_F(DirectPrintTest, PrintFailuresAndCancellations)
     const Outcome failed = await(printOutcome(service.printAgendaTable({letter(1)}, sampleSchool())));
     EXPECT_FALSE(failed.success);
     EXPECT_EQ(failed.message, QStringLiteral("Gagal mencetak: printer tidak dapat mencetak dokumen"));
+}
+
+// A clerk may look at the system print dialog for a minute: no road waits
+// for it with the channel's reply limit, and the job is still there when
+// the dialog asks for its pages.
+TEST_F(DirectPrintTest, EveryPrintRoadWaitsForTheDialogPastTheReplyLimit)
+{
+    setDefaultChannelReplyLimitMsForTests(60);
+    printing.setDialogMs(250);
+    StudentModel student;
+    student.name = QStringLiteral("Budi");
+    student.nis = QStringLiteral("2601");
+    const SchoolModel school = sampleSchool();
+    AddressLabel label = DirectPrintService::placeholderLabel();
+    const struct {
+        const char *road;
+        std::function<QCoro::Task<PrintStatus>()> print;
+    } roads[] = {
+        {"letter", [&] { return service.printWordLetterNative(DirectPrintService::buildAgendaTable({letter(1)}, school,
+                                                                                                   Clock::now()),
+                                                              QStringLiteral("Surat")); }},
+        {"envelope", [&] { return service.printEnvelope11x23(QStringLiteral("Jl. Merdeka 1"), QStringLiteral("Pak Budi"),
+                                                             std::nullopt, std::nullopt, school); }},
+        {"labels", [&] { return service.printSticker103({label}, false); }},
+        {"agenda", [&] { return service.printAgendaTable({letter(1)}, school); }},
+        {"register", [&] { return service.printStudentList(QStringLiteral("Semua Kelas"), school, {student}); }},
+        {"cards", [&] { return service.printStudentQrCodes(QStringLiteral("7A"), 2, QStringLiteral("A4"), school,
+                                                           {student}); }},
+        {"reprint", [&] { return service.printLetterDocument(letter(1), school); }},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        const qsizetype before = printing.jobs().size();
+        const Outcome printed = await(printOutcome(r.print()));
+        EXPECT_TRUE(printed.success) << printed.message.toStdString();
+        ASSERT_EQ(printing.jobs().size(), before + 1);
+        EXPECT_TRUE(printing.jobs().last().pdf.startsWith("%PDF-")) << "the job was forgotten meanwhile";
+    }
+    setDefaultChannelReplyLimitMsForTests(0);
 }
 
 TEST_F(DirectPrintTest, PrintWithoutThePrintingAddOnFails)

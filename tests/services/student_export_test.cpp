@@ -10,6 +10,7 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -118,6 +119,47 @@ TEST_F(StudentExportTest, LocalCsvWhenTheServerCannotDeliver)
                   "No,Nama Lengkap,NIS,NISN,Kelas,Jenis Kelamin,Status,Nama Orang Tua,No HP Ortu\n"
                   "\"1\",\"<b>Ani</b>\",\"2602\",\"\",\"kelas 7 a\",\"P\",\"Aktif\",\"\",\"\"\n"
                   "\"2\",\"Budi \"\"Bebek\"\" Santoso\",\"'=1+2\",\"\",\"Kelas 7 A\",\"L\",\"Aktif\",\"Pak Budi\",\"0812\"\n");
+    }
+}
+
+// A proxy or a signed-out session answers the file request with a page of
+// its own: that is no spreadsheet, and the local file is made instead.
+TEST_F(StudentExportTest, APageInsteadOfTheFileIsNotTakenForIt)
+{
+    struct Case
+    {
+        const char *name;
+        FakeReply reply;
+        bool said; // the clerk is told the server's file was not usable
+    };
+    const Case cases[] = {
+        {"HTML page", FakeReply::rawText(200, "<!DOCTYPE html><html><body>Login</body></html>", "text/html"), true},
+        {"JSON message", FakeReply::json(200, QJsonObject{{"success", false}, {"message", "Sesi habis"}}), true},
+        {"empty body", FakeReply::rawText(200, QByteArray(), "application/octet-stream"), false},
+        {"a PDF asked as XLSX", FakeReply::rawText(200, "%PDF-1.4\n%%EOF\n", "application/pdf"), true},
+    };
+    for (const char *format : {"excel", "pdf"}) {
+        for (const Case &c : cases) {
+            const bool excel = QLatin1String(format) == QLatin1String("excel");
+            if (!excel && QLatin1String(c.name) == QLatin1String("a PDF asked as XLSX"))
+                continue;
+            SCOPED_TRACE(std::string(format) + ": " + c.name);
+            const QString folder = QDir(profile.path()).filePath("Downloads");
+            QDir(folder).removeRecursively();
+            server.scriptNext("GET", QStringLiteral("/students/export/") + QLatin1String(format), c.reply);
+            const auto result = run(format, "Kelas 7 A");
+            ASSERT_TRUE(result.outcome.success) << result.outcome.message.toStdString();
+            EXPECT_EQ(result.made, excel ? ExportMade::localCsv : ExportMade::localHtml);
+            EXPECT_EQ(!result.serverFileProblem.isEmpty(), c.said) << result.serverFileProblem.toStdString();
+            if (c.said) {
+                EXPECT_EQ(result.serverFileProblem,
+                          QStringLiteral("Berkas dari server tidak dapat dipakai (bukan berkas %1), jadi berkas dibuat "
+                                         "dari data di komputer ini.")
+                              .arg(excel ? "XLSX" : "PDF"));
+            }
+            // Only the local file is there: nothing named .xlsx or .pdf holds the page.
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(result.path).fileName()});
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app_main.h"
 
+#include "core/database/local_database.h"
 #include "providers/app_provider.h"
 #include "providers/app_scope.h"
 #include "support/await.h"
@@ -17,13 +18,33 @@
 
 #include <QApplication>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
 namespace velto::test {
 namespace {
+
+// An empty SQLite file whose schema version is `version`.
+QByteArray newerFile(int version)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("newer.db");
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    const QByteArray sql = "CREATE TABLE students (id INTEGER PRIMARY KEY, name TEXT); PRAGMA user_version = "
+                           + QByteArray::number(version);
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class StartupTest : public ::testing::Test
 {
@@ -144,6 +165,47 @@ TEST_F(StartupTest, DatabaseFailureShowsAMessageInsteadOfABlankWindow)
     EXPECT_FALSE(applicationScope());
     spin(100);
     EXPECT_TRUE(window->state().visible);
+}
+
+// A file the program will not use is said as what it is, in place of a
+// sign-in screen that could only report an unreachable server.
+TEST_F(StartupTest, AnUnusableDatabaseFileIsShownInsteadOfTheSignIn)
+{
+    const struct {
+        const char *name;
+        QByteArray file;
+        const char *title;
+        const char *says;
+    } cases[] = {
+        {"damaged", QByteArray(8192, 'x'), "Database lokal rusak", "rusak"},
+        // A header of SQLite with a schema version from a later release.
+        {"newer", newerFile(7), "Database dari Velto Desktop versi lebih baru", "versi yang lebih baru"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        shutdownApplication();
+        LocalDatabase::resetForTests();
+        QDir(LocalDatabase::databaseFolder()).removeRecursively();
+        QDir().mkpath(LocalDatabase::databaseFolder());
+        {
+            QFile file(LocalDatabase::databasePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+        }
+        window.reset();
+        window = std::make_unique<FakeWindowControl>(*binding);
+        await(velto::main());
+        StartupErrorView *error = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (error = qobject_cast<StartupErrorView *>(binding->rootWidget())); }));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->title(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(error->details().contains(QDir::toNativeSeparators(LocalDatabase::databasePath())));
+        EXPECT_TRUE(error->details().contains(QString::fromUtf8(c.says))) << error->details().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return window->state().visible; }));
+        QFile file(LocalDatabase::databasePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.file);
+    }
 }
 
 TEST_F(StartupTest, MissingWindowControlShowsAMessage)

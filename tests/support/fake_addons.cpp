@@ -2,6 +2,8 @@
 
 #include "velto_channels.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace velto::test {
@@ -76,7 +78,20 @@ FakePrinting::FakePrinting(Binding &binding)
     m_binding.setMethodHandler(s(ch::kPrinting), [this](const QString &method, const QVariant &args, ReplyCallback r) {
         if (method != s(ch::kPrintLayoutPdf))
             return r(ChannelReply::notImplemented(method));
+        if (m_dialogMs <= 0)
+            return answer(args.toMap(), std::move(r));
+        std::weak_ptr<bool> alive = m_alive;
         const QVariantMap m = args.toMap();
+        QTimer::singleShot(m_dialogMs, [this, alive, m, r]() mutable {
+            if (!alive.expired())
+                answer(m, std::move(r));
+        });
+    });
+}
+
+void FakePrinting::answer(const QVariantMap &m, ReplyCallback r)
+{
+    {
         Job job;
         job.jobId = m.value("jobId").toInt();
         job.name = m.value("name").toString();
@@ -110,7 +125,7 @@ FakePrinting::FakePrinting(Binding &binding)
                                    m_jobs.append(job);
                                    r(ChannelReply::success(QVariantMap{{"status", s(ch::kPrintStatusPrinted)}}));
                                });
-    });
+    }
 }
 
 FakePrinting::~FakePrinting()

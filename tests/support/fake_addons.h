@@ -57,14 +57,19 @@ public:
     void setOutcome(Outcome outcome) { m_outcome = outcome; }
     // The paper the "user" picks in the dialog (points); empty keeps the proposal.
     void setChosenPaper(QSizeF paper) { m_chosen = paper; }
+    // How long the "user" looks at the dialog before answering it.
+    void setDialogMs(int ms) { m_dialogMs = ms; }
     const QList<Job> &jobs() const { return m_jobs; }
 
 private:
     Binding &m_binding;
     Outcome m_outcome = Outcome::Print;
     QSizeF m_chosen;
+    int m_dialogMs = 0;
     QList<Job> m_jobs;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    void answer(const QVariantMap &args, ReplyCallback r);
 };
 
 // Displays and cursor position as the test sets them.

@@ -120,6 +120,14 @@ FakeReply FakeReply::storedThenDropped()
     return r;
 }
 
+FakeReply FakeReply::cutShort(int bytes)
+{
+    FakeReply r;
+    r.passThrough = true;
+    r.cutAfterBytes = bytes;
+    return r;
+}
+
 FakeReply FakeReply::dripped(int ms)
 {
     FakeReply r;
@@ -1038,6 +1046,8 @@ void FakeSchoolServer::Impl::dispatch(const httplib::Request &hreq, httplib::Res
             reply.dropAfterStore = true;
         if (scripted && scripted->dripEveryMs > 0)
             reply.dripEveryMs = scripted->dripEveryMs;
+        if (scripted && scripted->cutAfterBytes >= 0)
+            reply.cutAfterBytes = scripted->cutAfterBytes;
     }
 
     if (reply.dropAfterStore) {
@@ -1050,6 +1060,20 @@ void FakeSchoolServer::Impl::dispatch(const httplib::Request &hreq, httplib::Res
     }
 
     res.status = reply.status;
+    if (reply.cutAfterBytes >= 0) {
+        auto text = std::make_shared<std::string>(reply.raw ? reply.raw->toStdString() : jsonText(reply.body).toStdString());
+        const size_t cut = std::min(text->size(), size_t(reply.cutAfterBytes));
+        const std::string type = reply.raw ? reply.contentType.toStdString() : "application/json; charset=utf-8";
+        res.set_content_provider(text->size(), type, [text, cut](size_t offset, size_t length, httplib::DataSink &sink) {
+            if (offset >= cut)
+                return false; // the connection closes short of the announced length
+            return sink.write(text->data() + offset, std::min(length, cut - offset));
+        });
+        // Counted now: the logger may never see an answer that breaks off.
+        res.set_header(kDroppedMark, "1");
+        noteAnswered(req.method, req.path);
+        return;
+    }
     if (reply.dripEveryMs > 0) {
         auto text = std::make_shared<std::string>(reply.raw ? reply.raw->toStdString() : jsonText(reply.body).toStdString());
         const int every = reply.dripEveryMs;

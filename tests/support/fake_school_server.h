@@ -52,6 +52,9 @@ struct FakeReply
     bool dropAfterStore = false;
     // The answer's body goes out one byte every this many ms (a slow drip).
     int dripEveryMs = 0;
+    // The answer announces its whole length, sends this many bytes of its
+    // body and closes the connection (a proxy or a line that gave out).
+    int cutAfterBytes = -1;
 
     static FakeReply json(int status, QJsonValue body);
     static FakeReply error(int status, const QString &message = {});
@@ -63,6 +66,8 @@ struct FakeReply
     static FakeReply storedThenDropped();
     // The normal answer, one byte every `ms`.
     static FakeReply dripped(int ms);
+    // The normal answer, cut off after `bytes` of its body.
+    static FakeReply cutShort(int bytes);
 };
 
 struct FakeAccount

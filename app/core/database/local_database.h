@@ -12,6 +12,30 @@ namespace velto {
 
 class SqliteConnection;
 
+// A database file this program must not use: damaged, written by a newer
+// release, or on a disk with no space left. Carries what the clerk reads.
+class UnusableDatabase : public DatabaseError
+{
+public:
+    enum class Kind { damaged, newerVersion, diskFull };
+    UnusableDatabase(Kind kind, QString title, QString details);
+    Kind kind() const { return m_kind; }
+    QString title() const { return m_title; }
+    QString details() const { return m_details; }
+
+private:
+    Kind m_kind;
+    QString m_title;
+    QString m_details;
+};
+
+// What a start finds of the profile's lock.
+enum class ProfileClaim {
+    claimed,  // ours for this run (or no lock can be written for a reason other than space)
+    inUse,    // a running program holds it
+    diskFull, // the stale lock cannot be replaced: no space left
+};
+
 class LocalDatabase
 {
 public:
@@ -37,11 +61,14 @@ public:
     static QString databasePath();
 
     // One program per profile: a lock file in the database folder, held
-    // while this process runs (a crashed holder's lock is taken over). False
-    // when another running program holds it; database() then refuses to open.
-    static bool claimProfile();
+    // while this process runs (a crashed holder's lock is taken over). Not
+    // claimed while another running program holds it, or when the disk has
+    // no room for the lock; database() then refuses to open.
+    static ProfileClaim claimProfile();
     static QString profileInUseTitle();
     static QString profileInUseMessage();
+    // The failure a start shows on a disk with no space left at `folder`.
+    static UnusableDatabase diskFullProblem(const QString &folder);
 
     // Test seam: closes the connection so the next database() opens afresh.
     static void resetForTests();
@@ -63,6 +90,7 @@ private:
     // The column repair of every open, in the transaction of the version step
     // or in one of its own; each step is guarded as a whole.
     static void _onOpenDB(Transaction &db);
+    static void _ensureProfileColumns(Transaction &db);
     static void _ensureStudentColumns(Transaction &db);
     static void _ensureEmployeeColumns(Transaction &db);
     static void _ensureAttendanceColumns(Transaction &db);

@@ -461,6 +461,9 @@ void LocalDatabase::_createSchedulesAndIdentityTables(Transaction &db)
 
 void LocalDatabase::_onOpenDB(Transaction &db)
 {
+    // A file stamped with our version by an earlier release may still lack
+    // the profile columns the upgrade adds.
+    guardedStep("school profile", db, &LocalDatabase::_ensureProfileColumns);
     guardedStep("students", db, &LocalDatabase::_ensureStudentColumns);
     guardedStep("employees", db, &LocalDatabase::_ensureEmployeeColumns);
     guardedStep("attendances", db, &LocalDatabase::_ensureAttendanceColumns);
@@ -469,6 +472,11 @@ void LocalDatabase::_onOpenDB(Transaction &db)
     guardedStep("numberings", db, &LocalDatabase::_ensureNumberingColumns);
     guardedStep("student push", db, &LocalDatabase::_ensureStudentPushColumns);
     guardedStep("indexes", db, &ensureIndexes);
+}
+
+void LocalDatabase::_ensureProfileColumns(Transaction &db)
+{
+    repairTables(db, {{tables::schoolProfiles, kProfileColumns}});
 }
 
 void LocalDatabase::_ensureStudentColumns(Transaction &db)

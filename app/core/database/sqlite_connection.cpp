@@ -356,6 +356,11 @@ void SqliteConnection::close()
     }
 }
 
+int SqliteConnection::lastErrorCode() const
+{
+    return m_db ? (sqlite3_extended_errcode(m_db) & 0xff) : 0;
+}
+
 void SqliteConnection::releaseMemory()
 {
     clearStatements();

@@ -31,6 +31,9 @@ public:
     void open(const QString &path);
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // The primary SQLite result code of the last failed call (SQLITE_CORRUPT,
+    // SQLITE_FULL, ...); 0 when closed.
+    int lastErrorCode() const;
 
     Rows query(const QString &table, const QueryOptions &options = {}) override;
     Rows rawQuery(const QString &sql, const QVariantList &args = {}) override;

@@ -170,6 +170,8 @@ QCoro::Task<std::shared_ptr<HttpClient>> ApiClient::_createHttpClient()
     config.connectTimeoutMs = m_timeouts.connectMs;
     config.receiveTimeoutMs = m_timeouts.receiveMs;
     config.totalTimeoutMs = m_timeouts.totalMs;
+    config.limitBytes = m_timeouts.answerLimitBytes;
+    config.downloadLimitBytes = m_timeouts.downloadLimitBytes;
     config.session = std::make_shared<StoredSession>(*this);
     co_return HttpClient::create(config);
 }
@@ -270,7 +272,9 @@ QCoro::Task<PingOutcome> ApiClient::testConnection(QString address, ServerCheck 
         default:
             message = failure->message().isEmpty() ? QStringLiteral("Kesalahan koneksi ke server.") : failure->message();
         }
-        co_return failedPing(message);
+        PingOutcome failed = failedPing(message);
+        failed.untrustedCertificate = failure->isUntrustedCertificate();
+        co_return failed;
     } catch (const std::exception &e) {
         co_return failedPing(QStringLiteral("Error: ") + errorText(e));
     }

@@ -27,6 +27,9 @@ struct ApiTimeouts
     int totalMs = 60000; // a whole request, however slowly its answer trickles in
     int silentLoginMs = 10000; // connect and receive of the silent sign-in
     int testConnectionMs = 6000; // connect and receive of the connection test
+    // And the size limits of the shared client's answers.
+    qint64 answerLimitBytes = kAnswerLimitBytes;
+    qint64 downloadLimitBytes = kDownloadLimitBytes;
 };
 
 // The connection test's answer. Any answer from the server counts as reached;
@@ -39,6 +42,8 @@ struct PingOutcome
     qint64 latencyMs = 0;
     // The body of a 2xx answer.
     QJsonValue data;
+    // Refused for its certificate; `message` names the problem.
+    bool untrustedCertificate = false;
 
     bool operator==(const PingOutcome &) const = default;
 };

@@ -65,9 +65,11 @@ SyncFailureReason syncFailureReason(const std::exception_ptr &error)
                                    "kedaluwarsa. Silakan lakukan Login Ulang ke server ini.")
                         .arg(base),
                     true};
+        if (e.isUntrustedCertificate())
+            return {e.message()};
         if (e.isTimeout())
             return {QStringLiteral("Koneksi timeout ke server API (%1). Periksa kestabilan jaringan internet Anda.").arg(base)};
-        if (e.isConnectionError())
+        if (e.isConnectionError() && !e.hasResponse())
             return {QStringLiteral("Tidak dapat menghubungi server API (%1). Pastikan server aktif dan dapat diakses.").arg(base)};
         const QString bodyMessage = e.bodyMessage();
         if (!bodyMessage.isEmpty()) {

@@ -16,7 +16,8 @@ namespace velto {
 enum class ApiErrorKind {
     ConnectionTimeout, // no connection within the connect limit
     ReceiveTimeout,    // connected, but the answer did not arrive in time
-    ConnectionError,   // refused, unreachable, name not found, TLS failure
+    ConnectionError,   // refused, unreachable, name not found, a broken TLS handshake
+    UntrustedCertificate, // the server's certificate is not trusted: refused on purpose
     BadResponse,       // an answer outside 200-299, or one that cannot be read
     Other,
 };
@@ -41,7 +42,11 @@ public:
     QByteArray rawBody() const { return m_rawBody; }
 
     bool isTimeout() const { return m_kind == ApiErrorKind::ConnectionTimeout || m_kind == ApiErrorKind::ReceiveTimeout; }
-    bool isConnectionError() const { return m_kind == ApiErrorKind::ConnectionError; }
+    bool isConnectionError() const
+    {
+        return m_kind == ApiErrorKind::ConnectionError || m_kind == ApiErrorKind::UntrustedCertificate;
+    }
+    bool isUntrustedCertificate() const { return m_kind == ApiErrorKind::UntrustedCertificate; }
     // A 401 answer, or a message that names 401 outside the server address.
     bool isUnauthorized() const;
     // The body's "message" as text when the body is an object holding a

@@ -13,7 +13,7 @@ namespace {
 
 Answer answerOf(const ApiResponse &response)
 {
-    return Answer{response.statusCode, response.data, response.bytes};
+    return Answer{response.statusCode, response.data, response.bytes, response.head, response.saved};
 }
 
 } // namespace
@@ -35,6 +35,14 @@ QCoro::Task<Answer> getBytes(QString path, QVariantMap query)
 {
     const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
     const ApiResponse response = co_await client->getBytes(std::move(path), std::move(query));
+    co_return answerOf(response);
+}
+
+QCoro::Task<Answer> download(QString path, QVariantMap query, QString file, QList<QByteArray> acceptedHeads)
+{
+    const std::shared_ptr<HttpClient> client = co_await ApiClient::instance().httpClient();
+    const ApiResponse response =
+        co_await client->download(std::move(path), std::move(query), std::move(file), std::move(acceptedHeads));
     co_return answerOf(response);
 }
 
@@ -141,8 +149,8 @@ Failure describe(std::exception_ptr error)
         failure.hasAnswer = e.hasResponse();
         failure.status = e.statusCode().value_or(0);
         failure.body = e.body();
-        failure.unreachable = e.kind() == ApiErrorKind::ConnectionError
-                              || e.kind() == ApiErrorKind::ConnectionTimeout;
+        failure.unreachable = e.isConnectionError() || e.kind() == ApiErrorKind::ConnectionTimeout;
+        failure.untrustedCertificate = e.isUntrustedCertificate();
         failure.baseUrl = e.baseUrl();
         failure.text = e.message().isEmpty() ? errorText(e) : e.message();
     } catch (const std::exception &e) {
@@ -208,6 +216,10 @@ Outcome outcomeOf(const Failure &failure)
     const QString words = serverWords(failure.body);
     if (!outOfReach(failure))
         return Outcome::refused(words.isEmpty() ? failure.text : words, failure.status);
+    if (failure.hasAnswer && failure.status >= 200 && failure.status < 300) {
+        // An answer that broke off or was too large to take.
+        return Outcome::unreachable(failure.text);
+    }
     if (failure.hasAnswer) {
         // A server error counts as absence, but what it said is worth showing.
         const QString detail = words.isEmpty() ? QStringLiteral("server sedang bermasalah.") : words;
@@ -215,6 +227,8 @@ Outcome outcomeOf(const Failure &failure)
     }
     if (!failure.fromClient)
         return Outcome::failure(failure.text);
+    if (failure.untrustedCertificate)
+        return Outcome::unreachable(failure.text);
     return Outcome::unreachable();
 }
 

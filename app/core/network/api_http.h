@@ -24,6 +24,9 @@ struct Answer
     int status = 0;
     QJsonValue body; // object, list, text (not JSON) or null
     QByteArray bytes; // the body as received
+    // A download: the first bytes of the body, and whether its file was written.
+    QByteArray head = {};
+    bool saved = false;
 };
 
 // Each throws the client's error for an answer outside 200..299 or a failure
@@ -32,6 +35,9 @@ QCoro::Task<Answer> get(QString path);
 QCoro::Task<Answer> get(QString path, QVariantMap query);
 // A GET whose successful answer is left undecoded (`body` null, `bytes` set).
 QCoro::Task<Answer> getBytes(QString path, QVariantMap query);
+// A GET of a file streamed to `file`, written only when complete and when it
+// begins with one of `acceptedHeads` (`saved`; `head` holds its first bytes).
+QCoro::Task<Answer> download(QString path, QVariantMap query, QString file, QList<QByteArray> acceptedHeads);
 QCoro::Task<Answer> post(QString path, QJsonObject body);
 QCoro::Task<Answer> put(QString path, QJsonObject body);
 // A PATCH or DELETE without a body.
@@ -66,6 +72,7 @@ struct Failure
     bool unreachable = false; // connection error or connection time-out
     QString baseUrl;          // of the failed request, when known
     QString text;             // the error's own text
+    bool untrustedCertificate = false; // refused for its certificate; `text` says why
 };
 
 Failure describe(std::exception_ptr error);

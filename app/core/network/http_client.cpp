@@ -10,7 +10,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSslConfiguration>
+#include <QSslError>
+#include <QtConcurrent>
+#include <QCoroFuture>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -83,6 +87,39 @@ private:
     QByteArray m_bytes;
     qint64 m_offset = 0;
 };
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024 * 1024), 'g', 3);
+}
+
+// What is wrong with the certificate, in the clerk's words.
+QString certificateFault(const QList<QSslError::SslError> &errors)
+{
+    for (const QSslError::SslError e : errors) {
+        switch (e) {
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+            return QStringLiteral("sertifikatnya ditandatangani sendiri (self-signed), bukan oleh penerbit tepercaya");
+        case QSslError::CertificateExpired:
+            return QStringLiteral("sertifikatnya sudah kedaluwarsa");
+        case QSslError::CertificateNotYetValid:
+            return QStringLiteral("sertifikatnya belum berlaku (periksa juga jam komputer ini)");
+        case QSslError::HostNameMismatch:
+            return QStringLiteral("sertifikatnya dibuat untuk nama server lain");
+        case QSslError::CertificateRevoked:
+            return QStringLiteral("sertifikatnya sudah dicabut penerbitnya");
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::CertificateUntrusted:
+            return QStringLiteral("penerbit sertifikatnya tidak dikenal komputer ini");
+        default:
+            break;
+        }
+    }
+    return QStringLiteral("sertifikatnya tidak dapat diperiksa");
+}
 
 QString seconds(int ms)
 {
@@ -222,6 +259,17 @@ QCoro::Task<ApiResponse> HttpClient::getBytes(QString path, QVariantMap query)
     return request(QStringLiteral("GET"), std::move(path), std::move(options));
 }
 
+QCoro::Task<ApiResponse> HttpClient::download(QString path, QVariantMap query, QString file,
+                                              QList<QByteArray> acceptedHeads)
+{
+    RequestOptions options{std::move(query)};
+    options.responseType = ResponseType::Bytes;
+    options.limitBytes = m_config.downloadLimitBytes;
+    options.downloadTo = std::move(file);
+    options.acceptedHeads = std::move(acceptedHeads);
+    return request(QStringLiteral("GET"), std::move(path), std::move(options));
+}
+
 QCoro::Task<ApiResponse> HttpClient::request(QString method, QString path, RequestOptions options)
 {
     // The frame keeps the client alive while the request runs, even after
@@ -296,13 +344,21 @@ struct HttpClient::Received
     QString contentType;
     std::optional<ApiErrorKind> timedOut;
     bool overTotal = false; // the whole-request limit ran out
+    qint64 limit = 0;
+    bool overLimit = false; // more than `limit` bytes came, or were announced
+    QList<QSslError::SslError> sslErrors;
+    // A download: its first bytes, whether the file was replaced, and why
+    // it could not be written.
+    QByteArray head;
+    bool saved = false;
+    QString fileProblem;
 };
 
 QCoro::Task<ApiResponse> HttpClient::send(QString method, QString path, RequestOptions options, Headers headers)
 {
     std::shared_ptr<HttpClient> self = shared_from_this();
     QNetworkReply *reply = start(method, path, options, headers);
-    const Received received = co_await wait(reply);
+    const Received received = co_await wait(reply, options);
     co_return decode(method, path, options, received);
 }
 
@@ -358,7 +414,7 @@ int HttpClient::requestsInFlight()
     return g_requestsInFlight.load();
 }
 
-QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
+QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply, RequestOptions options)
 {
     std::shared_ptr<HttpClient> self = shared_from_this();
     const InFlight counted;
@@ -423,6 +479,58 @@ QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
     QObject::connect(reply, &QNetworkReply::readyRead, reply, answering);
     if (m_config.session)
         unansweredTimer.start(ServerReach::unansweredAfterMs);
+
+    // The body is taken as it comes, never more than the limit: a huge
+    // answer is cut off instead of filling the memory (or the disk).
+    received.limit = options.limitBytes > 0 ? options.limitBytes : m_config.limitBytes;
+    const qint64 limit = received.limit;
+    std::unique_ptr<QSaveFile> file;
+    qint64 taken = 0;
+    auto successStatus = [reply] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return status >= 200 && status < 300;
+    };
+    auto take = [&received, &file, &taken, &options, limit, reply, successStatus] {
+        if (received.overLimit || !received.fileProblem.isEmpty())
+            return;
+        const QByteArray chunk = reply->readAll();
+        taken += chunk.size();
+        if (limit > 0 && taken > limit) {
+            received.overLimit = true;
+            reply->abort();
+            return;
+        }
+        if (options.downloadTo.isEmpty() || !successStatus()) {
+            received.bytes += chunk;
+            return;
+        }
+        if (received.head.size() < 16)
+            received.head += chunk.left(16 - received.head.size());
+        if (!file) {
+            file = std::make_unique<QSaveFile>(options.downloadTo);
+            if (!file->open(QIODevice::WriteOnly)) {
+                received.fileProblem = file->errorString();
+                reply->abort();
+                return;
+            }
+        }
+        if (file->write(chunk) != chunk.size()) {
+            received.fileProblem = file->errorString();
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&received, limit, reply] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (limit > 0 && announced > limit && !received.overLimit) {
+            received.overLimit = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&received](const QList<QSslError> &errors) {
+        for (const QSslError &e : errors)
+            received.sslErrors.append(e.error());
+    });
     if (m_config.connectTimeoutMs > 0)
         connectTimer.start(m_config.connectTimeoutMs);
     if (m_config.totalTimeoutMs > 0)
@@ -438,10 +546,30 @@ QCoro::Task<HttpClient::Received> HttpClient::wait(QNetworkReply *reply)
     reply->deleteLater();
 
     received.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    received.bytes = reply->isOpen() ? reply->readAll() : QByteArray();
+    if (reply->isOpen())
+        take();
     received.error = reply->error();
+    // Read before the commit is awaited: the reply is gone by then.
     received.errorText = reply->errorString();
     received.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    if (file) {
+        const bool whole = received.error == QNetworkReply::NoError && !received.overLimit && !received.timedOut
+                           && received.fileProblem.isEmpty();
+        bool accepted = options.acceptedHeads.isEmpty();
+        for (const QByteArray &head : std::as_const(options.acceptedHeads))
+            accepted = accepted || received.head.startsWith(head);
+        if (whole && accepted) {
+            // The commit syncs the file to disk: on a worker.
+            QSaveFile *saving = file.get();
+            auto committing = QtConcurrent::run([saving] { return saving->commit(); });
+            received.saved = co_await committing;
+            if (!received.saved)
+                received.fileProblem = file->errorString();
+        } else {
+            file->cancelWriting();
+            file->commit();
+        }
+    }
     // The session's client tells what it saw of the server.
     if (m_config.session) {
         if (received.status > 0)
@@ -461,6 +589,20 @@ ApiResponse HttpClient::decode(const QString &method, const QString &path, const
     const QByteArray &bytes = received.bytes;
     const QString base = m_config.baseUrl;
 
+    if (received.overLimit) {
+        qWarning().noquote() << "[ApiClient]" << method << path << "answer over" << received.limit << "bytes";
+        throw ApiError(ApiErrorKind::BadResponse,
+                       QStringLiteral("Jawaban server (%1) terlalu besar: lebih dari %2 MB. Jawaban itu tidak "
+                                      "dipakai.")
+                           .arg(base, megabytes(received.limit)),
+                       base, method, path, status > 0 ? std::optional<int>(status) : std::nullopt);
+    }
+    if (!received.fileProblem.isEmpty()) {
+        qWarning().noquote() << "[ApiClient]" << method << path << "file not written:" << received.fileProblem;
+        throw ApiError(ApiErrorKind::Other,
+                       QStringLiteral("Berkas dari server tidak dapat disimpan: %1").arg(received.fileProblem), base,
+                       method, path);
+    }
     if (received.timedOut) {
         const bool connect = *received.timedOut == ApiErrorKind::ConnectionTimeout;
         const QString message = connect
@@ -475,6 +617,21 @@ ApiResponse HttpClient::decode(const QString &method, const QString &path, const
         const ApiErrorKind kind = kindOf(received.error);
         qWarning().noquote() << "[ApiClient]" << method << path << "failed:" << received.errorText;
         QString message;
+        if (!received.sslErrors.isEmpty()) {
+            // Refused on purpose: an untrusted server is never accepted.
+            qWarning().noquote() << "[ApiClient]" << method << path << "untrusted certificate";
+            throw ApiError(ApiErrorKind::UntrustedCertificate,
+                           QStringLiteral("Sertifikat keamanan server (%1) tidak tepercaya: %2. Velto Desktop "
+                                          "menolak sambungan ini demi keamanan data sekolah. Minta pengelola server "
+                                          "memasang sertifikat dari penerbit tepercaya.")
+                               .arg(base, certificateFault(received.sslErrors)),
+                           base, method, path);
+        }
+        if (status > 0) {
+            // The server answered, and its answer broke off on the way.
+            throw ApiError(kind, QStringLiteral("Jawaban server (%1) terputus sebelum selesai diterima.").arg(base),
+                           base, method, path, status);
+        }
         if (received.error == QNetworkReply::RemoteHostClosedError || received.error == QNetworkReply::ContentReSendError)
             message = QStringLiteral("Koneksi ke server (%1) terputus sebelum server menjawab.").arg(base);
         else if (kind == ApiErrorKind::ConnectionError)
@@ -511,6 +668,8 @@ ApiResponse HttpClient::decode(const QString &method, const QString &path, const
     ApiResponse response;
     response.statusCode = status;
     response.bytes = bytes;
+    response.head = received.head;
+    response.saved = received.saved;
     response.baseUrl = base;
     response.path = path;
     if (options.responseType == ResponseType::Json) {

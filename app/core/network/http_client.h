@@ -22,6 +22,13 @@ class QNetworkReply;
 
 namespace velto {
 
+// The most an answer may bring. A list is paged by the thousand, so a page
+// of the largest school's register is a few megabytes; far more than that
+// is no answer of ours (a proxy's or a broken server's).
+inline constexpr qint64 kAnswerLimitBytes = 64LL * 1024 * 1024;
+// A file the server makes for the clerk (an export) is streamed to disk.
+inline constexpr qint64 kDownloadLimitBytes = 256LL * 1024 * 1024;
+
 struct ApiResponse
 {
     int statusCode = 0;
@@ -31,6 +38,10 @@ struct ApiResponse
     QByteArray bytes; // the body as received
     QString baseUrl;
     QString path;
+    // A download: the first bytes of the body, and whether the file was
+    // written (only when they are of the kind asked for).
+    QByteArray head = {};
+    bool saved = false;
 
     bool isObject() const { return data.isObject(); }
     QJsonObject object() const { return data.toObject(); }
@@ -43,6 +54,12 @@ struct RequestOptions
     QVariantMap query; // added to the path's own query, values in text form
     QJsonValue body = QJsonValue(QJsonValue::Undefined); // Undefined: no body
     ResponseType responseType = ResponseType::Json;
+    qint64 limitBytes = 0; // 0: the client's limit
+    // A successful body streamed into this file instead of memory; it
+    // replaces the file only when complete and, when `acceptedHeads` is not
+    // empty, only when it begins with one of them.
+    QString downloadTo = {};
+    QList<QByteArray> acceptedHeads = {};
 };
 
 class HttpClient : public std::enable_shared_from_this<HttpClient>
@@ -56,6 +73,8 @@ public:
         std::shared_ptr<HttpSession> session = {}; // null: a one-off client without a session
         int totalTimeoutMs = 60000; // the whole request, however it trickles; 0: no limit
         bool followRedirects = true; // false: a 3xx is the answer
+        qint64 limitBytes = kAnswerLimitBytes; // the most one answer may bring
+        qint64 downloadLimitBytes = kDownloadLimitBytes; // the most a downloaded file may bring
     };
 
     static std::shared_ptr<HttpClient> create(Config config);
@@ -77,8 +96,11 @@ public:
     QCoro::Task<ApiResponse> put(QString path, QJsonValue body = QJsonValue(QJsonValue::Undefined), QVariantMap query = {});
     QCoro::Task<ApiResponse> patch(QString path, QJsonValue body = QJsonValue(QJsonValue::Undefined), QVariantMap query = {});
     QCoro::Task<ApiResponse> del(QString path, QJsonValue body = QJsonValue(QJsonValue::Undefined), QVariantMap query = {});
-    // GET whose answer is kept as raw bytes (file downloads).
+    // GET whose answer is kept as raw bytes (a list read off the UI thread).
     QCoro::Task<ApiResponse> getBytes(QString path, QVariantMap query = {});
+    // GET of a file streamed to `file` (see RequestOptions::downloadTo), at
+    // most the download limit.
+    QCoro::Task<ApiResponse> download(QString path, QVariantMap query, QString file, QList<QByteArray> acceptedHeads);
 
     // Method is "GET", "POST", "PUT", "PATCH" or "DELETE".
     QCoro::Task<ApiResponse> request(QString method, QString path, RequestOptions options = {});
@@ -95,7 +117,7 @@ private:
     QCoro::Task<ApiResponse> send(QString method, QString path, RequestOptions options, Headers headers);
     QNetworkReply *start(const QString &method, const QString &path, const RequestOptions &options,
                          const Headers &headers);
-    QCoro::Task<Received> wait(QNetworkReply *reply);
+    QCoro::Task<Received> wait(QNetworkReply *reply, RequestOptions options);
     ApiResponse decode(const QString &method, const QString &path, const RequestOptions &options,
                        const Received &received) const;
     QNetworkAccessManager *manager();

@@ -115,6 +115,12 @@ void convertList(const QJsonArray &list, const Convert &convert, const QString &
                 ++skipped;
                 continue;
             }
+            if (const std::optional<QString> field = sync_json::oversizedField(converted.row)) {
+                ++skipped;
+                qWarning().noquote() << "[SyncEngine] skipped an item of" << label << ": its" << *field
+                                     << "is over" << sync_json::kFieldLimitChars << "characters";
+                continue;
+            }
             into.append(std::move(converted));
         } catch (const std::exception &e) {
             ++skipped;

@@ -5,6 +5,7 @@
 #include "core/database/local_database.h"
 #include "core/support/setting_keys.h"
 #include "core/support/dates.h"
+#include "core/support/error_text.h"
 #include "core/support/json_read.h"
 #include "core/sync/sync_conversions.h"
 #include "core/network/api_http.h"
@@ -192,6 +193,15 @@ QCoro::Task<SyncResult> SyncEngine::runFullSync()
 {
     RunTally tally;
     QString syncedAt;
+    try {
+        // A file that cannot be used (damaged, from a newer release, on a
+        // full disk) runs no step: a push would go out whose answer could
+        // not be kept, and a pull would have nowhere to go.
+        co_await LocalDatabase::database();
+    } catch (const std::exception &e) {
+        tally.runEnd = SyncResult::failure(errorText(e));
+        co_return tally.result();
+    }
     try {
         const StepResult letterPush = co_await pushLettersStep();
         tally.push(letterPush);
@@ -501,6 +511,11 @@ QCoro::Task<SyncResult> SyncEngine::writeUpdates(std::shared_ptr<QJsonObject> pa
                 std::optional<QVariantList> letter = serverLetterValues(element.toObject(), now);
                 if (!letter)
                     continue;
+                if (sync_json::holdsOversizedValue(*letter)) {
+                    qWarning().noquote() << "[SyncEngine] skipped a letter with a value over"
+                                         << sync_json::kFieldLimitChars << "characters";
+                    continue;
+                }
                 const QString uuid = letter->at(uuidAt).toString();
                 const auto local = known.constFind(uuid);
                 if (local == known.cend()) {

@@ -1,5 +1,7 @@
 #include "core/sync/sync_json.h"
 
+#include <algorithm>
+
 #include "core/support/json_read.h"
 
 #include <QVariant>
@@ -98,6 +100,32 @@ bool namesASchool(const QJsonObject &school)
             return true;
     }
     return false;
+}
+
+namespace {
+
+bool oversized(const QVariant &value)
+{
+    const qsizetype size = value.typeId() == QMetaType::QString      ? value.toString().size()
+                           : value.typeId() == QMetaType::QByteArray ? value.toByteArray().size()
+                                                                    : 0;
+    return size > kFieldLimitChars;
+}
+
+} // namespace
+
+std::optional<QString> oversizedField(const QVariantMap &row)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (oversized(it.value()))
+            return it.key();
+    }
+    return std::nullopt;
+}
+
+bool holdsOversizedValue(const QVariantList &values)
+{
+    return std::any_of(values.cbegin(), values.cend(), [](const QVariant &value) { return oversized(value); });
 }
 
 QThreadPool &answerReaders()

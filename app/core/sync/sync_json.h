@@ -31,6 +31,17 @@ QVariantMap mergeSchoolSettings(const QJsonObject &body, const QString &placehol
 // that does not would only put placeholders over the local profile.
 bool namesASchool(const QJsonObject &school);
 
+// The most one field of a pulled record may hold. Well above any name, note
+// or letter body, and far below an answer's limit: one absurd value never
+// fills the database.
+inline constexpr qsizetype kFieldLimitChars = 4 * 1024 * 1024;
+
+// The first column of `row` whose value is longer than kFieldLimitChars, or
+// nothing.
+std::optional<QString> oversizedField(const QVariantMap &row);
+// Whether one of `values` is longer than kFieldLimitChars.
+bool holdsOversizedValue(const QVariantList &values);
+
 // The threads that parse and convert the server's answers. Four keep pace
 // with the pages arriving; more would only spread what the parsing leaves
 // in the allocator over more per-thread heaps.

@@ -1,7 +1,10 @@
 #include "core/sync/sync_store.h"
 
 #include "core/database/tables.h"
+#include "core/sync/sync_json.h"
 #include "models/school_model.h"
+
+#include <QDebug>
 
 #include <algorithm>
 
@@ -65,7 +68,13 @@ void mergeSchoolProfile(Transaction &txn, const QVariantMap &school)
         {QStringLiteral("principal_nip"), {QStringLiteral("principal_nip"), QStringLiteral("headmaster_nip")}},
         {QStringLiteral("api_token"), {QStringLiteral("api_token")}},
     };
-    const Row converted = SchoolModel::fromMap(school).toMap();
+    // A value past the field limit is not taken: the stored one stays.
+    QVariantMap given = school;
+    while (const std::optional<QString> field = sync_json::oversizedField(given)) {
+        qWarning().noquote() << "[SyncEngine] the school's" << *field << "is too long; kept the stored one";
+        given.remove(*field);
+    }
+    const Row converted = SchoolModel::fromMap(given).toMap();
     QueryOptions firstRow;
     firstRow.orderBy = QStringLiteral("id");
     firstRow.limit = 1;
@@ -77,8 +86,8 @@ void mergeSchoolProfile(Transaction &txn, const QVariantMap &school)
     const QVariant id = stored.first().value(QStringLiteral("id"));
     Row changes;
     for (const auto &[column, keys] : sources) {
-        const bool carried = std::any_of(keys.begin(), keys.end(), [&school](const QString &key) {
-            const QVariant v = school.value(key);
+        const bool carried = std::any_of(keys.begin(), keys.end(), [&given](const QString &key) {
+            const QVariant v = given.value(key);
             return !isNull(v) && !(v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
         });
         if (carried)

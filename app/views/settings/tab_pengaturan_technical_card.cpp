@@ -213,17 +213,21 @@ QCoro::Task<> TechnicalSettingsCard::_testConnection()
     refresh();
     QPointer<TechnicalSettingsCard> self(this);
     AppProvider &app = m_app;
-    bool reachable = false;
+    PingOutcome answer;
     try {
-        reachable = co_await app.testServerConnection(address);
+        answer = co_await app.checkServerConnection(address);
     } catch (const std::exception &e) {
         qWarning() << "[TabPengaturanView] Connection test failed:" << e.what();
     }
     if (!self)
         co_return;
     m_isTesting = false;
-    m_testResult = reachable ? QStringLiteral("Koneksi ke Server Hosting Berhasil (Status: Online)")
-                             : QStringLiteral("Gagal terhubung ke Server API. Pastikan URL benar dan server aktif.");
+    if (answer.success)
+        m_testResult = QStringLiteral("Koneksi ke Server Hosting Berhasil (Status: Online)");
+    else if (answer.untrustedCertificate)
+        m_testResult = QStringLiteral("Gagal terhubung ke Server API: ") + answer.message;
+    else
+        m_testResult = QStringLiteral("Gagal terhubung ke Server API. Pastikan URL benar dan server aktif.");
     refresh();
 }
 

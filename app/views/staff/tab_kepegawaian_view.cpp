@@ -138,21 +138,23 @@ QCoro::Task<> runExport(QPointer<QWidget> screen, staff_export::Request request)
         showSnackbar(screen, result.outcome.failureText(QStringLiteral("mengekspor data")), SnackbarKind::Failure);
         co_return;
     }
+    QString text;
     switch (result.made) {
     case ExportMade::serverFile:
-        showSnackbar(screen, QStringLiteral("Data Pegawai berhasil diekspor (") + extension + QStringLiteral("): ")
-                                 + result.path,
-                     SnackbarKind::Success);
+        text = QStringLiteral("Data Pegawai berhasil diekspor (") + extension + QStringLiteral("): ") + result.path;
         break;
     case ExportMade::localCsv:
-        showSnackbar(screen, QStringLiteral("Data Pegawai berhasil diekspor (Excel/CSV Lokal): ") + result.path,
-                     SnackbarKind::Success);
+        text = QStringLiteral("Data Pegawai berhasil diekspor (Excel/CSV Lokal): ") + result.path;
         break;
     case ExportMade::localHtml:
-        showSnackbar(screen, QStringLiteral("Laporan PDF Pegawai dibuka di peramban: ") + result.path,
-                     SnackbarKind::Success);
+        text = QStringLiteral("Laporan PDF Pegawai dibuka di peramban: ") + result.path;
         break;
     }
+    if (!result.serverFileProblem.isEmpty()) {
+        showSnackbar(screen, result.serverFileProblem + QLatin1Char(' ') + text, SnackbarKind::Warning);
+        co_return;
+    }
+    showSnackbar(screen, text, SnackbarKind::Success);
 }
 
 } // namespace

@@ -90,6 +90,11 @@ QCoro::Task<> exportAndReport(QPointer<QWidget> screen, QList<QPointer<BusyButto
         break;
     }
     message.kind = SnackbarKind::Success;
+    if (!result.serverFileProblem.isEmpty()) {
+        // Made here after all: said, in the colour of a half success.
+        message.text = result.serverFileProblem + QLatin1Char(' ') + message.text;
+        message.kind = SnackbarKind::Warning;
+    }
     message.durationMs = Snackbar::UntilDismissed;
     message.actionLabel = QStringLiteral("Buka File");
     const QString path = result.path;

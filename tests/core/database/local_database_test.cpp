@@ -74,13 +74,6 @@ const QStringList kVersion2Extra = {
     "CREATE TABLE employee_attendances (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT NOT NULL)",
 };
 
-const QStringList kVersion4 = {
-    "CREATE TABLE future_table (id INTEGER PRIMARY KEY, note TEXT)",
-    "INSERT INTO future_table VALUES (1, 'dari versi baru')",
-    "CREATE TABLE students (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL)",
-    "INSERT INTO students (name) VALUES ('Siti')",
-};
-
 const QStringList kAllTables = {
     "school_profiles", "correspondence", "templates", "numberings", "app_settings", "sync_logs",
     "students", "employees", "academic_classes", "academic_years", "subjects", "student_attendances",
@@ -249,7 +242,7 @@ TEST_F(LocalDatabaseTest, NewFileHasTheColumnsTheRepairGivesAnOlderOne)
     EXPECT_EQ(describe(open()), fresh);
 }
 
-TEST_F(LocalDatabaseTest, OlderAndNewerFilesEndAtVersion3WithTheirRows)
+TEST_F(LocalDatabaseTest, OlderFilesEndAtVersion3WithTheirRows)
 {
     struct Case
     {
@@ -260,7 +253,6 @@ TEST_F(LocalDatabaseTest, OlderAndNewerFilesEndAtVersion3WithTheirRows)
     const Case cases[] = {
         {1, kVersion1, true},
         {2, kVersion1 + kVersion2Extra, true},
-        {4, kVersion4, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
@@ -284,11 +276,6 @@ TEST_F(LocalDatabaseTest, OlderAndNewerFilesEndAtVersion3WithTheirRows)
             EXPECT_EQ(profile.first().value("id").toLongLong(), 7);
             EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM correspondence")), 1);
             EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM app_settings")), 1);
-        } else {
-            // A newer file keeps its own tables; only the repair touches it.
-            EXPECT_FALSE(names.contains("schedules"));
-            EXPECT_TRUE(names.contains("future_table"));
-            EXPECT_EQ(await(db->firstIntValue("SELECT COUNT(*) FROM future_table")), 1);
         }
         if (c.version >= 2) {
             const Rows students = await(db->query("students"));
@@ -384,14 +371,12 @@ TEST_F(LocalDatabaseTest, ResetLetsTheWorkAlreadyQueuedFinishFirst)
 
 TEST_F(LocalDatabaseTest, BrokenFileFailsTheOpenAndKeepsTheFile)
 {
-    enum Kind { Corrupt, FolderInTheWay, NoFolder };
+    enum Kind { FolderInTheWay, NoFolder };
     struct Case { const char *name; Kind kind; const char *message; };
     const Case cases[] = {
-        {"corrupt file", Corrupt, "Gagal membuka database"},
         {"folder where the file should be", FolderInTheWay, "Gagal membuka database"},
         {"folder cannot be made", NoFolder, "Gagal membuat folder database"},
     };
-    const QByteArray garbage(4096, 'x');
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         LocalDatabase::resetForTests();
@@ -402,13 +387,7 @@ TEST_F(LocalDatabaseTest, BrokenFileFailsTheOpenAndKeepsTheFile)
             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         } else {
             QDir().mkpath(LocalDatabase::databaseFolder());
-            if (c.kind == FolderInTheWay) {
-                QDir().mkpath(dbPath());
-            } else {
-                QFile file(dbPath());
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write(garbage);
-            }
+            QDir().mkpath(dbPath());
         }
 
         static QStringList warnings;
@@ -429,11 +408,6 @@ TEST_F(LocalDatabaseTest, BrokenFileFailsTheOpenAndKeepsTheFile)
         ASSERT_EQ(warnings.size(), 1);
         EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("[LocalDatabase] ") + c.message));
 
-        if (c.kind == Corrupt) {
-            QFile file(dbPath());
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), garbage);
-        }
     }
 }
 
@@ -447,7 +421,7 @@ TEST_F(LocalDatabaseTest, ASecondProgramOnTheProfileDoesNotOpenTheDatabase)
         // The other program: a live process holds the profile's lock.
         QLockFile other(lockPath);
         ASSERT_TRUE(other.tryLock(0));
-        EXPECT_FALSE(LocalDatabase::claimProfile());
+        EXPECT_EQ(LocalDatabase::claimProfile(), velto::ProfileClaim::inUse);
         try {
             open();
             ADD_FAILURE() << "the database opened beside another program";
@@ -469,7 +443,7 @@ TEST_F(LocalDatabaseTest, ASecondProgramOnTheProfileDoesNotOpenTheDatabase)
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
     stale.write("2147483600\nvelto_desktop\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     stale.close();
-    EXPECT_TRUE(LocalDatabase::claimProfile());
+    EXPECT_EQ(LocalDatabase::claimProfile(), velto::ProfileClaim::claimed);
     EXPECT_EQ(await(open()->firstIntValue("SELECT COUNT(*) FROM app_settings WHERE key = 'a'")), 1);
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/support/clock.h"
 #include "core/sync/sync_engine.h"
+#include "core/sync/sync_json.h"
+#include "core/network/api_client.h"
 #include "support/await.h"
 #include "support/sync_fixtures.h"
 
@@ -427,6 +429,58 @@ TEST_F(RegisterPullTest, SettingsWithoutAProfileWriteRowOne)
     ASSERT_EQ(profiles.size(), 1);
     EXPECT_EQ(profiles[0].value("id").toLongLong(), 1);
     EXPECT_EQ(profiles[0].value("level").toString(), "SMP/MTs");
+}
+
+// A list answer past the client's limit or cut short on the way is no list:
+// the pull fails with the reason, and no local row goes.
+TEST_F(RegisterPullTest, ACappedOrCutListDeletesNothingAndFailsTheRun)
+{
+    ApiTimeouts limits;
+    limits.answerLimitBytes = 64 * 1024;
+    ApiClient::instance().setTimeouts(limits);
+    ApiClient::instance().resetClient();
+    QJsonArray students;
+    for (int i = 1; i <= 600; ++i)
+        students.append(serverStudent(i, QStringLiteral("Siswa dengan nama panjang nomor %1").arg(i)));
+    // The register the server holds fits the limit; 600 of them do not.
+    server.setRecords("students", QJsonArray{serverStudent(1, "Ani"), serverStudent(2, "Budi")});
+    insertRow("students", localStudent("Tersinkron", 9001, "synced"));
+    insertRow("students", localStudent("Belum Terkirim"));
+    // A value far past what a field may hold would go in with its item.
+    QJsonObject huge = serverStudent(5, QString(sync_json::kFieldLimitChars + 1, QLatin1Char('x')));
+
+    struct Case
+    {
+        const char *what;
+        FakeReply reply;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"over the limit", FakeReply::json(200, QJsonObject{{"data", students}}), "terlalu besar"},
+        {"cut short", FakeReply::cutShort(200), "terputus"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearScripts();
+        server.script("GET", "/students", c.reply);
+        EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 0);
+        EXPECT_EQ(countRows("students"), 2);
+        EXPECT_EQ(countRows("students", "server_id = 9001"), 1);
+        const SyncResult run = await(SyncEngine::instance().runFullSync());
+        EXPECT_FALSE(run.success());
+        EXPECT_TRUE(run.message().startsWith("Gagal sinkronisasi: ")) << run.message().toStdString();
+        EXPECT_TRUE(run.message().contains(QString::fromUtf8(c.reason))) << run.message().toStdString();
+        EXPECT_EQ(countRows("students", "name IN ('Tersinkron', 'Belum Terkirim')"), 2);
+    }
+
+    // Within the limits, an item with an absurd field is left out alone.
+    server.clearScripts();
+    ApiClient::instance().setTimeouts({});
+    ApiClient::instance().resetClient();
+    server.setRecords("students", QJsonArray{serverStudent(4, "Ani"), huge});
+    EXPECT_EQ(await(SyncEngine::instance().pullStudents()), 1);
+    EXPECT_EQ(countRows("students", "server_id = 4"), 1);
+    EXPECT_EQ(countRows("students", "server_id = 5"), 0);
 }
 
 // Answers a pull cannot use: each fails the pull and leaves the tables alone.

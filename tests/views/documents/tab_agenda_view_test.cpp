@@ -188,8 +188,9 @@ TEST_F(AgendaTabTest, QuickActionsPrintTheLetterAndItsEnvelope)
     clickAction(AgendaAction::Envelope, 0);
     ASSERT_TRUE(waitUntil([&] { return printing.jobs().size() == 2; }));
     const auto &job = printing.jobs().at(1);
-    // No recipient: the register's own wording.
-    EXPECT_EQ(job.name, QStringLiteral("Amplop_Bapak/Ibu_Wali_Murid.pdf"));
+    // No recipient: the register's own wording, its slash cleaned out of
+    // the name the dialog offers as a file.
+    EXPECT_EQ(job.name, QStringLiteral("Amplop_Bapak_Ibu_Wali_Murid.pdf"));
     EXPECT_NEAR(job.proposed.width(), 651.97, 0.01);
     const QString text = PdfCheckText(job.pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Jl. Kenanga 3")));

@@ -5,7 +5,9 @@
 #include "views/attendance/staff_attendance_list.h"
 #include "support/find_child.h"
 
+#include <QJsonObject>
 #include <QListView>
+#include <tuple>
 
 using namespace velto;
 using namespace velto::test;
@@ -183,6 +185,48 @@ TEST_F(StaffTabTest, WithoutTheServerThePageIsExportedLocally)
     EXPECT_TRUE(html.contains("Dicetak pada: 16 Desember 2026 09:30"));
     EXPECT_TRUE(html.contains("window.onload = function() { window.print(); };"));
     EXPECT_EQ(launcher.calls.size(), 2);
+}
+
+// A page the server (or a proxy) sends instead of the file is not saved as
+// the file: the local one is made, and the clerk reads why.
+TEST_F(StaffTabTest, APageInsteadOfTheFileMakesTheLocalOne)
+{
+    insertStaff("Ani");
+    openTab();
+    struct Case
+    {
+        const char *name;
+        FakeReply reply;
+        bool said;
+    };
+    const Case cases[] = {
+        {"HTML page", FakeReply::rawText(200, "<html><body>Proxy: masuk dulu</body></html>", "text/html"), true},
+        {"JSON message", FakeReply::json(200, QJsonObject{{"message", "Unauthenticated."}}), true},
+        {"empty body", FakeReply::rawText(200, QByteArray(), "application/octet-stream"), false},
+    };
+    int second = 0;
+    for (const auto &[button, path, local, extension] :
+         {std::tuple{"staffExcelButton", "/employees/export/excel", "Data Pegawai berhasil diekspor (Excel/CSV Lokal): ",
+                     "XLSX"},
+          std::tuple{"staffPdfButton", "/employees/export/pdf", "Laporan PDF Pegawai dibuka di peramban: ", "PDF"}}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(button) + ": " + c.name);
+            Clock::advanceForTests(1000);
+            ++second;
+            server.scriptNext("GET", QString::fromLatin1(path), c.reply);
+            QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
+            const QString said = c.said ? QStringLiteral("Berkas dari server tidak dapat dipakai (bukan berkas %1), jadi "
+                                                         "berkas dibuat dari data di komputer ini. ")
+                                              .arg(QLatin1String(extension))
+                                        : QString();
+            ASSERT_TRUE(waitForSnackbar(said + QString::fromUtf8(local)));
+            EXPECT_EQ(snackbar()->currentKind(), c.said ? SnackbarKind::Warning : SnackbarKind::Success);
+        }
+    }
+    // Local files only: no .xlsx or .pdf holds a page.
+    for (const QString &name : downloads())
+        EXPECT_TRUE(name.endsWith(".csv") || name.endsWith(".html")) << name.toStdString();
+    EXPECT_EQ(downloads().size(), second);
 }
 
 // With the server's file refused and no folder to write in, the clerk reads
